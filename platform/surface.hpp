@@ -1,7 +1,11 @@
 #pragma once
 // A 32-bit pixel surface and the software rasterizer that draws on it with
 // GDI semantics (exact pixels: end pixel of lines left out, XOR that restores).
+//
+// The rasterizer works in device pixels on one surface with one clip
+// rectangle; `Canvas` (canvas.hpp) adds the device-context state on top.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -16,6 +20,7 @@ struct Rect {
   int32_t Width() const { return right - left; }
   int32_t Height() const { return bottom - top; }
   bool Empty() const { return right <= left || bottom <= top; }
+  bool Contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
 // 0x00RRGGBB per pixel, row 0 at the top, no padding between rows.
@@ -30,5 +35,147 @@ struct Surface {
   const uint32_t* Row(int y) const { return px.data() + size_t(y) * size_t(width); }
   uint32_t At(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
 };
+
+Rect Intersect(const Rect& a, const Rect& b);
+inline Rect Bounds(const Surface& s) { return {0, 0, s.width, s.height}; }
+
+// ---- Colours -------------------------------------------------------------
+// A drawing colour is 0x00RRGGBB, or, with kPaletteIndexFlag set, entry
+// (c & 0xFF) of the palette of the canvas it is drawn on. Palette colours are
+// resolved when a figure is drawn, so a later palette change leaves the
+// pixels already drawn as they are.
+inline constexpr uint32_t kPaletteIndexFlag = 0x01000000;
+inline constexpr uint32_t kRgbMask = 0x00FFFFFF;
+inline constexpr uint32_t kInvalidColor = 0xFFFFFFFF;  // Pixel() outside clip or surface
+
+constexpr uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | b; }
+constexpr uint32_t PaletteIndex(uint8_t n) { return kPaletteIndexFlag | n; }
+
+// ---- Raster operations ---------------------------------------------------
+// The sixteen binary raster operations of a pen on the destination, numbered
+// as the program passes them (13 copy, 7 XOR, 6 invert the destination).
+enum class Rop : uint8_t {
+  Black = 1, NotMergePen, MaskNotPen, NotCopyPen, MaskPenNot, Not, Xor, NotMaskPen,
+  MaskPen, NotXorPen, Nop, MergeNotPen, Copy, MergePenNot, MergePen, White
+};
+
+// With the pen colour fixed, every binary raster op is, bit for bit, one of
+// 0, 1, D or ~D; so each is dst = (dst & andMask) ^ xorMask. One formula in
+// the inner loops, no switch per pixel.
+struct PixelOp {
+  uint32_t andMask = 0;
+  uint32_t xorMask = 0;
+
+  static PixelOp For(Rop rop, uint32_t rgb);
+  void Apply(uint32_t& p) const { p = (p & andMask) ^ xorMask; }
+  bool IsNop() const { return andMask == kRgbMask && xorMask == 0; }
+};
+
+// Raster operation codes of bit-block transfers (source, destination and the
+// brush as pattern): the truth table over P, S, D sits in bits 16-23.
+inline constexpr uint32_t kSrcCopy = 0x00CC0020;
+inline constexpr uint32_t kSrcPaint = 0x00EE0086;
+inline constexpr uint32_t kSrcAnd = 0x008800C6;
+inline constexpr uint32_t kSrcInvert = 0x00660046;
+inline constexpr uint32_t kSrcErase = 0x00440328;
+inline constexpr uint32_t kNotSrcCopy = 0x00330008;
+inline constexpr uint32_t kNotSrcErase = 0x001100A6;
+inline constexpr uint32_t kMergePaint = 0x00BB0226;
+inline constexpr uint32_t kPatCopy = 0x00F00021;
+inline constexpr uint32_t kDstInvert = 0x00550009;
+inline constexpr uint32_t kBlackness = 0x00000042;
+inline constexpr uint32_t kWhiteness = 0x00FF0062;
+
+// ---- Pens and brushes ----------------------------------------------------
+// Dash masks: one bit per pixel of the centre line, bit 15 first. The phase
+// restarts at every move and every new pen and runs on through LineTo chains.
+inline constexpr uint16_t kDashSolid = 0xFFFF;
+inline constexpr uint16_t kDashDotted = 0xCCCC;      // 2 on, 2 off
+inline constexpr uint16_t kDashDashed = 0xFFF0;      // 12 on, 4 off
+inline constexpr uint16_t kDashDashDot = 0xFF18;     // 8 on, 3 off, 2 on, 3 off
+inline constexpr uint16_t kDashDashDotDot = 0xFCCC;  // 6 on, then two 2-pixel dots
+inline constexpr uint16_t kDashNone = 0x0000;        // the null pen: nothing drawn
+
+struct Pen {
+  uint32_t color = 0;
+  int width = 1;  // 0 and 1 both draw one pixel wide
+  uint16_t dash = kDashSolid;
+};
+
+enum class BrushStyle : uint8_t {
+  Solid,
+  DiagonalUp,     // right-rising hatch "/", 8-pixel period, aligned to the surface origin
+  DiagonalCross,  // both diagonals
+  Hollow,         // no fill
+};
+
+struct Brush {
+  uint32_t color = 0;
+  BrushStyle style = BrushStyle::Solid;
+};
+
+enum class FillRule : uint8_t { EvenOdd, Winding };
+
+// A pen resolved for one surface: the op for the pen pixels, and for the gaps
+// of a dashed pen when the background is opaque.
+struct Stroke {
+  PixelOp op;
+  PixelOp gapOp;
+  bool fillGaps = false;
+  int width = 1;
+  uint16_t dash = kDashSolid;
+};
+
+// A brush resolved for one surface.
+struct Fill {
+  PixelOp op;      // pattern pixels (every pixel of a solid brush)
+  PixelOp backOp;  // the other pixels of a hatch when the background is opaque
+  bool opaqueBack = false;
+  BrushStyle style = BrushStyle::Solid;
+};
+
+// True for the pattern pixels of a hatch at device (x, y).
+inline bool HatchPixel(BrushStyle style, int32_t x, int32_t y) {
+  const bool up = ((x + y) & 7) == 7;
+  if (style == BrushStyle::DiagonalCross) return up || ((x - y) & 7) == 0;
+  return up;
+}
+
+// ---- Rasterizer (device pixels; clip is intersected with the surface) ----
+
+// One line from a to b, end pixel left out. `phase` is the dash position,
+// advanced by the length of the line whether or not its pixels are visible.
+void StrokeLine(Surface& s, const Rect& clip, Point a, Point b, const Stroke& st, uint8_t& phase);
+
+// Joined lines through pts (each shifted by offset), every end pixel but the
+// last drawn once; closed adds the line back to the first point. A wide pen
+// strokes the whole figure as one shape, so XOR touches each pixel once.
+void StrokePolyline(Surface& s, const Rect& clip, std::span<const Point> pts, Point offset,
+                    const Stroke& st, uint8_t& phase, bool closed);
+
+// The outline of the pixel rectangle r (both edges of r inside it): each pixel
+// of the ring once, clockwise from the top-left corner.
+void StrokeRectOutline(Surface& s, const Rect& clip, const Rect& r, const Stroke& st);
+
+// Pixels of a horizontal run [x0, x1) on row y; clipped.
+void FillSpan(Surface& s, const Rect& clip, int32_t y, int32_t x0, int32_t x1, const Fill& f);
+void FillRectArea(Surface& s, const Rect& clip, const Rect& r, const Fill& f);
+
+// Interior of the polygon through pts (+ offset), sampled at pixel centres.
+void FillPolygon(Surface& s, const Rect& clip, std::span<const Point> pts, Point offset, FillRule rule,
+                 const Fill& f);
+
+// Copies w x h pixels of src at (sx, sy) to (dx, dy) of dst through the
+// raster op rop3 (kSrcCopy ...), the pattern being the colour pattern.
+void BlitSurface(Surface& dst, const Rect& clip, int32_t dx, int32_t dy, int32_t w, int32_t h,
+                 const Surface& src, int32_t sx, int32_t sy, uint32_t rop3, uint32_t pattern);
+
+// The widths of the round pen tip: for each of the `width` rows (top first)
+// the first and last column offset, centred as the line pixel sits inside it.
+struct PenTipRow {
+  int32_t first, last;
+};
+std::span<const PenTipRow> PenTip(int width);
+inline int PenTipOffset(int width) { return width / 2; }  // rows/columns before the centre
 
 }  // namespace platform

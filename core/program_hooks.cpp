@@ -1,0 +1,7 @@
+#include "core/program_hooks.hpp"
+
+namespace core {
+
+ProgramHooks Hooks;
+
+}  // namespace core

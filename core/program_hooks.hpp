@@ -1,0 +1,65 @@
+#pragma once
+// Start-up, the full redraw and shut-down call into the folders above core/
+// (view, menus, drawing, relief, photo engraving, machine). core/ never
+// includes them: app/main.cpp fills this table before ProgramEntry, and every
+// call here tolerates an empty slot (tests run core alone).
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/path_records.hpp"
+
+namespace core {
+
+struct ProgramHooks {
+  // Photo engraving: the edition and the outer loop.
+  void (*SetEditionIdentity)(const std::string& ident, uint8_t flag) = nullptr;
+  void (*StartUp)(const std::string& ident) = nullptr;
+
+  // Screen toolkit.
+  void (*FitViewToRect)(const TBox2D& box) = nullptr;
+  void (*PollViewInput)() = nullptr;
+  void (*WaitMouseRelease)() = nullptr;
+  void (*ShowMenuBlock)(int16_t block) = nullptr;
+  void (*LoadMenuHeaderLine)(int16_t block) = nullptr;
+  void (*FreeMenuTables)() = nullptr;
+  void (*ShowCommandHelp)() = nullptr;
+  void (*ClearMenuTablePointers)() = nullptr;
+  // What start-up resets in the screen toolkit (info line input, info area)
+  // and in machine control (no machine driver open).
+  void (*ResetStartState)() = nullptr;
+
+  // Vector drawing.
+  void (*ClearSelection)() = nullptr;
+  void (*MergeSelection)(const std::string& fileName) = nullptr;
+  std::string (*CurrentLayerFileName)() = nullptr;
+  bool (*AnyLayerFileHasData)(uint8_t kind) = nullptr;
+  void (*ResetCharacterView)() = nullptr;
+  void (*BuildFontCatalogue)(bool sortByName) = nullptr;
+  void (*FreeEngravingFont)() = nullptr;
+  void (*FreeClipUnitBuffer)() = nullptr;
+  void (*LoadTextParams)() = nullptr;
+  void (*RepaintWorkView)() = nullptr;  // the view redraw hook
+  int16_t (*TextLineCount)() = nullptr;
+  void (*DeleteWorkFiles)(uint16_t kinds) = nullptr;
+
+  // Relief engine.
+  void (*SetPaletteKind)(int16_t code) = nullptr;
+  void (*ResetDisplayPalette)() = nullptr;
+  void (*FillPaletteGradientRect)(int16_t yOrigin, int16_t left, int16_t top, int16_t right, int16_t bottom) = nullptr;
+  void (*FreeImageUnitBuffers)() = nullptr;
+
+  // Machine control.
+  void (*CloseComPort)() = nullptr;
+  void (*ReleaseMcgDriverState)() = nullptr;
+};
+
+extern ProgramHooks Hooks;
+
+// Calls a hook when it is set.
+template <typename Fn, typename... Args>
+inline void CallHook(Fn* fn, Args&&... args) {
+  if (fn != nullptr) fn(std::forward<Args>(args)...);
+}
+
+}  // namespace core

@@ -1,0 +1,20 @@
+#include "core/sounds.hpp"
+
+#include "core/program_folders.hpp"
+#include "platform/backend.hpp"
+#include "platform/files.hpp"
+
+namespace core {
+
+void PlaySoundById(int16_t id) {
+  const char* name = nullptr;
+  switch (id) {
+    case 10: name = "StartAuf.wav"; break;
+    case 30: name = "EndeBYE.wav"; break;
+    default: return;
+  }
+  const std::string path = platform::ResolveExistingPath(FolderJoin(FolderJoin(WorkFolder, "VMedia"), name));
+  if (platform::FileExists(path)) platform::Host().PlayWav(path);
+}
+
+}  // namespace core

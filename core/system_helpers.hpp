@@ -1,0 +1,49 @@
+#pragma once
+// Thin services over the operating system: beeps by kind, the message box
+// all messages go through, mouse capture, the tick count, the product's
+// display name, starting other programs.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+extern int16_t EditionCode;  // 18: this product
+
+// Message box button sets, as the callers pass them.
+enum : uint16_t {
+  kMbOk = 0,
+  kMbOkCancel = 1,
+  kMbAbortRetryIgnore = 2,
+  kMbYesNoCancel = 3,
+  kMbYesNo = 4,
+  kMbRetryCancel = 5,
+};
+
+void PlayMessageBeep(int16_t kind);
+// Caption and text in the DOS code page; CR LF separates lines.
+bool ShowMessageBox(const std::string& caption, const std::string& text, uint16_t buttons);
+// The same for a long text that is not converted.
+bool ShowMessageBoxZ(const std::string& caption, const std::string& text, uint16_t buttons);
+// Set while the exit question is showing, so that a scripted run whose
+// script has run out can answer it.
+extern bool ExitQuestionShowing;
+
+void CaptureMouse();
+void ReleaseMouseCapture();
+uint32_t TickCountMs();
+std::string EditionName();
+
+// Starts a program and returns at once; a program that cannot be started is
+// reported with a warning naming it.
+bool RunProgram(const std::vector<std::string>& argv);
+// Starts a program and waits for its end; false when it could not be started
+// (reported) or its end could not be read.
+bool RunProcessAndWait(const std::vector<std::string>& argv, bool hidden);
+// Opens a document or a link with the desktop's program for it.
+bool OpenDocumentOrLink(const std::string& target);
+std::string WindowsFolder();
+std::string FileRecordName(std::string_view rawName);
+
+}  // namespace core

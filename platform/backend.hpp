@@ -1,0 +1,92 @@
+#pragma once
+// The window system under the program: one window with one pixel surface, a
+// message queue, a clock, cursors, sounds and the clipboard. Two
+// implementations: SDL2 (a real window) and headless (a fixed client size, a
+// virtual clock, input from a script). The rest of the program cannot tell
+// them apart, except by the client size.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/events.hpp"
+#include "platform/surface.hpp"
+
+namespace platform {
+
+class ScriptRunner;
+
+enum class CursorKind : uint8_t { Arrow, Cross, Hidden, Relief, Help };
+
+// Answers of a message box, as the script names them.
+enum class BoxAnswer : uint8_t { None, Yes, No, Ok, Cancel, Abort, Retry, Ignore };
+
+class Backend {
+ public:
+  virtual ~Backend();
+
+  virtual bool CreateWindow(std::string_view titleUtf8, bool maximised) = 0;
+  virtual void SetTitle(std::string_view titleUtf8) = 0;
+  virtual void DestroyWindow() = 0;
+  virtual Surface& Screen() = 0;
+  // Shows what was drawn; the SDL backend also presents by itself at most
+  // every 16 ms while polling and before a blocking wait.
+  virtual void Present() = 0;
+
+  virtual bool PeekMessage(Message& msg) = 0;  // the message pump of the polling loops
+  virtual void WaitMessage() = 0;              // blocks until a message is queued
+  virtual void PostMessage(const Message& msg);
+
+  virtual uint32_t TickCount() = 0;  // milliseconds; virtual in the headless backend
+  virtual void Sleep(uint32_t ms) = 0;
+
+  virtual void SetCursor(CursorKind kind) = 0;
+  virtual void WarpPointer(int x, int y) = 0;  // client coordinates
+  virtual void CaptureMouse(bool on) = 0;
+
+  virtual void PlayWav(const std::string& path) = 0;  // asynchronous; errors ignored
+  virtual void StopSound() = 0;
+  virtual void Beep(int kind) = 0;  // the message-beep kind; -1 the simple beep
+
+  virtual std::string Clipboard() = 0;  // UTF-8
+  virtual void SetClipboard(std::string_view utf8) = 0;
+
+  virtual bool Headless() const = 0;
+
+  // The input script, or nullptr when the run is interactive.
+  ScriptRunner* Script() { return script_.get(); }
+
+  // Beeps sounded so far (recorded by the headless backend, for tests).
+  const std::vector<int>& Beeps() const { return beeps_; }
+
+ protected:
+  std::unique_ptr<ScriptRunner> script_;
+  std::vector<Message> queue_;  // oldest first
+  size_t queueHead_ = 0;
+  std::vector<int> beeps_;
+  bool TakeQueued(Message& msg);
+  bool QueueEmpty() const { return queueHead_ >= queue_.size(); }
+};
+
+// The backend of this run. Host() creates it from the environment on first
+// use: HOLVANE_HEADLESS=1 or no display -> headless; HOLVANE_SCRIPT=file, the
+// input script; HOLVANE_SIZE=WxH, the client size (default 1024x768 headless,
+// maximised otherwise).
+Backend& Host();
+void SetHost(std::unique_ptr<Backend> backend);
+bool HostCreated();
+std::unique_ptr<Backend> CreateBackendFromEnvironment();
+std::unique_ptr<Backend> CreateHeadlessBackend(int width, int height, std::string_view scriptText);
+std::unique_ptr<Backend> CreateSdlBackend(int width, int height, bool fixedSize, std::string_view scriptText);
+
+// Ends a run that cannot go on (a scripted run waiting for input that will
+// never come): a message on stderr and exit code 3.
+[[noreturn]] void FailRun(std::string_view why);
+
+// SIGTERM: the handler only notes it; the next message pump acts on it.
+void InstallTerminationHandler();
+bool TerminationRequested();
+void ResetTerminationRequest();
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+// The backend without a window: a fixed client size, a virtual clock that
+// advances on every sleep and poll, input from the script. A run never hangs:
+// when the script has run out the program gets a close request, and if it
+// still waits for input long after that the run fails.
+#include <cstdio>
+
+#include "platform/backend.hpp"
+#include "platform/script.hpp"
+
+namespace platform {
+namespace {
+
+// How long (virtual) a program may go on waiting for input after the
+// script ran out and the close request was sent.
+constexpr uint32_t kGraceAfterScriptMs = 60000;
+
+class HeadlessBackend final : public Backend {
+ public:
+  HeadlessBackend(int w, int h, std::vector<ScriptStep> steps) : screen_(w, h) {
+    script_ = std::make_unique<ScriptRunner>(std::move(steps));
+  }
+
+  bool CreateWindow(std::string_view title, bool) override {
+    title_ = title;
+    // The first paint of the whole client area, as a window that is shown.
+    queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
+    return true;
+  }
+  void SetTitle(std::string_view title) override { title_ = title; }
+  void DestroyWindow() override {}
+  Surface& Screen() override { return screen_; }
+  void Present() override {}
+
+  bool PeekMessage(Message& msg) override {
+    if (TakeQueued(msg)) return true;
+    if (script_->Feed(now_, queue_, screen_) && TakeQueued(msg)) return true;
+    CheckStillWaiting();
+    ++now_;
+    return false;
+  }
+
+  void WaitMessage() override {
+    while (QueueEmpty() && !TerminationRequested()) {
+      if (script_->Feed(now_, queue_, screen_)) return;
+      if (auto end = script_->PendingWaitEnd(); end && int32_t(*end - now_) > 0) {
+        now_ = *end;
+        continue;
+      }
+      CheckStillWaiting();
+      now_ += 10;
+    }
+  }
+
+  uint32_t TickCount() override { return now_; }
+  void Sleep(uint32_t ms) override { now_ += ms; }
+
+  void SetCursor(CursorKind) override {}
+  void WarpPointer(int, int) override {}
+  void CaptureMouse(bool) override {}
+  void PlayWav(const std::string&) override {}
+  void StopSound() override {}
+  void Beep(int kind) override { beeps_.push_back(kind); }
+  std::string Clipboard() override { return clipboard_; }
+  void SetClipboard(std::string_view utf8) override { clipboard_ = utf8; }
+  bool Headless() const override { return true; }
+
+ private:
+  void CheckStillWaiting() {
+    if (script_->AutoCloseSent() && script_->Exhausted() && now_ - script_->AutoCloseTime() > kGraceAfterScriptMs)
+      FailRun("the program still waits for input after the script ended and the close request was answered");
+  }
+
+  Surface screen_;
+  uint32_t now_ = 0;
+  std::string title_;
+  std::string clipboard_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateHeadlessBackend(int width, int height, std::string_view scriptText) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  if (!ParseScript(scriptText, steps, error)) FailRun("script " + error);
+  return std::make_unique<HeadlessBackend>(width, height, std::move(steps));
+}
+
+}  // namespace platform

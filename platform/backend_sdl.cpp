@@ -1,0 +1,387 @@
+// The real window on SDL2: video through the window surface, keyboard,
+// mouse and wheel translated into window messages, sounds and beeps through
+// SDL audio, the clipboard. The program draws into our own Surface; it is
+// shown at most every 16 ms while the program polls, and before it blocks.
+#include <SDL.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/backend.hpp"
+#include "platform/script.hpp"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kPresentIntervalMs = 16;
+
+// 16 x 16 cursor pictures: '#' black, '.' white, ' ' transparent.
+constexpr std::array<const char*, 16> kReliefCursor = {
+    "       #        ", "      #.#       ", "     #...#      ", "    #.....#     ",
+    "   #.......#    ", "  #####.#####   ", "      #.#       ", "      #.#       ",
+    "      #.#       ", "      #.#       ", "      #.#       ", "   ####.####    ",
+    "   #.......#    ", "    #.....#     ", "     #...#      ", "      ###       "};
+constexpr std::array<const char*, 16> kHelpCursor = {
+    "#               ", "##     #####    ", "#.#   #.....#   ", "#..#  #.###.#   ",
+    "#...#   # #.#   ", "#....#   #.#    ", "#.....# #.#     ", "#......##.#     ",
+    "#....#  #.#     ", "#.##.#  ###     ", "##  #.# #.#     ", "    #.# ###     ",
+    "     #.#        ", "     ##         ", "                ", "                "};
+
+SDL_Cursor* MakeCursor(const std::array<const char*, 16>& art, int hotX, int hotY) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s == nullptr) return nullptr;
+  auto* px = static_cast<uint32_t*>(s->pixels);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const char c = art[size_t(y)][x];
+      px[y * (s->pitch / 4) + x] = c == '#' ? 0xFF000000u : c == '.' ? 0xFFFFFFFFu : 0u;
+    }
+  SDL_Cursor* cur = SDL_CreateColorCursor(s, hotX, hotY);
+  SDL_FreeSurface(s);
+  return cur;
+}
+
+// The program's icon: a V-shaped engraving tool over a blue-grey plate.
+SDL_Surface* MakeIcon() {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s == nullptr) return nullptr;
+  auto* px = static_cast<uint32_t*>(s->pixels);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      uint32_t c = y >= 24 ? 0xFFC0C0C8u : 0u;
+      const int half = (22 - y) / 2;
+      if (y < 23 && std::abs(x - 16) <= half && y >= 2) c = y < 10 ? 0xFF303040u : 0xFF18A0EEu;
+      px[y * (s->pitch / 4) + x] = c;
+    }
+  return s;
+}
+
+NamedKey NamedKeyOf(SDL_Keycode k, char& ch) {
+  ch = 0;
+  if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9) || k == SDLK_SPACE) {
+    ch = char(k);
+    return NamedKey::Character;
+  }
+  if (k >= SDLK_F1 && k <= SDLK_F12) return NamedKey(int(NamedKey::F1) + int(k - SDLK_F1));
+  switch (k) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return NamedKey::Enter;
+    case SDLK_ESCAPE: return NamedKey::Esc;
+    case SDLK_TAB: return NamedKey::Tab;
+    case SDLK_BACKSPACE: return NamedKey::Backspace;
+    case SDLK_DELETE: return NamedKey::Delete;
+    case SDLK_INSERT: return NamedKey::Insert;
+    case SDLK_HOME: return NamedKey::Home;
+    case SDLK_END: return NamedKey::End;
+    case SDLK_PAGEUP: return NamedKey::PgUp;
+    case SDLK_PAGEDOWN: return NamedKey::PgDn;
+    case SDLK_UP: return NamedKey::Up;
+    case SDLK_DOWN: return NamedKey::Down;
+    case SDLK_LEFT: return NamedKey::Left;
+    case SDLK_RIGHT: return NamedKey::Right;
+    case SDLK_LCTRL: case SDLK_RCTRL: return NamedKey::Control;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return NamedKey::Shift;
+    case SDLK_LALT: return NamedKey::Alt;
+    default: return NamedKey::None;
+  }
+}
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend(int w, int h, bool fixed, std::vector<ScriptStep> steps, bool scripted)
+      : width_(w), height_(h), fixed_(fixed) {
+    if (scripted) script_ = std::make_unique<ScriptRunner>(std::move(steps));
+  }
+  ~SdlBackend() override {
+    StopSound();
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    for (SDL_Cursor* c : cursors_)
+      if (c != nullptr) SDL_FreeCursor(c);
+    DestroyWindow();
+    SDL_Quit();
+  }
+
+  bool Init() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    SDL_InitSubSystem(SDL_INIT_AUDIO);  // no sound is no failure
+    return true;
+  }
+
+  bool CreateWindow(std::string_view title, bool maximised) override {
+    std::string t(title);
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    int x = 50, y = 50, w = 768, h = 596;
+    if (fixed_) {
+      flags |= SDL_WINDOW_BORDERLESS;
+      x = 0, y = 0, w = width_, h = height_;
+    } else {
+      flags |= SDL_WINDOW_RESIZABLE | (maximised ? SDL_WINDOW_MAXIMIZED : 0);
+    }
+    window_ = SDL_CreateWindow(t.c_str(), x, y, w, h, flags);
+    if (window_ == nullptr) return false;
+    if (SDL_Surface* icon = MakeIcon()) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+    SDL_GetWindowSize(window_, &w, &h);
+    screen_ = Surface(w, h, 0xD0D0D0);
+    SDL_StartTextInput();
+    cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+    cursors_[2] = MakeCursor(kReliefCursor, 7, 7);
+    cursors_[3] = MakeCursor(kHelpCursor, 0, 0);
+    PumpSdl();  // let the window appear and report its real size
+    queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
+    return true;
+  }
+
+  void SetTitle(std::string_view title) override {
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, std::string(title).c_str());
+  }
+
+  void DestroyWindow() override {
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+
+  Surface& Screen() override { return screen_; }
+
+  void Present() override { dirty_ = true; }
+
+  bool PeekMessage(Message& msg) override {
+    PumpSdl();
+    if (QueueEmpty() && script_) {
+      script_->Feed(SDL_GetTicks(), queue_, screen_);
+      CheckStillWaiting();
+    }
+    PresentIfDue();
+    return TakeQueued(msg);
+  }
+
+  void WaitMessage() override {
+    PresentNow();
+    while (QueueEmpty() && !TerminationRequested()) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 10)) Translate(e);
+      PumpSdl();
+      if (script_ && QueueEmpty()) {
+        script_->Feed(SDL_GetTicks(), queue_, screen_);
+        CheckStillWaiting();
+      }
+      PresentIfDue();
+      if (!QueueEmpty()) return;
+    }
+  }
+
+  uint32_t TickCount() override { return SDL_GetTicks(); }
+
+  void Sleep(uint32_t ms) override {
+    PresentIfDue();
+    SDL_Delay(ms);
+  }
+
+  void SetCursor(CursorKind kind) override {
+    if (kind == CursorKind::Hidden) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    const size_t i = kind == CursorKind::Arrow ? 0 : kind == CursorKind::Cross ? 1 : kind == CursorKind::Relief ? 2 : 3;
+    if (cursors_[i] != nullptr) SDL_SetCursor(cursors_[i]);
+  }
+
+  void WarpPointer(int x, int y) override {
+    if (window_ != nullptr) SDL_WarpMouseInWindow(window_, x, y);
+  }
+
+  void CaptureMouse(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
+  void PlayWav(const std::string& path) override {
+    SDL_AudioSpec spec;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (SDL_LoadWAV(path.c_str(), &spec, &buf, &len) == nullptr) return;
+    if (OpenAudio()) {
+      SDL_AudioCVT cvt;
+      if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, audioSpec_.format, audioSpec_.channels,
+                            audioSpec_.freq) >= 0) {
+        std::vector<Uint8> data(size_t(len) * size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
+        std::copy(buf, buf + len, data.begin());
+        cvt.buf = data.data();
+        cvt.len = int(len);
+        if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
+          SDL_ClearQueuedAudio(audio_);
+          SDL_QueueAudio(audio_, data.data(), Uint32(cvt.needed ? cvt.len_cvt : int(len)));
+          SDL_PauseAudioDevice(audio_, 0);
+        }
+      }
+    }
+    SDL_FreeWAV(buf);
+  }
+
+  void StopSound() override {
+    if (audio_ != 0) SDL_ClearQueuedAudio(audio_);
+  }
+
+  void Beep(int kind) override {
+    beeps_.push_back(kind);
+    if (!OpenAudio()) return;
+    // A short tone; the pitch tells the kinds apart.
+    const double freq = kind == 5 ? 440.0 : kind == 4 ? 660.0 : kind == 6 ? 740.0 : 880.0;
+    const int n = audioSpec_.freq / 8;
+    std::vector<int16_t> samples(size_t(n) * audioSpec_.channels);
+    for (int i = 0; i < n; ++i) {
+      const double fade = 1.0 - double(i) / n;
+      const auto v = int16_t(6000.0 * fade * std::sin(2.0 * M_PI * freq * i / audioSpec_.freq));
+      for (int c = 0; c < audioSpec_.channels; ++c) samples[size_t(i) * audioSpec_.channels + size_t(c)] = v;
+    }
+    SDL_QueueAudio(audio_, samples.data(), Uint32(samples.size() * sizeof(int16_t)));
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  std::string Clipboard() override {
+    char* t = SDL_GetClipboardText();
+    std::string r = t != nullptr ? t : "";
+    SDL_free(t);
+    return r;
+  }
+
+  void SetClipboard(std::string_view utf8) override { SDL_SetClipboardText(std::string(utf8).c_str()); }
+
+  bool Headless() const override { return false; }
+
+ private:
+  bool OpenAudio() {
+    if (audio_ != 0) return true;
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_, 0);
+    return audio_ != 0;
+  }
+
+  void CheckStillWaiting() {
+    if (script_->AutoCloseSent() && script_->Exhausted() && SDL_GetTicks() - script_->AutoCloseTime() > 60000)
+      FailRun("the program still waits for input after the script ended and the close request was answered");
+  }
+
+  void PumpSdl() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e);
+  }
+
+  void Translate(const SDL_Event& e) {
+    InputTranslator& t = translator_;
+    switch (e.type) {
+      case SDL_QUIT:
+        queue_.push_back({kMsgClose, 0, 0, {}});
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          if (e.window.data1 != screen_.width || e.window.data2 != screen_.height) {
+            screen_.width = e.window.data1;
+            screen_.height = e.window.data2;
+            screen_.px.assign(size_t(screen_.width) * size_t(screen_.height), 0xD0D0D0);
+          }
+          queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        KeyPress k;
+        k.key = NamedKeyOf(e.key.keysym.sym, k.ch);
+        if (k.key == NamedKey::None) break;
+        const Uint16 mod = e.key.keysym.mod;
+        k.ctrl = (mod & KMOD_CTRL) != 0;
+        k.alt = (mod & KMOD_LALT) != 0 && (mod & KMOD_MODE) == 0;
+        k.shift = (mod & KMOD_SHIFT) != 0;
+        k.repeat = e.key.repeat != 0;
+        if (e.type == SDL_KEYDOWN) t.KeyDown(k, queue_);
+        else t.KeyUp(k, queue_);
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        const SDL_Keymod mod = SDL_GetModState();
+        const bool ctrl = (mod & KMOD_CTRL) != 0 && (mod & KMOD_RALT) == 0;
+        const bool alt = (mod & KMOD_LALT) != 0;
+        if (!ctrl && !alt) t.Text(e.text.text, queue_);  // AltGr characters are text
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        mouseX_ = e.motion.x, mouseY_ = e.motion.y;
+        t.MouseMove(mouseX_, mouseY_, queue_);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const MouseButton b = e.button.button == SDL_BUTTON_LEFT ? MouseButton::Left
+                              : e.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right
+                              : e.button.button == SDL_BUTTON_MIDDLE ? MouseButton::Middle
+                                                                      : MouseButton::None;
+        mouseX_ = e.button.x, mouseY_ = e.button.y;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        t.MouseButtonEvent(b, down, mouseX_, mouseY_, queue_);
+        if (down && e.button.clicks == 2 && b != MouseButton::None && !QueueEmpty()) {
+          Message& m = queue_.back();
+          m.id = m.id + 2;  // the down message of a second click becomes the double-click message
+        }
+        break;
+      }
+      case SDL_MOUSEWHEEL:
+        t.Wheel(e.wheel.y, mouseX_, mouseY_, queue_);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void PresentIfDue() {
+    if (SDL_GetTicks() - lastPresent_ >= kPresentIntervalMs) PresentNow();
+  }
+
+  void PresentNow() {
+    lastPresent_ = SDL_GetTicks();
+    dirty_ = false;
+    if (window_ == nullptr || screen_.px.empty()) return;
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (target == nullptr) return;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(screen_.px.data(), screen_.width, screen_.height, 32,
+                                                          screen_.width * 4, SDL_PIXELFORMAT_RGB888);
+    if (src == nullptr) return;
+    SDL_Rect r{0, 0, screen_.width, screen_.height};
+    SDL_BlitSurface(src, &r, target, &r);
+    SDL_FreeSurface(src);
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  int width_, height_;
+  bool fixed_;
+  SDL_Window* window_ = nullptr;
+  Surface screen_;
+  InputTranslator translator_;
+  std::array<SDL_Cursor*, 4> cursors_{};
+  SDL_AudioDeviceID audio_ = 0;
+  SDL_AudioSpec audioSpec_{};
+  uint32_t lastPresent_ = 0;
+  bool dirty_ = false;
+  int mouseX_ = 0, mouseY_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend(int width, int height, bool fixedSize, std::string_view scriptText) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  if (!ParseScript(scriptText, steps, error)) FailRun("script " + error);
+  auto b = std::make_unique<SdlBackend>(width, height, fixedSize, std::move(steps), !scriptText.empty());
+  if (!b->Init()) return nullptr;
+  return b;
+}
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#include "platform/file_stream.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.hpp"
+
+namespace platform {
+
+FileStream::FileStream(FileStream&& other) noexcept
+    : fd_(other.fd_), position_(other.position_), append_(other.append_) {
+  other.fd_ = -1;
+}
+
+FileStream& FileStream::operator=(FileStream&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    position_ = other.position_;
+    append_ = other.append_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileStream::~FileStream() { Close(); }
+
+int FileStream::Open(const std::string& path, OpenMode mode) {
+  Close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+  }
+  const int fd = ::open(OsPath(path).c_str(), flags, 0666);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  fd_ = fd;
+  position_ = 0;
+  append_ = mode == OpenMode::Append;
+  return 0;
+}
+
+int FileStream::Close() {
+  if (fd_ < 0) return 0;
+  const int r = ::close(fd_);
+  fd_ = -1;
+  return r == 0 ? 0 : errno;
+}
+
+size_t FileStream::Read(void* buf, size_t count, int& err) {
+  err = 0;
+  if (fd_ < 0) return err = EBADF, 0;
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, static_cast<char*>(buf) + done, count - done, position_ + int64_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  position_ += int64_t(done);
+  return done;
+}
+
+size_t FileStream::Write(const void* buf, size_t count, int& err) {
+  err = 0;
+  if (fd_ < 0) return err = EBADF, 0;
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = append_ ? ::write(fd_, static_cast<const char*>(buf) + done, count - done)
+                              : ::pwrite(fd_, static_cast<const char*>(buf) + done, count - done, position_ + int64_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += size_t(n);
+  }
+  position_ += int64_t(done);
+  return done;
+}
+
+int FileStream::Seek(int64_t position) {
+  if (fd_ < 0) return EBADF;
+  if (position < 0) return EINVAL;
+  position_ = position;
+  return 0;
+}
+
+int64_t FileStream::Size(int& err) const {
+  err = 0;
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    err = fd_ < 0 ? EBADF : errno;
+    return 0;
+  }
+  return int64_t(st.st_size);
+}
+
+int FileStream::Truncate(int64_t size) {
+  if (fd_ < 0) return EBADF;
+  return ::ftruncate(fd_, size) == 0 ? 0 : errno;
+}
+
+int FileStream::Sync() {
+  if (fd_ < 0) return EBADF;
+  return ::fsync(fd_) == 0 ? 0 : errno;
+}
+
+}  // namespace platform

@@ -1,0 +1,445 @@
+#include "platform/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/codepage.hpp"
+
+namespace platform {
+namespace {
+
+// Closes a descriptor when the scope ends, so an early return cannot leak it.
+struct FdGuard {
+  int fd = -1;
+  ~FdGuard() {
+    if (fd >= 0) close(fd);
+  }
+  int Release() {
+    int r = fd;
+    fd = -1;
+    return r;
+  }
+};
+
+struct DirGuard {
+  DIR* dir = nullptr;
+  ~DirGuard() {
+    if (dir) closedir(dir);
+  }
+};
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = uint8_t(AsciiLower(a[i])), cb = uint8_t(AsciiLower(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+bool NameExists(const std::string& osPath) {
+  struct stat st;
+  return lstat(osPath.c_str(), &st) == 0;
+}
+
+bool IsDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+// The entry of the folder whose name equals `name` ignoring ASCII case; the
+// first in sorted order when several do. Empty when none does.
+std::string FindNameNoCase(const std::string& osFolder, const std::string& name) {
+  DirGuard d{opendir(osFolder.empty() ? "." : osFolder.c_str())};
+  if (!d.dir) return {};
+  std::string best;
+  while (const dirent* e = readdir(d.dir)) {
+    if (IsDotOrDotDot(e->d_name) || !EqualNoCase(e->d_name, name)) continue;
+    if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
+  }
+  return best;
+}
+
+// ResolveExistingPath on operating-system names.
+std::string ResolveOs(const std::string& p) {
+  if (p.empty() || NameExists(p)) return p;
+  std::string out;
+  size_t pos = 0;
+  if (p[0] == '/') out = "/", pos = 1;
+  for (;;) {
+    const size_t slash = p.find('/', pos);
+    const std::string comp = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (!comp.empty() && comp != "." && comp != "..") {
+      std::string use = comp;
+      if (!NameExists(out + comp)) {
+        use = FindNameNoCase(out, comp);
+        if (use.empty()) return out + p.substr(pos);
+      }
+      out += use;
+    } else {
+      out += comp;
+    }
+    if (slash == std::string::npos) return out;
+    out += '/';
+    pos = slash + 1;
+  }
+}
+
+int StatOs(const std::string& osPath, struct stat& st) {
+  return stat(osPath.c_str(), &st) == 0 ? 0 : errno;
+}
+
+uint32_t AttributesOf(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return kFileAttrDirectory;
+  return kFileAttrArchive | ((st.st_mode & S_IWUSR) ? 0u : kFileAttrReadOnly);
+}
+
+int WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return 0;
+}
+
+int CopyFdContents(int from, int to) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(from, buf, sizeof buf);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (int err = WriteAll(to, buf, size_t(n))) return err;
+  }
+}
+
+// Creates a new temporary file beside the target; its name starts with a dot
+// so that directory listings of the program do not show it.
+int CreateTempBeside(const std::string& osFolder, const std::string& base, std::string& tmp, int& fd) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = osFolder + ".~" + base.substr(0, 64) + "." + std::to_string(getpid()) + "." +
+          std::to_string(++counter) + ".tmp";
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+void SyncFolder(const std::string& osFolder) {
+  // Makes the rename itself durable; a file system that cannot sync folders
+  // has still done the rename, so a failure here is not one of the write.
+  FdGuard d{open(osFolder.empty() ? "." : osFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (d.fd >= 0) fsync(d.fd);
+}
+
+// Writes the target through a temporary file; `body` fills the open file.
+template <typename Body>
+int ReplaceFile(const std::string& path, Body body) {
+  const std::string target = OsPath(path);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = target.substr(folder.size());
+  if (base.empty()) return EISDIR;
+  struct stat old;
+  const bool hadOld = stat(target.c_str(), &old) == 0;
+  if (hadOld && S_ISDIR(old.st_mode)) return EISDIR;
+  std::string tmp;
+  FdGuard f;
+  if (int err = CreateTempBeside(folder, base, tmp, f.fd)) return err;
+  int err = body(f.fd);
+  if (!err && hadOld && fchmod(f.fd, old.st_mode & 07777) != 0) err = errno;
+  if (!err && fsync(f.fd) != 0) err = errno;
+  if (close(f.Release()) != 0 && !err) err = errno;
+  if (!err && rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) {
+    unlink(tmp.c_str());
+    return err;
+  }
+  SyncFolder(folder);
+  return 0;
+}
+
+// "?" one character, "*" any run; ASCII case ignored.
+bool MatchPlain(std::string_view p, std::string_view n) {
+  size_t pi = 0, ni = 0, starP = std::string_view::npos, starN = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      starP = pi++;
+      starN = ni;
+    } else if (pi < p.size() && (p[pi] == '?' || AsciiLower(p[pi]) == AsciiLower(n[ni]))) {
+      ++pi, ++ni;
+    } else if (starP != std::string_view::npos) {
+      pi = starP + 1;
+      ni = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+std::string SplitFolder(const std::string& path, std::string& name) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    name = path;
+    return {};
+  }
+  name = path.substr(slash + 1);
+  return path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::string ToOsName(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
+
+std::string FromOsName(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const uint32_t cp = NextUtf8CodePoint(utf8, i);
+    const int c = cp == 0xFFFD ? -1 : UnicodeToCp1252(cp);
+    out += c < 0 ? '?' : char(c);
+  }
+  return out;
+}
+
+std::string OsPath(const std::string& path) { return ResolveOs(ToOsName(path)); }
+
+std::string ResolveExistingPath(const std::string& path) { return FromOsName(OsPath(path)); }
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return StatOs(OsPath(path), st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st;
+  return StatOs(OsPath(path), st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat st;
+  if (StatOs(OsPath(path), st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return int64_t(st.st_size);
+}
+
+int DeleteFile(const std::string& path) {
+  return unlink(OsPath(path).c_str()) == 0 ? 0 : errno;
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+  const std::string src = OsPath(from);
+  std::string dst = OsPath(to);
+  // Renaming "a.txt" to "A.TXT" finds the source itself as the target;
+  // the new spelling is what is wanted then.
+  if (dst == src) dst = ToOsName(to);
+  return rename(src.c_str(), dst.c_str()) == 0 ? 0 : errno;
+}
+
+int CopyFile(const std::string& from, const std::string& to) {
+  FdGuard src{open(OsPath(from).c_str(), O_RDONLY | O_CLOEXEC)};
+  if (src.fd < 0) return errno;
+  struct stat st;
+  if (fstat(src.fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return ReplaceFile(to, [&](int fd) { return CopyFdContents(src.fd, fd); });
+}
+
+int MakeFolder(const std::string& path) {
+  const std::string os = OsPath(path);
+  if (NameExists(os)) return EEXIST;
+  return mkdir(os.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int MakeFolderPath(const std::string& path) {
+  const std::string os = OsPath(path);
+  for (size_t pos = 1; pos <= os.size(); ++pos) {
+    if (pos < os.size() && os[pos] != '/') continue;
+    const std::string prefix = os.substr(0, pos);
+    if (prefix.empty() || prefix.back() == '/' || NameExists(prefix)) continue;
+    if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+  }
+  return FolderExists(path) ? 0 : ENOTDIR;
+}
+
+int RemoveFolder(const std::string& path) {
+  return rmdir(OsPath(path).c_str()) == 0 ? 0 : errno;
+}
+
+std::string CurrentFolder() {
+  std::string buf(256, '\0');
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(std::strlen(buf.c_str()));
+  return FromOsName(buf);
+}
+
+int SetCurrentFolder(const std::string& path) {
+  return chdir(OsPath(path).c_str()) == 0 ? 0 : errno;
+}
+
+std::string ExecutableFolder() {
+  std::string buf(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n <= 0) return CurrentFolder() + "/";
+  buf.resize(size_t(n));
+  return FromOsName(buf.substr(0, buf.rfind('/') + 1));
+}
+
+std::string FullPath(const std::string& path) {
+  std::string cwd = CurrentFolder();
+  if (path.empty()) return cwd == "/" ? cwd : cwd + "/";
+  const std::string whole = path[0] == '/' ? path : cwd + "/" + path;
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos <= whole.size()) {
+    size_t slash = whole.find('/', pos);
+    if (slash == std::string::npos) slash = whole.size();
+    const std::string comp = whole.substr(pos, slash - pos);
+    if (comp == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!comp.empty() && comp != ".") {
+      parts.push_back(comp);
+    }
+    pos = slash + 1;
+  }
+  std::string out;
+  for (const auto& part : parts) out += "/" + part;
+  if (out.empty() || path.back() == '/') out += "/";
+  return out;
+}
+
+int GetFileAttributes(const std::string& path, uint32_t& attributes) {
+  struct stat st;
+  attributes = 0;
+  if (int err = StatOs(OsPath(path), st)) return err;
+  attributes = AttributesOf(st);
+  return 0;
+}
+
+int SetFileAttributes(const std::string& path, uint32_t attributes) {
+  const std::string os = OsPath(path);
+  struct stat st;
+  if (int err = StatOs(os, st)) return err;
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & kFileAttrReadOnly)
+    mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+  else
+    mode |= S_IWUSR;
+  if (mode == (st.st_mode & 07777)) return 0;
+  return chmod(os.c_str(), mode) == 0 ? 0 : errno;
+}
+
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  if (MatchPlain(pattern, name)) return true;
+  // Windows lets "*.*" and "x.*" match names that have no dot at all.
+  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+         name.find('.') == std::string_view::npos &&
+         MatchPlain(pattern.substr(0, pattern.size() - 2), name);
+}
+
+int FindFirst(const std::string& pattern, uint32_t attributeMask, FindState& state,
+              FindEntry& entry) {
+  FindClose(state);
+  std::string namePattern;
+  const std::string folder = SplitFolder(pattern, namePattern);
+  const std::string osFolder = OsPath(folder);
+  DirGuard d{opendir(osFolder.empty() ? "." : osFolder.c_str())};
+  if (!d.dir) return errno == ENOTDIR ? ENOENT : errno;
+  while (const dirent* e = readdir(d.dir)) {
+    if (IsDotOrDotDot(e->d_name)) continue;
+    FindEntry found;
+    found.name = FromOsName(e->d_name);
+    if (!WildcardMatch(namePattern, found.name)) continue;
+    struct stat st;
+    if (StatOs(osFolder + e->d_name, st) != 0 && lstat((osFolder + e->d_name).c_str(), &st) != 0)
+      continue;
+    found.isFolder = S_ISDIR(st.st_mode);
+    if (found.isFolder && !(attributeMask & kFileAttrDirectory)) continue;
+    found.size = found.isFolder ? 0 : int64_t(st.st_size);
+    found.attributes = AttributesOf(st);
+    found.modifiedTime = int64_t(st.st_mtime);
+    state.entries.push_back(std::move(found));
+  }
+  std::sort(state.entries.begin(), state.entries.end(),
+            [](const FindEntry& a, const FindEntry& b) { return LessNoCase(a.name, b.name); });
+  if (state.entries.empty()) return ENOENT;
+  state.started = true;
+  return FindNext(state, entry);
+}
+
+int FindNext(FindState& state, FindEntry& entry) {
+  if (!state.started || state.next >= state.entries.size()) return ENOENT;
+  entry = state.entries[state.next++];
+  return 0;
+}
+
+void FindClose(FindState& state) {
+  state.started = false;
+  state.entries.clear();
+  state.next = 0;
+}
+
+int64_t FreeBytes(const std::string& folder) {
+  struct statvfs vfs;
+  const std::string os = OsPath(folder);
+  if (statvfs(os.empty() ? "." : os.c_str(), &vfs) != 0) return -1;
+  return int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  FdGuard f{open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return errno;
+  struct stat st;
+  if (fstat(f.fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  bytes.reserve(size_t(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(f.fd, buf, sizeof buf);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      bytes.clear();
+      return errno;
+    }
+    bytes.append(buf, size_t(n));
+  }
+}
+
+int WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  return ReplaceFile(path, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
+}
+
+int WriteFileReplacing(const std::string& path, const void* data, size_t size) {
+  return WriteFileReplacing(path, std::string_view(static_cast<const char*>(data), size));
+}
+
+}  // namespace platform

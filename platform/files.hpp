@@ -1,0 +1,117 @@
+#pragma once
+// File and folder calls with the results a Windows program expects: existing
+// names are found without regard to ASCII case, attributes come as the
+// Windows bits, folders are searched with "*" and "?" patterns.
+//
+// Names going in and coming out are Windows-1252 bytes, as the program holds
+// every text; they become UTF-8 only where they are handed to the operating
+// system (the Os* helpers). Paths use "/". Errors are errno numbers (0 = no
+// error) so that core/ can map them onto its own codes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Attribute bits of directory searches and attribute calls.
+inline constexpr uint32_t kFileAttrReadOnly = 0x01;
+inline constexpr uint32_t kFileAttrHidden = 0x02;
+inline constexpr uint32_t kFileAttrSystem = 0x04;
+inline constexpr uint32_t kFileAttrVolume = 0x08;
+inline constexpr uint32_t kFileAttrDirectory = 0x10;
+inline constexpr uint32_t kFileAttrArchive = 0x20;
+inline constexpr uint32_t kFileAttrAny = 0x3F;
+
+// Windows-1252 name -> the UTF-8 name the operating system sees.
+std::string ToOsName(std::string_view cp1252);
+// UTF-8 name from the operating system -> Windows-1252; a character the
+// code page lacks (or a malformed byte) becomes "?".
+std::string FromOsName(std::string_view utf8);
+
+// The path as it exists on disk: when the exact path does not exist, each
+// component is matched without regard to ASCII case in its folder (the first
+// match in sorted order wins). From the first component that matches nothing
+// on, the path keeps exactly the given spelling, so new files get the name
+// the program gives them.
+std::string ResolveExistingPath(const std::string& path);
+// ResolveExistingPath, converted for the operating system: the name to pass
+// to fopen() and friends. Not lossy, unlike FromOsName of it.
+std::string OsPath(const std::string& path);
+
+bool FileExists(const std::string& path);    // a file; folders do not count
+bool FolderExists(const std::string& path);  // a folder
+// Size in bytes of a file; -1 when there is none (or it is a folder).
+int64_t FileSize(const std::string& path);
+
+int DeleteFile(const std::string& path);
+// One rename(2): an existing file of the new name is replaced in the same
+// step, never erased first.
+int RenameFile(const std::string& from, const std::string& to);
+// Copies a file over (or to) the target through WriteFileReplacing.
+int CopyFile(const std::string& from, const std::string& to);
+// One folder; EEXIST when a folder (or file) of that name exists.
+int MakeFolder(const std::string& path);
+// Every missing folder along the path.
+int MakeFolderPath(const std::string& path);
+int RemoveFolder(const std::string& path);  // an empty folder
+
+std::string CurrentFolder();  // full path without a trailing "/" (but "/" itself)
+int SetCurrentFolder(const std::string& path);
+std::string ExecutableFolder();  // folder of the running program, ending in "/"
+// The full path of a name relative to the current folder, with "." and ".."
+// folded and repeated "/" removed; a trailing "/" stays. An empty name gives
+// the current folder followed by "/".
+std::string FullPath(const std::string& path);
+
+// Files: kFileAttrArchive, plus kFileAttrReadOnly when the owner may not
+// write. Folders: kFileAttrDirectory.
+int GetFileAttributes(const std::string& path, uint32_t& attributes);
+// Only the read-only bit has an effect: set, it takes away every write
+// permission; clear, it gives the owner write permission back.
+int SetFileAttributes(const std::string& path, uint32_t attributes);
+
+// One entry of a directory search.
+struct FindEntry {
+  std::string name;          // Windows-1252, without folder
+  int64_t size = 0;          // bytes; 0 for folders
+  bool isFolder = false;
+  uint32_t attributes = 0;   // as GetFileAttributes
+  int64_t modifiedTime = 0;  // seconds since 1970-01-01 UTC
+};
+
+// A running search: the matching entries, taken when it starts.
+struct FindState {
+  bool started = false;
+  std::vector<FindEntry> entries;
+  size_t next = 0;
+};
+
+// Starts a search for folder/pattern; the pattern's last component may hold
+// "*" and "?" (matched without regard to ASCII case; "x.*" also matches "x").
+// Files are found whatever the mask; folders only when it holds
+// kFileAttrDirectory. "." and ".." are never reported. 0 and the first entry,
+// or ENOENT when nothing matches (state.started stays false then).
+int FindFirst(const std::string& pattern, uint32_t attributeMask, FindState& state,
+              FindEntry& entry);
+// 0 and the next entry, or ENOENT at the end and for a search never started.
+int FindNext(FindState& state, FindEntry& entry);
+void FindClose(FindState& state);
+// Whether a name matches a search pattern, as FindFirst compares them.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// Bytes free to the user on the file system that holds the folder; -1 only
+// when the system cannot tell.
+int64_t FreeBytes(const std::string& folder);
+
+// The whole file into bytes.
+int ReadWholeFile(const std::string& path, std::string& bytes);
+// Writes a file in place of another without ever leaving half a file: a
+// temporary file in the same folder is written and flushed to disk, renamed
+// over the target, and the folder is flushed. On failure the old file stays
+// as it was and the temporary file is removed.
+int WriteFileReplacing(const std::string& path, std::string_view bytes);
+int WriteFileReplacing(const std::string& path, const void* data, size_t size);
+
+}  // namespace platform

@@ -1,0 +1,230 @@
+// JPEG pictures through libjpeg-turbo with its default decoder settings
+// (integer slow DCT, fancy upsampling): grey files become 8-bit images with a
+// grey palette, colour files 24-bit B,G,R images.
+//
+// libjpeg reports errors by calling error_exit, which by default ends the
+// process; ours longjmps back to the setjmp in Run*(). Those functions hold no
+// object with a destructor of their own, so the jump skips none: every
+// buffer lives in the job record or with the caller.
+#include <csetjmp>
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <cstdlib>
+#include <cstring>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/images.hpp"
+
+namespace platform {
+namespace {
+
+// Enough for any real progressive file; crafted files with thousands of
+// tiny scans would otherwise take minutes.
+constexpr long kMaxScans = 1000;
+// libjpeg's own buffers (coefficients of a progressive file) beyond the pixels.
+constexpr long kMaxDecoderMemory = 1L << 30;
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+  ImageError failure = ImageError::BadFormat;
+};
+
+ImageError FailureOf(int code) {
+  switch (code) {
+    case JERR_OUT_OF_MEMORY: case JERR_NO_BACKING_STORE: case JERR_IMAGE_TOO_BIG: case JERR_WIDTH_OVERFLOW:
+      return ImageError::TooLarge;
+    case JERR_BAD_PRECISION: case JERR_CONVERSION_NOTIMPL: case JERR_NOT_COMPILED:
+      return ImageError::Unsupported;
+    default:
+      return ImageError::BadFormat;
+  }
+}
+
+[[noreturn]] void OnError(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  err->failure = FailureOf(err->pub.msg_code);
+  std::longjmp(err->jump, 1);
+}
+
+// Warnings are silent, except that data ending before the picture is
+// complete fails the read: libjpeg would fill the rest with grey.
+void OnMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+  cinfo->err->num_warnings++;
+}
+
+void OnProgress(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) OnError(cinfo);
+}
+
+void InstallErrorManager(ErrorManager& err) {
+  jpeg_std_error(&err.pub);
+  err.pub.error_exit = OnError;
+  err.pub.emit_message = OnMessage;
+  err.pub.output_message = [](j_common_ptr) {};
+}
+
+struct DecodeJob {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  jpeg_progress_mgr progress;
+  std::span<const uint8_t> data;
+  Image* out = nullptr;  // null: read the header only
+  ImageInfo info;
+};
+
+// After jpeg_read_header: chooses the output format, checks the size.
+ImageError PrepareOutput(DecodeJob& job) {
+  jpeg_decompress_struct& c = job.cinfo;
+  if (c.num_components == 1) {
+    c.out_color_space = JCS_GRAYSCALE;
+    job.info.bitsPerPixel = 8;
+  } else if (c.num_components == 3 && c.jpeg_color_space != JCS_CMYK && c.jpeg_color_space != JCS_YCCK) {
+    c.out_color_space = JCS_EXT_BGR;  // straight into the B,G,R order of a 24-bit row
+    job.info.bitsPerPixel = 24;
+  } else {
+    return ImageError::Unsupported;  // CMYK, YCCK and other component counts
+  }
+  if (c.image_width == 0 || c.image_height == 0) return ImageError::BadFormat;
+  if (c.image_width > unsigned(kMaxImageSide) || c.image_height > unsigned(kMaxImageSide))
+    return ImageError::TooLarge;
+  job.info.width = int(c.image_width);
+  job.info.height = int(c.image_height);
+  return ImageError::None;
+}
+
+ImageError ReadScanlines(DecodeJob& job) {
+  jpeg_decompress_struct& c = job.cinfo;
+  Image& img = *job.out;
+  if (ImageError e = CreateImage(img, job.info.width, job.info.height, job.info.bitsPerPixel); e != ImageError::None)
+    return e;
+  if (img.bitsPerPixel == 8)
+    for (uint32_t i = 0; i < 256; ++i) img.palette[i] = i * 0x010101u;
+  jpeg_start_decompress(&c);
+  if (c.output_width != c.image_width || c.output_height != c.image_height) return ImageError::BadFormat;
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW row = img.Row(int(c.output_scanline));
+    if (jpeg_read_scanlines(&c, &row, 1) != 1) return ImageError::BadFormat;
+  }
+  jpeg_finish_decompress(&c);
+  return ImageError::None;
+}
+
+ImageError RunDecode(DecodeJob& job) {
+  if (setjmp(job.err.jump)) {
+    jpeg_destroy_decompress(&job.cinfo);
+    return job.err.failure;
+  }
+  jpeg_create_decompress(&job.cinfo);
+  job.cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+  job.progress.progress_monitor = OnProgress;
+  job.cinfo.progress = &job.progress;
+  jpeg_mem_src(&job.cinfo, job.data.data(), static_cast<unsigned long>(job.data.size()));
+  jpeg_read_header(&job.cinfo, TRUE);
+  ImageError e = PrepareOutput(job);
+  if (e == ImageError::None && job.out != nullptr) e = ReadScanlines(job);
+  jpeg_destroy_decompress(&job.cinfo);
+  return e;
+}
+
+ImageError Decode(std::span<const uint8_t> data, Image* out, ImageInfo& info) {
+  if (data.empty()) return ImageError::BadFormat;  // jpeg_mem_src refuses it too, loudly
+  DecodeJob job{};
+  InstallErrorManager(job.err);
+  job.cinfo.err = &job.err.pub;
+  job.data = data;
+  job.out = out;
+  const ImageError e = RunDecode(job);
+  if (e == ImageError::None) info = job.info;
+  return e;
+}
+
+struct EncodeJob {
+  jpeg_compress_struct cinfo;
+  ErrorManager err;
+  const Image* image = nullptr;
+  int quality = 75;
+  std::vector<uint8_t> row;  // B,G,R of one row for images that are not 24-bit
+  unsigned char* buffer = nullptr;  // malloc'd by jpeg_mem_dest, freed by Encode()
+  unsigned long size = 0;
+};
+
+void WriteScanlines(EncodeJob& job) {
+  const Image& img = *job.image;
+  for (int y = 0; y < img.height; ++y) {
+    JSAMPROW row = nullptr;
+    if (img.bitsPerPixel == 24) {
+      row = const_cast<JSAMPROW>(img.Row(y));  // libjpeg only reads input rows
+    } else {
+      for (int x = 0; x < img.width; ++x) {
+        const uint32_t c = img.PixelRgb(x, y);
+        job.row[3 * size_t(x)] = uint8_t(c);
+        job.row[3 * size_t(x) + 1] = uint8_t(c >> 8);
+        job.row[3 * size_t(x) + 2] = uint8_t(c >> 16);
+      }
+      row = job.row.data();
+    }
+    jpeg_write_scanlines(&job.cinfo, &row, 1);
+  }
+}
+
+ImageError RunEncode(EncodeJob& job) {
+  if (setjmp(job.err.jump)) {
+    jpeg_destroy_compress(&job.cinfo);
+    return ImageError::WriteFailed;
+  }
+  jpeg_create_compress(&job.cinfo);
+  jpeg_mem_dest(&job.cinfo, &job.buffer, &job.size);
+  job.cinfo.image_width = JDIMENSION(job.image->width);
+  job.cinfo.image_height = JDIMENSION(job.image->height);
+  job.cinfo.input_components = 3;
+  job.cinfo.in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(&job.cinfo);
+  jpeg_set_quality(&job.cinfo, job.quality, TRUE);
+  jpeg_start_compress(&job.cinfo, TRUE);
+  WriteScanlines(job);
+  jpeg_finish_compress(&job.cinfo);
+  jpeg_destroy_compress(&job.cinfo);
+  return ImageError::None;
+}
+
+}  // namespace
+
+ImageError ReadJpegInfo(std::span<const uint8_t> data, ImageInfo& info) {
+  info = ImageInfo{};
+  return Decode(data, nullptr, info);
+}
+
+ImageError ReadJpeg(std::span<const uint8_t> data, Image& out) {
+  out = Image{};
+  ImageInfo info;
+  const ImageError e = Decode(data, &out, info);
+  if (e != ImageError::None) out = Image{};
+  return e;
+}
+
+ImageError EncodeJpeg(const Image& image, int quality, std::vector<uint8_t>& out) {
+  out.clear();
+  if (!IsValidImage(image)) return ImageError::BadFormat;
+  EncodeJob job{};
+  InstallErrorManager(job.err);
+  job.cinfo.err = &job.err.pub;
+  job.image = &image;
+  job.quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+  ImageError e = ImageError::None;
+  try {
+    if (image.bitsPerPixel != 24) job.row.resize(size_t(image.width) * 3);
+    e = RunEncode(job);
+    if (e == ImageError::None) out.assign(job.buffer, job.buffer + job.size);
+  } catch (const std::bad_alloc&) {
+    e = ImageError::TooLarge;
+  }
+  std::free(job.buffer);
+  return e;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// Starting other programs. Always an argument vector handed to the program
+// itself, never a shell command line, so blanks, quotes and ";" in file names
+// are just characters. Arguments are Windows-1252 like every program text and
+// reach the program as UTF-8. Errors are errno numbers.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Starts argv[0] (searched on PATH unless it holds a "/") and returns at
+// once. The child is not waited for; finished children are collected by the
+// next call and by ReapFinishedChildren. False with err when the program
+// could not be started (missing, not executable).
+bool StartProgram(const std::vector<std::string>& argv, int& err);
+
+// Starts the program and waits for it without a time limit. True when it was
+// started and its exit status read; exitCode is then its exit code, or 128 +
+// the signal number when a signal ended it. `hidden` connects its standard
+// input and output to /dev/null (it has no window to hide on this system).
+bool RunProcessAndWait(const std::vector<std::string>& argv, bool hidden, int& exitCode, int& err);
+
+// Opens a file or a link with the desktop's program for it (xdg-open, or the
+// program named by HOLVANE_OPEN_COMMAND). True when that program started.
+bool OpenDocument(const std::string& pathOrUrl);
+
+// Collects children of StartProgram that have ended; the message pump calls it.
+void ReapFinishedChildren();
+// Children of StartProgram not collected yet.
+size_t UnreapedChildCount();
+
+}  // namespace platform

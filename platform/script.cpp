@@ -1,0 +1,271 @@
+#include "platform/script.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "platform/images.hpp"
+
+namespace platform {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && std::isspace(uint8_t(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(uint8_t(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+  std::vector<std::string_view> w;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && std::isspace(uint8_t(s[i]))) ++i;
+    size_t j = i;
+    while (j < s.size() && !std::isspace(uint8_t(s[j]))) ++j;
+    if (j > i) w.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return w;
+}
+
+bool ToInt(std::string_view s, int& v) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = char(std::tolower(uint8_t(c)));
+  return r;
+}
+
+BoxAnswer AnswerOf(std::string_view w) {
+  static const std::pair<const char*, BoxAnswer> kAnswers[] = {
+      {"yes", BoxAnswer::Yes}, {"no", BoxAnswer::No}, {"ok", BoxAnswer::Ok},
+      {"cancel", BoxAnswer::Cancel}, {"abort", BoxAnswer::Abort}, {"retry", BoxAnswer::Retry},
+      {"ignore", BoxAnswer::Ignore}};
+  const std::string l = Lower(w);
+  for (auto [n, a] : kAnswers)
+    if (l == n) return a;
+  return BoxAnswer::None;
+}
+
+// Parses one non-empty line into a step; an error text when it is not one.
+std::string ParseLine(std::string_view line, ScriptStep& s) {
+  const auto words = Words(line);
+  const std::string verb = Lower(words[0]);
+  const std::string_view rest = Trim(line.substr(words[0].size()));
+  using K = ScriptStep::Kind;
+  auto ints = [&](size_t n, std::initializer_list<int*> out) {
+    if (words.size() < n + 1) return false;
+    size_t i = 1;
+    for (int* p : out)
+      if (!ToInt(words[i++], *p)) return false;
+    return true;
+  };
+  if (verb == "key") {
+    s.kind = K::Key;
+    if (words.size() != 2 || !ParseKeyName(words[1], s.key)) return "unknown key";
+  } else if (verb == "text") {
+    s.kind = K::Text;
+    s.text = std::string(rest);
+  } else if (verb == "click") {
+    s.kind = K::Click;
+    if (!ints(2, {&s.x, &s.y})) return "click needs x and y";
+    for (size_t i = 3; i < words.size(); ++i) {
+      const std::string w = Lower(words[i]);
+      if (w == "right") s.button = MouseButton::Right;
+      else if (w == "middle") s.button = MouseButton::Middle;
+      else if (w == "left") s.button = MouseButton::Left;
+      else if (w == "double") s.doubleClick = true;
+      else if (w == "shift") s.shift = true;
+      else if (w == "ctrl") s.ctrl = true;
+      else return "unknown click option";
+    }
+  } else if (verb == "move") {
+    s.kind = K::Move;
+    if (words.size() != 3 || !ints(2, {&s.x, &s.y})) return "move needs x and y";
+  } else if (verb == "drag") {
+    s.kind = K::Drag;
+    if (words.size() != 5 || !ints(4, {&s.x, &s.y, &s.x2, &s.y2})) return "drag needs x1 y1 x2 y2";
+  } else if (verb == "wheel") {
+    s.kind = K::Wheel;
+    if (words.size() != 2 || !ints(1, {&s.amount})) return "wheel needs a number of notches";
+  } else if (verb == "wait") {
+    s.kind = K::Wait;
+    if (words.size() != 2 || !ints(1, {&s.amount}) || s.amount < 0) return "wait needs milliseconds";
+  } else if (verb == "answer") {
+    s.kind = K::Answer;
+    if (words.size() != 2 || (s.answer = AnswerOf(words[1])) == BoxAnswer::None) return "unknown answer";
+  } else if (verb == "shot") {
+    s.kind = K::Shot;
+    if (rest.empty()) return "shot needs a file name";
+    s.text = std::string(rest);
+  } else if (verb == "file-dialog") {
+    s.kind = K::FileDialog;
+    s.text = std::string(rest);
+  } else if (verb == "close") {
+    s.kind = K::Close;
+  } else {
+    return "unknown step \"" + std::string(words[0]) + "\"";
+  }
+  return {};
+}
+
+}  // namespace
+
+bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error) {
+  steps.clear();
+  int lineNo = 0;
+  while (!text.empty()) {
+    const size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    ++lineNo;
+    // "#" starts a comment; "\#" stands for the character itself.
+    std::string clean;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '#') {
+        clean += '#';
+        ++i;
+      } else if (line[i] == '#') {
+        break;
+      } else {
+        clean += line[i];
+      }
+    }
+    const std::string_view trimmed = Trim(clean);
+    if (trimmed.empty()) continue;
+    ScriptStep s;
+    s.line = lineNo;
+    const std::string why = ParseLine(trimmed, s);
+    if (!why.empty()) {
+      error = "line " + std::to_string(lineNo) + ": " + why;
+      return false;
+    }
+    steps.push_back(std::move(s));
+  }
+  return true;
+}
+
+bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& screen) {
+  const size_t before = out.size();
+  while (out.size() == before) {
+    if (waiting_) {
+      if (int32_t(now - dueAt_) < 0) return false;
+      waiting_ = false;
+    }
+    if (next_ >= steps_.size()) break;
+    const ScriptStep& s = steps_[next_++];
+    if (s.kind == ScriptStep::Kind::Wait) {
+      waiting_ = true;
+      dueAt_ = now + uint32_t(s.amount);
+      continue;
+    }
+    Apply(s, out, screen);
+  }
+  if (out.size() == before && next_ >= steps_.size() && !autoCloseSent_) {
+    autoCloseSent_ = true;
+    autoCloseAt_ = now;
+    out.push_back({kMsgClose, 0, 0, {}});
+  }
+  return out.size() > before;
+}
+
+std::optional<uint32_t> ScriptRunner::PendingWaitEnd() const {
+  if (waiting_) return dueAt_;
+  return std::nullopt;
+}
+
+void ScriptRunner::Apply(const ScriptStep& s, std::vector<Message>& out, const Surface& screen) {
+  using K = ScriptStep::Kind;
+  InputTranslator& t = translator_;
+  switch (s.kind) {
+    case K::Key: t.Press(s.key, out); break;
+    case K::Text: t.Text(s.text, out); break;
+    case K::Click:
+      t.SetModifiers(s.shift, s.ctrl);
+      t.MouseMove(s.x, s.y, out);
+      if (s.doubleClick) {
+        t.MouseButtonEvent(s.button, true, s.x, s.y, out);
+        t.MouseButtonEvent(s.button, false, s.x, s.y, out);
+        t.MouseDoubleClick(s.button, s.x, s.y, out);
+      } else {
+        t.MouseButtonEvent(s.button, true, s.x, s.y, out);
+        t.MouseButtonEvent(s.button, false, s.x, s.y, out);
+      }
+      t.SetModifiers(false, false);
+      break;
+    case K::Move: t.MouseMove(s.x, s.y, out); break;
+    case K::Drag: {
+      t.MouseMove(s.x, s.y, out);
+      t.MouseButtonEvent(MouseButton::Left, true, s.x, s.y, out);
+      constexpr int kSteps = 8;
+      for (int i = 1; i <= kSteps; ++i)
+        t.MouseMove(s.x + (s.x2 - s.x) * i / kSteps, s.y + (s.y2 - s.y) * i / kSteps, out);
+      t.MouseButtonEvent(MouseButton::Left, false, s.x2, s.y2, out);
+      break;
+    }
+    case K::Wheel: t.Wheel(s.amount, s.x, s.y, out); break;
+    case K::Answer: answers_.push_back(s.answer); break;
+    case K::Shot:
+      if (SaveSurfacePng(screen, s.text) != ImageError::None)
+        std::fprintf(stderr, "holvane: script line %d: cannot write %s\n", s.line, s.text.c_str());
+      break;
+    case K::FileDialog: fileNames_.push_back(s.text); break;
+    case K::Close: out.push_back({kMsgClose, 0, 0, {}}); break;
+    case K::Wait: break;
+  }
+}
+
+namespace {
+
+const char* AnswerName(BoxAnswer a) {
+  static const char* const kNames[] = {"none", "yes", "no", "ok", "cancel", "abort", "retry", "ignore"};
+  return kNames[size_t(a)];
+}
+
+}  // namespace
+
+BoxAnswer ScriptRunner::TakeAnswer(bool exitQuestion, const std::function<void(uint32_t)>& advanceClock,
+                                   const std::function<uint32_t()>& clock) {
+  BoxAnswer a = BoxAnswer::None;
+  if (!answers_.empty()) {
+    a = answers_.front();
+    answers_.pop_front();
+  }
+  // Look ahead: waits are spent, an "answer" step answers this box.
+  while (a == BoxAnswer::None && next_ < steps_.size()) {
+    const ScriptStep& s = steps_[next_];
+    if (s.kind == ScriptStep::Kind::Wait) {
+      if (advanceClock) advanceClock(uint32_t(s.amount));
+      waiting_ = false;
+      ++next_;
+      continue;
+    }
+    if (s.kind == ScriptStep::Kind::Answer) {
+      ++next_;
+      a = s.answer;
+    }
+    break;
+  }
+  if (a == BoxAnswer::None && exitQuestion && next_ >= steps_.size()) a = BoxAnswer::Yes;
+  std::fprintf(stderr, "holvane: [t=%u] %s answered %s\n", clock ? clock() : 0u,
+               exitQuestion ? "exit question" : "message box", AnswerName(a));
+  return a;
+}
+
+std::optional<std::string> ScriptRunner::TakeFileDialogName() {
+  if (fileNames_.empty()) {
+    // A "file-dialog" step directly ahead serves the dialog opening now.
+    if (next_ < steps_.size() && steps_[next_].kind == ScriptStep::Kind::FileDialog)
+      return steps_[next_++].text;
+    return std::nullopt;
+  }
+  std::string n = std::move(fileNames_.front());
+  fileNames_.pop_front();
+  return n;
+}
+
+}  // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+// The input script of a scripted run: one step a line, "#" starts a comment.
+//   key F5 | key Ctrl+Home       text Hallo          click 120 45 [right|middle|double] [shift] [ctrl]
+//   move 300 200                 drag 10 10 200 200  wheel -1
+//   wait 500                     answer yes          shot main.png
+//   file-dialog /abs/path.jpg    close
+// Steps are taken one at a time when the program polls an empty queue, so
+// the input of one step is handled before the next step is read; "wait"
+// holds the following steps back for that many milliseconds of the clock.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.hpp"
+#include "platform/keys.hpp"
+
+namespace platform {
+
+struct ScriptStep {
+  enum class Kind : uint8_t { Key, Text, Click, Move, Drag, Wheel, Wait, Answer, Shot, FileDialog, Close };
+  Kind kind = Kind::Wait;
+  KeyPress key;             // Key
+  std::string text;         // Text (UTF-8), Shot and FileDialog paths
+  int x = 0, y = 0, x2 = 0, y2 = 0;
+  int amount = 0;           // Wait: ms; Wheel: notches
+  MouseButton button = MouseButton::Left;
+  bool doubleClick = false;
+  bool shift = false, ctrl = false;
+  BoxAnswer answer = BoxAnswer::None;
+  int line = 0;
+};
+
+// Parses a whole script; false with "line N: ..." in error.
+bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
+
+class ScriptRunner {
+ public:
+  explicit ScriptRunner(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+
+  // Takes the steps that are due at `now` until one of them queued input.
+  // Returns true when messages were appended to `out`.
+  bool Feed(uint32_t now, std::vector<Message>& out, const Surface& screen);
+
+  // The clock time at which the next held-back step becomes due, if any.
+  std::optional<uint32_t> PendingWaitEnd() const;
+  bool Exhausted() const { return next_ >= steps_.size(); }
+
+  // What the program does once the script has run out while it still waits
+  // for input: first a close request (answered yes), then a failed run.
+  bool AutoCloseSent() const { return autoCloseSent_; }
+  uint32_t AutoCloseTime() const { return autoCloseAt_; }
+
+  // The answer for the message box now showing. Queued answers come first,
+  // then "answer" steps directly ahead (waits before them are applied through
+  // advanceClock). None when the script has no answer for it.
+  // Every answer is noted on stderr with the clock time, so that a scripted
+  // run can be followed (and tests can count the questions).
+  BoxAnswer TakeAnswer(bool exitQuestion, const std::function<void(uint32_t)>& advanceClock,
+                       const std::function<uint32_t()>& clock);
+
+  // The name the next file dialog returns without showing itself.
+  std::optional<std::string> TakeFileDialogName();
+
+  InputTranslator& Translator() { return translator_; }
+
+ private:
+  void Apply(const ScriptStep& s, std::vector<Message>& out, const Surface& screen);
+
+  std::vector<ScriptStep> steps_;
+  size_t next_ = 0;
+  uint32_t dueAt_ = 0;
+  bool waiting_ = false;
+  std::deque<BoxAnswer> answers_;
+  std::deque<std::string> fileNames_;
+  InputTranslator translator_;
+  bool autoCloseSent_ = false;
+  uint32_t autoCloseAt_ = 0;
+};
+
+}  // namespace platform

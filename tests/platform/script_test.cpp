@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "platform/backend.hpp"
+#include "platform/script.hpp"
+
+namespace {
+
+using platform::Message;
+using platform::ScriptStep;
+
+TEST(ScriptParsing, ReadsEveryStepAndRejectsBadLines) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  const char* good =
+      "# a comment line\n"
+      "key Ctrl+Home\n"
+      "text Hallo \\# eins   # comment\n"
+      "click 120 45 right shift\n"
+      "move 300 200\n"
+      "drag 10 10 200 200\n"
+      "wheel -1\n"
+      "wait 500\n"
+      "answer yes\n"
+      "shot main.png\n"
+      "file-dialog /abs/path/picture.jpg\n"
+      "close\n";
+  ASSERT_TRUE(platform::ParseScript(good, steps, error)) << error;
+  ASSERT_EQ(steps.size(), 11u);
+  EXPECT_TRUE(steps[0].key.ctrl);
+  EXPECT_EQ(steps[0].key.key, platform::NamedKey::Home);
+  EXPECT_EQ(steps[1].text, "Hallo # eins");
+  EXPECT_EQ(steps[2].button, platform::MouseButton::Right);
+  EXPECT_TRUE(steps[2].shift);
+  EXPECT_EQ(steps[6].amount, 500);
+  EXPECT_EQ(steps[7].answer, platform::BoxAnswer::Yes);
+  EXPECT_EQ(steps[9].text, "/abs/path/picture.jpg");
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"key Hyper+X\n", "line 1"}, {"click 10\n", "line 1"}, {"\nwait soon\n", "line 2"},
+      {"answer maybe\n", "line 1"}, {"fly 1 2\n", "line 1"}, {"wait -5\n", "line 1"}};
+  for (auto [text, where] : bad) {
+    EXPECT_FALSE(platform::ParseScript(text, steps, error)) << text;
+    EXPECT_NE(error.find(where), std::string::npos) << error;
+  }
+}
+
+// Drains the headless backend's queue the way a polling loop does.
+std::vector<Message> Drain(platform::Backend& b, int polls) {
+  std::vector<Message> got;
+  Message m;
+  for (int i = 0; i < polls; ++i)
+    if (b.PeekMessage(m)) got.push_back(m);
+  return got;
+}
+
+TEST(HeadlessBackend, WaitHoldsStepsBackOnTheVirtualClock) {
+  auto b = platform::CreateHeadlessBackend(640, 480, "wait 100\nclose\nwait 50\ntext a\n");
+  // Nothing before 100 ms of virtual time have passed, however often it is polled.
+  EXPECT_TRUE(Drain(*b, 50).empty());
+  b->Sleep(100);
+  const uint32_t closeTime = b->TickCount();
+  auto got = Drain(*b, 5);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, platform::kMsgClose);
+  // The next wait runs from the step before it; a blocking wait jumps the
+  // clock to its end.
+  b->WaitMessage();
+  EXPECT_EQ(b->TickCount(), closeTime + 50);
+  got = Drain(*b, 1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, platform::kMsgChar);
+  EXPECT_EQ(got[0].wParam, uint32_t('a'));
+}
+
+TEST(HeadlessBackend, ScriptRunOutSendsOneCloseRequest) {
+  auto b = platform::CreateHeadlessBackend(640, 480, "");
+  auto got = Drain(*b, 10);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, platform::kMsgClose);
+  ASSERT_NE(b->Script(), nullptr);
+  EXPECT_TRUE(b->Script()->AutoCloseSent());
+}
+
+TEST(HeadlessBackend, AnswersComeFromQueuedOrFollowingSteps) {
+  auto b = platform::CreateHeadlessBackend(640, 480, "answer no\nclose\nwait 10\nanswer retry\nkey Esc\n");
+  platform::ScriptRunner& s = *b->Script();
+  auto clock = [&] { return b->TickCount(); };
+  auto advance = [&](uint32_t ms) { b->Sleep(ms); };
+  // "answer no" was read ahead of the close and is queued for the next box.
+  auto got = Drain(*b, 3);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(s.TakeAnswer(false, advance, clock), platform::BoxAnswer::No);
+  // The next box spends the wait and takes the answer step directly ahead.
+  EXPECT_EQ(s.TakeAnswer(false, advance, clock), platform::BoxAnswer::Retry);
+  // With only a key ahead, a box has no answer; the exit question neither
+  // while steps remain.
+  EXPECT_EQ(s.TakeAnswer(false, advance, clock), platform::BoxAnswer::None);
+  EXPECT_EQ(s.TakeAnswer(true, advance, clock), platform::BoxAnswer::None);
+  Drain(*b, 20);
+  // Once the script has run out the exit question is answered yes.
+  EXPECT_EQ(s.TakeAnswer(true, advance, clock), platform::BoxAnswer::Yes);
+}
+
+TEST(HeadlessBackend, FileDialogNamesAreQueuedInOrder) {
+  auto b = platform::CreateHeadlessBackend(640, 480, "file-dialog /a/one.jpg\nfile-dialog /a/two.jpg\nkey a\n");
+  platform::ScriptRunner& s = *b->Script();
+  EXPECT_EQ(s.TakeFileDialogName().value_or(""), "/a/one.jpg");
+  Drain(*b, 3);
+  EXPECT_EQ(s.TakeFileDialogName().value_or(""), "/a/two.jpg");
+  EXPECT_FALSE(s.TakeFileDialogName().has_value());
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#!/bin/bash
+# Builds everything and runs every test: the normal build, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target
+# for a fixed number of runs seeded from the test fixtures.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+source "$top/tools/setup_packages.sh"
+holvane_install_missing
+jobs=$(nproc)
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+echo "== Release build and tests"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+cmake --build "$top/build" -j "$jobs"
+ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+
+echo "== Sanitizer build and tests"
+cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLVANE_SANITIZE=ON \
+  -DHOLVANE_BENCH=OFF -DHOLVANE_WINDOW_TEST=OFF "${launcher[@]}"
+cmake --build "$top/build-asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
+
+echo "== Fuzz targets"
+cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLVANE_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
+cmake --build "$top/build-fuzz" -j "$jobs"
+fuzz_total=0
+fuzz_failed=0
+for target in "$top"/build-fuzz/fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus=$(mktemp -d)
+  seeds="$top/fuzz/seeds/$name"
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+  fuzz_total=$((fuzz_total + 1))
+  if "$target" -runs=20000 -max_len=65536 "$corpus" >"$corpus.log" 2>&1; then
+    echo "fuzz $name: ok"
+  else
+    echo "fuzz $name: FAILED"; tail -40 "$corpus.log"; fuzz_failed=$((fuzz_failed + 1))
+  fi
+  rm -rf "$corpus" "$corpus.log"
+done
+echo "fuzz: $((fuzz_total - fuzz_failed)) passed, $fuzz_failed failed"
+[ "$fuzz_failed" -eq 0 ]
