@@ -1,5 +1,7 @@
 #include "core/base_drawing.hpp"
 
+#include "core/app_shell.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -28,7 +30,6 @@ platform::FontSpec GridFont{"Courier New", 16, 8, 500, true, 0};
 platform::FontSpec LabelFont{"Arial", 14, 6, 600, false, 0};
 platform::FontSpec SmallFont{"Tahoma", 14, 5, 500, false, 0};
 platform::FontSpec CaptionFont{"Tahoma", 14, 5, 600, false, 0};
-TViewportRect (*ViewWindowRectHook)() = nullptr;
 
 namespace {
 
@@ -213,7 +214,6 @@ void ResetBaseDrawingState() {
   LabelFont = {"Arial", 14, 6, 600, false, 0};
   SmallFont = {"Tahoma", 14, 5, 500, false, 0};
   CaptionFont = {"Tahoma", 14, 5, 600, false, 0};
-  ViewWindowRectHook = nullptr;
   gGridSlot = gLabelSlot = gSmallSlot = gCaptionSlot = gSizedSlot = {};
 }
 
@@ -411,8 +411,7 @@ void SetViewport(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void SetViewportToScreen() { SetViewport(0, 0, ScreenMaxX, ScreenMaxY); }
 
 void SetViewportToView() {
-  const TViewportRect r = ViewWindowRectHook ? ViewWindowRectHook() : TViewportRect{0, 0, ScreenMaxX, ScreenMaxY};
-  SetViewport(r.left, r.top, r.right, r.bottom);
+  SetViewport(ViewWindow.left, ViewWindow.top, ViewWindow.right, ViewWindow.bottom);
 }
 
 // ---- Text --------------------------------------------------------------------

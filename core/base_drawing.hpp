@@ -94,8 +94,6 @@ extern TBrushRecord BrushRecord;
 // The four fonts of the main window; GridFont is selected between calls.
 extern platform::FontSpec GridFont, LabelFont, SmallFont, CaptionFont;
 
-// The rectangle of the view window for SetViewportToView; nullptr = the whole screen.
-extern TViewportRect (*ViewWindowRectHook)();
 
 // What acquiring the screen context selects into it: palette, pen and brush
 // from their records, copy mode, GridFont, background colour 260, transparent.

@@ -10,6 +10,7 @@
 #include "core/language_texts.hpp"
 #include "core/main_window.hpp"
 #include "platform/backend.hpp"
+#include "platform/codepage.hpp"
 #include "platform/process.hpp"
 #include "platform/script.hpp"
 
@@ -78,8 +79,8 @@ std::string ButtonLabel(const BoxButton& b) {
 // The box drawn by the program itself, centred on the window.
 class MessageBoxView {
  public:
-  MessageBoxView(const std::string& caption, const std::string& text, std::vector<BoxButton> buttons)
-      : caption_(caption), lines_(SplitLines(text)), buttons_(std::move(buttons)) {
+  MessageBoxView(const std::string& caption, const std::string& text, std::vector<BoxButton> buttons, bool convert)
+      : caption_(caption), lines_(SplitLines(text)), buttons_(std::move(buttons)), convert_(convert) {
     size_t cols = caption_.size() + 4;
     for (const auto& l : lines_) cols = std::max(cols, l.size());
     const int buttonsWidth = int(buttons_.size()) * (kButtonW + 10);
@@ -106,7 +107,8 @@ class MessageBoxView {
     SetDrawColor(274);
     int y = top_ + 34;
     for (const auto& l : lines_) {
-      DrawTextXY(int16_t(left_ + 20), int16_t(y), l);
+      if (convert_) DrawTextXY(int16_t(left_ + 20), int16_t(y), l);
+      else DrawTextXYRaw(int16_t(left_ + 20), int16_t(y), l);
       y += 16;
     }
     for (size_t i = 0; i < buttons_.size(); ++i) DrawButton(i);
@@ -146,6 +148,7 @@ class MessageBoxView {
   std::string caption_;
   std::vector<std::string> lines_;
   std::vector<BoxButton> buttons_;
+  bool convert_;
   int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
   TBitmap saved_;
 };
@@ -171,8 +174,8 @@ bool KeyAnswer(const std::vector<BoxButton>& buttons, uint32_t ch, BoxResult& ou
   return false;
 }
 
-BoxResult RunInteractiveBox(const std::string& caption, const std::string& text, uint16_t set) {
-  MessageBoxView box(caption, text, ButtonsOf(set));
+BoxResult RunInteractiveBox(const std::string& caption, const std::string& text, uint16_t set, bool convert) {
+  MessageBoxView box(caption, text, ButtonsOf(set), convert);
   if (ScreenDCState == 0) return BoxResult::Cancel;
   box.SaveUnder();
   box.Draw();
@@ -222,23 +225,25 @@ BoxResult RunInteractiveBox(const std::string& caption, const std::string& text,
   }
 }
 
-bool RunBox(const std::string& caption, const std::string& text, uint16_t set) {
+std::string DosToUtf8(const std::string& s) {
+  std::string w = s;
+  for (auto& c : w) c = char(DosToWinChar(uint8_t(c)));
+  return platform::Cp1252ToUtf8(w);
+}
+
+// Caption and text are in the DOS code page and converted when drawn; with
+// convert false the text is drawn as it stands.
+bool RunBox(const std::string& caption, const std::string& text, uint16_t set, bool convert) {
   PlayMessageBeep(4);
   platform::Backend& host = platform::Host();
   if (platform::ScriptRunner* script = host.Script()) {
     const platform::BoxAnswer a = script->TakeAnswer(
         ExitQuestionShowing, [&](uint32_t ms) { host.Sleep(ms); }, [&] { return host.TickCount(); });
     if (a == platform::BoxAnswer::None)
-      platform::FailRun("a message box has no answer in the script: " + caption + ": " + text);
+      platform::FailRun("a message box has no answer in the script: " + DosToUtf8(caption) + ": " + DosToUtf8(text));
     return IsTrueResult(FromScript(a));
   }
-  return IsTrueResult(RunInteractiveBox(caption, text, set));
-}
-
-std::string DosToWin(const std::string& s) {
-  std::string w = s;
-  for (auto& c : w) c = char(DosToWinChar(uint8_t(c)));
-  return w;
+  return IsTrueResult(RunInteractiveBox(caption, text, set, convert));
 }
 
 }  // namespace
@@ -246,12 +251,11 @@ std::string DosToWin(const std::string& s) {
 void PlayMessageBeep(int16_t kind) { platform::Host().Beep(kind >= 2 && kind <= 6 ? kind : -1); }
 
 bool ShowMessageBox(const std::string& caption, const std::string& text, uint16_t buttons) {
-  // The box draws through the DOS conversion itself; the caption goes as is.
-  return RunBox(DosToWin(caption), text, buttons);
+  return RunBox(caption, text, buttons, true);
 }
 
 bool ShowMessageBoxZ(const std::string& caption, const std::string& text, uint16_t buttons) {
-  return RunBox(DosToWin(caption), text, buttons);
+  return RunBox(caption, text, buttons, false);
 }
 
 void CaptureMouse() { platform::Host().CaptureMouse(true); }

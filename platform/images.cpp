@@ -1,11 +1,12 @@
 #include "platform/images.hpp"
 
+#include "platform/files.hpp"
+
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -39,7 +40,7 @@ Format DetectFormat(std::span<const uint8_t> data) {
 
 // Reads a whole file; a descriptor is closed on every path.
 ImageError LoadFile(const std::string& path, std::vector<uint8_t>& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ImageError::OpenFailed;
   struct stat st {};
   ImageError result = ImageError::None;
@@ -65,27 +66,6 @@ ImageError LoadFile(const std::string& path, std::vector<uint8_t>& out) {
   }
   ::close(fd);
   return result;
-}
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
-// The rename is made durable too; a folder that cannot be synced is no error.
-void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -210,20 +190,7 @@ ImageError ReadImageInfoFile(const std::string& path, ImageInfo& info) {
 }
 
 ImageError WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-  // Same folder as the target, so that rename() replaces it in one step.
-  static std::atomic<unsigned> counter{0};
-  const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return ImageError::WriteFailed;
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return ImageError::WriteFailed;
-  }
-  SyncFolderOf(path);
-  return ImageError::None;
+  return WriteFileReplacing(path, bytes.data(), bytes.size()) == 0 ? ImageError::None : ImageError::WriteFailed;
 }
 
 ImageError EncodeSurfacePng(const Surface& surface, std::vector<uint8_t>& out) {

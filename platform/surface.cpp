@@ -69,16 +69,25 @@ struct LineWalk {
   int32_t x = 0, y = 0;                   // pixel of step lo
 };
 
-LineWalk SetUpLine(Point a, Point b, const Rect& clip) {
+// The axes and directions of the line a-b: its major and minor lengths and
+// the step signs; nothing of clipping or position yet.
+LineWalk OrientLine(Point a, Point b, int64_t& amaj, int64_t& amin) {
   LineWalk w;
   const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
   const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   w.xMajor = adx >= ady;
-  const int64_t amaj = w.xMajor ? adx : ady, amin = w.xMajor ? ady : adx;
+  amaj = w.xMajor ? adx : ady;
+  amin = w.xMajor ? ady : adx;
   w.n = amaj;
-  if (amaj == 0 || clip.Empty()) return w;
   w.sM = (w.xMajor ? dx : dy) < 0 ? -1 : 1;
   w.sm = (w.xMajor ? dy : dx) < 0 ? -1 : 1;
+  return w;
+}
+
+LineWalk SetUpLine(Point a, Point b, const Rect& clip) {
+  int64_t amaj = 0, amin = 0;
+  LineWalk w = OrientLine(a, b, amaj, amin);
+  if (amaj == 0 || clip.Empty()) return w;
   const int64_t aM = w.xMajor ? a.x : a.y, am = w.xMajor ? a.y : a.x;
   int64_t lo = 0, hi = amaj - 1;
   if (!clip.Contains(a.x, a.y) || !clip.Contains(b.x, b.y)) {
@@ -266,15 +275,9 @@ bool Inside(const Rect& inner, const Rect& outer) {
 
 // A thin line whose every pixel is known to be inside the surface.
 void DrawThinLineUnclipped(Surface& s, Point a, Point b, const Stroke& st, uint8_t& phase) {
-  LineWalk w;
-  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-  w.xMajor = adx >= ady;
-  const int64_t amaj = w.xMajor ? adx : ady, amin = w.xMajor ? ady : adx;
-  w.n = amaj;
+  int64_t amaj = 0, amin = 0;
+  LineWalk w = OrientLine(a, b, amaj, amin);
   if (amaj > 0) {
-    w.sM = (w.xMajor ? dx : dy) < 0 ? -1 : 1;
-    w.sm = (w.xMajor ? dy : dx) < 0 ? -1 : 1;
     w.lo = 0;
     w.hi = amaj - 1;
     w.r = amaj;

@@ -31,8 +31,10 @@ for target in "$top"/build-fuzz/fuzz/*_fuzz; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus=$(mktemp -d)
-  seeds="$top/fuzz/seeds/$name"
-  [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+  # Seeds: the fixtures fuzz/seeds.txt names for the target.
+  for pattern in $(awk -v n="$name" '$1 == n { for (i = 2; i <= NF; i++) print $i }' "$top/fuzz/seeds.txt"); do
+    for f in "$top"/$pattern; do [ -f "$f" ] && cp "$f" "$corpus"/; done
+  done
   fuzz_total=$((fuzz_total + 1))
   if "$target" -runs=20000 -max_len=65536 "$corpus" >"$corpus.log" 2>&1; then
     echo "fuzz $name: ok"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app_shell.hpp"
 #include "platform/images.hpp"
 
 namespace core {
@@ -190,7 +191,7 @@ TEST_F(BaseDrawing, ViewportClipsMovesOriginAndRecords) {
   EXPECT_EQ(CountNot(0), 41);
   EXPECT_EQ(surface_.At(10, 20), 0xFFFFFFu);
   EXPECT_EQ(surface_.At(50, 20), 0xFFFFFFu);
-  ViewWindowRectHook = [] { return TViewportRect{100, 100, 120, 110}; };
+  ViewWindow = {1, 100, 100, 120, 110};
   SetViewportToView();
   DrawFilledRect(0, 0, 0, 0);
   EXPECT_EQ(surface_.At(100, 100), ColorOfNumber(261));
