@@ -5,7 +5,6 @@
 // call here tolerates an empty slot (tests run core alone).
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "core/path_records.hpp"
 
@@ -56,10 +55,11 @@ struct ProgramHooks {
 
 extern ProgramHooks Hooks;
 
-// Calls a hook when it is set.
+// Calls a hook when it is set. Arguments go by value: some are fields of
+// packed records, which must not be bound to references.
 template <typename Fn, typename... Args>
-inline void CallHook(Fn* fn, Args&&... args) {
-  if (fn != nullptr) fn(std::forward<Args>(args)...);
+inline void CallHook(Fn* fn, Args... args) {
+  if (fn != nullptr) fn(args...);
 }
 
 }  // namespace core
