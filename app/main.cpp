@@ -1,6 +1,11 @@
 // The program entry: connects the folders above core/ to start-up and
 // shut-down, then hands over to the program's own entry.
+#include <cmath>
+
+#include "core/crosshair.hpp"
+#include "core/param_store.hpp"
 #include "core/program_entry.hpp"
+#include "core/work_backup.hpp"
 #include "core/program_hooks.hpp"
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layers.hpp"
@@ -10,10 +15,50 @@
 #include "photo/command_loop.hpp"
 #include "relief/display_palette.hpp"
 #include "relief/image_units.hpp"
+#include "relief/relief_files.hpp"
 #include "ui/help_topics.hpp"
+#include "ui/path_drawing.hpp"
+#include "ui/view_background.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
+
+namespace {
+
+// What the undo store needs to know of the drawing and the relief.
+void WireUndoStore() {
+  core::TUndoHooks& u = core::UndoHooks;
+  u.LayerCount = [] { return drawing::LayerCount; };
+  u.ActiveLayer = [] { return drawing::ActiveLayer; };
+  u.LayerFileName = drawing::LayerFileName;
+  u.LayerRecordCount = [](int16_t n) {
+    return n >= 0 && size_t(n) < drawing::LayerRecordCounts.size() ? drawing::LayerRecordCounts[size_t(n)] : 0;
+  };
+  u.HasSelection = [] { return drawing::HasSelection != 0; };
+  u.SetHasSelection = [](bool on) { drawing::HasSelection = on ? 1 : 0; };
+  u.CountLayerRecords = drawing::CountLayerRecords;
+  u.ReliefWorkName = [] { return relief::ReliefWorkName; };
+}
+
+// Settings applied at load that belong to the view and the drawing.
+void WireSettings() {
+  core::ParamHooks.LayerColor = ui::LayerColor;
+  core::ParamHooks.SetLayerCount = [](uint8_t n) { drawing::LayerCount = n; };
+  core::ParamHooks.SetCursorCircleRadius = [](float mm) {
+    ui::CursorCircleRadius = mm;
+    core::CursorCirclePixels = uint16_t(std::nearbyint(mm * ui::ViewScaleX));
+    ui::BuildCircleTemplate();
+  };
+}
+
+// The view's calls into the drawing.
+void WireView() {
+  ui::ClearViewHook = ui::ClearView;
+  ui::LayerCountHook = [] { return drawing::LayerCount; };
+  ui::AlertBeepHook = ui::AlertBeep;
+}
+
+}  // namespace
 
 int main() {
   core::ProgramHooks& h = core::Hooks;
@@ -41,5 +86,8 @@ int main() {
   h.FreeImageUnitBuffers = relief::FreeImageUnitBuffers;
   h.CloseComPort = machine::CloseComPort;
   h.ReleaseMcgDriverState = machine::ReleaseMcgDriverState;
+  WireUndoStore();
+  WireSettings();
+  WireView();
   core::ProgramEntry();
 }

@@ -1,62 +1,133 @@
 #include "core/language_texts.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
+#include "core/program_hooks.hpp"
 #include "core/system_helpers.hpp"
-#include "platform/files.hpp"
 
 namespace core {
+
+TFile LanguageTextFile;
+
 namespace {
 
-std::string gTexts;  // the whole file, read once: it never changes while it is open
-bool gOpen = false;
+constexpr uint16_t kFileErrorBase = 10000;
+constexpr size_t kErrorTextMax = 40;
+constexpr const char* kErrorCaption = "Error";
+
+// A text that lies (partly) beyond the file's end is a failed read, as the
+// block read of a whole text would have been: report it the same way.
+void ReportShortRead() {
+  SetPendingIOError(EIO);
+  CheckIOResult();
+  IoErrorCode = 1011;
+  LogFileError(0, "\" -> BlockRdL() " + LanguageTextFile.name);
+}
+
+// Reads text.size() bytes of text n into text; false after a reported
+// failure. The read position is shared by every caller, so each read seeks.
+bool ReadTextBytes(int16_t n, std::string& text) {
+  const int32_t count = int32_t(text.size());
+  int32_t read = 0;
+  if (!LanguageTextFile.stream.IsOpen()) {
+    FileBlockReadLong(LanguageTextFile, text.data(), count, read);  // reports the closed file
+    return false;
+  }
+  if (n < 0) {
+    ReportShortRead();
+    return false;
+  }
+  const int32_t before = IoErrorCode;
+  IoErrorCode = 0;
+  FileSeek(LanguageTextFile, int32_t(n) * kTextLineBytes);
+  if (IoErrorCode == 0) FileBlockReadLong(LanguageTextFile, text.data(), count, read);
+  if (IoErrorCode == 0 && read < count) ReportShortRead();
+  if (IoErrorCode != 0) return false;
+  IoErrorCode = before;
+  return true;
+}
+
+// Every box waits for the buttons to be released first, so that the click
+// that opened it does not also answer it.
+bool Box(const std::string& caption, const std::string& text, uint16_t buttons) {
+  CallHook(Hooks.WaitMouseRelease);
+  return ShowMessageBox(caption, text, buttons);
+}
 
 }  // namespace
 
+// ---- Texts by number ------------------------------------------------------------------
+
 bool OpenLanguageTextFile(const std::string& path) {
-  gTexts.clear();
-  gOpen = platform::ReadWholeFile(path, gTexts) == 0;
-  return gOpen;
+  LanguageTextFile.stream.Close();
+  LanguageTextFile.assigned = false;  // an empty name must not reopen the last file
+  FileAssign(LanguageTextFile, path);
+  if (LanguageTextFile.assigned) FileReset(LanguageTextFile, 1, kAccessRead);
+  return LanguageTextFile.stream.IsOpen();
 }
 
 void CloseLanguageTextFile() {
-  gTexts.clear();
-  gOpen = false;
+  if (LanguageTextFile.stream.IsOpen()) FileClose(LanguageTextFile);
 }
 
 std::string LanguageText(int16_t n, int16_t len) {
-  const size_t count = size_t(len < 0 ? -int(len) : len);
-  std::string t(count, ' ');
-  if (n >= 0) {
-    const size_t at = size_t(n) * kTextLineBytes;
-    for (size_t i = 0; i < count && at + i < gTexts.size(); ++i) t[i] = gTexts[at + i];
-  }
+  std::string text(size_t(std::abs(int32_t(len))), ' ');
+  if (!text.empty() && !ReadTextBytes(n, text)) text.assign(text.size(), ' ');
   if (len < 0)
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
 }
 
-std::string LanguageTextFixed(uint16_t n) { return LanguageText(int16_t(n), 39); }
+std::string LanguageTextFixed(uint16_t n) { return LanguageText(int16_t(n), kTextColumns); }
 
-bool AskYesNo(const std::string& question) { return ShowMessageBox(EditionName(), question, kMbYesNo); }
+// ---- Message boxes ---------------------------------------------------------------------
 
-bool AskYesNoByNumber(int16_t n) { return AskYesNo(LanguageText(n, -39)); }
+bool AskYesNo(const std::string& question) { return Box(EditionName(), question, kMbYesNo); }
 
-void ShowWarning(const std::string& text) { ShowMessageBox(EditionName(), text, kMbOk); }
+bool AskYesNoByNumber(int16_t n) { return AskYesNo(LanguageText(n, -kTextColumns)); }
 
-void ShowErrorText(uint16_t n) {
+bool AskYesNoByNumber(int16_t n, bool& answer) {
+  answer = AskYesNoByNumber(n);
+  return answer;
+}
+
+bool AskYesNoTwoLines(const std::string& line1, const std::string& line2, bool& answer) {
+  answer = AskYesNo(line1 + "\r\n" + line2);
+  return answer;
+}
+
+void ShowWarning(const std::string& text) { Box(EditionName(), text, kMbOk); }
+
+void ShowWarningBuffer(const TMessageBuffer& buffer) {
+  CallHook(Hooks.WaitMouseRelease);
+  ShowMessageBoxZ(EditionName(), MessageBufferText(buffer), kMbOk);
+}
+
+std::string ErrorTextOf(uint16_t n) {
   std::string text;
-  if (n <= 10000) {
-    text = LanguageText(int16_t(n), -39);
+  if (n <= kFileErrorBase) {
+    text = LanguageText(int16_t(n), -kTextColumns);
   } else {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%3u", unsigned(n - 10000));
-    text = std::string(" File-Error IOResult=") + buf;
+    char number[8];
+    std::snprintf(number, sizeof number, "%3u", unsigned(n - kFileErrorBase));
+    text = std::string(" File-Error IOResult=") + number;
   }
-  if (text.size() > 40) text.resize(40);
-  ShowErrorBox(text);
+  if (text.size() > kErrorTextMax) text.resize(kErrorTextMax);
+  return text;
 }
 
-void ShowErrorBox(const std::string& text) { ShowMessageBox("Error", text, kMbOk); }
+void ShowErrorText(uint16_t n) { ShowErrorBox(ErrorTextOf(n)); }
+
+void ShowErrorBox(const std::string& text) { Box(kErrorCaption, text, kMbOk); }
+
+void ResetLanguageTextsState() {
+  LanguageTextFile.stream.Close();
+  LanguageTextFile.name.clear();
+  LanguageTextFile.assigned = false;
+  LanguageTextFile.recordSize = 1;
+  LanguageTextFile.accessMode = kAccessReadWrite;
+}
 
 }  // namespace core

@@ -1,15 +1,22 @@
 #include "core/param_store.hpp"
 
-#include <algorithm>
+#include <cassert>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
+#include "core/param_defaults.hpp"
 #include "core/program_folders.hpp"
+#include "core/work_area.hpp"
 #include "platform/files.hpp"
 
 namespace core {
 
 std::unique_ptr<TParamImage> ParamImage;
+SettingsHooks ParamHooks;
 
 namespace {
 
@@ -36,37 +43,130 @@ constexpr bool OffsetsFollowSizes() {
 }
 static_assert(OffsetsFollowSizes());
 
-std::string ParamFilePath() { return FolderJoin(WorkFolder, kParamFileName); }
+constexpr int kSaveAttempts = 3;
+constexpr uint16_t kTextNotSaved = 3129;
+constexpr uint16_t kTextOldKept = 3130;
+constexpr uint16_t kTextInvalidData = 58;
+// The old file is linked here before the new one takes its name, so that it
+// can become "TRUVAlt.PAR" (or come back) in one rename.
+constexpr char kKeepName[] = "TRUVAlt.$$$";
 
-void PutU8(uint8_t* b, int at, uint8_t v) { b[at] = v; }
-void PutI16(uint8_t* b, int at, int16_t v) { std::memcpy(b + at, &v, 2); }
-void PutI32(uint8_t* b, int at, int32_t v) { std::memcpy(b + at, &v, 4); }
-void PutF32(uint8_t* b, int at, float v) { std::memcpy(b + at, &v, 4); }
+ParamSaveFault gFault = ParamSaveFault::None;
+int gFaultTimes = 0;
+bool gBadFileWarned = false;
 
-// Factory values of the work-area record (block 3). The kind bytes of the
-// work-area box and of the margins (14, 23, 41) have no factory value; they
-// stay 0.
-void WriteWorkAreaDefaults() {
-  std::array<uint8_t, 120> b{};
-  uint8_t* p = b.data();
-  PutF32(p, 0, 0.0f), PutF32(p, 4, 0.0f);  // snap grid steps
-  PutU8(p, 8, 26), PutU8(p, 9, 10), PutU8(p, 10, 0);
-  PutI16(p, 11, 5), PutU8(p, 13, 2);
-  PutF32(p, 15, 0.0f), PutF32(p, 19, 0.0f), PutF32(p, 24, 100.0f), PutF32(p, 28, 100.0f);
-  PutU8(p, 32, 7);
-  PutF32(p, 33, 10.0f), PutF32(p, 37, 11.0f), PutF32(p, 42, 10.0f), PutF32(p, 46, 9.0f);
-  PutI16(p, 50, 1006), PutU8(p, 52, 2), PutF32(p, 53, 0.0f), PutU8(p, 57, 0);
-  PutI16(p, 58, -1), PutI16(p, 60, 32), PutU8(p, 62, 1), PutU8(p, 63, 1);
-  PutU8(p, 64, 'J'), PutU8(p, 65, 'N'), PutU8(p, 66, 'N'), PutU8(p, 67, 'N');
-  PutI32(p, 68, 0), PutU8(p, 72, 'J');
-  PutI16(p, 73, 1), PutI16(p, 75, 1024), PutI16(p, 77, 768), PutI16(p, 79, 50);
-  PutU8(p, 81, 0), PutU8(p, 82, 1), PutU8(p, 83, 1), PutU8(p, 84, 1), PutU8(p, 85, 1);
-  PutU8(p, 86, 0), PutU8(p, 87, 1), PutI16(p, 88, 15), PutU8(p, 90, 1), PutU8(p, 91, 'L');
-  PutF32(p, 92, 10.0f), PutF32(p, 96, 10.0f), PutI16(p, 100, 10), PutU8(p, 102, 1);
-  PutI16(p, 103, 1), PutU8(p, 105, 2), PutI16(p, 106, 1);
-  PutI16(p, 108, 0), PutI16(p, 110, 0), PutI16(p, 112, 0), PutI16(p, 114, 0);
-  PutI16(p, 116, 2), PutI16(p, 118, 0);
-  WriteParamBlock(3, b.data(), int(b.size()));
+std::string ParamPath(const char* name) { return FolderJoin(WorkFolder, name); }
+
+bool TakeSaveFault(ParamSaveFault step) {
+  if (gFault != step || gFaultTimes <= 0) return false;
+  if (--gFaultTimes == 0) gFault = ParamSaveFault::None;
+  return true;
+}
+
+// A primitive outside the checked set failed: the same protocol (the
+// "IOResult" line, the code, a journal line).
+void ReportFailure(int err, int32_t code, const std::string& text) {
+  SetPendingIOError(err);
+  CheckIOResult();
+  IoErrorCode = code;
+  LogFileError(0, "\"" + text);
+}
+
+// A count beyond the block would run into the next block or off the image.
+bool CountFits(const char* what, int block, int count) {
+  if (count <= ParamBlockSize(block)) return true;
+  LogFileError(0, std::string(what) + "(" + std::to_string(block) + "," + std::to_string(count) + ")");
+  assert(!"parameter block count above the block's size");
+  return false;
+}
+
+bool WriteCopy(const std::string& name) {
+  TFile f;
+  FileAssign(f, name);
+  FileRewrite(f, 1);
+  if (IoErrorCode != 0) return false;
+  if (TakeSaveFault(ParamSaveFault::Write)) InjectFileFault(FaultPoint::Write, ENOSPC);
+  int32_t written = 0;
+  FileBlockWriteLong(f, ParamImage->data(), kParamImageSize, written);
+  if (IoErrorCode == 0) {
+    const int err = TakeSaveFault(ParamSaveFault::Sync) ? EIO : f.stream.Sync();
+    if (err != 0) ReportFailure(err, 1011, " -> Sync() " + name);
+  }
+  FileClose(f);
+  return IoErrorCode == 0 && written == kParamImageSize;
+}
+
+bool CopyReadsBackEqual(const std::string& name) {
+  std::vector<uint8_t> copy(size_t(kParamImageSize), 0);
+  TFile f;
+  FileAssign(f, name);
+  FileReset(f, 1, kAccessRead);
+  if (IoErrorCode != 0) return false;
+  int32_t read = 0;
+  FileBlockReadLong(f, copy.data(), kParamImageSize, read);
+  FileClose(f);
+  if (TakeSaveFault(ParamSaveFault::ReadBack)) copy[size_t(kParamImageSize / 2)] ^= 0xFF;
+  return IoErrorCode == 0 && read == kParamImageSize &&
+         std::memcmp(copy.data(), ParamImage->data(), copy.size()) == 0;
+}
+
+// One attempt: the image into "TRUVBak.PAR", flushed, read back and compared.
+bool WriteVerifiedCopy() {
+  CheckIOResult();
+  IoErrorCode = 0;
+  const std::string name = ParamPath(kParamBackupName);
+  return WriteCopy(name) && CopyReadsBackEqual(name);
+}
+
+void RenameChecked(const std::string& from, const std::string& to, ParamSaveFault step) {
+  if (TakeSaveFault(step)) InjectFileFault(FaultPoint::Rename, EIO);
+  MoveFileReplacing(from, to);
+}
+
+// The verified copy takes the place of "TRUV.PAR" and the old file that of
+// "TRUVAlt.PAR". A complete "TRUV.PAR" exists at every moment: the old file
+// is first linked to a second name, then the copy is renamed over it. When
+// the old file cannot become "TRUVAlt.PAR", it is renamed back, so that a
+// failure leaves both names as they were.
+bool PutCopyInPlace() {
+  const std::string current = ParamPath(kParamFileName), keep = ParamPath(kKeepName);
+  const bool hadOld = platform::FileExists(current);
+  if (hadOld) {
+    DeleteFileIfPresent(keep);
+    const int err = TakeSaveFault(ParamSaveFault::Link) ? EIO : platform::MakeHardLink(current, keep);
+    if (err != 0) {
+      ReportFailure(err, 1006, " -> Link(" + current + "," + keep + ")");
+      return false;
+    }
+  }
+  RenameChecked(ParamPath(kParamBackupName), current, ParamSaveFault::Rename);
+  if (IoErrorCode == 0 && hadOld) {
+    RenameChecked(keep, ParamPath(kParamPreviousName), ParamSaveFault::AltRename);
+    if (IoErrorCode != 0) {
+      const int32_t code = IoErrorCode;
+      MoveFileReplacing(keep, current);
+      IoErrorCode = code;
+    }
+  }
+  if (hadOld) DeleteFileIfPresent(keep);
+  if (IoErrorCode != 0) return false;
+  platform::FlushFolder(WorkFolder);
+  return true;
+}
+
+// A settings file that cannot be used is kept aside for a look at it later
+// instead of being overwritten by the next save.
+void SetAsideBadFile(const std::string& path, int64_t size) {
+  MoveFileReplacing(path, ParamPath(kParamBadName));
+  LogFileError(0, std::string(kParamFileName) + " " + std::to_string(size) + " Bytes -> " + kParamBadName);
+  if (gBadFileWarned) return;
+  gBadFileWarned = true;
+  ShowWarning(LanguageText(kTextInvalidData, -39) + "\r\n" + kParamFileName + " -> " + kParamBadName);
+}
+
+void MakeDefaultImage() {
+  ParamImage = std::make_unique<TParamImage>();
+  LoadParamDefaults();
 }
 
 }  // namespace
@@ -84,57 +184,81 @@ int32_t ParamBlockSize(int block) {
 }
 
 void ReadParamBlock(int block, void* buf, int count) {
-  if (count <= 0) return;
-  const int n = std::min(count, int(ParamBlockSize(block)));
+  if (count <= 0 || !CountFits("ReadParamBlock", block, count)) return;
   if (!ParamImage) {
-    std::memset(buf, 0, size_t(n));
+    std::memset(buf, 0, size_t(count));
     return;
   }
-  std::memcpy(buf, ParamImage->data() + ParamBlockOffset(block), size_t(n));
+  std::memcpy(buf, ParamImage->data() + ParamBlockOffset(block), size_t(count));
 }
 
 void WriteParamBlock(int block, const void* buf, int count) {
-  if (!ParamImage || count <= 0) return;
-  const int n = std::min(count, int(ParamBlockSize(block)));
-  std::memcpy(ParamImage->data() + ParamBlockOffset(block), buf, size_t(n));
+  if (count <= 0 || !CountFits("WriteParamBlock", block, count) || !ParamImage) return;
+  std::memcpy(ParamImage->data() + ParamBlockOffset(block), buf, size_t(count));
 }
 
-void LoadParamDefaults() {
-  if (!ParamImage) ParamImage = std::make_unique<TParamImage>();
-  ParamImage->fill(0);
-  WriteWorkAreaDefaults();
-}
-
-void LoadParamFile(bool load) {
+bool LoadParamFile(bool load) {
   if (!load) {
-    if (ParamImage) SaveParamFile();
+    const bool saved = ParamImage && SaveParamFile();
     ParamImage.reset();
-    return;
+    return saved;
   }
-  ParamImage = std::make_unique<TParamImage>();
-  ParamImage->fill(0);
-  std::string bytes;
-  if (platform::ReadWholeFile(ParamFilePath(), bytes) == 0)
-    std::memcpy(ParamImage->data(), bytes.data(), std::min(bytes.size(), ParamImage->size()));
+  ParamImage = std::make_unique<TParamImage>();  // zero-filled
+  const int32_t before = IoErrorCode;
+  IoErrorCode = 0;
+  TFile f;
+  FileAssign(f, ParamPath(kParamFileName));
+  FileReset(f, 1, kAccessRead);
+  int32_t read = 0;
+  if (IoErrorCode == 0) {
+    FileBlockReadLong(f, ParamImage->data(), kParamImageSize, read);
+    FileClose(f);
+  }
+  if (IoErrorCode != 0 || read != kParamImageSize) return false;
+  IoErrorCode = before;
+  return true;
 }
 
 bool CheckParamFile() {
-  const std::string path = ParamFilePath();
-  if (platform::FileSize(path) == kParamImageSize) {
-    LoadParamFile(true);
-    return true;
+  const std::string path = ParamPath(kParamFileName);
+  const int64_t size = platform::FileSize(path);
+  const bool taken = size == kParamImageSize && LoadParamFile(true);
+  if (!taken) {
+    if (size >= 0) SetAsideBadFile(path, size);
+    MakeDefaultImage();
   }
-  ParamImage = std::make_unique<TParamImage>();
-  LoadParamDefaults();
-  SaveParamFile();
-  return false;
+  ApplyLoadedSettings();
+  return taken;
 }
 
 bool SaveParamFile() {
   if (!ParamImage) return false;
-  return platform::WriteFileReplacing(ParamFilePath(), ParamImage->data(), ParamImage->size()) == 0;
+  const int32_t before = IoErrorCode;
+  bool good = false;
+  for (int attempt = 0; attempt < kSaveAttempts && !good; ++attempt) good = WriteVerifiedCopy();
+  if (good && PutCopyInPlace()) {
+    IoErrorCode = before;
+    return true;
+  }
+  ShowWarning(LanguageText(kTextNotSaved, -39) + "\r\n" + LanguageText(kTextOldKept, -39));
+  return false;
 }
 
-void ResetParamStoreState() { ParamImage.reset(); }
+void ResetParamsToDefaults() {
+  MakeDefaultImage();
+  ApplyLoadedSettings();
+}
+
+void InjectParamSaveFault(ParamSaveFault fault, int times) {
+  gFault = times > 0 ? fault : ParamSaveFault::None;
+  gFaultTimes = times;
+}
+
+void ResetParamStoreState() {
+  ParamImage.reset();
+  gFault = ParamSaveFault::None;
+  gFaultTimes = 0;
+  gBadFileWarned = false;
+}
 
 }  // namespace core

@@ -3,9 +3,17 @@
 // numbered blocks of fixed sizes laid back to back, held in memory as one
 // image for the whole run. Subsystems copy their block out, change the copy
 // and copy it back; the image reaches the disk only when it is saved.
+//
+// Saving never leaves the settings half written: the image goes to
+// "TRUVBak.PAR", is flushed, read back and compared; then the old file
+// becomes "TRUVAlt.PAR" and the copy takes the place of "TRUV.PAR".
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace core {
 
@@ -13,6 +21,9 @@ inline constexpr int kParamBlockCount = 80;
 inline constexpr int32_t kParamHeadSize = 151;
 inline constexpr int32_t kParamImageSize = 63913;
 inline constexpr char kParamFileName[] = "TRUV.PAR";
+inline constexpr char kParamBackupName[] = "TRUVBak.PAR";    // the copy being verified
+inline constexpr char kParamPreviousName[] = "TRUVAlt.PAR";  // the file before the last save
+inline constexpr char kParamBadName[] = "TRUVBad.PAR";       // a file that could not be used
 
 // Sizes of blocks 0-79, in file order.
 inline constexpr std::array<uint16_t, kParamBlockCount> kParamBlockSizes = {
@@ -28,8 +39,36 @@ inline constexpr std::array<uint16_t, kParamBlockCount> kParamBlockSizes = {
 
 using TParamImage = std::array<uint8_t, kParamImageSize>;
 
+#pragma pack(push, 1)
+// A length-prefixed string inside a record: a length byte and N bytes.
+template <size_t N>
+struct ShortString {
+  uint8_t length;
+  char text[N];
+
+  std::string Get() const { return std::string(text, std::min<size_t>(length, N)); }
+  // Cut to N characters; the bytes behind the text keep what they held.
+  void Set(std::string_view s) {
+    length = uint8_t(std::min(s.size(), N));
+    std::memcpy(text, s.data(), length);
+  }
+};
+#pragma pack(pop)
+
 // The image from CheckParamFile to LoadParamFile(false); null outside.
 extern std::unique_ptr<TParamImage> ParamImage;
+
+// Calls into the folders above core/ that the settings need; app/main.cpp
+// fills them. Every slot may stay empty (core runs alone in tests).
+struct SettingsHooks {
+  // The colour number of a drawing layer, for the factory tool table.
+  uint8_t (*LayerColor)(int16_t layer) = nullptr;
+  // Takes the number of the highest drawing layer (LayerCount).
+  void (*SetLayerCount)(uint8_t highestLayer) = nullptr;
+  // Takes the crosshair circle radius in mm and its size in pixels.
+  void (*SetCursorCircleRadius)(float radiusMm) = nullptr;
+};
+extern SettingsHooks ParamHooks;
 
 // Byte offset of a block in the image: 0 for any negative number (the head),
 // kParamImageSize for 80 and above (so ParamBlockOffset(999) is the size).
@@ -37,27 +76,45 @@ int32_t ParamBlockOffset(int block);
 // Bytes of a block: the head's for a negative number, 0 for 80 and above.
 int32_t ParamBlockSize(int block);
 
-// Copies count bytes from the start of the block; count is cut to the
-// block's size. Without an image the buffer is filled with zeros.
+// Copies count bytes from the start of the block. A count above the block's
+// size copies nothing (journalled; a debug build stops). Without an image
+// the buffer gets zeros.
 void ReadParamBlock(int block, void* buf, int count);
-// Copies count bytes into the block (cut to its size); memory only until
+// Copies count bytes into the block, under the same rule; memory only until
 // the next SaveParamFile.
 void WriteParamBlock(int block, const void* buf, int count);
 
-// The start-up check: a "TRUV.PAR" of exactly kParamImageSize bytes is read
-// as it stands (true). Any other file, or none, is replaced: the image gets
-// the factory defaults and is written at once (false).
+// The start-up check. A "TRUV.PAR" of exactly kParamImageSize bytes is read
+// as it stands (true). A file of another size, or one that cannot be read,
+// is kept as "TRUVBad.PAR" (journalled, warned about once a run) and the
+// program runs on the factory defaults; so does a missing file. Nothing is
+// written before the next save. The image is then applied (ApplyLoadedSettings).
 bool CheckParamFile();
-// true: a fresh image read from the file (zeros where the file is short);
-// false: save the image and release it.
-void LoadParamFile(bool load);
-// Writes the image over "TRUV.PAR"; a failure leaves the old file whole.
+// true: a fresh zero-filled image with the whole file read into it; false
+// when the file could not be read whole. false: saves the image and
+// releases it; the result is that of the save.
+bool LoadParamFile(bool load);
+// The verified save (at most three attempts). A failure shows texts 3129
+// and 3130 and leaves "TRUV.PAR" and "TRUVAlt.PAR" as they were.
 bool SaveParamFile();
-// The factory defaults into every block of the image (zeros where a block's
-// defaults are not made here).
-void LoadParamDefaults();
+// Factory defaults in memory and applied; the file is left alone, so the
+// next save keeps the old settings as "TRUVAlt.PAR".
+void ResetParamsToDefaults();
 
-// Back to the state at start: no image.
+// A seam for tests: the next `times` occurrences of a save step fail.
+// Write and Rename go through the checked set's own fault injection.
+enum class ParamSaveFault : uint8_t {
+  None,
+  Write,      // writing "TRUVBak.PAR"
+  Sync,       // flushing it to disk
+  ReadBack,   // the copy read back differs
+  Link,       // keeping the old file under a temporary name
+  Rename,     // "TRUVBak.PAR" over "TRUV.PAR"
+  AltRename,  // the kept old file over "TRUVAlt.PAR"
+};
+void InjectParamSaveFault(ParamSaveFault fault, int times = 1);
+
+// Back to the state at start: no image, no fault, no warning given.
 void ResetParamStoreState();
 
 }  // namespace core

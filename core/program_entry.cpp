@@ -102,10 +102,13 @@ void StartUpProgram(uint8_t options, int16_t showMode) {
   ScreenControlFlags = 7;
   LastCursorMode = 0;
   CheckParamFile();
-  ApplyWorkAreaFromSettings();
   PaletteColorCount = 245;
   ImageRampBase = 42;
   ScreenDCState = 0;
+  // The undo store lives from here to the exit; relief backups of an earlier
+  // run are of no use to this one.
+  AllocUndoStore();
+  DeleteReliefBackups();
   RedrawHook = RedrawMainWindow;
   PrePaintHook = PrePaintCleanup;
   ViewRedrawHook = Hooks.RepaintWorkView;

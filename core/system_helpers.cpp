@@ -69,7 +69,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 std::string ButtonLabel(const BoxButton& b) {
-  if (b.textNumber > 0) {
+  // Texts are asked for only while the text file is open: a box shown
+  // before start-up opened it must not journal a failed read.
+  if (b.textNumber > 0 && LanguageTextFile.stream.IsOpen()) {
     const std::string t = LanguageText(b.textNumber, -39);
     if (!t.empty()) return t;
   }

@@ -5,6 +5,7 @@
 #include "core/checked_files.hpp"
 #include "core/param_store.hpp"
 #include "core/program_folders.hpp"
+#include "core/work_backup.hpp"
 #include "drawing/layers.hpp"
 #include "platform/files.hpp"
 
@@ -22,6 +23,10 @@ void DeleteWorkFiles(uint16_t kinds) {
   if (kinds & 0x2)
     for (int n = 0; n <= LayerCount; ++n) core::CreateEmptyFile(LayerFileName(int16_t(n)));
   if (kinds & 0x8) ClearSelection();
+  if (kinds & 0x20) {
+    core::FreeUndoStore();
+    core::AllocUndoStore();
+  }
   for (int n = 0; n <= 11; ++n) {
     if (kinds & 0x100) DeleteInWorkFolder("WLayer" + std::to_string(n) + ".TMP");
     if (kinds & 0x200) DeleteInWorkFolder("PLayer" + std::to_string(n) + ".TMP");

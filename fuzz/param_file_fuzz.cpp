@@ -1,7 +1,8 @@
-// The settings file as the start-up check meets it. Inputs are cut or padded
-// to the image size, so that the file is read as it stands (other sizes only
-// lead to the factory defaults, which the tests cover).
-#include <algorithm>
+// The settings file as the start-up check meets it: any 63,913 bytes are
+// taken as they stand, so every value reaches ApplyLoadedSettings and the
+// readers of the records. Inputs are cut to the image size, and a short input
+// is repeated to fill it, so that small inputs reach every block (other sizes
+// only lead to the factory defaults, which the tests cover).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,26 +11,43 @@
 
 #include "core/param_store.hpp"
 #include "core/program_folders.hpp"
+#include "core/tool_record.hpp"
+#include "core/work_area.hpp"
+#include "platform/backend.hpp"
+
+namespace {
+
+void ReadToolTable() {
+  core::TToolTable table;
+  core::ReadParamBlock(core::kToolTableBlock, table.data(), int(sizeof table));
+  for (const core::TToolRecord& tool : table) {
+    volatile size_t sink = core::ToolText(tool).size();
+    (void)sink;
+    core::TToolRecord back = tool;
+    for (const core::TPathRecord& r : core::ToolToPathRecords(tool)) core::DecodeToolAttribute(r, back);
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
+    std::string answers;
+    for (int i = 0; i < 1000; ++i) answers += "answer ok\n";
+    platform::SetHost(platform::CreateHeadlessBackend(64, 64, answers));
     char tmpl[] = "/tmp/holvane_par_fuzz_XXXXXX";
     return std::string(mkdtemp(tmpl)) + "/";
   }();
-  std::vector<uint8_t> file(data, data + std::min(size, size_t(core::kParamImageSize)));
-  file.resize(size_t(core::kParamImageSize));
+  std::vector<uint8_t> file(size_t(core::kParamImageSize), 0);
+  for (size_t i = 0; size > 0 && i < file.size(); ++i) file[i] = data[i % size];
   if (FILE* f = std::fopen((folder + core::kParamFileName).c_str(), "wb")) {
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
   }
   core::WorkFolder = folder;
   core::ResetParamStoreState();
-  core::CheckParamFile();
-  std::vector<uint8_t> buf(28000);
-  for (int block = -1; block <= core::kParamBlockCount; ++block) {
-    core::ReadParamBlock(block, buf.data(), int(buf.size()));
-    core::WriteParamBlock(block, buf.data(), int(buf.size()));
-  }
+  core::CheckParamFile();  // applies the settings as well
+  ReadToolTable();
   core::ResetParamStoreState();
   return 0;
 }

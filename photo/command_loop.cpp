@@ -9,6 +9,8 @@
 #include "core/param_store.hpp"
 #include "core/program_entry.hpp"
 #include "core/system_helpers.hpp"
+#include "core/work_area.hpp"
+#include "core/work_backup.hpp"
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_errors.hpp"
@@ -70,6 +72,7 @@ void MainLoop() {
   core::DisplayMode = 255;
   core::RepaintFlag = 0;
   core::IoErrorCode = 0;
+  core::OverlayLayerFile = drawing::LayerFileName(core::OverlayLayerNumber);
   core::CursorMode = core::LastCursorMode = 0;
   core::ScreenControlFlags = 4;
   drawing::FreeEngravingFont();

@@ -31,9 +31,16 @@ class HeadlessBackend final : public Backend {
   Surface& Screen() override { return screen_; }
   void Present() override {}
 
+  // A pump drains the queue until a peek finds it empty; only the pump after
+  // that takes the next script step, so each step is handled by a pump of
+  // its own, as real input arriving between two polls would be.
   bool PeekMessage(Message& msg) override {
     if (TakeQueued(msg)) return true;
-    if (script_->Feed(now_, queue_, screen_) && TakeQueued(msg)) return true;
+    if (idleSeen_) {
+      idleSeen_ = false;
+      if (script_->Feed(now_, queue_, screen_) && TakeQueued(msg)) return true;
+    }
+    idleSeen_ = true;
     CheckStillWaiting();
     ++now_;
     return false;
@@ -72,6 +79,7 @@ class HeadlessBackend final : public Backend {
 
   Surface screen_;
   uint32_t now_ = 0;
+  bool idleSeen_ = true;
   std::string title_;
   std::string clipboard_;
 };

@@ -151,10 +151,17 @@ class SdlBackend final : public Backend {
 
   void Present() override { dirty_ = true; }
 
+  // As in the headless backend: a script step only at the pump after the one
+  // that found the queue empty.
   bool PeekMessage(Message& msg) override {
     PumpSdl();
     if (QueueEmpty() && script_) {
-      script_->Feed(SDL_GetTicks(), queue_, screen_);
+      if (idleSeen_) {
+        idleSeen_ = false;
+        script_->Feed(SDL_GetTicks(), queue_, screen_);
+      } else {
+        idleSeen_ = true;
+      }
       CheckStillWaiting();
     }
     PresentIfDue();
@@ -370,6 +377,7 @@ class SdlBackend final : public Backend {
   SDL_AudioSpec audioSpec_{};
   uint32_t lastPresent_ = 0;
   bool dirty_ = false;
+  bool idleSeen_ = true;
   int mouseX_ = 0, mouseY_ = 0;
 };
 

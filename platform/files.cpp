@@ -443,3 +443,18 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+int MakeHardLink(const std::string& from, const std::string& to) {
+  return link(OsPath(from).c_str(), OsPath(to).c_str()) == 0 ? 0 : errno;
+}
+
+int FlushFolder(const std::string& folder) {
+  const std::string os = folder.empty() ? std::string(".") : OsPath(folder);
+  FdGuard d{open(os.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (d.fd < 0) return errno;
+  return fsync(d.fd) == 0 ? 0 : errno;
+}
+
+}  // namespace platform

@@ -115,3 +115,13 @@ int WriteFileReplacing(const std::string& path, std::string_view bytes);
 int WriteFileReplacing(const std::string& path, const void* data, size_t size);
 
 }  // namespace platform
+
+namespace platform {
+
+// A second name for an existing file (both names in the same file system);
+// EEXIST when the new name is taken.
+int MakeHardLink(const std::string& from, const std::string& to);
+// Flushes a folder's entries to disk, so that renames in it survive a crash.
+int FlushFolder(const std::string& folder);
+
+}  // namespace platform

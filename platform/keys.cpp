@@ -191,18 +191,6 @@ void InputTranslator::MouseButtonEvent(MouseButton b, bool down, int x, int y, s
   out.push_back({id, KeyState(), MakeMouseLParam(x, y), {}});
 }
 
-void InputTranslator::MouseDoubleClick(MouseButton b, int x, int y, std::vector<Message>& out) {
-  // Windows sends down, up, double-click, up for the second click.
-  MouseButtonEvent(b, true, x, y, out);
-  MouseButtonEvent(b, false, x, y, out);
-  uint32_t id = b == MouseButton::Left ? kMsgLButtonDblClk : b == MouseButton::Right ? kMsgRButtonDblClk : kMsgMButtonDblClk;
-  if (b == MouseButton::Left) left_ = true;
-  if (b == MouseButton::Right) right_ = true;
-  if (b == MouseButton::Middle) middle_ = true;
-  out.push_back({id, KeyState(), MakeMouseLParam(x, y), {}});
-  MouseButtonEvent(b, false, x, y, out);
-}
-
 void InputTranslator::Wheel(int notches, int x, int y, std::vector<Message>& out) {
   const auto delta = uint16_t(int16_t(notches * 120));
   out.push_back({kMsgMouseWheel, (uint32_t(delta) << 16) | KeyState(), MakeMouseLParam(x, y), {}});

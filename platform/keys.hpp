@@ -58,7 +58,6 @@ class InputTranslator {
 
   void MouseMove(int x, int y, std::vector<Message>& out);
   void MouseButtonEvent(MouseButton b, bool down, int x, int y, std::vector<Message>& out);
-  void MouseDoubleClick(MouseButton b, int x, int y, std::vector<Message>& out);
   void Wheel(int notches, int x, int y, std::vector<Message>& out);
 
   // Modifier state as the mouse messages report it (MK_SHIFT, MK_CONTROL).

@@ -151,6 +151,11 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
 
 bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& screen) {
   const size_t before = out.size();
+  if (!parts_.empty()) {
+    out.insert(out.end(), parts_.front().begin(), parts_.front().end());
+    parts_.pop_front();
+    return true;
+  }
   while (out.size() == before) {
     if (waiting_) {
       if (int32_t(now - dueAt_) < 0) return false;
@@ -164,6 +169,10 @@ bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& 
       continue;
     }
     Apply(s, out, screen);
+    if (out.size() == before && !parts_.empty()) {
+      out.insert(out.end(), parts_.front().begin(), parts_.front().end());
+      parts_.pop_front();
+    }
   }
   if (out.size() == before && next_ >= steps_.size() && !autoCloseSent_) {
     autoCloseSent_ = true;
@@ -171,6 +180,42 @@ bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& 
     out.push_back({kMsgClose, 0, 0, {}});
   }
   return out.size() > before;
+}
+
+void ScriptRunner::QueueMouseParts(const ScriptStep& s) {
+  InputTranslator& t = translator_;
+  auto part = [&](auto&& make) {
+    std::vector<Message> m;
+    make(m);
+    parts_.push_back(std::move(m));
+  };
+  using K = ScriptStep::Kind;
+  if (s.kind == K::Drag) {
+    part([&](auto& m) {
+      t.MouseMove(s.x, s.y, m);
+      t.MouseButtonEvent(MouseButton::Left, true, s.x, s.y, m);
+    });
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i)
+      part([&](auto& m) { t.MouseMove(s.x + (s.x2 - s.x) * i / kSteps, s.y + (s.y2 - s.y) * i / kSteps, m); });
+    part([&](auto& m) { t.MouseButtonEvent(MouseButton::Left, false, s.x2, s.y2, m); });
+    return;
+  }
+  part([&](auto& m) {
+    t.SetModifiers(s.shift, s.ctrl);
+    t.MouseMove(s.x, s.y, m);
+    t.MouseButtonEvent(s.button, true, s.x, s.y, m);
+  });
+  part([&](auto& m) { t.MouseButtonEvent(s.button, false, s.x, s.y, m); });
+  if (s.doubleClick) {
+    // Windows sends down, up, double-click, up for the second click.
+    part([&](auto& m) {
+      t.MouseButtonEvent(s.button, true, s.x, s.y, m);
+      m.back().id += 2;
+    });
+    part([&](auto& m) { t.MouseButtonEvent(s.button, false, s.x, s.y, m); });
+  }
+  t.SetModifiers(false, false);  // modifiers end with the release
 }
 
 std::optional<uint32_t> ScriptRunner::PendingWaitEnd() const {
@@ -185,28 +230,10 @@ void ScriptRunner::Apply(const ScriptStep& s, std::vector<Message>& out, const S
     case K::Key: t.Press(s.key, out); break;
     case K::Text: t.Text(s.text, out); break;
     case K::Click:
-      t.SetModifiers(s.shift, s.ctrl);
-      t.MouseMove(s.x, s.y, out);
-      if (s.doubleClick) {
-        t.MouseButtonEvent(s.button, true, s.x, s.y, out);
-        t.MouseButtonEvent(s.button, false, s.x, s.y, out);
-        t.MouseDoubleClick(s.button, s.x, s.y, out);
-      } else {
-        t.MouseButtonEvent(s.button, true, s.x, s.y, out);
-        t.MouseButtonEvent(s.button, false, s.x, s.y, out);
-      }
-      t.SetModifiers(false, false);
+    case K::Drag:
+      QueueMouseParts(s);
       break;
     case K::Move: t.MouseMove(s.x, s.y, out); break;
-    case K::Drag: {
-      t.MouseMove(s.x, s.y, out);
-      t.MouseButtonEvent(MouseButton::Left, true, s.x, s.y, out);
-      constexpr int kSteps = 8;
-      for (int i = 1; i <= kSteps; ++i)
-        t.MouseMove(s.x + (s.x2 - s.x) * i / kSteps, s.y + (s.y2 - s.y) * i / kSteps, out);
-      t.MouseButtonEvent(MouseButton::Left, false, s.x2, s.y2, out);
-      break;
-    }
     case K::Wheel: t.Wheel(s.amount, s.x, s.y, out); break;
     case K::Answer: answers_.push_back(s.answer); break;
     case K::Shot:

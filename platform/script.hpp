@@ -7,6 +7,9 @@
 // Steps are taken one at a time when the program polls an empty queue, so
 // the input of one step is handled before the next step is read; "wait"
 // holds the following steps back for that many milliseconds of the clock.
+// A click, double click or drag is delivered in parts (button down, moves,
+// button up), each at its own poll, so that a polling loop sees the button
+// held.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -69,6 +72,10 @@ class ScriptRunner {
 
  private:
   void Apply(const ScriptStep& s, std::vector<Message>& out, const Surface& screen);
+  // Splits a click or drag into the parts delivered at separate polls.
+  void QueueMouseParts(const ScriptStep& s);
+
+  std::deque<std::vector<Message>> parts_;  // what is left of a mouse step
 
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;

@@ -124,7 +124,11 @@ LineWalk SetUpLine(Point a, Point b, const Rect& clip) {
 
 inline bool DashOn(uint16_t dash, int64_t step) { return (dash >> (15 - (step & 15))) & 1; }
 
-template <bool kDashed>
+// The pixel walk of a thin line. The minor step is taken without a branch:
+// for lines of arbitrary slope it is unpredictable. kStore: the pen replaces
+// the pixel (copy mode), so the walk only stores and never waits for a load
+// of a pixel that is not in the cache.
+template <bool kDashed, bool kStore>
 void WalkThin(Surface& s, const LineWalk& w, const Stroke& st, uint8_t phase) {
   uint32_t* px = s.px.data();
   const ptrdiff_t stride = s.width;
@@ -132,6 +136,7 @@ void WalkThin(Surface& s, const LineWalk& w, const Stroke& st, uint8_t phase) {
   const ptrdiff_t stepM = w.xMajor ? w.sM : w.sM * stride;
   const ptrdiff_t stepm = w.xMajor ? w.sm * stride : w.sm;
   int64_t r = w.r;
+  const int64_t twoMin = w.twoMin, twoMaj = w.twoMaj;
   const PixelOp op = st.op;
   for (int64_t i = w.lo; i <= w.hi; ++i) {
     if constexpr (kDashed) {
@@ -139,26 +144,32 @@ void WalkThin(Surface& s, const LineWalk& w, const Stroke& st, uint8_t phase) {
         op.Apply(px[idx]);
       else if (st.fillGaps)
         st.gapOp.Apply(px[idx]);
+    } else if constexpr (kStore) {
+      px[idx] = op.xorMask;
     } else {
       op.Apply(px[idx]);
     }
     idx += stepM;
-    r += w.twoMin;
-    if (r >= w.twoMaj) {
-      r -= w.twoMaj;
-      idx += stepm;
-    }
+    r += twoMin;
+    const bool carry = r >= twoMaj;
+    r -= carry ? twoMaj : 0;
+    idx += carry ? stepm : 0;
   }
+}
+
+// Solid, dashed, or solid in copy mode (a plain store).
+void Walk(Surface& s, const LineWalk& w, const Stroke& st, uint8_t phase) {
+  if (st.dash != kDashSolid)
+    WalkThin<true, false>(s, w, st, phase);
+  else if (st.op.andMask == 0)
+    WalkThin<false, true>(s, w, st, phase);
+  else
+    WalkThin<false, false>(s, w, st, phase);
 }
 
 void DrawThinLine(Surface& s, const Rect& clip, Point a, Point b, const Stroke& st, uint8_t& phase) {
   const LineWalk w = SetUpLine(a, b, clip);
-  if (w.lo <= w.hi && st.dash != kDashNone) {
-    if (st.dash == kDashSolid)
-      WalkThin<false>(s, w, st, phase);
-    else
-      WalkThin<true>(s, w, st, phase);
-  }
+  if (w.lo <= w.hi && st.dash != kDashNone) Walk(s, w, st, phase);
   phase = uint8_t((phase + w.n) & 15);
 }
 
@@ -285,12 +296,52 @@ void DrawThinLineUnclipped(Surface& s, Point a, Point b, const Stroke& st, uint8
     w.twoMaj = 2 * amaj;
     w.x = a.x;
     w.y = a.y;
-    if (st.dash == kDashSolid)
-      WalkThin<false>(s, w, st, phase);
-    else if (st.dash != kDashNone)
-      WalkThin<true>(s, w, st, phase);
+    if (st.dash != kDashNone) Walk(s, w, st, phase);
   }
   phase = uint8_t((phase + w.n) & 15);
+}
+
+// A thin polyline whose every pixel is known to be inside the surface: one
+// loop over the segments with the pixel walk inlined, in 32-bit arithmetic
+// (the points are bounded by the surface). The walk is that of WalkThin.
+template <bool kDashed, bool kStore>
+void ThinPolylineInside(Surface& s, std::span<const Point> pts, Point offset, const Stroke& st, uint8_t& phase,
+                        bool closed) {
+  uint32_t* px = s.px.data();
+  const ptrdiff_t stride = s.width;
+  const PixelOp op = st.op;
+  const size_t n = pts.size(), segments = closed ? n : n - 1;
+  uint32_t ph = phase;
+  for (size_t i = 0; i < segments; ++i) {
+    const Point a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
+    const int32_t dx = b.x - a.x, dy = b.y - a.y;
+    const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx >= ady;
+    const int32_t amaj = xMajor ? adx : ady, twoMin = 2 * (xMajor ? ady : adx), twoMaj = 2 * amaj;
+    const ptrdiff_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -stride : stride;
+    const ptrdiff_t stepM = xMajor ? stepX : stepY, stepm = xMajor ? stepY : stepX;
+    ptrdiff_t idx = ptrdiff_t(a.y + offset.y) * stride + (a.x + offset.x);
+    int32_t r = amaj;
+    for (int32_t k = 0; k < amaj; ++k) {
+      if constexpr (kDashed) {
+        if (DashOn(st.dash, ph + uint32_t(k)))
+          op.Apply(px[idx]);
+        else if (st.fillGaps)
+          st.gapOp.Apply(px[idx]);
+      } else if constexpr (kStore) {
+        px[idx] = op.xorMask;
+      } else {
+        op.Apply(px[idx]);
+      }
+      idx += stepM;
+      r += twoMin;
+      const bool carry = r >= twoMaj;
+      r -= carry ? twoMaj : 0;
+      idx += carry ? stepm : 0;
+    }
+    ph = (ph + uint32_t(amaj)) & 15;
+  }
+  phase = uint8_t(ph);
 }
 
 }  // namespace
@@ -346,7 +397,14 @@ void StrokePolyline(Surface& s, const Rect& clip, std::span<const Point> pts, Po
     // One bounds test for the whole figure: the common case (all on screen)
     // then walks every segment without per-segment clipping.
     if (Inside(PointsBounds(pts, offset), c)) {
-      for (size_t i = 0; i < segments; ++i) DrawThinLineUnclipped(s, at(i), at((i + 1) % pts.size()), st, phase);
+      if (st.dash == kDashNone)
+        for (size_t i = 0; i < segments; ++i) DrawThinLineUnclipped(s, at(i), at((i + 1) % pts.size()), st, phase);
+      else if (st.dash != kDashSolid)
+        ThinPolylineInside<true, false>(s, pts, offset, st, phase, closed);
+      else if (st.op.andMask == 0)
+        ThinPolylineInside<false, true>(s, pts, offset, st, phase, closed);
+      else
+        ThinPolylineInside<false, false>(s, pts, offset, st, phase, closed);
     } else {
       for (size_t i = 0; i < segments; ++i) DrawThinLine(s, c, at(i), at((i + 1) % pts.size()), st, phase);
     }

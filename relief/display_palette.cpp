@@ -8,12 +8,11 @@
 
 #include "core/base_drawing.hpp"
 #include "core/param_store.hpp"
+#include "ui/view_background.hpp"
+#include "ui/view_transform.hpp"
 
 namespace relief {
 
-int16_t WorkAreaColor = 261;
-uint32_t ViewBackgroundRgb = 0xE1E1FF;
-uint8_t WorkAreaGridLines = 0;
 uint8_t SchemeOptionFlag = 0;
 uint8_t SchemeStyleByte = 5;
 
@@ -121,6 +120,8 @@ void ResetDisplayPalette() {
 }
 
 void ApplyScreenColorScheme() {
+  using ui::ViewBackgroundRgb;
+  using ui::WorkAreaColor;
   const int scheme = Block3Byte(52) & 7;
   WorkAreaColor = 261;
   core::XorColorNumber = 261;
@@ -136,7 +137,7 @@ void ApplyScreenColorScheme() {
     case 7: WorkAreaColor = core::XorColorNumber = 511, ViewBackgroundRgb = 0xEBEBEB; break;
     default: break;
   }
-  WorkAreaGridLines = (scheme == 0 || scheme == 2 || scheme == 6) ? 1 : 0;
+  ui::WorkAreaGridLines = (scheme == 0 || scheme == 2 || scheme == 6) ? 1 : 0;
 }
 
 void ApplyPaletteFromSettings() {
@@ -160,9 +161,6 @@ void FillPaletteGradientRect(int16_t yOrigin, int16_t left, int16_t top, int16_t
 }
 
 void ResetDisplayPaletteState() {
-  WorkAreaColor = 261;
-  ViewBackgroundRgb = 0xE1E1FF;
-  WorkAreaGridLines = 0;
   SchemeOptionFlag = 0;
   SchemeStyleByte = 5;
 }

@@ -6,9 +6,8 @@
 
 namespace relief {
 
-extern int16_t WorkAreaColor;      // colour number of the work area
-extern uint32_t ViewBackgroundRgb;  // 0x00RRGGBB
-extern uint8_t WorkAreaGridLines;
+// The scheme sets ui::WorkAreaColor, ui::ViewBackgroundRgb and
+// ui::WorkAreaGridLines (the view's own variables) and these two.
 extern uint8_t SchemeOptionFlag;
 extern uint8_t SchemeStyleByte;
 

@@ -4,6 +4,7 @@
 
 #include "core/input_polling.hpp"
 #include "core/main_window.hpp"
+#include "core/program_folders.hpp"
 #include "platform/backend.hpp"
 #include "platform/keys.hpp"
 
@@ -17,6 +18,7 @@ class InputPolling : public ::testing::Test {
   void SetUp() override {
     platform::SetHost(platform::CreateHeadlessBackend(640, 480, "wait 100000\n"));
     core::ResetInputState();
+    core::WorkFolder.clear();  // the current folder; another test may have left a removed one
   }
   void Deliver(const std::vector<platform::Message>& msgs) {
     for (const auto& m : msgs) core::MainWindowProc(m);

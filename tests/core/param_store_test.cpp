@@ -2,162 +2,201 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <algorithm>
+#include <cerrno>
+#include <set>
 
-#include "core/program_folders.hpp"
+#include "core/checked_files.hpp"
+#include "core/param_defaults.hpp"
+#include "param_test_support.hpp"
 
-namespace fs = std::filesystem;
 using namespace core;
+using namespace param_test;
 
 namespace {
 
-// Each test runs in a work folder of its own, with no image at start.
-class ParamStore : public ::testing::Test {
- protected:
-  std::string folder;
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "holvane_par_XXXXXX").string();
-    folder = mkdtemp(tmpl.data());
-    WorkFolder = folder + "/";
-    ResetParamStoreState();
-  }
-  void TearDown() override {
-    ResetParamStoreState();
-    WorkFolder.clear();
-    fs::remove_all(folder);
-  }
-  std::string Path(const char* name = "TRUV.PAR") const { return folder + "/" + name; }
-  std::vector<uint8_t> FileBytes(const char* name = "TRUV.PAR") const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void PutFile(size_t size, uint8_t fill, const char* name = "TRUV.PAR") const {
-    std::ofstream(Path(name), std::ios::binary) << std::string(size, char(fill));
-  }
+using ParamStore = SettingsTest;
+
+// The block layout of the settings file, by hand: offset and size of blocks 0-79.
+constexpr int32_t kLayout[80][2] = {
+    {151, 152},    {303, 443},    {746, 818},    {1564, 120},   {1684, 193},   {1877, 2859},  {4736, 12},
+    {4748, 107},   {4855, 31},    {4886, 256},   {5142, 256},   {5398, 256},   {5654, 256},   {5910, 256},
+    {6166, 7463},  {13629, 28000}, {41629, 60},  {41689, 49},   {41738, 217},  {41955, 51},   {42006, 256},
+    {42262, 560},  {42822, 4075}, {46897, 28},   {46925, 34},   {46959, 87},   {47046, 256},  {47302, 341},
+    {47643, 287},  {47930, 23},   {47953, 22},   {47975, 7},    {47982, 71},   {48053, 206},  {48259, 256},
+    {48515, 67},   {48582, 12},   {48594, 4002}, {52596, 160},  {52756, 256},  {53012, 512},  {53524, 512},
+    {54036, 117},  {54153, 81},   {54234, 443},  {54677, 420},  {55097, 262},  {55359, 11},   {55370, 21},
+    {55391, 256},  {55647, 256},  {55903, 256},  {56159, 517},  {56676, 261},  {56937, 10},   {56947, 8},
+    {56955, 204},  {57159, 42},   {57201, 99},   {57300, 25},   {57325, 18},   {57343, 256},  {57599, 15},
+    {57614, 17},   {57631, 2560}, {60191, 470},  {60661, 26},   {60687, 256},  {60943, 162},  {61105, 1},
+    {61106, 160},  {61266, 6},    {61272, 4},    {61276, 256},  {61532, 200},  {61732, 1659}, {63391, 18},
+    {63409, 344},  {63753, 10},   {63763, 150},
 };
 
-template <typename T>
-T Field(const std::vector<uint8_t>& block, size_t at) {
-  T v;
-  std::memcpy(&v, block.data() + at, sizeof v);
-  return v;
-}
-
-std::vector<uint8_t> Block(int b) {
-  std::vector<uint8_t> buf(size_t(ParamBlockSize(b)));
-  ReadParamBlock(b, buf.data(), int(buf.size()));
-  return buf;
-}
-
-void ExpectWorkAreaDefaults() {
-  const auto b = Block(3);
-  EXPECT_EQ(b[8], 26);
-  EXPECT_EQ(b[9], 10);
-  EXPECT_EQ(Field<int16_t>(b, 11), 5);
-  EXPECT_EQ(b[13], 2);
-  EXPECT_EQ(Field<float>(b, 24), 100.0f);
-  EXPECT_EQ(Field<float>(b, 28), 100.0f);
-  EXPECT_EQ(b[32], 7);
-  EXPECT_EQ(Field<float>(b, 37), 11.0f);
-  EXPECT_EQ(Field<float>(b, 46), 9.0f);
-  EXPECT_EQ(Field<int16_t>(b, 50), 1006);
-  EXPECT_EQ(Field<int16_t>(b, 58), -1);
-  EXPECT_EQ(Field<int16_t>(b, 60), 32);
-  EXPECT_EQ(b[64], 'J');
-  EXPECT_EQ(Field<int16_t>(b, 77), 768);
-  EXPECT_EQ(b[87], 1);
-  EXPECT_EQ(Field<int16_t>(b, 88), 15);
-  EXPECT_EQ(b[91], 'L');
-  EXPECT_EQ(Field<int16_t>(b, 103), 1);
-  EXPECT_EQ(Field<int16_t>(b, 116), 2);
-  EXPECT_EQ(Field<int16_t>(b, 118), 0);
-}
-
-}  // namespace
-
-TEST(ParamBlocks, OffsetsAndSizes) {
-  const std::tuple<int, int32_t, int32_t> cases[] = {
-      {-1, 0, 151},        {-7, 0, 151},         {0, 151, 152},   {3, 1564, 120},
-      {15, 13629, 28000},  {69, 61105, 1},       {79, 63763, 150}, {80, 63913, 0},
-      {999, 63913, 0},
-  };
-  for (auto [block, offset, size] : cases) {
+TEST(ParamBlocks, OffsetsAndSizesFollowTheFileLayout) {
+  for (int b = 0; b < 80; ++b) {
+    EXPECT_EQ(ParamBlockOffset(b), kLayout[b][0]) << b;
+    EXPECT_EQ(ParamBlockSize(b), kLayout[b][1]) << b;
+  }
+  const std::tuple<int, int32_t, int32_t> ends[] = {
+      {-1, 0, 151}, {-7, 0, 151}, {0, 151, 152}, {79, 63763, 150}, {80, 63913, 0}, {999, 63913, 0}};
+  for (auto [block, offset, size] : ends) {
     EXPECT_EQ(ParamBlockOffset(block), offset) << block;
     EXPECT_EQ(ParamBlockSize(block), size) << block;
   }
 }
 
-TEST_F(ParamStore, MissingFileGivesDefaultsAndIsWritten) {
-  EXPECT_FALSE(CheckParamFile());
-  ASSERT_TRUE(ParamImage);
-  ExpectWorkAreaDefaults();
-  const auto bytes = FileBytes();
-  ASSERT_EQ(bytes.size(), size_t(kParamImageSize));
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), ParamImage->begin()));
-  EXPECT_EQ(Block(0), std::vector<uint8_t>(152, 0));
+TEST_F(ParamStore, CountAboveTheBlockSizeCopiesNothing) {
+  ResetParamsToDefaults();
+  for (int block : {-1, 0, 3, 68, 69, 79}) {
+    const auto before = Image();
+    const int count = ParamBlockSize(block) + 1;
+    const std::vector<uint8_t> ones(size_t(count), 0xEE);
+    EXPECT_DEBUG_DEATH(WriteParamBlock(block, ones.data(), count), "") << block;
+    EXPECT_EQ(Image(), before) << block;  // neither this block nor the next changed
+    std::vector<uint8_t> out(size_t(count), 0x11);
+    EXPECT_DEBUG_DEATH(ReadParamBlock(block, out.data(), count), "") << block;
+    EXPECT_EQ(out, std::vector<uint8_t>(size_t(count), 0x11)) << block;
+  }
+#ifdef NDEBUG
+  EXPECT_NE(Journal().find("WriteParamBlock(69,2)"), std::string::npos);
+#endif
 }
 
-TEST_F(ParamStore, WrongSizedFileIsReplaced) {
-  for (size_t size : {size_t(0), size_t(63912), size_t(63914)}) {
-    PutFile(size, 0xAB);
+TEST_F(ParamStore, FileOfWrongSizeIsSetAsideAndDefaultsRun) {
+  for (size_t size : {size_t(63912), size_t(63914), size_t(0)}) {
+    ResetParamStoreState();
+    const auto bad = Pattern(size, 7);
+    PutFile("TRUV.PAR", bad);
+    const size_t warnings = Warnings();
     EXPECT_FALSE(CheckParamFile()) << size;
-    ExpectWorkAreaDefaults();
-    EXPECT_EQ(FileBytes().size(), size_t(kParamImageSize));
+    EXPECT_EQ(FileBytes("TRUVBad.PAR"), bad) << size;  // kept byte for byte
+    EXPECT_FALSE(Exists("TRUV.PAR")) << size;        // nothing written before a save
+    EXPECT_EQ(Field<int16_t>(Block(3), 60), 32) << size;
+    EXPECT_EQ(Warnings(), warnings + 1) << size;
+    EXPECT_NE(Journal().find("TRUV.PAR " + std::to_string(size) + " Bytes -> TRUVBad.PAR"), std::string::npos);
+  }
+  // A second check in the same run warns no more.
+  PutFile("TRUV.PAR", Pattern(10, 1));
+  const size_t warnings = Warnings();
+  EXPECT_FALSE(CheckParamFile());
+  EXPECT_EQ(Warnings(), warnings);
+}
+
+TEST_F(ParamStore, FileOfImageSizeIsTakenWhateverItHolds) {
+  const auto bytes = Pattern(size_t(kParamImageSize), 3);
+  PutFile("TRUV.PAR", bytes);
+  EXPECT_TRUE(CheckParamFile());
+  EXPECT_EQ(Image(), bytes);
+  EXPECT_EQ(Warnings(), 0u);
+  EXPECT_FALSE(Exists("TRUVBad.PAR"));
+}
+
+TEST_F(ParamStore, FailedReadFallsBackLikeABadFile) {
+  const auto bytes = Pattern(size_t(kParamImageSize), 9);
+  PutFile("TRUV.PAR", bytes);
+  InjectFileFault(FaultPoint::Read, EIO);
+  EXPECT_FALSE(CheckParamFile());
+  EXPECT_EQ(FileBytes("TRUVBad.PAR"), bytes);
+  EXPECT_EQ(Field<int16_t>(Block(3), 60), 32);  // defaults, not a half-read image
+  EXPECT_EQ(Warnings(), 1u);
+}
+
+TEST_F(ParamStore, MissingFileRunsOnDefaultsUntilTheFirstSave) {
+  EXPECT_FALSE(CheckParamFile());
+  EXPECT_FALSE(Exists("TRUV.PAR"));
+  EXPECT_EQ(Warnings(), 0u);
+  ASSERT_TRUE(SaveParamFile());
+  EXPECT_EQ(FileBytes("TRUV.PAR"), Image());
+  EXPECT_FALSE(Exists("TRUVAlt.PAR"));
+  EXPECT_FALSE(Exists("TRUVBak.PAR"));
+}
+
+// Every step of the save can fail; the settings files then stay as they were
+// and the warning is shown. A read-back that differs only once is retried.
+TEST_F(ParamStore, VerifiedSaveSurvivesEveryFailure) {
+  struct Case {
+    ParamSaveFault fault;
+    int times;
+    bool saved;
+  };
+  const Case cases[] = {
+      {ParamSaveFault::None, 0, true},      {ParamSaveFault::Write, 3, false},  {ParamSaveFault::Write, 1, true},
+      {ParamSaveFault::Sync, 3, false},     {ParamSaveFault::ReadBack, 1, true}, {ParamSaveFault::ReadBack, 2, true},
+      {ParamSaveFault::ReadBack, 3, false}, {ParamSaveFault::Link, 1, false},   {ParamSaveFault::Rename, 1, false},
+      {ParamSaveFault::AltRename, 1, false},
+  };
+  const auto oldFile = Pattern(size_t(kParamImageSize), 1);
+  const auto oldAlt = Pattern(size_t(kParamImageSize), 2);
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(int(c.fault)) + "x" + std::to_string(c.times);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    PutFile("TRUV.PAR", oldFile);
+    PutFile("TRUVAlt.PAR", oldAlt);
+    ResetParamStoreState();
+    ResetParamsToDefaults();
+    const auto image = Image();
+    const size_t warnings = Warnings();
+    InjectParamSaveFault(c.fault, c.times);
+    EXPECT_EQ(SaveParamFile(), c.saved) << name;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    if (c.saved) {
+      EXPECT_EQ(FileBytes("TRUV.PAR"), image) << name;
+      EXPECT_EQ(FileBytes("TRUVAlt.PAR"), oldFile) << name;
+      EXPECT_EQ(names, (std::set<std::string>{"TRUV.PAR", "TRUVAlt.PAR"})) << name;
+      EXPECT_EQ(Warnings(), warnings) << name;
+    } else {
+      EXPECT_EQ(FileBytes("TRUV.PAR"), oldFile) << name;
+      EXPECT_EQ(FileBytes("TRUVAlt.PAR"), oldAlt) << name;
+      EXPECT_FALSE(names.count("TRUVAlt.$$$")) << name;
+      EXPECT_EQ(Warnings(), warnings + 1) << name;
+    }
   }
 }
 
-TEST_F(ParamStore, ExactSizedFileIsTakenAsItStands) {
-  PutFile(size_t(kParamImageSize), 0x5A, "truv.par");  // found whatever its case
-  EXPECT_TRUE(CheckParamFile());
-  EXPECT_EQ(Block(3), std::vector<uint8_t>(120, 0x5A));
-  EXPECT_EQ(Block(-1), std::vector<uint8_t>(151, 0x5A));
-  ASSERT_TRUE(SaveParamFile());
-  // The save goes over the existing name instead of adding a second file.
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"truv.par"});
-}
-
-TEST_F(ParamStore, BlocksRoundTripThroughSaveAndLoad) {
+TEST_F(ParamStore, ChangesReachTheDiskOnlyThroughTheSave) {
   CheckParamFile();
-  const auto before = FileBytes();
-  std::vector<uint8_t> pattern(4075);
-  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = uint8_t(i * 7 + 1);
+  ASSERT_TRUE(SaveParamFile());
+  const auto saved = FileBytes("TRUV.PAR");
+  const auto pattern = Pattern(4075, 5);
   WriteParamBlock(22, pattern.data(), int(pattern.size()));
-  EXPECT_EQ(FileBytes(), before);  // memory only until saved
-  LoadParamFile(false);            // saves and releases
+  EXPECT_EQ(FileBytes("TRUV.PAR"), saved);
+  EXPECT_TRUE(LoadParamFile(false));  // saves and releases
   EXPECT_FALSE(ParamImage);
+  EXPECT_EQ(FileBytes("TRUVAlt.PAR"), saved);
   EXPECT_TRUE(CheckParamFile());
   EXPECT_EQ(Block(22), pattern);
-  ExpectWorkAreaDefaults();
-  const auto bytes = FileBytes();
-  EXPECT_TRUE(std::equal(pattern.begin(), pattern.end(), bytes.begin() + ParamBlockOffset(22)));
 }
 
-TEST_F(ParamStore, CountsAreCutToTheBlock) {
-  CheckParamFile();
-  const std::vector<uint8_t> ones(100, 1);
-  WriteParamBlock(69, ones.data(), int(ones.size()));  // a one-byte block
-  EXPECT_EQ(Block(69), std::vector<uint8_t>{1});
-  EXPECT_EQ(Block(70), std::vector<uint8_t>(160, 0));
-  std::vector<uint8_t> out(100, 9);
-  ReadParamBlock(69, out.data(), int(out.size()));
-  EXPECT_EQ(out[0], 1);
-  EXPECT_EQ(out[1], 9);
-  WriteParamBlock(80, ones.data(), 100);  // past the last block: nothing
-  ReadParamBlock(80, out.data(), 100);
-  EXPECT_EQ(out[0], 1);
+TEST_F(ParamStore, ResetToDefaultsKeepsTheOldFileForTheNextSave) {
+  const auto old = Pattern(size_t(kParamImageSize), 4);
+  PutFile("TRUV.PAR", old);
+  ASSERT_TRUE(CheckParamFile());
+  ResetParamsToDefaults();
+  EXPECT_EQ(FileBytes("TRUV.PAR"), old);
+  EXPECT_EQ(Field<int16_t>(Block(3), 60), 32);
+  ASSERT_TRUE(SaveParamFile());
+  EXPECT_EQ(FileBytes("TRUVAlt.PAR"), old);
 }
 
-TEST_F(ParamStore, WithoutImageReadsZerosAndIgnoresWrites) {
+TEST_F(ParamStore, SaveKeepsTheSpellingOfAnExistingFile) {
+  PutFile("truv.par", Pattern(size_t(kParamImageSize), 6));
+  ASSERT_TRUE(CheckParamFile());
+  ASSERT_TRUE(SaveParamFile());
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"MENUREC.TXT", "TRUVAlt.PAR", "truv.par"}));
+}
+
+TEST_F(ParamStore, WithoutImageReadsZerosAndSavesNothing) {
   std::vector<uint8_t> buf(120, 7);
   WriteParamBlock(3, buf.data(), 120);
   ReadParamBlock(3, buf.data(), 120);
   EXPECT_EQ(buf, std::vector<uint8_t>(120, 0));
   EXPECT_FALSE(SaveParamFile());
-  EXPECT_FALSE(fs::exists(Path()));
+  EXPECT_FALSE(Exists("TRUV.PAR"));
 }
+
+}  // namespace

@@ -65,7 +65,9 @@ TEST(HeadlessBackend, WaitHoldsStepsBackOnTheVirtualClock) {
   // The next wait runs from the step before it; a blocking wait jumps the
   // clock to its end.
   b->WaitMessage();
-  EXPECT_EQ(b->TickCount(), closeTime + 50);
+  // (the close itself came a poll or two after closeTime)
+  EXPECT_GE(b->TickCount(), closeTime + 50);
+  EXPECT_LE(b->TickCount(), closeTime + 53);
   got = Drain(*b, 1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].id, platform::kMsgChar);
@@ -99,6 +101,30 @@ TEST(HeadlessBackend, AnswersComeFromQueuedOrFollowingSteps) {
   Drain(*b, 20);
   // Once the script has run out the exit question is answered yes.
   EXPECT_EQ(s.TakeAnswer(true, advance, clock), platform::BoxAnswer::Yes);
+}
+
+TEST(HeadlessBackend, EachPumpTakesOneStepAndAClickInParts) {
+  auto b = platform::CreateHeadlessBackend(640, 480, "key a\nclick 10 20\nkey b\n");
+  // A pump drains what is queued and stops at the first empty peek.
+  auto pump = [&] {
+    std::vector<Message> got;
+    Message m;
+    while (b->PeekMessage(m)) got.push_back(m);
+    return got;
+  };
+  std::vector<std::vector<uint32_t>> pumps;
+  for (int i = 0; i < 5; ++i) {
+    std::vector<uint32_t> ids;
+    for (const auto& m : pump()) ids.push_back(m.id);
+    pumps.push_back(ids);
+  }
+  using namespace platform;
+  EXPECT_EQ(pumps[0], (std::vector<uint32_t>{kMsgKeyDown, kMsgChar, kMsgKeyUp}));
+  // A poll between the parts of a click sees the button held.
+  EXPECT_EQ(pumps[1], (std::vector<uint32_t>{kMsgMouseMove, kMsgLButtonDown}));
+  EXPECT_EQ(pumps[2], (std::vector<uint32_t>{kMsgLButtonUp}));
+  EXPECT_EQ(pumps[3], (std::vector<uint32_t>{kMsgKeyDown, kMsgChar, kMsgKeyUp}));
+  EXPECT_EQ(pumps[4], (std::vector<uint32_t>{kMsgClose}));
 }
 
 TEST(HeadlessBackend, FileDialogNamesAreQueuedInOrder) {

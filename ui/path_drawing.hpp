@@ -1,0 +1,54 @@
+#pragma once
+// Drawing path records and whole path files in the view: one record at a
+// time for callers that stream records themselves, or a file page by page
+// with pen colours taken from its records. Contours whose start lies below
+// zero (z < 0) are shown dashed: the solid line first, then the same line
+// again with a dotted pen in the work-area colour, whose gaps let the solid
+// line show through.
+//
+// Path files are outside input: coordinates are limited before they become
+// pixels, a missing coordinate (NaN, infinity) lifts the pen, unknown kinds
+// are ignored and every page loop is bounded by the file's record count.
+#include <cstdint>
+#include <string>
+
+#include "core/path_records.hpp"
+
+namespace ui {
+
+// Option bits of DrawVectorFile. The other bits (0x01, 0x02, 0x20, 0x80)
+// belong to the callers; here they only keep the file off the fast path.
+enum : uint8_t {
+  kDrawRapidMoves = 0x04,     // moves after the first drawn as lines in colour 7
+  kDrawNoColorRecords = 0x08, // kind-151 colour records ignored
+  kDrawLineMarkers = 0x10,    // a marker 11 at the start of every line
+  kDrawNoPenRecords = 0x40,   // kind-128 pen records ignored
+};
+
+inline constexpr const char* kFrameFileName = "RAHMEN.TMP";  // in the work folder
+
+// The number of the highest layer in use (kept by the drawing layer above);
+// pen records are limited to it. Null: no limit below 50.
+extern uint8_t (*LayerCountHook)();
+// The attention sound played before the "Exit J/N?" question. Null: silent.
+extern void (*AlertBeepHook)();
+
+// One record with the current pen and colour.
+void DrawVectorRecord(const core::TPathRecord& record);
+// Lines and moves only, without markers or dashing.
+void DrawVectorRecordPlain(const core::TPathRecord& record);
+// Draws the dashing of the collected contour and releases it; callers that
+// stream records call it after their last record.
+void FlushPathPolyline();
+// A whole path file of 13-byte records in the raster op and colour. Esc
+// between pages asks "Exit J/N?"; yes stops and leaves IoErrorCode at least 1.
+void DrawVectorFile(const std::string& name, int16_t rop, int16_t colour, uint8_t options);
+// The frame file of the work folder, always dashed, when it exists.
+void DrawFrameFile();
+
+// True while a dashed contour is being collected.
+bool CollectingDashedContour();
+
+void ResetPathDrawingState();
+
+}  // namespace ui
