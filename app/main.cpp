@@ -17,6 +17,7 @@
 #include "relief/image_units.hpp"
 #include "relief/relief_files.hpp"
 #include "ui/help_topics.hpp"
+#include "ui/own_windows.hpp"
 #include "ui/path_drawing.hpp"
 #include "ui/view_background.hpp"
 #include "ui/menu_table.hpp"
@@ -56,6 +57,8 @@ void WireView() {
   ui::ClearViewHook = ui::ClearView;
   ui::LayerCountHook = [] { return drawing::LayerCount; };
   ui::AlertBeepHook = ui::AlertBeep;
+  core::Hooks.RepaintOwnWindows = ui::RepaintRegisteredWindows;
+  core::Hooks.ResetStartState = [] { ui::ResetOwnWindowsState(); };
 }
 
 }  // namespace

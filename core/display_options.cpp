@@ -44,6 +44,7 @@ void RedrawMainWindow() {
   }
   CommandCode = 0;
   RepaintFlag = 2;
+  CallHook(Hooks.RepaintOwnWindows);
   SetDrawColor(color);
 }
 

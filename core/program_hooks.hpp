@@ -23,6 +23,7 @@ struct ProgramHooks {
   void (*LoadMenuHeaderLine)(int16_t block) = nullptr;
   void (*FreeMenuTables)() = nullptr;
   void (*ShowCommandHelp)() = nullptr;
+  void (*RepaintOwnWindows)() = nullptr;  // every own window registered for repainting
   void (*ClearMenuTablePointers)() = nullptr;
   // What start-up resets in the screen toolkit (info line input, info area)
   // and in machine control (no machine driver open).

@@ -6,15 +6,17 @@
 
 namespace core {
 
-void PlaySoundById(int16_t id) {
+bool PlaySoundById(int16_t id) {
   const char* name = nullptr;
   switch (id) {
     case 10: name = "StartAuf.wav"; break;
     case 30: name = "EndeBYE.wav"; break;
-    default: return;
+    default: return false;
   }
   const std::string path = platform::ResolveExistingPath(FolderJoin(FolderJoin(WorkFolder, "VMedia"), name));
-  if (platform::FileExists(path)) platform::Host().PlayWav(path);
+  if (!platform::FileExists(path)) return false;
+  platform::Host().PlayWav(path);
+  return true;
 }
 
 }  // namespace core

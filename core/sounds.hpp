@@ -5,6 +5,7 @@
 namespace core {
 
 // 10 start, 30 end; a missing file plays nothing and says nothing.
-void PlaySoundById(int16_t id);
+// True when a sound was started.
+bool PlaySoundById(int16_t id);
 
 }  // namespace core

@@ -33,7 +33,9 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
 std::string SetUp() {
   char tmpl[] = "/tmp/holvane_path_drawing_fuzz_XXXXXX";
   // No message box is expected: one without an answer ends the run loudly.
-  platform::SetHost(platform::CreateHeadlessBackend(320, 240, "wait 1000\n"));
+  // The slow path polls for Esc after every page, and every poll moves the
+  // virtual clock on: the script lasts for billions of polls.
+  platform::SetHost(platform::CreateHeadlessBackend(320, 240, "wait 2000000000\n"));
   core::AcquireScreenDC();
   core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
   core::ViewWindow = {1, 20, 10, 310, 230};

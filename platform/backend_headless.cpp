@@ -14,6 +14,7 @@ namespace {
 // script ran out and the close request was sent.
 constexpr uint32_t kGraceAfterScriptMs = 60000;
 
+
 class HeadlessBackend final : public Backend {
  public:
   HeadlessBackend(int w, int h, std::vector<ScriptStep> steps) : screen_(w, h) {
@@ -31,16 +32,17 @@ class HeadlessBackend final : public Backend {
   Surface& Screen() override { return screen_; }
   void Present() override {}
 
-  // A pump drains the queue until a peek finds it empty; only the pump after
-  // that takes the next script step, so each step is handled by a pump of
-  // its own, as real input arriving between two polls would be.
+  // A pump drains the queue until a peek finds it empty. The next script step
+  // comes only after a few more empty peeks, so that each step (and each part
+  // of a click) is seen by a poll of its own even when one poll pumps more
+  // than once, as real input arriving between polls would be.
   bool PeekMessage(Message& msg) override {
     if (TakeQueued(msg)) return true;
-    if (idleSeen_) {
-      idleSeen_ = false;
+    if (idlePeeks_ >= kIdlePeeksBetweenSteps) {
+      idlePeeks_ = 0;
       if (script_->Feed(now_, queue_, screen_) && TakeQueued(msg)) return true;
     }
-    idleSeen_ = true;
+    ++idlePeeks_;
     CheckStillWaiting();
     ++now_;
     return false;
@@ -79,7 +81,7 @@ class HeadlessBackend final : public Backend {
 
   Surface screen_;
   uint32_t now_ = 0;
-  bool idleSeen_ = true;
+  int idlePeeks_ = kIdlePeeksBetweenSteps;
   std::string title_;
   std::string clipboard_;
 };

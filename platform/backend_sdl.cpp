@@ -156,11 +156,11 @@ class SdlBackend final : public Backend {
   bool PeekMessage(Message& msg) override {
     PumpSdl();
     if (QueueEmpty() && script_) {
-      if (idleSeen_) {
-        idleSeen_ = false;
+      if (idlePeeks_ >= kIdlePeeksBetweenSteps) {
+        idlePeeks_ = 0;
         script_->Feed(SDL_GetTicks(), queue_, screen_);
       } else {
-        idleSeen_ = true;
+        ++idlePeeks_;
       }
       CheckStillWaiting();
     }
@@ -377,7 +377,7 @@ class SdlBackend final : public Backend {
   SDL_AudioSpec audioSpec_{};
   uint32_t lastPresent_ = 0;
   bool dirty_ = false;
-  bool idleSeen_ = true;
+  int idlePeeks_ = kIdlePeeksBetweenSteps;
   int mouseX_ = 0, mouseY_ = 0;
 };
 

@@ -166,17 +166,8 @@ void DropWaitingKey() {
   if (core::ReadKeyCode() == 0 && core::KeyCodeAvailable()) core::ReadKeyCode();
 }
 
-// Whether the sound module started a sound. Its answer is used once it
-// gives one; until then nothing counts as played.
-template <typename Result = decltype(core::PlaySoundById(int16_t{}))>
-bool PlayedSound(int16_t id) {
-  if constexpr (std::is_void_v<Result>) {
-    core::PlaySoundById(id);
-    return false;
-  } else {
-    return bool(core::PlaySoundById(id));
-  }
-}
+// Whether the sound module started a sound.
+bool PlayedSound(int16_t id) { return core::PlaySoundById(id); }
 
 }  // namespace
 

@@ -180,13 +180,13 @@ TEST_F(BaseDrawing, SizedLabelTextLeavesLabelFontAlone) {
 
 TEST_F(BaseDrawing, ViewportClipsMovesOriginAndRecords) {
   SetViewport(0, 0, int16_t(ScreenMaxX + 1), 100);
-  EXPECT_EQ(ViewportRect.left, -1);
-  EXPECT_EQ(ViewportRect.bottom, -1);
+  EXPECT_EQ(+ViewportRect.left, -1);
+  EXPECT_EQ(+ViewportRect.bottom, -1);
   SetDrawColor(261);
   DrawLine(0, 120, 10, 120);
   EXPECT_EQ(CountNot(0), 0);  // below the viewport
   SetViewport(10, 20, 50, 60);
-  EXPECT_EQ(ViewportRect.right, 50);
+  EXPECT_EQ(+ViewportRect.right, 50);
   DrawLine(0, 0, 100, 0);  // device 10..50 on row 20
   EXPECT_EQ(CountNot(0), 41);
   EXPECT_EQ(surface_.At(10, 20), 0xFFFFFFu);

@@ -54,7 +54,7 @@ TEST(ToolRecord, PathRecordsCarryTheToolAndBack) {
   t.FeedXY = 3.5f, t.FeedZ = 0.75f, t.RetractHeight = 2.0f, t.SpindleSpeed = 18000.0f, t.ToolLife = 1200.0f;
   t.OperationCode = 7, t.PassCode = 1, t.CutWidthCapped = 1;
   const TToolPathRecords records = ToolToPathRecords(t);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(records[size_t(i)].kind, 150 + i);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(+records[size_t(i)].kind, 150 + i);
   uint8_t nameBytes[13];
   std::memcpy(nameBytes, &records[3], 13);
   EXPECT_EQ(nameBytes[1], 10);

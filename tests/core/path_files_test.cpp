@@ -109,7 +109,7 @@ TEST_F(PathFiles, RecordKindByTheLastExtension) {
                         {"doc.sld", 5},        {"p.PLI", 3},     {"A.DXF", 0},         {"x.tmp.d/README", 0}};
   UseScript("answer ok\nanswer ok\nwait 100000\n");  // one box for each name of kind 0
   testing::internal::CaptureStderr();
-  for (const Case& c : cases) EXPECT_EQ(core::RecordKindOfFile(c.name), c.kind) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(core::RecordKindOfFile(c.name), +c.kind) << c.name;
   EXPECT_EQ(BoxesAnswered(testing::internal::GetCapturedStderr()), 2u);
 }
 
@@ -139,10 +139,10 @@ TEST_F(PathFiles, ExtentsTakeAWideLeadingBoxAndMeasureOtherwise) {
   Write<TPathRecord2D>("e.v2r", {{11, 1, 2}, {12, 99, 99}, {10, -3, 4}});
   core::TBox3D box;
   core::RecordFileExtents(Path("e.v2r"), box);
-  EXPECT_EQ(box.min.x, -3.0f);
-  EXPECT_EQ(box.max.y, 4.0f);
-  EXPECT_EQ(box.max.x, 1.0f);
-  EXPECT_EQ(box.min.z, 0.0f);
+  EXPECT_EQ(+box.min.x, -3.0f);
+  EXPECT_EQ(+box.max.y, 4.0f);
+  EXPECT_EQ(+box.max.x, 1.0f);
+  EXPECT_EQ(+box.min.z, 0.0f);
   EXPECT_EQ(core::ChannelKinds[1], 0);  // closed again
 }
 
@@ -150,8 +150,8 @@ TEST_F(PathFiles, ExtentsOfAFileThatCannotBeOpenedAreEmpty) {
   UseScript("answer ok\nwait 100000\n");
   core::TBox3D box;
   core::RecordFileExtents(Path("missing.tmp"), box);
-  EXPECT_EQ(box.min.x, 100000.0f);
-  EXPECT_EQ(box.max.x, -100000.0f);
+  EXPECT_EQ(+box.min.x, 100000.0f);
+  EXPECT_EQ(+box.max.x, -100000.0f);
   EXPECT_EQ(core::IoErrorCode, 1);
 }
 
@@ -164,12 +164,12 @@ TEST_F(PathFiles, CopyFiltersRecordsForTheTargetForm) {
   core::CopyVectorFile(Path("s.tmp"), Path("t.v2r"), core::kCopyCreate, 12);
   const auto t2 = Read<TPathRecord2D>("t.v2r");
   ASSERT_EQ(t2.size(), 3u);
-  EXPECT_EQ(t2[0].kind, 10);
-  EXPECT_EQ(t2[0].y, 5.0f);
-  EXPECT_EQ(t2[1].kind, 128);
-  EXPECT_EQ(t2[2].kind, 128);
-  EXPECT_EQ(t2[2].x, 3.0f);
-  EXPECT_EQ(t2[2].y, 0.0f);
+  EXPECT_EQ(+t2[0].kind, 10);
+  EXPECT_EQ(+t2[0].y, 5.0f);
+  EXPECT_EQ(+t2[1].kind, 128);
+  EXPECT_EQ(+t2[2].kind, 128);
+  EXPECT_EQ(+t2[2].x, 3.0f);
+  EXPECT_EQ(+t2[2].y, 0.0f);
 
   // 13 -> 13 bytes without options keeps all but kind 0; options 8 and 16 drop objects and pens.
   core::CopyVectorFile(Path("s.tmp"), Path("all.tmp"), core::kCopyCreate, 12);
@@ -178,15 +178,15 @@ TEST_F(PathFiles, CopyFiltersRecordsForTheTargetForm) {
                        12);
   const auto few = Read<TPathRecord>("few.tmp");
   ASSERT_EQ(few.size(), 1u);
-  EXPECT_EQ(few[0].z, 6.0f);
+  EXPECT_EQ(+few[0].z, 6.0f);
 
   // 9 -> 13 bytes appended to an existing file: z is 0.
   core::CopyVectorFile(Path("t.v2r"), Path("few.tmp"), 0, 12);
   const auto appended = Read<TPathRecord>("few.tmp");
   ASSERT_EQ(appended.size(), 4u);
-  EXPECT_EQ(appended[1].kind, 10);
-  EXPECT_EQ(appended[1].z, 0.0f);
-  EXPECT_EQ(appended[3].x, 3.0f);
+  EXPECT_EQ(+appended[1].kind, 10);
+  EXPECT_EQ(+appended[1].z, 0.0f);
+  EXPECT_EQ(+appended[3].x, 3.0f);
   EXPECT_EQ(Files(), (std::vector<std::string>{"all.tmp", "few.tmp", "s.tmp", "t.v2r"}));
 }
 
@@ -222,19 +222,19 @@ TEST_F(PathFiles, TransformChangesPointsAndTheBoxByMode) {
     core::TransformVectorFile(Path("m.tmp"), centre, c.parameter, c.mode);
     const auto r = Read<TPathRecord>("m.tmp");
     ASSERT_EQ(r.size(), 5u);
-    EXPECT_EQ(r[2].x, c.x) << int(c.mode);
-    EXPECT_EQ(r[2].y, c.y) << int(c.mode);
-    EXPECT_EQ(r[2].z, 4.0f);
-    EXPECT_EQ(r[3].x, 30.0f) << "arcs are not points";
-    EXPECT_EQ(r[4].x, c.x) << int(c.mode);
-    EXPECT_EQ(r[0].x, c.boxX) << int(c.mode);
+    EXPECT_EQ(+r[2].x, +c.x) << int(c.mode);
+    EXPECT_EQ(+r[2].y, +c.y) << int(c.mode);
+    EXPECT_EQ(+r[2].z, 4.0f);
+    EXPECT_EQ(+r[3].x, 30.0f) << "arcs are not points";
+    EXPECT_EQ(+r[4].x, +c.x) << int(c.mode);
+    EXPECT_EQ(+r[0].x, c.boxX) << int(c.mode);
   }
   // 9-byte files leave kind 27 alone.
   Write<TPathRecord2D>("m.v2r", {{27, 30, 20}, {12, 30, 20}});
   core::TransformVectorFile(Path("m.v2r"), centre, {0, 100, 0}, 2);
   const auto r2 = Read<TPathRecord2D>("m.v2r");
-  EXPECT_EQ(r2[0].x, 30.0f);
-  EXPECT_EQ(r2[1].x, 70.0f);
+  EXPECT_EQ(+r2[0].x, 30.0f);
+  EXPECT_EQ(+r2[1].x, 70.0f);
   // Exactly one full page: no error box (an unexpected box would end the run).
   Write("p.tmp", Points(5000));
   core::TransformVectorFile(Path("p.tmp"), centre, {0, 1, 1}, 1);
@@ -247,26 +247,26 @@ TEST_F(PathFiles, RotateTurnsPointsAndRecomputesTheBox) {
   core::RotateVectorFile(Path("r.tmp"), {0, 0, 0}, float(M_PI / 2));
   const auto r = Read<TPathRecord>("r.tmp");
   ASSERT_EQ(r.size(), 5u);
-  EXPECT_NEAR(r[2].x, 0.0, 1e-5);
-  EXPECT_NEAR(r[2].y, 10.0, 1e-5);
-  EXPECT_EQ(r[2].z, 2.0f);
-  EXPECT_NEAR(r[3].x, 4.0, 1e-5);
-  EXPECT_NEAR(r[3].y, 0.0, 1e-5);
-  EXPECT_EQ(r[4].x, 10.0f);  // not a point kind
-  EXPECT_EQ(r[0].kind, 1);
-  EXPECT_NEAR(r[0].x, 0.0, 1e-5);
-  EXPECT_NEAR(r[0].y, 0.0, 1e-5);
-  EXPECT_EQ(r[1].kind, 5);
-  EXPECT_NEAR(r[1].x, 4.0, 1e-5);
-  EXPECT_NEAR(r[1].y, 10.0, 1e-5);
+  EXPECT_NEAR(+r[2].x, 0.0, 1e-5);
+  EXPECT_NEAR(+r[2].y, 10.0, 1e-5);
+  EXPECT_EQ(+r[2].z, 2.0f);
+  EXPECT_NEAR(+r[3].x, 4.0, 1e-5);
+  EXPECT_NEAR(+r[3].y, 0.0, 1e-5);
+  EXPECT_EQ(+r[4].x, 10.0f);  // not a point kind
+  EXPECT_EQ(+r[0].kind, 1);
+  EXPECT_NEAR(+r[0].x, 0.0, 1e-5);
+  EXPECT_NEAR(+r[0].y, 0.0, 1e-5);
+  EXPECT_EQ(+r[1].kind, 5);
+  EXPECT_NEAR(+r[1].x, 4.0, 1e-5);
+  EXPECT_NEAR(+r[1].y, 10.0, 1e-5);
   // A file without a leading box gets none; about another centre.
   Write<TPathRecord2D>("r.v2r", {{11, 3, 1}, {12, 3, 1}});
   core::RotateVectorFile(Path("r.v2r"), {0, 1, 1}, float(M_PI));
   const auto r2 = Read<TPathRecord2D>("r.v2r");
   ASSERT_EQ(r2.size(), 2u);
-  EXPECT_NEAR(r2[0].x, -1.0, 1e-5);
-  EXPECT_NEAR(r2[0].y, 1.0, 1e-5);
-  EXPECT_EQ(r2[1].x, 3.0f);  // kind 12 is not turned in 9-byte files
+  EXPECT_NEAR(+r2[0].x, -1.0, 1e-5);
+  EXPECT_NEAR(+r2[0].y, 1.0, 1e-5);
+  EXPECT_EQ(+r2[1].x, 3.0f);  // kind 12 is not turned in 9-byte files
 }
 
 // A failure while the new contents are written, or when they replace the
@@ -357,10 +357,10 @@ TEST_F(PathFiles, NameHelpers) {
   EXPECT_EQ(r.kind + r.x + r.y + r.z, 0.0f);
   core::TBox2D b;
   core::InitBoundingBox2D(b);
-  EXPECT_EQ(b.min.kind, 1);
-  EXPECT_EQ(b.min.y, 100000.0f);
-  EXPECT_EQ(b.max.kind, 5);
-  EXPECT_EQ(b.max.x, -100000.0f);
+  EXPECT_EQ(+b.min.kind, 1);
+  EXPECT_EQ(+b.min.y, 100000.0f);
+  EXPECT_EQ(+b.max.kind, 5);
+  EXPECT_EQ(+b.max.x, -100000.0f);
 }
 
 }  // namespace

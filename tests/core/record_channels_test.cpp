@@ -80,8 +80,8 @@ TEST_F(RecordChannels, ReadsPagesOfFiveThousand) {
       core::ReadRecords(ch, core::kPageRecords, n);
       EXPECT_EQ(n, expected) << c.records;
       if (n > 0) {
-        EXPECT_EQ(core::PathPageBuffer[0].x, float(first));
-        EXPECT_EQ(core::PathPageBuffer[n - 1].x, float(first + n - 1));
+        EXPECT_EQ(+core::PathPageBuffer[0].x, float(first));
+        EXPECT_EQ(+core::PathPageBuffer[n - 1].x, float(first + n - 1));
       }
       first += n;
     }
@@ -119,10 +119,10 @@ TEST_F(RecordChannels, WritesSeeksAndAppends) {
   uint16_t read = 0;
   core::ReadRecords(ch, 10, read);
   ASSERT_EQ(read, 4);
-  EXPECT_EQ(core::PathPageBuffer2D[0].x, 0.0f);
-  EXPECT_EQ(core::PathPageBuffer2D[1].kind, 10);
-  EXPECT_EQ(core::PathPageBuffer2D[1].y, 8.0f);
-  EXPECT_EQ(core::PathPageBuffer2D[3].x, 7.0f);
+  EXPECT_EQ(+core::PathPageBuffer2D[0].x, 0.0f);
+  EXPECT_EQ(+core::PathPageBuffer2D[1].kind, 10);
+  EXPECT_EQ(+core::PathPageBuffer2D[1].y, 8.0f);
+  EXPECT_EQ(+core::PathPageBuffer2D[3].x, 7.0f);
   core::CloseChannel(ch);
   EXPECT_EQ(fs::file_size(Path("a.v2r")), 4u * 9u);
 
@@ -232,7 +232,7 @@ TEST_F(RecordChannels, SecondAllocationKeepsTheBuffer) {
 #ifdef NDEBUG
   core::RecordBuffers(core::kChannelPath, true);
   EXPECT_EQ(core::PathPageBuffer, first);
-  EXPECT_EQ(core::PathPageBuffer[5000].kind, 11);
+  EXPECT_EQ(+core::PathPageBuffer[5000].kind, 11);
 #else
   EXPECT_DEATH(core::RecordBuffers(core::kChannelPath, true), "allocated twice");
 #endif

@@ -89,11 +89,11 @@ TEST(Fonts, TextStaysInItsAlignedCell) {
     c.Text(40, 30, "MgMg");
     const Ink ink = InkOf(s, 0xFFFFFF);
     ASSERT_GT(ink.count, 40);
-    EXPECT_GE(ink.left, k.cellLeft);
-    EXPECT_LE(ink.right, k.cellLeft + 31);
-    EXPECT_GE(ink.top, k.cellTop);
-    EXPECT_LE(ink.bottom, k.cellTop + 15);
-    EXPECT_GT(ink.bottom, k.cellTop + 12);  // the g descends below the baseline at 12
+    EXPECT_GE(+ink.left, k.cellLeft);
+    EXPECT_LE(+ink.right, k.cellLeft + 31);
+    EXPECT_GE(+ink.top, k.cellTop);
+    EXPECT_LE(+ink.bottom, k.cellTop + 15);
+    EXPECT_GT(+ink.bottom, k.cellTop + 12);  // the g descends below the baseline at 12
   }
 }
 
@@ -106,10 +106,10 @@ TEST(Fonts, OpaqueBackgroundFillsTheCell) {
   c.SetBackgroundMode(BackgroundMode::Opaque);
   c.Text(5, 4, "Ab");
   const Ink ink = InkOf(s, 0);
-  EXPECT_EQ(ink.left, 5);
-  EXPECT_EQ(ink.right, 20);
-  EXPECT_EQ(ink.top, 4);
-  EXPECT_EQ(ink.bottom, 19);
+  EXPECT_EQ(+ink.left, 5);
+  EXPECT_EQ(+ink.right, 20);
+  EXPECT_EQ(+ink.top, 4);
+  EXPECT_EQ(+ink.bottom, 19);
   EXPECT_EQ(ink.count, 16 * 16);
 }
 
@@ -132,7 +132,7 @@ TEST(Fonts, XorTextTwiceRestoresAndRotationTurnsIt) {
     }
     if (escapement == 900) {
       EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));
-      EXPECT_LE(ink.top, 60 - 30);  // the text runs upwards
+      EXPECT_LE(+ink.top, 60 - 30);  // the text runs upwards
     }
     for (uint32_t p : s.px) ASSERT_TRUE(p == 0x336699u || p == (0x336699u ^ 0xFFFFFFu));  // no blending
     c.Text(60, 60, "Holvane");

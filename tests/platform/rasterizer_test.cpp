@@ -80,7 +80,7 @@ TEST(Rasterizer, LineLeavesOutItsEndPixelInEveryDirection) {
     EXPECT_EQ(got, ExpectedLine(a, b, Bounds(s))) << b.x << "," << b.y;
     EXPECT_EQ(got.count({b.x, b.y}), 0u);
     EXPECT_EQ(got.size(), size_t(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y))));
-    EXPECT_EQ(c.CurrentPosition().x, b.x);
+    EXPECT_EQ(c.CurrentPosition().x, +b.x);
   }
 }
 

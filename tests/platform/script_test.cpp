@@ -65,9 +65,9 @@ TEST(HeadlessBackend, WaitHoldsStepsBackOnTheVirtualClock) {
   // The next wait runs from the step before it; a blocking wait jumps the
   // clock to its end.
   b->WaitMessage();
-  // (the close itself came a poll or two after closeTime)
+  // (the close itself came a few idle polls after closeTime)
   EXPECT_GE(b->TickCount(), closeTime + 50);
-  EXPECT_LE(b->TickCount(), closeTime + 53);
+  EXPECT_LE(b->TickCount(), closeTime + 50 + platform::kIdlePeeksBetweenSteps + 2);
   got = Drain(*b, 1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].id, platform::kMsgChar);
@@ -103,7 +103,7 @@ TEST(HeadlessBackend, AnswersComeFromQueuedOrFollowingSteps) {
   EXPECT_EQ(s.TakeAnswer(true, advance, clock), platform::BoxAnswer::Yes);
 }
 
-TEST(HeadlessBackend, EachPumpTakesOneStepAndAClickInParts) {
+TEST(HeadlessBackend, StepsAndTheMousePartsOfAClickComeAtSeparatePumps) {
   auto b = platform::CreateHeadlessBackend(640, 480, "key a\nclick 10 20\nkey b\n");
   // A pump drains what is queued and stops at the first empty peek.
   auto pump = [&] {
@@ -113,11 +113,13 @@ TEST(HeadlessBackend, EachPumpTakesOneStepAndAClickInParts) {
     return got;
   };
   std::vector<std::vector<uint32_t>> pumps;
-  for (int i = 0; i < 5; ++i) {
+  // Pumps that find nothing (the idle ones between two steps) are left out.
+  for (int i = 0; i < 40 && pumps.size() < 5; ++i) {
     std::vector<uint32_t> ids;
     for (const auto& m : pump()) ids.push_back(m.id);
-    pumps.push_back(ids);
+    if (!ids.empty()) pumps.push_back(ids);
   }
+  ASSERT_EQ(pumps.size(), 5u);
   using namespace platform;
   EXPECT_EQ(pumps[0], (std::vector<uint32_t>{kMsgKeyDown, kMsgChar, kMsgKeyUp}));
   // A poll between the parts of a click sees the button held.

@@ -140,7 +140,7 @@ TEST_F(PathDrawing, NoDashingInTheWorkAreaColour) {
   for (const TPathRecord& r : {Rec(11, 10, 100, -0.5f), Rec(10, 90, 100)}) ui::DrawVectorRecord(r);
   ui::FlushPathPolyline();
   EXPECT_EQ(CountOnRow(100, 10, 90, kBlack), 80);
-  EXPECT_EQ(core::ViewportRect.left, 1);  // no viewport was set for an overdraw
+  EXPECT_EQ(+core::ViewportRect.left, 1);  // no viewport was set for an overdraw
 
   ui::WorkAreaColor = 261;
   for (const TPathRecord& r : {Rec(11, 10, 100, -0.5f), Rec(10, 90, 100)}) ui::DrawVectorRecord(r);

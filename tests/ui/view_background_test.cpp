@@ -159,10 +159,10 @@ TEST_F(ViewBackground, MarginsArePercentOrMillimetresAndFit) {
   for (const Case& c : cases) {
     core::LayoutMargins = {{3, c.left, c.bottom}, {0, c.right, c.top}};
     const ui::TWorkAreaMargins m = ui::ComputeWorkAreaMargins();
-    EXPECT_NEAR(m.left, c.mm.left, 1e-3) << c.left;
-    EXPECT_NEAR(m.bottom, c.mm.bottom, 1e-3) << c.bottom;
-    EXPECT_NEAR(m.right, c.mm.right, 1e-3) << c.right;
-    EXPECT_NEAR(m.top, c.mm.top, 1e-3) << c.top;
+    EXPECT_NEAR(+m.left, +c.mm.left, 1e-3) << c.left;
+    EXPECT_NEAR(+m.bottom, +c.mm.bottom, 1e-3) << c.bottom;
+    EXPECT_NEAR(+m.right, +c.mm.right, 1e-3) << c.right;
+    EXPECT_NEAR(+m.top, +c.mm.top, 1e-3) << c.top;
   }
 }
 
@@ -182,7 +182,7 @@ TEST_F(ViewBackground, DisplayBitsChooseTheMarks) {
     SetView(2, -10, -10);
     core::LayoutMargins = {{c.bits, -10, -10}, {0, 0, 0}};
     ui::DrawWorkArea(true);
-    EXPECT_EQ(core::LayoutMargins.min.kind, c.stored) << int(c.bits);
+    EXPECT_EQ(+core::LayoutMargins.min.kind, c.stored) << int(c.bits);
     EXPECT_EQ(Px(100, 150), Rgb(261)) << "fill " << int(c.bits);
     EXPECT_EQ(Px(100, 220), Rgb(4)) << "outline " << int(c.bits);
     int frame = 0;

@@ -165,8 +165,8 @@ TEST_F(ViewInput, PointerSnapsToTheGridExceptWithTheArrow) {
     core::CursorMode = c.cursorMode;
     Post(platform::kMsgMouseMove, 164, 164, 0);
     ui::PollViewInput();
-    EXPECT_NEAR(ui::MouseWorldPoint.x, c.wx, 1e-4) << int(c.cursorMode);
-    EXPECT_NEAR(ui::MouseWorldPoint.y, c.wy, 1e-4) << int(c.cursorMode);
+    EXPECT_NEAR(+ui::MouseWorldPoint.x, c.wx, 1e-4) << int(c.cursorMode);
+    EXPECT_NEAR(+ui::MouseWorldPoint.y, c.wy, 1e-4) << int(c.cursorMode);
     EXPECT_EQ(core::MouseX, c.px) << int(c.cursorMode);
     EXPECT_EQ(core::MouseY, c.py) << int(c.cursorMode);
   }
@@ -185,13 +185,13 @@ TEST_F(ViewInput, WheelZoomsAroundTheMouseDownToAMinimum) {
   core::DisplayMode = 0;
   Post(platform::kMsgMouseMove, 240, 140, 0);  // world (50, 25)
   ui::PollViewInput();
-  ASSERT_NEAR(ui::MouseWorldPoint.x, 50, 1e-4);
+  ASSERT_NEAR(+ui::MouseWorldPoint.x, 50, 1e-4);
   platform::Host().PostMessage({platform::kMsgMouseWheel, 120u << 16, platform::MakeMouseLParam(240, 140), {}});
   ui::PollViewInput();
-  EXPECT_NEAR(ui::CurrentViewBox.min.x, 50 - 100 / 3.0, 1e-3);
-  EXPECT_NEAR(ui::CurrentViewBox.max.x, 50 + 100 / 3.0, 1e-3);
-  EXPECT_NEAR(ui::CurrentViewBox.min.y, 25 - 50 / 3.0, 1e-3);
-  EXPECT_NEAR(ui::CurrentViewBox.max.y, 25 + 50 / 3.0, 1e-3);
+  EXPECT_NEAR(+ui::CurrentViewBox.min.x, 50 - 100 / 3.0, 1e-3);
+  EXPECT_NEAR(+ui::CurrentViewBox.max.x, 50 + 100 / 3.0, 1e-3);
+  EXPECT_NEAR(+ui::CurrentViewBox.min.y, 25 - 50 / 3.0, 1e-3);
+  EXPECT_NEAR(+ui::CurrentViewBox.max.y, 25 + 50 / 3.0, 1e-3);
   // The fit leaves its margin: the view is 100/1.5 mm wide and a little more.
   const float width = ui::ViewEndX - ui::ViewOriginX;
   EXPECT_GE(width, 100 / 1.5 - 1e-3);

@@ -114,7 +114,7 @@ TEST_F(ViewTransform, FitViewToRectCases) {
   ui::WorldToScreen(0, 0, sx, sy);
   EXPECT_EQ(sx, 4);
   EXPECT_EQ(sy, 396);
-  EXPECT_EQ(ui::CurrentViewBox.max.x, 100);
+  EXPECT_EQ(+ui::CurrentViewBox.max.x, 100);
 }
 
 TEST_F(ViewTransform, CursorCircleFollowsTheScale) {
@@ -307,8 +307,8 @@ TEST_F(ViewTransform, ViewStateRoundTrips) {
   EXPECT_EQ(ui::ViewScaleX, 2);
   EXPECT_EQ(ui::ViewEndX, 100);
   EXPECT_EQ(ui::WorldPenX, 3);
-  EXPECT_EQ(core::ViewWindow.right, 210);
-  EXPECT_EQ(core::ViewWindow.shown, 0);
+  EXPECT_EQ(+core::ViewWindow.right, 210);
+  EXPECT_EQ(+core::ViewWindow.shown, 0);
   EXPECT_EQ(core::ScreenMaxX, 319);
 }
 
