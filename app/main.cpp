@@ -4,6 +4,7 @@
 
 #include "core/crosshair.hpp"
 #include "core/param_store.hpp"
+#include "core/path_files.hpp"
 #include "core/program_entry.hpp"
 #include "core/work_backup.hpp"
 #include "core/program_hooks.hpp"
@@ -57,6 +58,8 @@ void WireView() {
   ui::ClearViewHook = ui::ClearView;
   ui::LayerCountHook = [] { return drawing::LayerCount; };
   ui::AlertBeepHook = ui::AlertBeep;
+  core::PathHooks.DrawVectorRecord = ui::DrawVectorRecord;
+  core::PathHooks.FlushPathPolyline = ui::FlushPathPolyline;
   core::Hooks.RepaintOwnWindows = ui::RepaintRegisteredWindows;
   core::Hooks.ResetStartState = [] { ui::ResetOwnWindowsState(); };
 }
