@@ -121,9 +121,15 @@ void MainWindowProc(const platform::Message& m) {
       StoreMouseMessage(m);
       break;
     case kMsgMButtonDown:
-    case kMsgMButtonUp:
       if ((m.wParam & kMkMButton) != 0) MouseButtonState = 1;
       MouseKeyFlags = 0x80;
+      StoreMouseMessage(m);
+      break;
+    case kMsgMButtonUp:
+      // The release clears the middle button at once, so that a wait for the
+      // buttons' release does not hang on until the next mouse move.
+      MouseButtonState = uint8_t((m.wParam & 3) * 2);
+      MouseKeyFlags = uint8_t(m.wParam & 0xFF);
       StoreMouseMessage(m);
       break;
     case kMsgMouseWheel:

@@ -118,6 +118,12 @@ TEST_F(InputPolling, MouseButtonsAndModifiers) {
   Deliver(m);
   core::UpdateButtonState();
   EXPECT_EQ(core::MouseButtonState, 1);
+  // Its release clears it at once.
+  m.clear();
+  t.MouseButtonEvent(platform::MouseButton::Middle, false, 12, 22, m);
+  Deliver(m);
+  core::UpdateButtonState();
+  EXPECT_EQ(core::MouseButtonState, 0);
   // The wheel reports its signed rotation.
   m.clear();
   t.Wheel(-2, 0, 0, m);
