@@ -17,6 +17,7 @@
 #include "relief/display_palette.hpp"
 #include "relief/image_units.hpp"
 #include "relief/relief_files.hpp"
+#include "ui/bitmap_store.hpp"
 #include "ui/help_topics.hpp"
 #include "ui/own_windows.hpp"
 #include "ui/path_drawing.hpp"
@@ -95,5 +96,6 @@ int main() {
   WireUndoStore();
   WireSettings();
   WireView();
+  ui::LoadBitmapStore();  // the program's pictures by keyword, before anything draws
   core::ProgramEntry();
 }
