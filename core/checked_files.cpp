@@ -342,21 +342,21 @@ bool TextFileReset(TTextFile& f) {
   return true;
 }
 
-void TextFileRewrite(TTextFile& f) {
+namespace {
+
+void OpenTextForWriting(TTextFile& f, platform::OpenMode mode, const char* journalText) {
   ResetTextState(f);
   f.writing = true;
   int err = f.assigned ? 0 : EBADF;
-  if (err == 0 && !TakeFault(FaultPoint::Open, err)) err = f.stream.Open(f.name, platform::OpenMode::Create);
-  if (!Primitive(FaultPoint::None, err)) Fail(1002, Arrow(" -> RewriteT()"));
+  if (err == 0 && !TakeFault(FaultPoint::Open, err)) err = f.stream.Open(f.name, mode);
+  if (!Primitive(FaultPoint::None, err)) Fail(1002, Arrow(journalText));
 }
 
-void TextFileAppend(TTextFile& f) {
-  ResetTextState(f);
-  f.writing = true;
-  int err = f.assigned ? 0 : EBADF;
-  if (err == 0 && !TakeFault(FaultPoint::Open, err)) err = f.stream.Open(f.name, platform::OpenMode::Append);
-  if (!Primitive(FaultPoint::None, err)) Fail(1002, Arrow(" -> Append()"));
-}
+}  // namespace
+
+void TextFileRewrite(TTextFile& f) { OpenTextForWriting(f, platform::OpenMode::Create, " -> RewriteT()"); }
+
+void TextFileAppend(TTextFile& f) { OpenTextForWriting(f, platform::OpenMode::Append, " -> Append()"); }
 
 void TextFileClose(TTextFile& f) {
   ResetTextState(f);

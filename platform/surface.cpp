@@ -124,6 +124,29 @@ LineWalk SetUpLine(Point a, Point b, const Rect& clip) {
 
 inline bool DashOn(uint16_t dash, int64_t step) { return (dash >> (15 - (step & 15))) & 1; }
 
+// One pixel of a thin-line walk: the pen's operation (or the gap's) on the
+// pixel, then the step along the major axis and, on a carry of the error
+// term, along the minor one without a branch.
+template <bool kDashed, bool kStore, typename Int>
+inline void ThinStep(uint32_t* px, ptrdiff_t& idx, Int& r, Int twoMin, Int twoMaj, ptrdiff_t stepM, ptrdiff_t stepm,
+                     const Stroke& st, const PixelOp& op, int64_t dashStep) {
+  if constexpr (kDashed) {
+    if (DashOn(st.dash, dashStep))
+      op.Apply(px[idx]);
+    else if (st.fillGaps)
+      st.gapOp.Apply(px[idx]);
+  } else if constexpr (kStore) {
+    px[idx] = op.xorMask;
+  } else {
+    op.Apply(px[idx]);
+  }
+  idx += stepM;
+  r += twoMin;
+  const bool carry = r >= twoMaj;
+  r -= carry ? twoMaj : 0;
+  idx += carry ? stepm : 0;
+}
+
 // The pixel walk of a thin line. The minor step is taken without a branch:
 // for lines of arbitrary slope it is unpredictable. kStore: the pen replaces
 // the pixel (copy mode), so the walk only stores and never waits for a load
@@ -139,21 +162,7 @@ void WalkThin(Surface& s, const LineWalk& w, const Stroke& st, uint8_t phase) {
   const int64_t twoMin = w.twoMin, twoMaj = w.twoMaj;
   const PixelOp op = st.op;
   for (int64_t i = w.lo; i <= w.hi; ++i) {
-    if constexpr (kDashed) {
-      if (DashOn(st.dash, phase + i))
-        op.Apply(px[idx]);
-      else if (st.fillGaps)
-        st.gapOp.Apply(px[idx]);
-    } else if constexpr (kStore) {
-      px[idx] = op.xorMask;
-    } else {
-      op.Apply(px[idx]);
-    }
-    idx += stepM;
-    r += twoMin;
-    const bool carry = r >= twoMaj;
-    r -= carry ? twoMaj : 0;
-    idx += carry ? stepm : 0;
+    ThinStep<kDashed, kStore>(px, idx, r, twoMin, twoMaj, stepM, stepm, st, op, int64_t(phase) + i);
   }
 }
 
@@ -323,21 +332,7 @@ void ThinPolylineInside(Surface& s, std::span<const Point> pts, Point offset, co
     ptrdiff_t idx = ptrdiff_t(a.y + offset.y) * stride + (a.x + offset.x);
     int32_t r = amaj;
     for (int32_t k = 0; k < amaj; ++k) {
-      if constexpr (kDashed) {
-        if (DashOn(st.dash, ph + uint32_t(k)))
-          op.Apply(px[idx]);
-        else if (st.fillGaps)
-          st.gapOp.Apply(px[idx]);
-      } else if constexpr (kStore) {
-        px[idx] = op.xorMask;
-      } else {
-        op.Apply(px[idx]);
-      }
-      idx += stepM;
-      r += twoMin;
-      const bool carry = r >= twoMaj;
-      r -= carry ? twoMaj : 0;
-      idx += carry ? stepm : 0;
+      ThinStep<kDashed, kStore>(px, idx, r, twoMin, twoMaj, stepM, stepm, st, op, int64_t(ph + uint32_t(k)));
     }
     ph = (ph + uint32_t(amaj)) & 15;
   }
