@@ -191,21 +191,21 @@ void ScriptRunner::QueueMouseParts(const ScriptStep& s) {
   };
   using K = ScriptStep::Kind;
   if (s.kind == K::Drag) {
-    part([&](auto& m) {
-      t.MouseMove(s.x, s.y, m);
-      t.MouseButtonEvent(MouseButton::Left, true, s.x, s.y, m);
-    });
+    part([&](auto& m) { t.MouseMove(s.x, s.y, m); });
+    part([&](auto& m) { t.MouseButtonEvent(MouseButton::Left, true, s.x, s.y, m); });
     constexpr int kSteps = 8;
     for (int i = 1; i <= kSteps; ++i)
       part([&](auto& m) { t.MouseMove(s.x + (s.x2 - s.x) * i / kSteps, s.y + (s.y2 - s.y) * i / kSteps, m); });
     part([&](auto& m) { t.MouseButtonEvent(MouseButton::Left, false, s.x2, s.y2, m); });
     return;
   }
+  // The move comes a poll before the press, so that a loop reading the
+  // pointer and then the keys never sees the press at the old position.
   part([&](auto& m) {
     t.SetModifiers(s.shift, s.ctrl);
     t.MouseMove(s.x, s.y, m);
-    t.MouseButtonEvent(s.button, true, s.x, s.y, m);
   });
+  part([&](auto& m) { t.MouseButtonEvent(s.button, true, s.x, s.y, m); });
   part([&](auto& m) { t.MouseButtonEvent(s.button, false, s.x, s.y, m); });
   if (s.doubleClick) {
     // Windows sends down, up, double-click, up for the second click.

@@ -7,9 +7,9 @@
 // Steps are taken one at a time when the program polls an empty queue, so
 // the input of one step is handled before the next step is read; "wait"
 // holds the following steps back for that many milliseconds of the clock.
-// A click, double click or drag is delivered in parts (button down, moves,
-// button up), each at its own poll, so that a polling loop sees the button
-// held.
+// A click, double click or drag is delivered in parts (the move, button
+// down, further moves, button up), each at its own poll, so that a polling
+// loop sees the pointer in place before the press and the button held.
 #include <cstdint>
 #include <deque>
 #include <functional>

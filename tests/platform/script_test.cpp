@@ -114,19 +114,21 @@ TEST(HeadlessBackend, StepsAndTheMousePartsOfAClickComeAtSeparatePumps) {
   };
   std::vector<std::vector<uint32_t>> pumps;
   // Pumps that find nothing (the idle ones between two steps) are left out.
-  for (int i = 0; i < 40 && pumps.size() < 5; ++i) {
+  for (int i = 0; i < 60 && pumps.size() < 6; ++i) {
     std::vector<uint32_t> ids;
     for (const auto& m : pump()) ids.push_back(m.id);
     if (!ids.empty()) pumps.push_back(ids);
   }
-  ASSERT_EQ(pumps.size(), 5u);
+  ASSERT_EQ(pumps.size(), 6u);
   using namespace platform;
   EXPECT_EQ(pumps[0], (std::vector<uint32_t>{kMsgKeyDown, kMsgChar, kMsgKeyUp}));
-  // A poll between the parts of a click sees the button held.
-  EXPECT_EQ(pumps[1], (std::vector<uint32_t>{kMsgMouseMove, kMsgLButtonDown}));
-  EXPECT_EQ(pumps[2], (std::vector<uint32_t>{kMsgLButtonUp}));
-  EXPECT_EQ(pumps[3], (std::vector<uint32_t>{kMsgKeyDown, kMsgChar, kMsgKeyUp}));
-  EXPECT_EQ(pumps[4], (std::vector<uint32_t>{kMsgClose}));
+  // The pointer is in place before the press, and a poll between press
+  // and release sees the button held.
+  EXPECT_EQ(pumps[1], (std::vector<uint32_t>{kMsgMouseMove}));
+  EXPECT_EQ(pumps[2], (std::vector<uint32_t>{kMsgLButtonDown}));
+  EXPECT_EQ(pumps[3], (std::vector<uint32_t>{kMsgLButtonUp}));
+  EXPECT_EQ(pumps[4], (std::vector<uint32_t>{kMsgKeyDown, kMsgChar, kMsgKeyUp}));
+  EXPECT_EQ(pumps[5], (std::vector<uint32_t>{kMsgClose}));
 }
 
 TEST(HeadlessBackend, FileDialogNamesAreQueuedInOrder) {

@@ -244,7 +244,9 @@ TEST_F(OwnWindows, DragMovesInWholeCellsAndStaysOnTheScreen) {
     ui::OpenRepaintWindow([] {}, w);
     ui::DrawPanel(w.left, w.top, w.right, w.bottom, "Drag", 1);
     const std::vector<uint32_t> panel = Screen().px;
-    ui::PollScreenInput();  // the button goes down in the caption strip
+    // The button goes down in the caption strip (the drag's move comes a
+    // poll before its press).
+    for (int i = 0; i < 20 && core::MouseButtonState != 2; ++i) ui::PollScreenInput();
     ASSERT_EQ(core::MouseButtonState, 2) << c.script;
     ui::DragWindow(w);
     EXPECT_EQ(core::MouseButtonState, 0) << c.script;
@@ -279,7 +281,8 @@ TEST_F(OwnWindows, DragStartsOnlyInTheCaptionStrip) {
   Start("drag 100 90 100 90\n");
   ui::TScreenWindow w = Window(80, 279, 48, 200, 10);
   ui::OpenWindow(w);
-  ui::PollScreenInput();
+  // The drag's move comes a poll before its press.
+  for (int i = 0; i < 20 && core::MouseButtonState != 2; ++i) ui::PollScreenInput();
   ASSERT_EQ(core::MouseButtonState, 2);
   ui::DragWindow(w);  // 90 lies below the strip (48..70): returns at once, the button still down
   EXPECT_EQ(core::MouseButtonState, 2);
