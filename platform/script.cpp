@@ -227,7 +227,23 @@ void ScriptRunner::Apply(const ScriptStep& s, std::vector<Message>& out, const S
   using K = ScriptStep::Kind;
   InputTranslator& t = translator_;
   switch (s.kind) {
-    case K::Key: t.Press(s.key, out); break;
+    case K::Key:
+      if (s.key.ctrl || s.key.alt || s.key.shift) {
+        // The modifiers are released a poll later, so that a loop reading
+        // the key still finds Ctrl held, as a person's hand would keep it.
+        std::vector<Message> all;
+        t.Press(s.key, all);
+        size_t split = all.size();
+        while (split > 0 && (all[split - 1].id == kMsgKeyUp || all[split - 1].id == kMsgSysKeyUp) &&
+               (all[split - 1].wParam == kVkControl || all[split - 1].wParam == kVkShift ||
+                all[split - 1].wParam == kVkMenu))
+          --split;
+        out.insert(out.end(), all.begin(), all.begin() + ptrdiff_t(split));
+        parts_.emplace_back(all.begin() + ptrdiff_t(split), all.end());
+      } else {
+        t.Press(s.key, out);
+      }
+      break;
     case K::Text: t.Text(s.text, out); break;
     case K::Click:
     case K::Drag:

@@ -131,6 +131,25 @@ TEST(HeadlessBackend, StepsAndTheMousePartsOfAClickComeAtSeparatePumps) {
   EXPECT_EQ(pumps[5], (std::vector<uint32_t>{kMsgClose}));
 }
 
+TEST(HeadlessBackend, ModifiersAreReleasedAPollAfterTheKey) {
+  auto b = platform::CreateHeadlessBackend(640, 480, "key Ctrl+Right\n");
+  std::vector<std::vector<Message>> pumps;
+  for (int i = 0; i < 20 && pumps.size() < 2; ++i) {
+    std::vector<Message> got;
+    Message m;
+    while (b->PeekMessage(m)) got.push_back(m);
+    if (!got.empty()) pumps.push_back(got);
+  }
+  ASSERT_EQ(pumps.size(), 2u);
+  ASSERT_EQ(pumps[0].size(), 3u);
+  EXPECT_EQ(pumps[0][0].wParam, platform::kVkControl);
+  EXPECT_EQ(pumps[0][1].wParam, platform::kVkRight);
+  EXPECT_EQ(pumps[0][2].id, platform::kMsgKeyUp);
+  ASSERT_EQ(pumps[1].size(), 1u);
+  EXPECT_EQ(pumps[1][0].id, platform::kMsgKeyUp);
+  EXPECT_EQ(pumps[1][0].wParam, platform::kVkControl);
+}
+
 TEST(HeadlessBackend, FileDialogNamesAreQueuedInOrder) {
   auto b = platform::CreateHeadlessBackend(640, 480, "file-dialog /a/one.jpg\nfile-dialog /a/two.jpg\nkey a\n");
   platform::ScriptRunner& s = *b->Script();
