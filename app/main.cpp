@@ -6,8 +6,8 @@
 #include "core/param_store.hpp"
 #include "core/path_files.hpp"
 #include "core/program_entry.hpp"
-#include "core/work_backup.hpp"
 #include "core/program_hooks.hpp"
+#include "core/work_backup.hpp"
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/work_files.hpp"
@@ -19,10 +19,12 @@
 #include "relief/relief_files.hpp"
 #include "ui/bitmap_store.hpp"
 #include "ui/help_topics.hpp"
+#include "ui/info_lines.hpp"
+#include "ui/line_edit.hpp"
+#include "ui/menu_table.hpp"
 #include "ui/own_windows.hpp"
 #include "ui/path_drawing.hpp"
 #include "ui/view_background.hpp"
-#include "ui/menu_table.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
 
@@ -62,7 +64,15 @@ void WireView() {
   core::PathHooks.DrawVectorRecord = ui::DrawVectorRecord;
   core::PathHooks.FlushPathPolyline = ui::FlushPathPolyline;
   core::Hooks.RepaintOwnWindows = ui::RepaintRegisteredWindows;
-  core::Hooks.ResetStartState = [] { ui::ResetOwnWindowsState(); };
+  core::Hooks.ResetStartState = [] {
+    ui::ResetOwnWindowsState();
+    ui::InfoInputColumn = 0;
+    ui::InfoAreaState = 0;
+  };
+  core::UndoHooks.WriteInfoLine = [](int16_t line, const std::string& text, int16_t background, int16_t color) {
+    ui::WriteInfoLine(line, text, background, color);
+  };
+  core::UndoHooks.AlertBeep = ui::AlertBeep;
 }
 
 }  // namespace
