@@ -386,16 +386,24 @@ std::string FloatText(uint8_t width, uint8_t decimals, float x) {
   return Cut(s, 20);
 }
 
+namespace {
+
+// The number right-aligned in a field of width characters (wider when it
+// needs more).
+std::string RightAligned(int64_t value, int width) {
+  std::string s = std::to_string(value);
+  if (int(s.size()) < width) s.insert(0, size_t(width) - s.size(), ' ');
+  return s;
+}
+
+}  // namespace
+
 std::string SmallIntText(int16_t value, int16_t width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%*d", width > 0 ? int(std::min<int16_t>(width, 20)) : 0, int(value));
-  return Cut(buf, 20);
+  return Cut(RightAligned(value, std::clamp<int>(width, 0, 20)), 20);
 }
 
 std::string LongIntText(int32_t value, int16_t width) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%*d", width > 0 ? int(std::min<int16_t>(width, 40)) : 0, int(value));
-  return Cut(buf, 10);
+  return Cut(RightAligned(value, std::clamp<int>(width, 0, 40)), 10);
 }
 
 std::string DurationText(int32_t seconds) {
