@@ -2,11 +2,13 @@
 // shut-down, then hands over to the program's own entry.
 #include <cmath>
 
+#include "core/app_shell.hpp"
 #include "core/crosshair.hpp"
 #include "core/param_store.hpp"
 #include "core/path_files.hpp"
 #include "core/program_entry.hpp"
 #include "core/program_hooks.hpp"
+#include "core/title_line.hpp"
 #include "core/work_backup.hpp"
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layers.hpp"
@@ -24,6 +26,9 @@
 #include "ui/menu_table.hpp"
 #include "ui/own_windows.hpp"
 #include "ui/path_drawing.hpp"
+#include "ui/progress_bar.hpp"
+#include "ui/screen_buttons.hpp"
+#include "ui/top_line.hpp"
 #include "ui/view_background.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
@@ -62,6 +67,15 @@ void WireView() {
   ui::LayerCountHook = [] { return drawing::LayerCount; };
   ui::AlertBeepHook = ui::AlertBeep;
   core::PathHooks.DrawVectorRecord = ui::DrawVectorRecord;
+  core::PathHooks.ProgressStart = ui::ProgressStart;
+  core::PathHooks.ProgressStep = ui::ProgressStep;
+  core::PathHooks.ProgressStepPlain = ui::ProgressStepPlain;
+  core::DrawingColorCodeHook = [] { return ui::WorkAreaColor; };
+  ui::InstallScreenButtonHooks();
+  core::ShellHooks.LayoutScreenButtons = ui::LayoutScreenButtons;
+  core::ShellHooks.CheckCurrentLayer3D = ui::CheckCurrentLayer3D;
+  core::ShellHooks.ClearActiveLayer = [] { drawing::ActiveLayer = 0; };
+  core::ShellHooks.ResetInfoArea = ui::ResetInfoArea;
   core::PathHooks.FlushPathPolyline = ui::FlushPathPolyline;
   core::Hooks.RepaintOwnWindows = ui::RepaintRegisteredWindows;
   core::Hooks.ResetStartState = [] {

@@ -120,8 +120,9 @@ void StartUpProgram(uint8_t options, int16_t showMode) {
   OpenLanguageTextFile(FolderJoin(ProgramFolder, "TRUV.TX0"));
   LayoutMainScreen();
   TestWorkFolderWrite();
+  // Only the program's own work and settings files lose a read-only mark;
+  // the user's files, and the projects folder, stay as they are.
   NormaliseFileAttributes(WorkFolder);
-  NormaliseFileAttributes(FolderJoin(WorkFolder, "PROJECT/"));
   ExitProcedureInstalled = true;
   CaptureMouse();
   CrosshairShown = 0;

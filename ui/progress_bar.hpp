@@ -1,0 +1,21 @@
+#pragma once
+// The progress bar of long work: 175 x 16 pixels at the top of the right-hand
+// column, over the coordinate read-out. One bar at a time; it has no end
+// call and simply stays until the next redraw of that area overdraws it.
+#include <cstdint>
+
+namespace ui {
+
+// Draws the empty bar and restarts it; total 0 or less counts as 1. For
+// `ProgressPulse`, total is the number of calls per marker step.
+void ProgressStart(int32_t total);
+// Fills the bar to done/total and writes the percentage centred in it.
+void ProgressStep(int32_t done);
+// Fills the bar to done/total without text and without clearing to the right.
+void ProgressStepPlain(int32_t done);
+// Moves a thin XOR marker through the bar: for work of unknown length.
+void ProgressPulse();
+
+void ResetProgressBarState();
+
+}  // namespace ui
