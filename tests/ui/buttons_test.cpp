@@ -17,6 +17,7 @@
 #include "ui/own_windows.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/headless_screen.hpp"
 
 namespace {
 
@@ -42,19 +43,8 @@ class Buttons : public ::testing::Test {
 
   // A 640 x 480 screen with a pattern that shows every pixel drawn or left behind.
   static void Start(const std::string& script) {
-    platform::SetHost(platform::CreateHeadlessBackend(640, 480, script));
-    core::ResetMainWindowState();
-    core::ResetBaseDrawingState();
-    core::ResetCrosshairState();
-    core::ResetInputState();
-    core::ResetDisplayOptionsState();
-    core::ResetAppShellState();
-    ui::ResetViewTransformState();
-    ui::ResetViewInputState();
-    ui::ResetOwnWindowsState();
+    ui_test::StartHeadlessScreen(script);
     ui::ResetButtonsState();
-    core::AcquireScreenDC();
-    core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
     core::ViewWindow = {1, 0, 51, core::ScreenMaxX, core::ScreenMaxY};  // keys keep the pointer where it is
     core::CursorMode = 2;  // no XOR pointer in the pixels compared
     core::WorkMode = 6;

@@ -17,6 +17,7 @@
 #include "ui/own_windows.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/headless_screen.hpp"
 
 namespace {
 
@@ -38,18 +39,7 @@ class Calculator : public ::testing::Test {
   }
 
   static void Start(const std::string& script) {
-    platform::SetHost(platform::CreateHeadlessBackend(640, 480, script));
-    core::ResetMainWindowState();
-    core::ResetBaseDrawingState();
-    core::ResetCrosshairState();
-    core::ResetInputState();
-    core::ResetDisplayOptionsState();
-    core::ResetAppShellState();
-    ui::ResetViewTransformState();
-    ui::ResetViewInputState();
-    ui::ResetOwnWindowsState();
-    core::AcquireScreenDC();
-    core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
+    ui_test::StartHeadlessScreen(script);
     core::ViewWindow = {1, 0, 51, core::ScreenMaxX, core::ScreenMaxY};
     core::SideColumnLeft = int16_t(core::ScreenMaxX - 176);
     core::CursorMode = 2;

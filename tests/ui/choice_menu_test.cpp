@@ -17,6 +17,7 @@
 #include "ui/own_windows.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/headless_screen.hpp"
 
 namespace {
 
@@ -43,18 +44,7 @@ class ChoiceMenu : public ::testing::Test {
 
   // A 640 x 480 screen with a pattern that shows every pixel left behind.
   static void Start(const std::string& script) {
-    platform::SetHost(platform::CreateHeadlessBackend(640, 480, script));
-    core::ResetMainWindowState();
-    core::ResetBaseDrawingState();
-    core::ResetCrosshairState();
-    core::ResetInputState();
-    core::ResetDisplayOptionsState();
-    core::ResetAppShellState();
-    ui::ResetViewTransformState();
-    ui::ResetViewInputState();
-    ui::ResetOwnWindowsState();
-    core::AcquireScreenDC();
-    core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
+    ui_test::StartHeadlessScreen(script);
     core::ViewWindow = {1, 0, 51, core::ScreenMaxX, core::ScreenMaxY};  // keys keep the pointer where it is
     core::SideColumnLeft = int16_t(core::ScreenMaxX - 176);
     core::CursorMode = 2;

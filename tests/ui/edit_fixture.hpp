@@ -28,6 +28,7 @@
 #include "ui/own_windows.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/headless_screen.hpp"
 
 namespace edit_test {
 
@@ -66,23 +67,12 @@ class EditFixture : public ::testing::Test {
   }
 
   void Start(const std::string& script) {
-    platform::SetHost(platform::CreateHeadlessBackend(640, 480, script));
-    core::ResetMainWindowState();
-    core::ResetBaseDrawingState();
-    core::ResetCrosshairState();
-    core::ResetInputState();
-    core::ResetDisplayOptionsState();
-    core::ResetAppShellState();
+    ui_test::StartHeadlessScreen(script);
     core::ResetProgramEntryState();
     core::ResetCheckedFilesState();
     core::ResetLanguageTextsState();
-    ui::ResetViewTransformState();
-    ui::ResetViewInputState();
-    ui::ResetOwnWindowsState();
     ui::ResetInfoLinesState();
     ui::ResetLineEditState();
-    core::AcquireScreenDC();
-    core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
     core::DrawingAreaTop = 51;
     core::SideColumnLeft = int16_t(core::ScreenMaxX - 176);
     core::InfoTextLimitX = int16_t(core::SideColumnLeft - 1);

@@ -17,6 +17,7 @@
 #include "ui/own_windows.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/headless_screen.hpp"
 
 namespace {
 
@@ -34,19 +35,8 @@ class InfoDialogs : public ::testing::Test {
   // The script begins after a short wait, so that the dialog's wait for a
   // released button at its start does not swallow the first click.
   static void Start(const std::string& script) {
-    platform::SetHost(platform::CreateHeadlessBackend(640, 480, "wait 50\n" + script));
-    core::ResetMainWindowState();
-    core::ResetBaseDrawingState();
-    core::ResetCrosshairState();
-    core::ResetInputState();
-    core::ResetDisplayOptionsState();
-    core::ResetAppShellState();
-    ui::ResetViewTransformState();
-    ui::ResetViewInputState();
-    ui::ResetOwnWindowsState();
+    ui_test::StartHeadlessScreen("wait 50\n" + script);
     ui::ResetInfoDialogsState();
-    core::AcquireScreenDC();
-    core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
     core::ViewWindow = {1, 0, 51, core::ScreenMaxX, core::ScreenMaxY};
     core::SideColumnLeft = int16_t(core::ScreenMaxX - 176);
     core::SideMenuRect = {1, core::SideColumnLeft, 51, core::ScreenMaxX, 200};

@@ -25,6 +25,7 @@
 #include "ui/picture_archive.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/headless_screen.hpp"
 
 namespace {
 
@@ -64,18 +65,7 @@ class InputForms : public ::testing::Test {
   }
 
   static void Start(const std::string& script) {
-    platform::SetHost(platform::CreateHeadlessBackend(640, 480, script));
-    core::ResetMainWindowState();
-    core::ResetBaseDrawingState();
-    core::ResetCrosshairState();
-    core::ResetInputState();
-    core::ResetDisplayOptionsState();
-    core::ResetAppShellState();
-    ui::ResetViewTransformState();
-    ui::ResetViewInputState();
-    ui::ResetOwnWindowsState();
-    core::AcquireScreenDC();
-    core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
+    ui_test::StartHeadlessScreen(script);
     core::ViewWindow = {1, 0, 56, core::ScreenMaxX, core::ScreenMaxY};
   }
 

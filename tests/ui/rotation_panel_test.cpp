@@ -14,6 +14,7 @@
 #include "ui/own_windows.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/headless_screen.hpp"
 
 namespace {
 
@@ -33,18 +34,7 @@ class RotationPanel : public ::testing::Test {
   }
 
   static void Start(const std::string& script) {
-    platform::SetHost(platform::CreateHeadlessBackend(1024, 768, "wait 50\n" + script));
-    core::ResetMainWindowState();
-    core::ResetBaseDrawingState();
-    core::ResetCrosshairState();
-    core::ResetInputState();
-    core::ResetDisplayOptionsState();
-    core::ResetAppShellState();
-    ui::ResetViewTransformState();
-    ui::ResetViewInputState();
-    ui::ResetOwnWindowsState();
-    core::AcquireScreenDC();
-    core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
+    ui_test::StartHeadlessScreen("wait 50\n" + script, 1024, 768);
     core::ViewWindow = {1, 0, 51, core::ScreenMaxX, core::ScreenMaxY};
     core::CursorMode = 7;
     core::RepaintFlag = 0;
