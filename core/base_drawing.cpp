@@ -56,7 +56,7 @@ constexpr int64_t kMaxRecolorPixels = 5160;  // larger bitmaps are drawn unchang
 
 // Fonts resolved for their descriptions, refetched when a description changes.
 struct FontSlot {
-  platform::FontSpec spec;
+  platform::FontSpec fontSpec;
   std::shared_ptr<const platform::Font> font;
 };
 FontSlot gGridSlot, gLabelSlot, gSmallSlot, gCaptionSlot, gSizedSlot;
@@ -67,16 +67,16 @@ thread_local std::string tText;
 thread_local std::vector<platform::Point> tPoints;
 thread_local std::vector<uint32_t> tRow;
 
-const std::shared_ptr<const platform::Font>& FontFor(const platform::FontSpec& spec, FontSlot& slot) {
-  if (!slot.font || !(slot.spec == spec)) {
-    slot.spec = spec;
-    slot.font = platform::GetFont(spec);
+const std::shared_ptr<const platform::Font>& FontFor(const platform::FontSpec& fontSpec, FontSlot& slot) {
+  if (!slot.font || !(slot.fontSpec == fontSpec)) {
+    slot.fontSpec = fontSpec;
+    slot.font = platform::GetFont(fontSpec);
   }
   return slot.font;
 }
 
-void SelectFont(const platform::FontSpec& spec, FontSlot& slot) {
-  if (DrawDC) DrawDC->SetFont(FontFor(spec, slot));
+void SelectFont(const platform::FontSpec& fontSpec, FontSlot& slot) {
+  if (DrawDC) DrawDC->SetFont(FontFor(fontSpec, slot));
 }
 
 void SelectGridFont() { SelectFont(GridFont, gGridSlot); }
@@ -130,23 +130,23 @@ void TextAt(int16_t x, int16_t y, std::string_view s, bool convert) {
 }
 
 // Text in another font, then GridFont selected again.
-void TextInFont(int16_t x, int16_t y, std::string_view s, const platform::FontSpec& spec, FontSlot& slot) {
+void TextInFont(int16_t x, int16_t y, std::string_view s, const platform::FontSpec& fontSpec, FontSlot& slot) {
   if (!DrawDC) return;
-  SelectFont(spec, slot);
+  SelectFont(fontSpec, slot);
   TextAt(x, y, s, true);
   SelectGridFont();
 }
 
-int16_t WidthIn(std::string_view s, const platform::FontSpec& spec, FontSlot& slot) {
+int16_t WidthIn(std::string_view s, const platform::FontSpec& fontSpec, FontSlot& slot) {
   if (s.empty()) return 0;
-  return int16_t(std::min(FontFor(spec, slot)->TextWidth(Converted(s, true)), 32767));
+  return int16_t(std::min(FontFor(fontSpec, slot)->TextWidth(Converted(s, true)), 32767));
 }
 
 platform::FontSpec SizedLabelFont(int16_t width, int16_t height) {
-  platform::FontSpec spec = LabelFont;
-  spec.width = width;
-  spec.height = height;
-  return spec;
+  platform::FontSpec fontSpec = LabelFont;
+  fontSpec.width = width;
+  fontSpec.height = height;
+  return fontSpec;
 }
 
 uint8_t UpperCp1252(uint8_t c) {

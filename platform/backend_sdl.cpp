@@ -207,13 +207,13 @@ class SdlBackend final : public Backend {
   void CaptureMouse(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
   void PlayWav(const std::string& path) override {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavSpec;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (SDL_LoadWAV(path.c_str(), &spec, &buf, &len) == nullptr) return;
+    if (SDL_LoadWAV(path.c_str(), &wavSpec, &buf, &len) == nullptr) return;
     if (OpenAudio()) {
       SDL_AudioCVT cvt;
-      if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, audioSpec_.format, audioSpec_.channels,
+      if (SDL_BuildAudioCVT(&cvt, wavSpec.format, wavSpec.channels, wavSpec.freq, audioSpec_.format, audioSpec_.channels,
                             audioSpec_.freq) >= 0) {
         std::vector<Uint8> data(size_t(len) * size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
         std::copy(buf, buf + len, data.begin());

@@ -148,7 +148,7 @@ struct Font::Impl {
   FT_UInt GlyphIndex(uint8_t c) const { return FT_Get_Char_Index(face, Cp1252ToUnicode(c)); }
 };
 
-Font::Font(const std::string& path, const FontSpec& spec) : spec_(spec), path_(path), impl_(std::make_unique<Impl>()) {
+Font::Font(const std::string& path, const FontSpec& fontSpec) : spec_(fontSpec), path_(path), impl_(std::make_unique<Impl>()) {
   spec_.height = std::max(spec_.height, 1);
   ascent_ = (spec_.height * 4 + 2) / 5;
   const double angle = spec_.escapement / 10.0 * std::numbers::pi / 180.0;
@@ -193,8 +193,8 @@ Font::~Font() = default;
 
 bool Font::Valid() const { return impl_->face != nullptr; }
 
-std::shared_ptr<const Font> Font::FromFile(const std::string& path, const FontSpec& spec) {
-  return std::shared_ptr<const Font>(new Font(path, spec));
+std::shared_ptr<const Font> Font::FromFile(const std::string& path, const FontSpec& fontSpec) {
+  return std::shared_ptr<const Font>(new Font(path, fontSpec));
 }
 
 int Font::Advance(uint8_t c) const {
@@ -266,16 +266,16 @@ std::string FindFontFile(std::string_view face, int weight) {
 }
 
 std::shared_ptr<const Font> GetFont(const FontSpec& asked) {
-  FontSpec spec = asked;
-  spec.height = std::max(spec.height, 1);
+  FontSpec fontSpec = asked;
+  fontSpec.height = std::max(fontSpec.height, 1);
   auto& cache = FontCache();
   for (const auto& f : cache)
-    if (f->Spec() == spec) return f;
+    if (f->Spec() == fontSpec) return f;
   // Sized and rotated variants are made per call; keep the cache bounded by
   // dropping the fonts nobody holds any more.
   if (cache.size() >= 64)
     std::erase_if(cache, [](const std::shared_ptr<const Font>& f) { return f.use_count() == 1; });
-  auto font = Font::FromFile(FindFontFile(spec.face, spec.weight), spec);
+  auto font = Font::FromFile(FindFontFile(fontSpec.face, fontSpec.weight), fontSpec);
   cache.push_back(font);
   return font;
 }

@@ -47,11 +47,11 @@ class Font {
   double DirectionSin() const { return sin_; }
 
   // A font from a given file (tests, and the resolution of GetFont).
-  static std::shared_ptr<const Font> FromFile(const std::string& path, const FontSpec& spec);
+  static std::shared_ptr<const Font> FromFile(const std::string& path, const FontSpec& fontSpec);
 
  private:
   struct Impl;
-  Font(const std::string& path, const FontSpec& spec);
+  Font(const std::string& path, const FontSpec& fontSpec);
   FontSpec spec_;
   std::string path_;
   int ascent_ = 0;
@@ -59,8 +59,8 @@ class Font {
   std::unique_ptr<Impl> impl_;
 };
 
-// The font for spec, cached: the same description gives the same font.
-std::shared_ptr<const Font> GetFont(const FontSpec& spec);
+// The font for fontSpec, cached: the same description gives the same font.
+std::shared_ptr<const Font> GetFont(const FontSpec& fontSpec);
 
 // The file of the installed face that stands in for a Windows face name at a
 // weight; "" when there is none.

@@ -39,11 +39,11 @@ TEST(Fonts, WindowsFacesResolveToTheirStandIns) {
                                                     {kLabel, "/LiberationSans-Bold.ttf"},
                                                     {kSmall, "/DejaVuSans.ttf"},
                                                     {kCaption, "/DejaVuSans-Bold.ttf"}};
-  for (const auto& [spec, file] : cases) {
-    const auto font = GetFont(spec);
-    ASSERT_TRUE(font->Valid()) << spec.face;
-    EXPECT_TRUE(EndsWith(font->FilePath(), file)) << spec.face << " -> " << font->FilePath();
-    EXPECT_EQ(GetFont(spec), font);  // cached
+  for (const auto& [fontSpec, file] : cases) {
+    const auto font = GetFont(fontSpec);
+    ASSERT_TRUE(font->Valid()) << fontSpec.face;
+    EXPECT_TRUE(EndsWith(font->FilePath(), file)) << fontSpec.face << " -> " << font->FilePath();
+    EXPECT_EQ(GetFont(fontSpec), font);  // cached
   }
 }
 
@@ -57,11 +57,11 @@ TEST(Fonts, GridFontAdvancesEightPixelsPerCharacter) {
 
 TEST(Fonts, ProportionalFontsFollowTheAverageWidth) {
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
-  for (const FontSpec& spec : {kLabel, kSmall, kCaption}) {
-    const auto font = GetFont(spec);
+  for (const FontSpec& fontSpec : {kLabel, kSmall, kCaption}) {
+    const auto font = GetFont(fontSpec);
     const double average = font->TextWidth(alphabet) / 26.0;
-    EXPECT_GT(average, spec.width * 0.8) << spec.face;
-    EXPECT_LT(average, spec.width * 1.35) << spec.face;
+    EXPECT_GT(average, fontSpec.width * 0.8) << fontSpec.face;
+    EXPECT_LT(average, fontSpec.width * 1.35) << fontSpec.face;
     EXPECT_LT(font->TextWidth("iiii"), font->TextWidth("MMMM"));
   }
   FontSpec wide = kLabel;
@@ -115,12 +115,12 @@ TEST(Fonts, OpaqueBackgroundFillsTheCell) {
 
 TEST(Fonts, XorTextTwiceRestoresAndRotationTurnsIt) {
   for (int escapement : {0, 900, 450}) {
-    FontSpec spec = kLabel;
-    spec.escapement = escapement;
+    FontSpec fontSpec = kLabel;
+    fontSpec.escapement = escapement;
     Surface s(120, 120, 0x336699);
     const Surface original = s;
     Canvas c(s);
-    c.SetFont(GetFont(spec));
+    c.SetFont(GetFont(fontSpec));
     c.SetRop(Rop::Xor);
     c.SetTextColor(0xFFFFFF);
     c.SetBackgroundMode(BackgroundMode::Transparent);
