@@ -582,8 +582,15 @@ void PickRectangle(core::TBox2D& rectangle, bool& ok) {
   }
   ok = drag ? PickSecondCornerByDrag(rectangle) : PickSecondCornerByClick(rectangle);
   core::TBox2D& r = rectangle;
-  if (r.min.x > r.max.x) std::swap(r.min.x, r.max.x);
-  if (r.min.y > r.max.y) std::swap(r.min.y, r.max.y);
+  // Fields of packed records are swapped by value, never through references.
+  if (r.min.x > r.max.x) {
+    const float t = r.min.x;
+    r.min.x = r.max.x, r.max.x = t;
+  }
+  if (r.min.y > r.max.y) {
+    const float t = r.min.y;
+    r.min.y = r.max.y, r.max.y = t;
+  }
   if (r.max.x - r.min.x < 0.001f || r.max.y - r.min.y < 0.001f) ok = false;
   r.min.kind = ok ? 255 : 0;
   if (ok) XorRect(r);

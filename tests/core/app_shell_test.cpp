@@ -154,21 +154,21 @@ TEST_F(AppShell, LayoutAt1024x768AndOtherHeights) {
     EXPECT_EQ(ScreenMaxX, 1023);
     EXPECT_EQ(SideColumnLeft, 847);
     EXPECT_EQ(InfoTextLimitX, 846);
-    EXPECT_EQ(SideMenuRect.left, 847);
-    EXPECT_EQ(SideMenuRect.top, 51);
-    EXPECT_EQ(SideMenuRect.bottom, c.sideBottom);
-    EXPECT_EQ(TabMenuRect.top, c.tabTop);
-    EXPECT_EQ(TabMenuRect.bottom, c.tabBottom);
+    EXPECT_EQ(+SideMenuRect.left, 847);
+    EXPECT_EQ(+SideMenuRect.top, 51);
+    EXPECT_EQ(+SideMenuRect.bottom, c.sideBottom);
+    EXPECT_EQ(+TabMenuRect.top, c.tabTop);
+    EXPECT_EQ(+TabMenuRect.bottom, c.tabBottom);
     EXPECT_EQ(ProgressEnabled, 1);
   }
   ApplyScreenLayout(true, true);
-  EXPECT_EQ(ViewWindow.left, 35);
-  EXPECT_EQ(ViewWindow.top, 65);
-  EXPECT_EQ(LegendRect.right, 21);
+  EXPECT_EQ(+ViewWindow.left, 35);
+  EXPECT_EQ(+ViewWindow.top, 65);
+  EXPECT_EQ(+LegendRect.right, 21);
   ApplyScreenLayout(false, false);
-  EXPECT_EQ(ViewWindow.left, 0);
-  EXPECT_EQ(ViewWindow.top, 51);
-  EXPECT_EQ(ViewWindow.shown, 0);
+  EXPECT_EQ(+ViewWindow.left, 0);
+  EXPECT_EQ(+ViewWindow.top, 51);
+  EXPECT_EQ(+ViewWindow.shown, 0);
 }
 
 // What the exit question's stubs saw.

@@ -101,7 +101,7 @@ TEST_F(ChoiceMenu, ClearSetsTheStateAtStart) {
   ui::TChoiceMenu m;
   m.x = 5, m.title = "x", m.entries[3] = "y", m.selection = 7, m.options = 0, m.panelStyle = 2;
   ui::ClearChoiceMenu(m);
-  EXPECT_EQ(m.x, 0);
+  EXPECT_EQ(+m.x, 0);
   EXPECT_TRUE(m.title.empty() && m.entries[3].empty());
   for (uint8_t a : m.attributes) EXPECT_EQ(a, 1);
   EXPECT_EQ(m.selection, -1);
@@ -143,17 +143,17 @@ TEST_F(ChoiceMenu, PlaceIsCorrectedAndWrittenBack) {
     ui::TChoiceMenu m = SixRows();
     m.x = c.x, m.y = c.y;
     const ui::TChoiceMenuLayout l = ui::LayoutChoiceMenu(m, 21, 2, 0);
-    EXPECT_EQ(m.x, c.wantX) << c.x;
-    EXPECT_EQ(m.y, c.wantY) << c.x;
-    EXPECT_LE(l.right, core::ScreenMaxX - 1) << c.x;  // moved in when it passes the edge
-    EXPECT_EQ(l.left, std::min<int>(m.x, core::ScreenMaxX - 1 - (l.right - l.left))) << c.x;
+    EXPECT_EQ(+m.x, c.wantX) << c.x;
+    EXPECT_EQ(+m.y, c.wantY) << c.x;
+    EXPECT_LE(+l.right, core::ScreenMaxX - 1) << c.x;  // moved in when it passes the edge
+    EXPECT_EQ(+l.left, std::min<int>(m.x, core::ScreenMaxX - 1 - (l.right - l.left))) << c.x;
   }
   // A menu below the screen's edge is moved up; the record keeps its place.
   ui::TChoiceMenu m = SixRows();
   m.y = 450;
   const ui::TChoiceMenuLayout l = ui::LayoutChoiceMenu(m, 21, 2, 0);
-  EXPECT_EQ(l.bottom, core::ScreenMaxY);
-  EXPECT_EQ(m.y, 450);
+  EXPECT_EQ(+l.bottom, core::ScreenMaxY);
+  EXPECT_EQ(+m.y, 450);
 }
 
 TEST_F(ChoiceMenu, WidthFollowsTheTextsIconsSideAreaAndMinimum) {
@@ -273,8 +273,8 @@ TEST_F(ChoiceMenu, DraggingMovesTheMenuAndItsEntries) {
   const std::vector<uint32_t> before = Screen().px;
   ui::RunChoiceMenu(m);
   EXPECT_EQ(m.selection, 2);
-  EXPECT_EQ(m.x, 140);
-  EXPECT_EQ(m.y, 104);
+  EXPECT_EQ(+m.x, 140);
+  EXPECT_EQ(+m.y, 104);
   EXPECT_EQ(Screen().px, before);
 }
 

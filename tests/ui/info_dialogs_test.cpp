@@ -78,10 +78,10 @@ TEST_F(InfoDialogs, MessageBoxCutsCaptionsAndTitle) {
   EXPECT_EQ(m.captions[0], std::string(16, 'a'));
   EXPECT_EQ(m.captions[1], "Nein");
   // Three buttons side by side inside the box, the header picture at its top right.
-  EXPECT_LT(m.buttons[1].right, m.buttons[2].left);
-  EXPECT_LT(m.buttons[2].right, m.buttons[3].left);
-  EXPECT_LE(m.buttons[3].right, m.right - 8);
-  EXPECT_EQ(m.buttons[0].left, m.right - 26);
+  EXPECT_LT(+m.buttons[1].right, +m.buttons[2].left);
+  EXPECT_LT(+m.buttons[2].right, +m.buttons[3].left);
+  EXPECT_LE(+m.buttons[3].right, m.right - 8);
+  EXPECT_EQ(+m.buttons[0].left, m.right - 26);
   EXPECT_EQ(m.bottom - m.top + 1, 62 + 16 * 3);
 }
 
@@ -191,11 +191,11 @@ TEST_F(InfoDialogs, BarCaptionHasNoHeaderPictures) {
   ui::TStepValueDialog with, without;
   ui::LayoutStepValueDialog(10, 2, true, with, true, "Wert");
   ui::LayoutStepValueDialog(10, 2, true, without, false, "|Wert");
-  EXPECT_EQ(with.cancelButton.shown, 1);
-  EXPECT_EQ(with.okButton.left, with.window.right - 48);
-  EXPECT_EQ(without.cancelButton.shown, 0);
-  EXPECT_EQ(with.window.top, core::SideMenuRect.top + 16 * 4 + 4);
-  EXPECT_EQ(without.window.top, core::SideMenuRect.top + 17 * 4 + 1);
+  EXPECT_EQ(+with.cancelButton.shown, 1);
+  EXPECT_EQ(+with.okButton.left, with.window.right - 48);
+  EXPECT_EQ(+without.cancelButton.shown, 0);
+  EXPECT_EQ(+with.window.top, core::SideMenuRect.top + 16 * 4 + 4);
+  EXPECT_EQ(+without.window.top, core::SideMenuRect.top + 17 * 4 + 1);
   ui::CloseWindow(without.window);
   ui::CloseWindow(with.window);
 }

@@ -200,8 +200,8 @@ TEST_F(LineEdit, ParsesTypedCoordinates) {
     uint8_t count = 99;
     ui::ParseCoordinateInput(c.text, p, 0, count);
     EXPECT_EQ(count, c.count) << c.text;
-    EXPECT_EQ(p[0].kind, c.count) << c.text;
-    EXPECT_EQ(p[1].kind, 0) << c.text;
+    EXPECT_EQ(+p[0].kind, c.count) << c.text;
+    EXPECT_EQ(+p[1].kind, 0) << c.text;
     const float got[6] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
     for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(got[i], c.values[i]) << c.text << " place " << i;
   }
@@ -213,8 +213,8 @@ TEST_F(LineEdit, DegreeNumbersNeedARotaryDiameter) {
   uint8_t count = 0;
   ui::ParseCoordinateInput("W90 10", p, 2, count);
   EXPECT_EQ(count, 2);
-  EXPECT_NEAR(p[0].x, 15.708f, 1e-3);
-  EXPECT_FLOAT_EQ(p[0].y, 10.0f);
+  EXPECT_NEAR(+p[0].x, 15.708f, 1e-3);
+  EXPECT_FLOAT_EQ(+p[0].y, 10.0f);
 }
 
 TEST_F(LineEdit, AWrongCountOffersTheHelpTopic) {
@@ -251,11 +251,11 @@ TEST_F(LineEdit, InfoLineAcceptsOnYesLettersAndCancelsOnN) {
     Start("wait 100\n" + std::string(c.script) + "\nwait 100000\n");
     core::TPathRecord2D point{3, -1, -1};
     ui::InputPointInInfoLine("Punkt", point);
-    EXPECT_EQ(point.kind, c.kind) << c.script;
-    const float ex = std::isnan(c.x) ? ui::MouseWorldPoint.x : c.x;
-    const float ey = std::isnan(c.y) ? ui::MouseWorldPoint.y : c.y;
-    EXPECT_FLOAT_EQ(point.x, ex) << c.script;
-    EXPECT_FLOAT_EQ(point.y, ey) << c.script;
+    EXPECT_EQ(+point.kind, +c.kind) << c.script;
+    const float ex = std::isnan(c.x) ? float(ui::MouseWorldPoint.x) : c.x;
+    const float ey = std::isnan(c.y) ? float(ui::MouseWorldPoint.y) : c.y;
+    EXPECT_FLOAT_EQ(+point.x, ex) << c.script;
+    EXPECT_FLOAT_EQ(+point.y, ey) << c.script;
     EXPECT_EQ(ui::InfoAreaState & 1, 1) << c.script;
   }
 }
@@ -280,12 +280,12 @@ TEST_F(LineEdit, PickedRectanglesAreOrderedAndNeverThin) {
     bool ok = true;
     ui::PickRectangle(r, ok);
     EXPECT_EQ(ok, c.ok) << c.script;
-    EXPECT_EQ(r.min.kind, c.ok ? 255 : 0) << c.script;
+    EXPECT_EQ(+r.min.kind, c.ok ? 255 : 0) << c.script;
     if (std::isnan(c.x1)) continue;
-    EXPECT_FLOAT_EQ(r.min.x, c.x1) << c.script;
-    EXPECT_FLOAT_EQ(r.min.y, c.y1) << c.script;
-    EXPECT_FLOAT_EQ(r.max.x, c.x2) << c.script;
-    EXPECT_FLOAT_EQ(r.max.y, c.y2) << c.script;
+    EXPECT_FLOAT_EQ(+r.min.x, c.x1) << c.script;
+    EXPECT_FLOAT_EQ(+r.min.y, c.y1) << c.script;
+    EXPECT_FLOAT_EQ(+r.max.x, c.x2) << c.script;
+    EXPECT_FLOAT_EQ(+r.max.y, c.y2) << c.script;
   }
 }
 

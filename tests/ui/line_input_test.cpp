@@ -81,8 +81,8 @@ TEST_F(LineInput, PlacesWindowsByCode) {
   for (const Case& c : cases) {
     int16_t left = -1, top = -1;
     ui::PlaceWindowByCode(c.code, 115, 70, left, top);
-    EXPECT_EQ(left, c.left) << c.code;
-    EXPECT_EQ(top, c.top) << c.code;
+    EXPECT_EQ(left, +c.left) << c.code;
+    EXPECT_EQ(top, +c.top) << c.code;
   }
 }
 

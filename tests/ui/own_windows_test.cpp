@@ -118,10 +118,10 @@ TEST_F(OwnWindows, OpenWindowKeepsTheWindowOnTheScreen) {
   for (const Case& c : cases) {
     ui::TScreenWindow w = Window(c.left, c.right, c.top, c.bottom, c.lines);
     ui::OpenWindow(w);
-    EXPECT_EQ(w.left, c.wantLeft);
-    EXPECT_EQ(w.right, c.wantRight);
-    EXPECT_EQ(w.top, c.wantTop);
-    EXPECT_EQ(w.bottom, c.wantBottom);
+    EXPECT_EQ(+w.left, c.wantLeft);
+    EXPECT_EQ(+w.right, c.wantRight);
+    EXPECT_EQ(+w.top, c.wantTop);
+    EXPECT_EQ(+w.bottom, c.wantBottom);
     EXPECT_EQ(w.textX, c.wantLeft + 8);
     EXPECT_EQ(w.textY, c.wantTop + 38);
     EXPECT_EQ(w.repaintSlot, ui::kNoRepaintSlot);
@@ -250,16 +250,16 @@ TEST_F(OwnWindows, DragMovesInWholeCellsAndStaysOnTheScreen) {
     ASSERT_EQ(core::MouseButtonState, 2) << c.script;
     ui::DragWindow(w);
     EXPECT_EQ(core::MouseButtonState, 0) << c.script;
-    EXPECT_EQ(w.left, 80 + c.dx) << c.script;
-    EXPECT_EQ(w.right, 279 + c.dx) << c.script;
-    EXPECT_EQ(w.top, 48 + c.dy) << c.script;
-    EXPECT_EQ(w.bottom, 200 + c.dy) << c.script;
+    EXPECT_EQ(+w.left, 80 + c.dx) << c.script;
+    EXPECT_EQ(+w.right, 279 + c.dx) << c.script;
+    EXPECT_EQ(+w.top, 48 + c.dy) << c.script;
+    EXPECT_EQ(+w.bottom, 200 + c.dy) << c.script;
     EXPECT_EQ(w.textX, w.left + 8);
     EXPECT_EQ(w.textY, w.top + 38);
     const ui::TRepaintSlot& slot = ui::RepaintSlot(w.repaintSlot);
-    EXPECT_EQ(slot.x1, w.left);
-    EXPECT_EQ(slot.x2, w.right);
-    EXPECT_EQ(slot.y1, w.top);
+    EXPECT_EQ(slot.x1, +w.left);
+    EXPECT_EQ(slot.x2, +w.right);
+    EXPECT_EQ(slot.y1, +w.top);
     if (c.dx == 0 && c.dy == 0) {
       EXPECT_EQ(Screen().px, panel) << "a click without moving redraws nothing";
       continue;
@@ -286,8 +286,8 @@ TEST_F(OwnWindows, DragStartsOnlyInTheCaptionStrip) {
   ASSERT_EQ(core::MouseButtonState, 2);
   ui::DragWindow(w);  // 90 lies below the strip (48..70): returns at once, the button still down
   EXPECT_EQ(core::MouseButtonState, 2);
-  EXPECT_EQ(w.left, 80);
-  EXPECT_EQ(w.top, 48);
+  EXPECT_EQ(+w.left, 80);
+  EXPECT_EQ(+w.top, 48);
 }
 
 TEST_F(OwnWindows, FramesAndPanelsDrawTheirPixels) {

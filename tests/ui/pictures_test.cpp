@@ -220,12 +220,12 @@ TEST_F(Pictures, ArchivePictureSitsInTheLowerRightCornerWhenItFits) {
     ui::DrawArchivePicture(0, 0, c.x2, 100, "wide.bmp", 256, 1.0f, 185, 10, c.margin);
     const platform::Rect r = Drawn();
     if (!c.drawn) {
-      EXPECT_EQ(r.right, -1) << c.x2 << " " << c.margin;
+      EXPECT_EQ(+r.right, -1) << c.x2 << " " << c.margin;
       continue;
     }
-    EXPECT_EQ(r.left, c.left) << c.x2 << " " << c.margin;
-    EXPECT_EQ(r.top, c.top - 1);
-    EXPECT_EQ(r.right, c.left + 184);
+    EXPECT_EQ(+r.left, +c.left) << c.x2 << " " << c.margin;
+    EXPECT_EQ(+r.top, c.top - 1);
+    EXPECT_EQ(+r.right, c.left + 184);
     EXPECT_EQ(Px(c.left, c.top - 1), kBack);  // the transparent top left pixel
     EXPECT_EQ(Px(c.left, c.top), 0xFF0000u);
   }
@@ -270,10 +270,10 @@ TEST_F(Pictures, ThumbnailOf100x50In60x60WithMargin5) {
   WriteBytes("thumb.bmp", BmpBytes(img));
   ui::DrawPictureThumbnail("thumb.bmp", {0, 100, 100, 160, 160}, 5);
   const platform::Rect r = Drawn();
-  EXPECT_EQ(r.left, 105);
-  EXPECT_EQ(r.right, 155);  // 51 columns
-  EXPECT_EQ(r.top, 106);    // row 0 of the inner rectangle stays empty
-  EXPECT_EQ(r.bottom, 129);  // rows 1 to 24
+  EXPECT_EQ(+r.left, 105);
+  EXPECT_EQ(+r.right, 155);  // 51 columns
+  EXPECT_EQ(+r.top, 106);    // row 0 of the inner rectangle stays empty
+  EXPECT_EQ(+r.bottom, 129);  // rows 1 to 24
   // Output column j shows source column 2j (at most 99); row 1 source row 2, row 2 source row 3.
   for (int j : {0, 1, 25, 49, 50}) {
     const int sx = std::min(2 * j, 99);
@@ -310,9 +310,9 @@ TEST_F(Pictures, ThumbnailByExtensionAndPixelFormat) {
     const platform::Rect r = Drawn();
     EXPECT_EQ(r.right >= 0, c.drawn) << c.file;
     if (!c.drawn) continue;
-    EXPECT_GE(r.left, 12) << c.file;
-    EXPECT_LE(r.right, 108) << c.file;
-    EXPECT_LE(r.bottom, 88) << c.file;
+    EXPECT_GE(+r.left, 12) << c.file;
+    EXPECT_LE(+r.right, 108) << c.file;
+    EXPECT_LE(+r.bottom, 88) << c.file;
     if (!c.grey) continue;
     for (int y = r.top; y <= r.bottom; ++y)
       for (int x = r.left; x <= r.right; ++x) {

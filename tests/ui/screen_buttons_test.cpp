@@ -82,7 +82,7 @@ class ScreenButtons : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
-  static std::pair<int, int> Span(const ui::TButtonRect& r) { return {r.left, r.right}; }
+  static std::pair<int, int> Span(const ui::TButtonRect& r) { return {int(r.left), int(r.right)}; }
   static std::pair<int, int> Span(NamedButton b) { return Span(ui::NamedButtonRect(b)); }
   static void PointAt(int x, int y) {
     core::MouseX = int16_t(x);
@@ -101,12 +101,12 @@ TEST_F(ScreenButtons, ShortRowAt1023) {
   EXPECT_EQ(Span(NamedButton::GrafikNeu), std::make_pair(848, 873));
   EXPECT_EQ(Span(ui::ScreenButtons[2]), std::make_pair(823, 848));
   EXPECT_EQ(Span(ui::ScreenButtons[4]), std::make_pair(773, 798));
-  EXPECT_EQ(ui::ScreenButtons[0].top, 26);
-  EXPECT_EQ(ui::ScreenButtons[0].bottom, 51);
+  EXPECT_EQ(+ui::ScreenButtons[0].top, 26);
+  EXPECT_EQ(+ui::ScreenButtons[0].bottom, 51);
   // Hidden buttons keep a rectangle at the right edge and are not "shown".
   for (NamedButton b : {NamedButton::UnDo, NamedButton::ReDo, NamedButton::Speiche, NamedButton::GrafikHintG}) {
-    EXPECT_EQ(ui::NamedButtonRect(b).left, 1023);
-    EXPECT_EQ(ui::NamedButtonRect(b).shown, 0);
+    EXPECT_EQ(+ui::NamedButtonRect(b).left, 1023);
+    EXPECT_EQ(+ui::NamedButtonRect(b).shown, 0);
   }
   // The marker buttons are one pixel wide: the layer button, tested first, takes their hits.
   EXPECT_EQ(Span(ui::ScreenButtons[5]), std::make_pair(1023, 1023));
@@ -125,13 +125,13 @@ TEST_F(ScreenButtons, FullRowAt1023) {
   for (auto [b, column] : named) {
     SCOPED_TRACE(std::string(ui::NamedButtonKeyword(b)));
     EXPECT_EQ(Span(b), std::make_pair(1023 - 25 * column, 1048 - 25 * column));
-    EXPECT_EQ(ui::NamedButtonRect(b).shown, 1);
+    EXPECT_EQ(+ui::NamedButtonRect(b).shown, 1);
   }
   const std::pair<int, int> screen[] = {{2, 12}, {3, 13}, {4, 14}, {7, 16}, {5, 17}, {6, 18}};
   for (auto [button, column] : screen)
     EXPECT_EQ(Span(ui::ScreenButtons[size_t(button)]), std::make_pair(1023 - 25 * column, 1048 - 25 * column));
   EXPECT_EQ(core::InfoTextLimitX, 772);
-  EXPECT_EQ(ui::ScreenButtons[1].shown, 0);
+  EXPECT_EQ(+ui::ScreenButtons[1].shown, 0);
   // The empty slot next to "Parameter" is painted in the top band's colour.
   EXPECT_EQ(platform::Host().Screen().At(1023 - 25 * 6 + 5, 30), platform::Rgb(220, 220, 255));
 }
@@ -143,16 +143,16 @@ TEST_F(ScreenButtons, HintsFollowThePointer) {
   PointAt(1000, 40);
   ui::UpdateButtonHints(false);
   EXPECT_EQ(ui::HoverHintItem, 1);
-  EXPECT_EQ(ui::ButtonHintWindow.right, 1023);
-  EXPECT_EQ(ui::ButtonHintWindow.left, 1023 - core::LabelTextWidth("Text 2927") - 10);
+  EXPECT_EQ(+ui::ButtonHintWindow.right, 1023);
+  EXPECT_EQ(+ui::ButtonHintWindow.left, 1023 - core::LabelTextWidth("Text 2927") - 10);
   // The next button replaces it, below and right of the button.
   PointAt(930, 40);  // "KHilfe1", 923..948
   ui::UpdateButtonHints(false);
   EXPECT_EQ(ui::HoverHintItem, 2);
-  EXPECT_EQ(ui::ButtonHintWindow.left, 950);
-  EXPECT_EQ(ui::ButtonHintWindow.top, 53);
-  EXPECT_EQ(ui::ButtonHintWindow.bottom, 75);
-  EXPECT_EQ(ui::ButtonHintWindow.right, 950 + core::LabelTextWidth("Text 2928") + 10);
+  EXPECT_EQ(+ui::ButtonHintWindow.left, 950);
+  EXPECT_EQ(+ui::ButtonHintWindow.top, 53);
+  EXPECT_EQ(+ui::ButtonHintWindow.bottom, 75);
+  EXPECT_EQ(+ui::ButtonHintWindow.right, 950 + core::LabelTextWidth("Text 2928") + 10);
   // Within the same button the hint stays as it is.
   const uint32_t inHint = platform::Host().Screen().At(955, 60);
   PointAt(935, 30);
@@ -162,8 +162,8 @@ TEST_F(ScreenButtons, HintsFollowThePointer) {
   PointAt(500, 40);  // "Printer16" in column 21: 498..523
   ui::UpdateButtonHints(false);
   EXPECT_EQ(ui::HoverHintItem, 16);
-  EXPECT_EQ(ui::ButtonHintWindow.left, 525);
-  EXPECT_EQ(ui::ButtonHintWindow.right, 525 + core::LabelTextWidth("Text 756") + 10);
+  EXPECT_EQ(+ui::ButtonHintWindow.left, 525);
+  EXPECT_EQ(+ui::ButtonHintWindow.right, 525 + core::LabelTextWidth("Text 756") + 10);
   // Help mode and empty screen close it.
   ui::UpdateButtonHints(true);
   EXPECT_EQ(ui::HoverHintItem, -1);
@@ -192,9 +192,9 @@ TEST_F(ScreenButtons, LayerPopupBesideTheLegend) {
   PointAt(10, 100 + 2 * 20 + 5);  // layer 2
   ui::ShowLayerInfoPopup(popup);
   EXPECT_EQ(popup, 2);
-  EXPECT_EQ(ui::ButtonHintWindow.left, 31);
-  EXPECT_EQ(ui::ButtonHintWindow.top, 139);
-  EXPECT_EQ(ui::ButtonHintWindow.bottom, 161);
+  EXPECT_EQ(+ui::ButtonHintWindow.left, 31);
+  EXPECT_EQ(+ui::ButtonHintWindow.top, 139);
+  EXPECT_EQ(+ui::ButtonHintWindow.bottom, 161);
   const int otherWidth = ui::ButtonHintWindow.right - ui::ButtonHintWindow.left;
   PointAt(10, 100 + 20 + 3);  // the active layer: its text starts with "AktLayer, "
   ui::ShowLayerInfoPopup(popup);

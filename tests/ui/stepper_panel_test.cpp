@@ -69,16 +69,16 @@ class StepperPanel : public ::testing::Test {
 
 TEST_F(StepperPanel, LayoutPlacesRowsAndHeader) {
   Start("wait 1\n");
-  EXPECT_EQ(window.left, 16);
-  EXPECT_EQ(window.right, 8 * 40 + 176);
-  EXPECT_EQ(window.top, 64);
-  EXPECT_EQ(window.bottom, 64 + 16 * 8);
+  EXPECT_EQ(+window.left, 16);
+  EXPECT_EQ(+window.right, 8 * 40 + 176);
+  EXPECT_EQ(+window.top, 64);
+  EXPECT_EQ(+window.bottom, 64 + 16 * 8);
   const ui::TStepValueDialog& second = entries[1].dialog;
   EXPECT_EQ(second.valueRow, 4 + 3 + 3);
-  EXPECT_EQ(second.minusButton.left, 8 * 41 + 4);
-  EXPECT_EQ(second.plusButton.right, window.right + 4);  // 4 pixels past the window's edge
-  EXPECT_EQ(second.valueBox.left, second.minusButton.right + 1);
-  EXPECT_EQ(entries[0].dialog.okButton.left, window.right - 48);
+  EXPECT_EQ(+second.minusButton.left, 8 * 41 + 4);
+  EXPECT_EQ(+second.plusButton.right, window.right + 4);  // 4 pixels past the window's edge
+  EXPECT_EQ(+second.valueBox.left, second.minusButton.right + 1);
+  EXPECT_EQ(+entries[0].dialog.okButton.left, window.right - 48);
   EXPECT_EQ(second.editing, 0);
 }
 
@@ -88,8 +88,8 @@ TEST_F(StepperPanel, NearTheRightEdgeRowsStayInside) {
   e[0].maximum = 1;
   ui::TScreenWindow w;
   ui::LayoutStepperPanel(70, 95, 2, 1, e, w, "");
-  EXPECT_EQ(e[0].dialog.minusButton.left, core::ScreenMaxX - 176 + 4);
-  EXPECT_EQ(e[0].dialog.plusButton.right, core::ScreenMaxX - 4);
+  EXPECT_EQ(+e[0].dialog.minusButton.left, core::ScreenMaxX - 176 + 4);
+  EXPECT_EQ(+e[0].dialog.plusButton.right, core::ScreenMaxX - 4);
 }
 
 TEST_F(StepperPanel, PollReturnsOnEveryChange) {

@@ -59,18 +59,18 @@ TEST_F(TopLine, EightTitlesEndTheTitleArea) {
   ui::BuildTopMenuLine(Block(8, "Titel"));
   EXPECT_EQ(ui::TopLineText.substr(0, 15), "Titel1  Titel2 ");
   EXPECT_EQ(ui::TopLineText.back(), '8');
-  EXPECT_EQ(ui::TopTitles[1].x, 0);
-  EXPECT_EQ(ui::TopTitles[2].column, 8);
-  EXPECT_EQ(ui::TopTitles[2].x, core::SmallTextWidth("Titel1  "));
-  EXPECT_EQ(ui::TopTitles[3].code, 9903);
-  EXPECT_EQ(ui::TopTitles[3].hotkey, 'C');
+  EXPECT_EQ(+ui::TopTitles[1].x, 0);
+  EXPECT_EQ(+ui::TopTitles[2].column, 8);
+  EXPECT_EQ(+ui::TopTitles[2].x, core::SmallTextWidth("Titel1  "));
+  EXPECT_EQ(+ui::TopTitles[3].code, 9903);
+  EXPECT_EQ(+ui::TopTitles[3].hotkey, 'C');
   // Titles 9..25 sit at the text end (with the two blanks of title 8).
   const int16_t end = core::SmallTextWidth(ui::TopLineText + "  ");
-  for (int k = 9; k <= 25; ++k) EXPECT_EQ(ui::TopTitles[size_t(k)].x, end) << k;
+  for (int k = 9; k <= 25; ++k) EXPECT_EQ(+ui::TopTitles[size_t(k)].x, end) << k;
   EXPECT_EQ(ui::TitleAreaWidth(), end);
   // A short line leaves room for every status picture, the logo and the palette bar.
   EXPECT_EQ(ui::TopLineStatusFlags & 0x0E, 0x0E);
-  EXPECT_EQ(core::TopLineRect.right, 1023 - 76);
+  EXPECT_EQ(+core::TopLineRect.right, 1023 - 76);
   EXPECT_EQ(ui::MenuLogoX, 1023 - 75 - 123);
   EXPECT_EQ(ui::PaletteBarX, 1023 - 75 - 142);
 }
@@ -82,7 +82,7 @@ TEST_F(TopLine, LongLineLeavesNoRoomForPictures) {
   ui::BuildTopMenuLine(Block(25, "Sehr langer T"));
   EXPECT_EQ(ui::TopLineText.size(), 110u);
   EXPECT_EQ(ui::TopLineStatusFlags & 0x0E, 0);
-  EXPECT_EQ(core::TopLineRect.right, 400);
+  EXPECT_EQ(+core::TopLineRect.right, 400);
   EXPECT_EQ(ui::MenuLogoX, 0);
   EXPECT_EQ(ui::PaletteBarX, 0);
 }
