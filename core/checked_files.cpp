@@ -536,17 +536,30 @@ std::string FolderOfPath(const std::string& path) { return PathComponent(path, '
 
 // The name without its folder and without the part from its last dot on;
 // empty when the name has no dot after its first character.
-std::string FileBaseName(const std::string& path) {
+namespace {
+
+// The file name up to its last (or first) dot; empty when that dot is the
+// name's first character or there is none.
+std::string NameBeforeDot(const std::string& path, bool firstDot) {
   const std::string name = NamePartOf(path);
-  const size_t dot = name.rfind('.');
+  const size_t dot = firstDot ? name.find('.') : name.rfind('.');
   return dot == std::string::npos || dot == 0 ? std::string() : name.substr(0, dot);
 }
 
+void SplitPath(const std::string& path, bool firstDot, std::string& folder, std::string& name, std::string& ext,
+               size_t maxFolder, size_t maxName, size_t maxExt) {
+  folder = PathComponent(path, 'D').substr(0, maxFolder);
+  name = NameBeforeDot(path, firstDot).substr(0, maxName);
+  ext = PathComponent(path, 'E').substr(0, maxExt);
+}
+
+}  // namespace
+
+std::string FileBaseName(const std::string& path) { return NameBeforeDot(path, false); }
+
 void SplitPathComponents(const std::string& path, std::string& folder, std::string& name, std::string& ext,
                          size_t maxFolder, size_t maxName, size_t maxExt) {
-  folder = PathComponent(path, 'D').substr(0, maxFolder);
-  name = PathComponent(path, 'N').substr(0, maxName);
-  ext = PathComponent(path, 'E').substr(0, maxExt);
+  SplitPath(path, false, folder, name, ext, maxFolder, maxName, maxExt);
 }
 
 std::string ProgramFileName() { return platform::ExecutableFolder() + "holvane"; }
@@ -624,17 +637,12 @@ int64_t FileByteSize(const std::string& name) {
 }
 
 std::string FileNamePart(const std::string& name, char part, const std::string& unchanged) {
-  if (part != 'N') return PathComponent(name, part, unchanged);
-  const std::string n = NamePartOf(name);
-  const size_t dot = n.find('.');
-  return dot == std::string::npos || dot == 0 ? std::string() : n.substr(0, dot);
+  return part == 'N' ? NameBeforeDot(name, true) : PathComponent(name, part, unchanged);
 }
 
 void SplitFilePath(const std::string& path, std::string& folder, std::string& name, std::string& ext,
                    size_t maxFolder, size_t maxName, size_t maxExt) {
-  folder = FileNamePart(path, 'D').substr(0, maxFolder);
-  name = FileNamePart(path, 'N').substr(0, maxName);
-  ext = FileNamePart(path, 'E').substr(0, maxExt);
+  SplitPath(path, true, folder, name, ext, maxFolder, maxName, maxExt);
 }
 
 // ---- Deleting and creating -------------------------------------------------------------
