@@ -11,8 +11,12 @@
 #include "core/title_line.hpp"
 #include "core/work_backup.hpp"
 #include "drawing/engraving_fonts.hpp"
+#include "drawing/layer_count.hpp"
 #include "drawing/layers.hpp"
+#include "drawing/text_head_file.hpp"
 #include "drawing/work_files.hpp"
+#include "drawing/work_view.hpp"
+#include "exchange/sor_program.hpp"
 #include "machine/machine_driver.hpp"
 #include "machine/serial_port.hpp"
 #include "photo/command_loop.hpp"
@@ -24,10 +28,13 @@
 #include "ui/info_lines.hpp"
 #include "ui/line_edit.hpp"
 #include "ui/menu_table.hpp"
+#include "ui/options_dialog.hpp"
 #include "ui/own_windows.hpp"
 #include "ui/path_drawing.hpp"
 #include "ui/progress_bar.hpp"
 #include "ui/screen_buttons.hpp"
+#include "ui/screen_loop.hpp"
+#include "ui/side_menus.hpp"
 #include "ui/top_line.hpp"
 #include "ui/view_background.hpp"
 #include "ui/view_input.hpp"
@@ -89,6 +96,24 @@ void WireView() {
   core::UndoHooks.AlertBeep = ui::AlertBeep;
 }
 
+// What the graphic-screen loop asks of the drawing between commands.
+void WireScreenLoop() {
+  ui::TScreenLoopHooks& l = ui::ScreenLoopHooks;
+  l.HasSelection = [] { return drawing::HasSelection != 0; };
+  l.TotalLayerRecords = drawing::TotalLayerRecords;
+  l.MergeSelectionIntoLayer = [] { drawing::MergeSelection(drawing::CurrentLayerFileName()); };
+}
+
+// The redraw of the work view and what the options pages change in the drawing.
+void WireRedraw() {
+  core::Hooks.RedrawDrawing = drawing::RedrawDrawing;
+  core::Hooks.RedrawCurrentView = drawing::RedrawCurrentView;
+  core::Hooks.ApplyPaletteFromSettings = relief::ApplyPaletteFromSettings;
+  ui::OptionsHooks.RaiseLayerCount = drawing::RaiseLayerCount;
+  ui::OptionsHooks.ValidateTextHeaderNumber = drawing::ValidateTextHeaderNumber;
+  ui::OptionsHooks.SaveTextLinesHeader = drawing::SaveTextLinesHeader;
+}
+
 }  // namespace
 
 int main() {
@@ -98,11 +123,7 @@ int main() {
   h.FitViewToRect = ui::FitViewToRect;
   h.PollViewInput = ui::PollViewInput;
   h.WaitMouseRelease = ui::WaitMouseRelease;
-  h.ShowMenuBlock = ui::ShowMenuBlock;
-  h.LoadMenuHeaderLine = ui::LoadMenuHeaderLine;
-  h.FreeMenuTables = ui::FreeMenuTables;
   h.ShowCommandHelp = ui::ShowCommandHelp;
-  h.ClearMenuTablePointers = ui::ClearMenuTablePointers;
   h.ClearSelection = drawing::ClearSelection;
   h.MergeSelection = drawing::MergeSelection;
   h.CurrentLayerFileName = drawing::CurrentLayerFileName;
@@ -120,6 +141,11 @@ int main() {
   WireUndoStore();
   WireSettings();
   WireView();
+  WireScreenLoop();
+  WireRedraw();
+  ui::InstallMenuHooks();
+  ui::InstallOptionsHooks();
+  exchange::InstallPreviewHooks();
   ui::LoadBitmapStore();  // the program's pictures by keyword, before anything draws
   core::ProgramEntry();
 }

@@ -29,7 +29,28 @@ struct ProgramHooks {
   // and in machine control (no machine driver open).
   void (*ResetStartState)() = nullptr;
 
+  // The full rebuild and redraw of the main screen.
+  void (*LayoutMenuBarGrid)() = nullptr;
+  void (*ComposeMenuBar)() = nullptr;           // the tab menu of the current tab type, title block loaded
+  void (*LoadSideMenuBlock)() = nullptr;        // the current side-menu block, flagged for redrawing
+  void (*RedrawMenusIfFlagged)() = nullptr;
+  void (*ClearHoverHint)() = nullptr;           // no hover hint shown
+  void (*PaintIdleInfoArea)() = nullptr;
+  void (*DrawCoordinateBox)(bool withLabels) = nullptr;
+  void (*ClearView)() = nullptr;
+  void (*ClearInfoArea)() = nullptr;
+  bool (*FileDialogOpen)() = nullptr;           // the file dialog is on the screen
+  void (*GetWorldPen)(float& x, float& y) = nullptr;
+  void (*WorldMoveTo)(float x, float y) = nullptr;
+  void (*OptionsDialog)() = nullptr;            // the tabbed options dialog
+  void (*QuickOptionsDialog)() = nullptr;       // the one-page quick options
+
   // Vector drawing.
+  void (*RedrawCurrentView)(const std::string& fileName, uint8_t kind) = nullptr;
+  void (*RedrawDrawing)(uint8_t kind) = nullptr;
+  void (*DrawCharacterView)() = nullptr;        // the character being edited
+  void (*EraseStoredSelectionHandles)() = nullptr;
+  void (*RedrawSelectionHandles)() = nullptr;   // the handles of the current selection
   void (*ClearSelection)() = nullptr;
   void (*MergeSelection)(const std::string& fileName) = nullptr;
   std::string (*CurrentLayerFileName)() = nullptr;
@@ -46,6 +67,7 @@ struct ProgramHooks {
   // Relief engine.
   void (*SetPaletteKind)(int16_t code) = nullptr;
   void (*ResetDisplayPalette)() = nullptr;
+  void (*ApplyPaletteFromSettings)() = nullptr;
   void (*FillPaletteGradientRect)(int16_t yOrigin, int16_t left, int16_t top, int16_t right, int16_t bottom) = nullptr;
   void (*FreeImageUnitBuffers)() = nullptr;
 

@@ -15,6 +15,8 @@
 #include "drawing/layers.hpp"
 #include "drawing/path_errors.hpp"
 #include "ui/menu_table.hpp"
+#include "ui/options_dialog.hpp"
+#include "ui/screen_loop.hpp"
 #include "ui/view_input.hpp"
 
 namespace photo {
@@ -25,6 +27,7 @@ namespace {
 
 constexpr uint16_t kCmdEndCommandLoop = 9998;
 constexpr uint16_t kEditionCode = 18;
+constexpr uint16_t kCmdUndo = 632, kCmdRedo = 636, kCmdOptions = 1092, kCmdQuickOptions = 1093;
 
 void SetBlock3Byte(int offset, uint8_t value) {
   uint8_t b[120];
@@ -33,19 +36,19 @@ void SetBlock3Byte(int offset, uint8_t value) {
   core::WriteParamBlock(3, b, int(sizeof b));
 }
 
-// Waits for the next command. The graphic-screen loop that turns keys,
-// clicks and menus into commands comes with the menus; until then the only
-// command is the end of the loop, asked for by a close request.
-void WaitForCommand() {
-  for (;;) {
-    core::PumpMessages();
-    core::ClearKeyBuffer();
-    if (core::CloseRequested) {
-      core::CloseRequested = false;
-      core::CommandCode = kCmdEndCommandLoop;
-      return;
-    }
-    core::WaitForMessage();
+// The commands this loop executes itself; the others come with their areas.
+void ExecuteCommand(uint16_t code) {
+  switch (code) {
+    case kCmdUndo:
+      // An empty store explains itself with an info line and the sound.
+      if (core::RestoreUndoPoint()) core::RedrawMainWindow();
+      break;
+    case kCmdRedo:
+      if (core::RestoreRedoPoint()) core::RedrawMainWindow();
+      break;
+    case kCmdOptions: ui::OptionsDialog(); break;
+    case kCmdQuickOptions: ui::QuickOptionsDialog(); break;
+    default: break;
   }
 }
 
@@ -90,8 +93,9 @@ void MainLoop() {
 void CommandLoop(bool) {
   core::WorkMode = 6;
   do {
-    WaitForCommand();
+    ui::RunGraphicScreenLoop();
     core::IoErrorCode = 0;
+    if (ui::CommandPending) ExecuteCommand(core::CommandCode);
     ui::WaitMouseRelease();
   } while (core::CommandCode < kCmdEndCommandLoop);
 }

@@ -38,6 +38,8 @@ bool Backend::TakeQueued(Message& msg) {
     return false;
   }
   msg = queue_[queueHead_++];
+  const bool press = msg.id == kMsgLButtonDown || msg.id == kMsgRButtonDown || msg.id == kMsgMButtonDown;
+  stepGap_ = press ? kIdlePeeksAfterPress : kIdlePeeksBetweenSteps;
   return true;
 }
 

@@ -15,6 +15,11 @@
 
 namespace platform {
 
+// Empty peeks between two script steps: a poll that pumps more than once
+// still sees each step (and each part of a click) on its own.
+inline constexpr int kIdlePeeksBetweenSteps = 4;
+inline constexpr int kIdlePeeksAfterPress = 40;
+
 class ScriptRunner;
 
 enum class CursorKind : uint8_t { Arrow, Cross, Hidden, Relief, Help };
@@ -65,8 +70,14 @@ class Backend {
   std::vector<Message> queue_;  // oldest first
   size_t queueHead_ = 0;
   std::vector<int> beeps_;
+  // Empty peeks before the next script step. After a button press the gap
+  // is longer: a poll that pumps several times before it reads the buttons
+  // must still see the button down, as it would see a real click, which
+  // lasts far longer than a few pumps.
+  int stepGap_ = kIdlePeeksBetweenSteps;
   bool TakeQueued(Message& msg);
   bool QueueEmpty() const { return queueHead_ >= queue_.size(); }
+  bool StepDue(int idlePeeks) const { return idlePeeks >= stepGap_; }
 };
 
 // The backend of this run. Host() creates it from the environment on first

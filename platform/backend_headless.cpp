@@ -38,7 +38,7 @@ class HeadlessBackend final : public Backend {
   // than once, as real input arriving between polls would be.
   bool PeekMessage(Message& msg) override {
     if (TakeQueued(msg)) return true;
-    if (idlePeeks_ >= kIdlePeeksBetweenSteps) {
+    if (StepDue(idlePeeks_)) {
       idlePeeks_ = 0;
       if (script_->Feed(now_, queue_, screen_) && TakeQueued(msg)) return true;
     }

@@ -156,7 +156,7 @@ class SdlBackend final : public Backend {
   bool PeekMessage(Message& msg) override {
     PumpSdl();
     if (QueueEmpty() && script_) {
-      if (idlePeeks_ >= kIdlePeeksBetweenSteps) {
+      if (StepDue(idlePeeks_)) {
         idlePeeks_ = 0;
         script_->Feed(SDL_GetTicks(), queue_, screen_);
       } else {

@@ -23,10 +23,6 @@
 
 namespace platform {
 
-// Empty peeks between two script steps: a poll that pumps more than once
-// still sees each step (and each part of a click) on its own.
-inline constexpr int kIdlePeeksBetweenSteps = 4;
-
 struct ScriptStep {
   enum class Kind : uint8_t { Key, Text, Click, Move, Drag, Wheel, Wait, Answer, Shot, FileDialog, Close };
   Kind kind = Kind::Wait;

@@ -25,23 +25,33 @@ echo "== Fuzz targets"
 cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLVANE_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
 cmake --build "$top/build-fuzz" -j "$jobs"
-fuzz_total=0
-fuzz_failed=0
-for target in "$top"/build-fuzz/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
+# Each target on its own core; a target's log is kept only when it fails.
+run_fuzz_target() {
+  local target=$1 name corpus
   name=$(basename "$target")
   corpus=$(mktemp -d)
   # Seeds: the fixtures fuzz/seeds.txt names for the target.
   for pattern in $(awk -v n="$name" '$1 == n { for (i = 2; i <= NF; i++) print $i }' "$top/fuzz/seeds.txt"); do
     for f in "$top"/$pattern; do [ -f "$f" ] && cp "$f" "$corpus"/; done
   done
-  fuzz_total=$((fuzz_total + 1))
   if "$target" -runs=20000 -max_len=65536 "$corpus" >"$corpus.log" 2>&1; then
     echo "fuzz $name: ok"
   else
-    echo "fuzz $name: FAILED"; tail -40 "$corpus.log"; fuzz_failed=$((fuzz_failed + 1))
+    { echo "fuzz $name: FAILED"; tail -40 "$corpus.log"; } > "$fuzz_results/$name.failed"
+    cat "$fuzz_results/$name.failed"
   fi
   rm -rf "$corpus" "$corpus.log"
+}
+fuzz_results=$(mktemp -d)
+fuzz_total=0
+for target in "$top"/build-fuzz/fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  fuzz_total=$((fuzz_total + 1))
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_fuzz_target "$target" &
 done
+wait
+fuzz_failed=$(find "$fuzz_results" -name '*.failed' | wc -l)
+rm -rf "$fuzz_results"
 echo "fuzz: $((fuzz_total - fuzz_failed)) passed, $fuzz_failed failed"
 [ "$fuzz_failed" -eq 0 ]

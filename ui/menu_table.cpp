@@ -330,13 +330,6 @@ void ShowMenuPopup(int16_t x, int32_t block) {
   }
 }
 
-// ---- Side menu and top line ---------------------------------------------------
-
-// The side menu and the top line are drawn by their own modules; until they
-// register, the menu column stays empty.
-void ShowMenuBlock(int16_t) {}
-void LoadMenuHeaderLine(int16_t) {}
-
 void ResetMenuTableState() {
   FreeMenuTables();
   MenuRowKinds.fill(0);

@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+// ShowMenuBlock and LoadMenuHeaderLine, which read the same blocks.
+#include "ui/side_menus.hpp"
+
 namespace ui {
 
 inline constexpr int kMenuEntries = 120;    // entries 1-6 the tab row, then rows of six
@@ -73,11 +76,6 @@ void BuildMenuPopup(int16_t x, int16_t block, TChoiceMenu& menu, std::array<int1
 // The block as a choice menu below the top line at x; the chosen code goes
 // to CommandCode with CommandPending set, else CommandCode 0.
 void ShowMenuPopup(int16_t x, int32_t block);
-
-// ---- Side menu and top line (their owners draw them) ---------------------------
-// -1 lays the menu column out empty; another number shows that block.
-void ShowMenuBlock(int16_t block);
-void LoadMenuHeaderLine(int16_t block);
 
 void ResetMenuTableState();
 

@@ -201,6 +201,12 @@ void LoadFileHandles(const std::string& file, ImageReader read, core::TBitmap& w
   if (!ReadFileBytes(file, bytes) || read(AsBytes(bytes), image) != platform::ImageError::None ||
       !platform::IsValidImage(image))
     return;
+  ImageToBannerHandles(image, whole, columns);
+}
+
+}  // namespace
+
+void ImageToBannerHandles(const platform::Image& image, core::TBitmap& whole, TBannerColumns& columns) {
   auto picture = std::make_unique<platform::Surface>(image.width, image.height);
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) picture->Row(y)[x] = image.PixelRgb(x, y);
@@ -213,8 +219,6 @@ void LoadFileHandles(const std::string& file, ImageReader read, core::TBitmap& w
   whole = std::move(picture);
   columns = std::move(cut);
 }
-
-}  // namespace
 
 void DrawIndexedBmp(std::span<const uint8_t> bmp, int16_t key, int16_t x, float brightness, int16_t y,
                     int16_t widthLimit, int16_t heightLimit) {

@@ -14,6 +14,7 @@
 
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
+#include "platform/images.hpp"
 #include "ui/picture_archive.hpp"
 
 namespace ui {
@@ -66,6 +67,8 @@ void DrawPictureThumbnail(const std::string& file, const core::TScreenRect& rect
 // The picture as one screen bitmap and as banner columns (width + 1 handles,
 // the last empty). Nothing is loaded when the file cannot be read; the BMP
 // loader loads nothing either while core::PictureMode is 0.
+// A decoded picture as a whole bitmap and its one-pixel columns (banners).
+void ImageToBannerHandles(const platform::Image& image, core::TBitmap& whole, TBannerColumns& columns);
 void LoadBmpFileHandles(const std::string& file, core::TBitmap& whole, TBannerColumns& columns);
 void LoadGifFileHandles(const std::string& file, core::TBitmap& whole, TBannerColumns& columns);
 void LoadJpegFileHandles(const std::string& file, core::TBitmap& whole, TBannerColumns& columns);

@@ -1,94 +1,12 @@
 // Runs the real program headless in a copy of its folder, from another
 // working folder, driven by scripts.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
-
-extern char** environ;
-
-namespace fs = std::filesystem;
+#include "app/program_run.hpp"
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string stderrText;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class ProgramRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("holvane_run_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    program_ = root_ / "program";
-    elsewhere_ = root_ / "elsewhere";
-    fs::create_directories(elsewhere_);
-    fs::copy(HOLVANE_PROGRAM_DIR, program_, fs::copy_options::recursive);
-    // The built folder may hold what an earlier run left: start from the installation alone.
-    for (const auto& e : fs::directory_iterator(program_)) {
-      const std::string name = e.path().filename().string();
-      const std::string ext = e.path().extension().string();
-      if (name == "MENUREC.TXT" || (name.rfind("TRUV", 0) == 0 && ext == ".PAR") || ext == ".TMP" || ext == ".BAK" ||
-          ext == ".TMR")
-        fs::remove_all(e.path());
-    }
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
-  }
-
-  RunResult Run(const std::string& script) {
-    const fs::path scriptPath = root_ / "script.txt";
-    std::ofstream(scriptPath) << script;
-    const fs::path errPath = root_ / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, elsewhere_.c_str());
-    std::vector<std::string> env = {"HOLVANE_HEADLESS=1", "HOLVANE_SCRIPT=" + scriptPath.string(),
-                                    "HOLVANE_SIZE=1024x768", "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string exe = (program_ / "holvane").string();
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    pid_t pid = 0;
-    RunResult r;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.stderrText = ReadFile(errPath);
-    return r;
-  }
-
-  static int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-
-  fs::path root_, program_, elsewhere_;
-};
+using program_run::ProgramRun;
+using program_run::ReadFile;
+using program_run::RunResult;
 
 TEST_F(ProgramRun, CloseAndYesEndsCleanly) {
   std::ofstream(program_ / "PLayer3.TMP") << "old tool";

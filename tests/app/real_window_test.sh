@@ -30,9 +30,17 @@ cat > "$work/run_sdl.sh" <<INNER
 unset HOLVANE_HEADLESS
 HOLVANE_SIZE=1280x800 HOLVANE_SCRIPT="$work/sdl.script" SDL_AUDIODRIVER=dummy "$work/sdl/holvane" 2>"$work/sdl.err" </dev/null &
 pid=\$!
-# Start-up takes about two seconds (its closing pause); wait for it to settle.
-sleep 5
+# Start-up takes about two seconds (its closing pause), longer on a loaded
+# machine: wait until two captures a second apart are the same.
+sleep 4
 xwd -root -silent | convert xwd:- "$work/sdl.png"
+for i in \$(seq 1 40); do
+  sleep 1
+  mv "$work/sdl.png" "$work/sdl_prev.png"
+  xwd -root -silent | convert xwd:- "$work/sdl.png"
+  [ "\$(compare -metric AE "$work/sdl.png" "$work/sdl_prev.png" null: 2>&1)" = 0 ] && break
+done
+rm -f "$work/sdl_prev.png"
 kill -TERM \$pid
 wait \$pid
 echo \$? > "$work/sdl.rc"

@@ -40,16 +40,9 @@ class EditFixture : public ::testing::Test {
   std::string folder;
 
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "holvane_edit_XXXXXX").string();
-    folder = std::string(mkdtemp(tmpl.data())) + "/";
+    folder = ui_test::MakeTempFolder("holvane_edit");
     core::WorkFolder = folder;
-    std::string file;
-    for (int n = 0; n < 1900; ++n) {
-      std::string line = "Text " + std::to_string(n);
-      line.resize(40, ' ');
-      file += line + "\r\n";
-    }
-    std::ofstream(folder + "TRUV.TX0", std::ios::binary) << file;
+    ui_test::WriteNumberedTexts(folder + "TRUV.TX0", 1900);
     std::ofstream(folder + core::kJournalName, std::ios::binary | std::ios::trunc);
     Start("wait 100000\n");
   }

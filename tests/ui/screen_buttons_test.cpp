@@ -24,6 +24,7 @@
 #include "ui/top_line.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/headless_screen.hpp"
 
 namespace {
 
@@ -35,33 +36,15 @@ class ScreenButtons : public ::testing::Test {
   std::string folder;
 
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "holvane_buttons_XXXXXX").string();
-    folder = std::string(mkdtemp(tmpl.data())) + "/";
+    folder = ui_test::MakeTempFolder("holvane_buttons");
     core::WorkFolder = folder;
-    std::string file;
-    for (int n = 0; n < 3000; ++n) {
-      std::string line = "Text " + std::to_string(n);
-      line.resize(40, ' ');
-      file += line + "\r\n";
-    }
-    std::ofstream(folder + "TRUV.TX0", std::ios::binary) << file;
-    platform::SetHost(platform::CreateHeadlessBackend(1024, 768, "wait 100000\n"));
-    core::ResetMainWindowState();
-    core::ResetBaseDrawingState();
-    core::ResetCrosshairState();
-    core::ResetInputState();
-    core::ResetDisplayOptionsState();
-    core::ResetAppShellState();
+    ui_test::WriteNumberedTexts(folder + "TRUV.TX0", 3000);
     core::ResetProgramEntryState();
     core::ResetLanguageTextsState();
-    ui::ResetViewTransformState();
-    ui::ResetViewInputState();
-    ui::ResetOwnWindowsState();
     ui::ResetInfoLinesState();
     ui::ResetScreenButtonsState();
     ui::ResetTopLineState();
-    core::AcquireScreenDC();
-    core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
+    ui_test::StartHeadlessScreen("wait 100000\n", 1024, 768);
     core::CursorMode = 2;
     ASSERT_EQ(core::ScreenMaxX, 1023);
     ASSERT_TRUE(core::OpenLanguageTextFile(folder + "TRUV.TX0"));

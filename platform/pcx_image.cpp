@@ -1,0 +1,118 @@
+#include "platform/pcx_image.hpp"
+
+#include <algorithm>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+uint16_t U16At(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+constexpr uint8_t kRunMark = 0xC0;  // both top bits set: a repeat count
+
+}  // namespace
+
+bool ParsePcxHeader(std::span<const uint8_t> head, PcxHeader& out) {
+  out = PcxHeader{};
+  if (head.size() < kPcxHeadSize) return false;
+  out.bitsPerPixel = head[3];
+  out.xMin = U16At(head, 4);
+  out.yMin = U16At(head, 6);
+  out.xMax = U16At(head, 8);
+  out.yMax = U16At(head, 10);
+  out.planes = head[65];
+  out.bytesPerLine = U16At(head, 66);
+  out.width = out.xMax - out.xMin + 1;
+  out.height = out.yMax - out.yMin + 1;
+  return true;
+}
+
+int32_t PcxLineLength(const PcxHeader& head) {
+  if (head.width <= 0) return 0;
+  int32_t length = 0;
+  switch (head.bitsPerPixel) {
+    case 1: length = (head.width + 7) / 8 * 8; break;
+    case 4: length = (head.width + 1) / 2 * 2; break;
+    case 8: length = head.width; break;
+    default: return 0;
+  }
+  return length <= kPcxMaxLineValues ? length : 0;
+}
+
+PcxLineDecoder::PcxLineDecoder(const PcxHeader& head, Source source)
+    : head_(head), source_(std::move(source)), block_(kPcxReadBlock) {}
+
+PcxLineDecoder::PcxLineDecoder(const PcxHeader& head, std::span<const uint8_t> data)
+    : head_(head), block_(kPcxReadBlock) {
+  auto rest = std::make_shared<std::span<const uint8_t>>(data);
+  source_ = [rest](uint8_t* buffer, size_t capacity) {
+    const size_t n = std::min(capacity, rest->size());
+    std::copy_n(rest->begin(), n, buffer);
+    *rest = rest->subspan(n);
+    return n;
+  };
+}
+
+bool PcxLineDecoder::NextRawByte(uint8_t& value) {
+  if (blockPos_ == blockEnd_) {
+    blockPos_ = 0;
+    blockEnd_ = source_ ? std::min(source_(block_.data(), block_.size()), block_.size()) : 0;
+    if (blockEnd_ == 0) return false;
+  }
+  value = block_[blockPos_++];
+  return true;
+}
+
+bool PcxLineDecoder::NextDataByte(uint8_t& value) {
+  // A count of 0 repeats nothing; the byte after it is still its data byte.
+  while (runLeft_ == 0) {
+    uint8_t b = 0;
+    if (!NextRawByte(b)) return false;
+    if ((b & kRunMark) != kRunMark) {
+      value = b;
+      return true;
+    }
+    if (!NextRawByte(runValue_)) return false;
+    runLeft_ = b & 0x3Fu;
+  }
+  --runLeft_;
+  value = runValue_;
+  return true;
+}
+
+bool PcxLineDecoder::DecodeLine(std::vector<uint8_t>& line) {
+  const int32_t length = PcxLineLength(head_);
+  if (length <= 0) return false;
+  line.assign(size_t(length), 0);
+  uint8_t b = 0;
+  switch (head_.bitsPerPixel) {
+    case 1:
+      // bytesPerLine bytes of 8 pixels each, most significant bit first;
+      // pixels past the line are decoded and dropped.
+      for (int32_t i = 0; i < head_.bytesPerLine; ++i) {
+        if (!NextDataByte(b)) return false;
+        const int32_t x0 = i * 8;
+        for (int32_t k = 0; k < 8 && x0 + k < length; ++k) line[size_t(x0 + k)] = uint8_t(b >> (7 - k) & 1);
+      }
+      return true;
+    case 4:
+      // Two pixels a byte, high half first, until the line is full.
+      for (int32_t x = 0; x < length; x += 2) {
+        if (!NextDataByte(b)) return false;
+        line[size_t(x)] = uint8_t(b >> 4);
+        line[size_t(x) + 1] = uint8_t(b & 0x0F);
+      }
+      return true;
+    case 8:
+      for (int32_t i = 0; i < head_.bytesPerLine; ++i) {
+        if (!NextDataByte(b)) return false;
+        if (i < length) line[size_t(i)] = b;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace platform

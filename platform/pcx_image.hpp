@@ -1,0 +1,70 @@
+#pragma once
+// PCX pictures: the 128-byte head and the run-length coded lines that
+// follow it. Only what a line-by-line reader needs: the palette and the
+// multi-plane layouts are left to the caller (which shows one plane of 1, 4
+// or 8 bits per pixel).
+//
+// Run-length data: a byte whose two top bits are both set is a repeat count
+// (its low 6 bits) for the data byte that follows; any other byte is one
+// data byte. A run may carry over into the next line, as some writers emit.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+inline constexpr size_t kPcxHeadSize = 128;
+// Longest line a decoder fills; pixels beyond it are dropped.
+inline constexpr int32_t kPcxMaxLineValues = 65535;
+// Bytes fetched from the source at a time.
+inline constexpr size_t kPcxReadBlock = 2048;
+
+struct PcxHeader {
+  uint8_t bitsPerPixel = 0;   // byte 3
+  int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // bytes 4, 6, 8, 10 (unsigned 16 bits)
+  uint8_t planes = 0;         // byte 65
+  uint16_t bytesPerLine = 0;  // byte 66, of one plane
+  int32_t width = 0;          // xMax - xMin + 1; 0 or less for a damaged head
+  int32_t height = 0;         // yMax - yMin + 1
+};
+
+// False when fewer than kPcxHeadSize bytes are given.
+bool ParsePcxHeader(std::span<const uint8_t> head, PcxHeader& out);
+
+// Values a decoded line holds: the width rounded up to 8 (1 bit) or to even
+// (4 bits), the width itself for 8 bits; 0 for any other depth, a width of 0
+// or less, or a line longer than kPcxMaxLineValues.
+int32_t PcxLineLength(const PcxHeader& head);
+
+// Decodes the lines of one plane, top line first, from a source that hands
+// out the bytes after the head.
+class PcxLineDecoder {
+ public:
+  // Fills up to `capacity` bytes and returns how many; 0 at the end.
+  using Source = std::function<size_t(uint8_t* buffer, size_t capacity)>;
+
+  PcxLineDecoder(const PcxHeader& head, Source source);
+  // The data bytes of a file in memory (everything after the head).
+  PcxLineDecoder(const PcxHeader& head, std::span<const uint8_t> data);
+
+  // The next line as PcxLineLength values (0 or 1 for 1 bit, 0..15 for 4
+  // bits, 0..255 for 8 bits); pixels the data leaves out stay 0. False when
+  // the data ends inside the line or the depth is not 1, 4 or 8.
+  bool DecodeLine(std::vector<uint8_t>& line);
+
+ private:
+  bool NextDataByte(uint8_t& value);
+  bool NextRawByte(uint8_t& value);
+
+  PcxHeader head_;
+  Source source_;
+  std::vector<uint8_t> block_;
+  size_t blockPos_ = 0;
+  size_t blockEnd_ = 0;
+  uint8_t runValue_ = 0;
+  uint32_t runLeft_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// The main screen of the real program, run headless: commands chosen in the
+// side menu, and a picture of the screen after start-up.
+#include <stdio.h>
+
+#include <array>
+#include <vector>
+
+#include "app/program_run.hpp"
+
+namespace {
+
+using program_run::ProgramRun;
+using program_run::ReadFile;
+using program_run::RunResult;
+
+int Matches(const std::string& text, const std::regex& re) {
+  return int(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+// The side menu (block 2) at 1024 x 768 starts at y 51; entry i covers
+// y 51 + 17 (i + 1) + 1 and 16 rows below. Entry 19 is UnDo, hotkey "R".
+TEST_F(ProgramRun, SideMenuClickAndHotkeyRunAndJournalTheCommand) {
+  const RunResult r = Run("wait 2500\nclick 900 400\nwait 300\ntext R\nwait 300\n");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::string journal = ReadFile(program_ / "MENUREC.TXT");
+  const std::regex undoLine(R"(#0632 : \d\d\.\d\d\.\d\d  \d\d:\d\d:\d\d h  UnDo\s*\r\n)");
+  EXPECT_EQ(Matches(journal, undoLine), 2) << journal;
+  // The command loop went on after each and ended on the close request.
+  EXPECT_EQ(Count(r.stderrText, "exit question answered yes"), 1) << r.stderrText;
+}
+
+// Decodes a PNG to 8-bit RGB through ImageMagick.
+bool ReadRgb(const fs::path& png, int width, int height, std::vector<uint8_t>& rgb) {
+  const std::string cmd = "convert '" + png.string() + "' -depth 8 rgb:-";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (p == nullptr) return false;
+  rgb.assign(size_t(width) * size_t(height) * 3, 0);
+  const size_t got = ::fread(rgb.data(), 1, rgb.size(), p);
+  return ::pclose(p) == 0 && got == rgb.size();
+}
+
+TEST_F(ProgramRun, MainScreenAt1280x800) {
+  // Kept in the build's test output for the developers to look at.
+  const fs::path out = fs::current_path() / "test_output";
+  fs::create_directories(out);
+  const fs::path shot = out / "main_screen_1280x800.png";
+  fs::remove(shot);
+  const RunResult r = Run("wait 2500\nshot " + shot.string() + "\n", "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(ReadRgb(shot, 1280, 800, rgb));
+  auto at = [&](int x, int y) {
+    const size_t i = (size_t(y) * 1280 + size_t(x)) * 3;
+    return std::array<int, 3>{rgb[i], rgb[i + 1], rgb[i + 2]};
+  };
+  const std::array<int, 3> band{220, 220, 255};
+  EXPECT_EQ(at(600, 40), band);  // the top band, left of the button row
+  EXPECT_EQ(at(500, 50), (std::array<int, 3>{0, 0, 0}));  // the line under it
+  // The view shows nothing yet at the start of the main loop: its
+  // background is the screen's, the same all over.
+  EXPECT_EQ(at(500, 500), band);
+  EXPECT_EQ(at(20, 60), band);
+  EXPECT_EQ(at(1102, 700), band);
+  // The side column starts at x 1103 (1279 - 176) with its left line and the menu's panel.
+  EXPECT_EQ(at(1102, 60), band);
+  EXPECT_EQ(at(1103, 60), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(at(1103, 300), (std::array<int, 3>{192, 192, 200}));
+}
+
+}  // namespace
