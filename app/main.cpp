@@ -13,6 +13,7 @@
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layer_count.hpp"
 #include "drawing/layers.hpp"
+#include "drawing/path_errors.hpp"
 #include "drawing/text_head_file.hpp"
 #include "drawing/work_files.hpp"
 #include "drawing/work_view.hpp"
@@ -112,6 +113,7 @@ void WireRedraw() {
   ui::OptionsHooks.RaiseLayerCount = drawing::RaiseLayerCount;
   ui::OptionsHooks.ValidateTextHeaderNumber = drawing::ValidateTextHeaderNumber;
   ui::OptionsHooks.SaveTextLinesHeader = drawing::SaveTextLinesHeader;
+  ui::OptionsHooks.CorrectionParamsDialog = drawing::CorrectionParamsDialog;
 }
 
 }  // namespace
