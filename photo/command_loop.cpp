@@ -14,9 +14,11 @@
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_errors.hpp"
+#include "ui/info_lines.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/options_dialog.hpp"
 #include "ui/screen_loop.hpp"
+#include "ui/top_line.hpp"
 #include "ui/view_input.hpp"
 
 namespace photo {
@@ -69,6 +71,7 @@ void MainLoop() {
   core::RebuildMainScreen();
   SetBlock3Byte(63, 1);  // the side menu shows the text commands
   SetBlock3Byte(86, 0);  // no legend strip
+  ui::ResetInfoArea();
   core::KeyCodeAvailable();
   drawing::CountLayerRecords();
   core::HideCrosshair();
@@ -77,7 +80,8 @@ void MainLoop() {
   core::IoErrorCode = 0;
   core::OverlayLayerFile = drawing::LayerFileName(core::OverlayLayerNumber);
   core::CursorMode = core::LastCursorMode = 0;
-  core::ScreenControlFlags = 4;
+  ui::CommandCursorMode = 0;
+  ui::SetScreenControlFlags(4);  // the product works from the side menu; the top line rests
   drawing::FreeEngravingFont();
   ui::ShowMenuBlock(2);
   const uint8_t route = 1;

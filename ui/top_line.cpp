@@ -42,6 +42,7 @@ void (*UpdateHelpTipHook)(int16_t area, int16_t topic) = nullptr;
 namespace {
 
 constexpr uint32_t kTopBandRgb = 0xDCDCFF;  // (220, 220, 255)
+constexpr int16_t kTopLineTextX = 8;  // where the titles start
 constexpr int16_t kActiveText = 274, kBarOff = 260, kInactiveText = 261;
 constexpr size_t kTopLineMax = 110;
 constexpr int kBusyCounterOffset = 48;               // u32 in parameter block 0
@@ -171,8 +172,19 @@ bool TrackTitlePress() {
 
 int16_t TitleAreaWidth() { return TopTitles[kTopTitleCount].x; }
 
+namespace {
+
+// The band behind the titles: the title area, widened to the drawn text,
+// which starts 8 pixels in and so ends past the title area's width.
+void FillTitleBand() {
+  const int16_t textEnd = int16_t(kTopLineTextX + core::SmallTextWidth(TopLineText));
+  core::FillBar(0, 0, std::max(TitleAreaWidth(), textEnd), 16, kTopBandRgb);
+}
+
+}  // namespace
+
 void BuildTopMenuLine(const std::array<std::string, 26>& lines) {
-  core::FillBar(0, 0, TitleAreaWidth(), 16, kTopBandRgb);
+  FillTitleBand();
   TopLineText.clear();
   for (int k = 1; k <= kTopTitleCount; ++k) {
     const std::string& line = lines[size_t(k - 1)];
@@ -208,10 +220,10 @@ void LoadTopMenuLine(int16_t block) {
 }
 
 void DrawTopMenuLine() {
-  core::FillBar(0, 0, TitleAreaWidth(), 16, kTopBandRgb);
+  FillTitleBand();
   const bool active = (core::ScreenControlFlags & 1) != 0;
   core::SetDrawMode(13, active ? kActiveText : kInactiveText);
-  core::DrawSmallText(8, 5, TopLineText);
+  core::DrawSmallText(kTopLineTextX, 5, TopLineText);
   if (active)
     for (int k = 1; k <= kTopTitleCount; ++k)
       UnderlineHotkey(TopTitles[size_t(k)].x, TopTitles[size_t(k)].hotkey, TopTitleLabels[size_t(k)]);
