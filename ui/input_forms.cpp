@@ -233,12 +233,14 @@ void WaitField(TForm& form, int n, bool yesNo, uint8_t& exitCode) {
            true);
   exitCode = 0;
   while (exitCode == 0) {
-    core::PumpMessages();
+    // The buttons are read without the screen poll: its key handling would
+    // take a J or N that arrives during its pump for a click.
+    core::RefreshMouseState();
     if (core::KeyCodeAvailable()) {
       HandleWaitKey(form, n, yesNo, exitCode);
       continue;
     }
-    PollScreenInput();
+    if (core::RepaintFlag == 1) core::MouseButtonState = 4;  // a view change cancels, as in the poll
     const uint8_t buttons = core::MouseButtonState;
     if (buttons == 2) exitCode = 2;
     else if (buttons == 4 || buttons == 6) exitCode = kExitCancel;

@@ -126,6 +126,8 @@ TEST_F(InputForms, ScriptsEndFormsWithTheirResults) {
       {"Tab in the last yes/no field stays", "SB", 2, "key Enter\nkey Tab\ntext j\nkey Enter\n", {1, 1}, 2, 3, 1},
       {"N sets no and Enter moves on", "BS", 2, "text j\ntext n\nkey Enter\nkey Enter\n", {0, 2}, 2, 3, 0},
       {"D answered yes ends", "DS", 2, "text j\nkey Enter\n", {1, 2}, 2, 1, 1},
+      {"late J and N set the field, never click", "BS", 2,
+       "wait 100\ntext j\nwait 100\ntext n\nwait 100\ntext y\nwait 100\nkey Enter\nkey Enter\n", {1, 2}, 2, 3, 1},
       {"D answered no moves on", "DS", 2, "key Enter\nkey Enter\n", {0, 2}, 2, 3, 0},
   };
   for (const Case& c : cases) {
