@@ -169,7 +169,7 @@ class SdlBackend final : public Backend {
   }
 
   void WaitMessage() override {
-    PresentNow();
+    if (dirty_ || shown_ != screen_.px) PresentNow();
     while (QueueEmpty() && !TerminationRequested()) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 10)) Translate(e);
@@ -297,6 +297,7 @@ class SdlBackend final : public Backend {
           }
           queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          dirty_ = true;  // the window system lost the picture: show it again
           queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
         }
         break;
@@ -348,13 +349,19 @@ class SdlBackend final : public Backend {
     }
   }
 
+  // The program draws straight into the surface, so a changed frame is
+  // found by comparing it with the one last shown: far cheaper than handing
+  // an unchanged frame to the window system sixty times a second.
   void PresentIfDue() {
-    if (SDL_GetTicks() - lastPresent_ >= kPresentIntervalMs) PresentNow();
+    if (SDL_GetTicks() - lastPresent_ < kPresentIntervalMs) return;
+    lastPresent_ = SDL_GetTicks();
+    if (dirty_ || shown_ != screen_.px) PresentNow();
   }
 
   void PresentNow() {
     lastPresent_ = SDL_GetTicks();
     dirty_ = false;
+    shown_ = screen_.px;
     if (window_ == nullptr || screen_.px.empty()) return;
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
@@ -377,6 +384,7 @@ class SdlBackend final : public Backend {
   SDL_AudioSpec audioSpec_{};
   uint32_t lastPresent_ = 0;
   bool dirty_ = false;
+  std::vector<uint32_t> shown_;  // the frame last handed to the window
   int idlePeeks_ = kIdlePeeksBetweenSteps;
   int mouseX_ = 0, mouseY_ = 0;
 };
