@@ -1,6 +1,7 @@
 #include "platform/pcx_image.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -81,6 +82,36 @@ bool PcxLineDecoder::NextDataByte(uint8_t& value) {
   return true;
 }
 
+// 8-bit lines and skipped lines of a big picture: whole runs are filled at
+// once and literal bytes taken straight from the block, not byte by byte.
+bool PcxLineDecoder::TakeDataBytes(uint8_t* out, int32_t count, int32_t keep) {
+  int32_t i = 0;
+  while (i < count) {
+    if (runLeft_ > 0) {
+      const int32_t n = int32_t(std::min<uint32_t>(runLeft_, uint32_t(count - i)));
+      if (i < keep) std::memset(out + i, runValue_, size_t(std::min(n, keep - i)));
+      runLeft_ -= uint32_t(n);
+      i += n;
+      continue;
+    }
+    uint8_t b = 0;
+    if (!NextRawByte(b)) return false;
+    if ((b & kRunMark) == kRunMark) {
+      if (!NextRawByte(runValue_)) return false;
+      runLeft_ = b & 0x3Fu;  // a count of 0 repeats nothing
+      continue;
+    }
+    if (i < keep) out[i] = b;
+    ++i;
+    // The literal bytes that follow within the block, without the refill test.
+    while (i < count && blockPos_ < blockEnd_ && (block_[blockPos_] & kRunMark) != kRunMark) {
+      if (i < keep) out[i] = block_[blockPos_];
+      ++blockPos_, ++i;
+    }
+  }
+  return true;
+}
+
 bool PcxLineDecoder::DecodeLine(std::vector<uint8_t>& line) {
   const int32_t length = PcxLineLength(head_);
   if (length <= 0) return false;
@@ -105,13 +136,21 @@ bool PcxLineDecoder::DecodeLine(std::vector<uint8_t>& line) {
       }
       return true;
     case 8:
-      for (int32_t i = 0; i < head_.bytesPerLine; ++i) {
-        if (!NextDataByte(b)) return false;
-        if (i < length) line[size_t(i)] = b;
-      }
-      return true;
+      // Bytes past the line are decoded and dropped.
+      return TakeDataBytes(line.data(), head_.bytesPerLine, std::min<int32_t>(head_.bytesPerLine, length));
     default:
       return false;
+  }
+}
+
+bool PcxLineDecoder::SkipLine() {
+  const int32_t length = PcxLineLength(head_);
+  if (length <= 0) return false;
+  switch (head_.bitsPerPixel) {
+    case 1:
+    case 8: return TakeDataBytes(nullptr, head_.bytesPerLine, 0);
+    case 4: return TakeDataBytes(nullptr, length / 2, 0);
+    default: return false;
   }
 }
 

@@ -53,10 +53,16 @@ class PcxLineDecoder {
   // bits, 0..255 for 8 bits); pixels the data leaves out stay 0. False when
   // the data ends inside the line or the depth is not 1, 4 or 8.
   bool DecodeLine(std::vector<uint8_t>& line);
+  // Passes over the next line as DecodeLine would decode it, with the same
+  // result, without storing it: the lines a scaled-down view leaves out.
+  bool SkipLine();
 
  private:
   bool NextDataByte(uint8_t& value);
   bool NextRawByte(uint8_t& value);
+  // The next `count` data bytes, the first `keep` of them stored into out
+  // (which may be null when keep is 0).
+  bool TakeDataBytes(uint8_t* out, int32_t count, int32_t keep);
 
   PcxHeader head_;
   Source source_;

@@ -503,8 +503,11 @@ bool FiniteTriangle(const Triangle& t) {
 }
 
 // Binary STL: 80 bytes, a 32-bit triangle count, 50 bytes a triangle. The
-// count is not trusted: only the triangles the file holds are read.
-bool ReadBinaryStl(platform::FileStream& file, int64_t size, std::vector<Triangle>& out) {
+// count is not trusted: only the triangles the file holds are read. Each
+// finite triangle is handed to visit as it is read, so a big mesh is never
+// held in memory as a whole.
+template <typename Visit>
+bool VisitBinaryStl(platform::FileStream& file, int64_t size, Visit visit) {
   if (size < 84 || file.Seek(84) != 0) return false;
   const int64_t count = (size - 84) / 50;
   std::vector<uint8_t> chunk(50 * 4096);
@@ -515,7 +518,7 @@ bool ReadBinaryStl(platform::FileStream& file, int64_t size, std::vector<Triangl
     for (size_t i = 0; i < n; ++i) {
       Triangle t;
       std::memcpy(t.v, chunk.data() + i * 50 + 12, sizeof t.v);
-      if (FiniteTriangle(t)) out.push_back(t);
+      if (FiniteTriangle(t)) visit(t);
     }
     left -= int64_t(n);
   }
@@ -546,20 +549,34 @@ bool ReadAsciiStl(platform::FileStream& file, int64_t size, std::vector<Triangle
   return true;
 }
 
-bool ReadStlTriangles(const std::string& name, std::vector<Triangle>& out) {
+// An STL file opened for reading: binary files are read straight from the
+// file, once per pass; ASCII ones are parsed once into `ascii`.
+struct TStlSource {
   platform::FileStream file;
-  if (file.Open(name, platform::OpenMode::Read) != 0) return false;
-  int err = 0;
-  const int64_t size = file.Size(err);
-  if (size <= 0 || size >= kStlTooBigBytes) return false;
-  char start[84] = {};
-  file.Read(start, sizeof start, err);
-  uint32_t count;
-  std::memcpy(&count, start + 80, 4);
-  const bool binary = size >= 84 && int64_t(count) * 50 + 84 == size;
-  if (!binary && std::strncmp(start, "solid", 5) == 0) return ReadAsciiStl(file, size, out);
-  return ReadBinaryStl(file, size, out);
-}
+  int64_t size = 0;
+  bool binary = false;
+  std::vector<Triangle> ascii;
+
+  bool Open(const std::string& name) {
+    if (file.Open(name, platform::OpenMode::Read) != 0) return false;
+    int err = 0;
+    size = file.Size(err);
+    if (size <= 0 || size >= kStlTooBigBytes) return false;
+    char start[84] = {};
+    file.Read(start, sizeof start, err);
+    uint32_t count;
+    std::memcpy(&count, start + 80, 4);
+    const bool counted = size >= 84 && int64_t(count) * 50 + 84 == size;
+    binary = counted || std::strncmp(start, "solid", 5) != 0;
+    return binary || ReadAsciiStl(file, size, ascii);
+  }
+  template <typename Visit>
+  bool ForEach(Visit visit) {
+    if (binary) return VisitBinaryStl(file, size, visit);
+    for (const Triangle& t : ascii) visit(t);
+    return true;
+  }
+};
 
 // The box records are packed: their fields are read and written by value.
 void Extend(core::TBox3D& b, const float* p) {
@@ -602,20 +619,28 @@ void RasteriseTriangle(const Triangle& t, TStlGrid& g, double cell) {
 }  // namespace
 
 bool RasteriseStlFile(const std::string& name, int32_t columns, int32_t rows, TStlGrid& grid) {
-  std::vector<Triangle> triangles;
   if (columns < 1 || rows < 1 || columns > 4096 || rows > 4096) return false;
-  if (!ReadStlTriangles(name, triangles) || triangles.empty()) return false;
-  core::InitBoundingBox(grid.extents);
-  for (const Triangle& t : triangles)
-    for (const auto& p : t.v) Extend(grid.extents, p);
-  const double dx = double(grid.extents.max.x) - grid.extents.min.x;
-  const double dy = double(grid.extents.max.y) - grid.extents.min.y;
+  TStlSource source;
+  if (!source.Open(name)) return false;
+  // First pass: the extents of the finite triangles.
+  TStlGrid g;
+  core::InitBoundingBox(g.extents);
+  int64_t count = 0;
+  const bool read = source.ForEach([&](const Triangle& t) {
+    for (const auto& p : t.v) Extend(g.extents, p);
+    ++count;
+  });
+  if (!read || count == 0) return false;
+  const double dx = double(g.extents.max.x) - g.extents.min.x;
+  const double dy = double(g.extents.max.y) - g.extents.min.y;
   // One cell size for both directions, so the picture keeps its proportions.
   const double cell = std::max({dx / columns, dy / rows, 1e-9});
-  grid.columns = std::clamp(int32_t(std::ceil(dx / cell)), 1, columns);
-  grid.rows = std::clamp(int32_t(std::ceil(dy / cell)), 1, rows);
-  grid.heights.assign(size_t(grid.columns) * size_t(grid.rows), -FLT_MAX);
-  for (const Triangle& t : triangles) RasteriseTriangle(t, grid, cell);
+  g.columns = std::clamp(int32_t(std::ceil(dx / cell)), 1, columns);
+  g.rows = std::clamp(int32_t(std::ceil(dy / cell)), 1, rows);
+  g.heights.assign(size_t(g.columns) * size_t(g.rows), -FLT_MAX);
+  // Second pass: the heights.
+  if (!source.ForEach([&](const Triangle& t) { RasteriseTriangle(t, g, cell); })) return false;
+  grid = std::move(g);
   return true;
 }
 

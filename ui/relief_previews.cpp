@@ -34,6 +34,7 @@ constexpr int32_t kMaxReliefCells = 65535;   // cells of one 16-bit relief row b
 constexpr int32_t kMaxFloatCells = 32768;    // floats of one float relief row buffer
 constexpr uint8_t kFlatGrey = 128;           // a relief without height range
 constexpr int32_t kRlfMinSide = 2, kRlfMaxSide = 32000;
+constexpr size_t kPcxFileBlock = 65536;      // bytes of a PCX file read at a time
 
 // ---- Small helpers -----------------------------------------------------------------
 
@@ -247,16 +248,29 @@ void DrawLangRows(TOpenFile& file, int32_t rows, int32_t padded, int16_t lowest,
 void DrawPcxRows(platform::FileStream& stream, const platform::PcxHeader& head, const TPreviewFit& fit) {
   const auto grey = GreyRgbTable();
   const bool oneBit = head.bitsPerPixel == 1;
-  platform::PcxLineDecoder decoder(head, [&stream](uint8_t* buffer, size_t capacity) {
-    int err = 0;
-    const size_t n = stream.Read(buffer, capacity, err);
-    return err == 0 ? n : size_t(0);
+  // The decoder asks for small blocks; the file is read in big ones, as a
+  // read call costs far more than handing on the bytes.
+  std::vector<uint8_t> buffer(kPcxFileBlock);
+  size_t at = 0, end = 0;
+  platform::PcxLineDecoder decoder(head, [&](uint8_t* out, size_t capacity) {
+    if (at == end) {
+      int err = 0;
+      end = stream.Read(buffer.data(), buffer.size(), err);
+      if (err != 0) end = 0;
+      at = 0;
+    }
+    const size_t n = std::min(capacity, end - at);
+    std::memcpy(out, buffer.data() + at, n);
+    at += n;
+    return n;
   });
   std::vector<uint8_t> line;
   int32_t j = 0;
   for (int32_t i = 0; i < head.height; ++i) {
-    if (!decoder.DecodeLine(line)) return;
-    if (j <= i * fit.scale) {
+    // Only the lines drawn are stored; the others are run through.
+    const bool drawn = j <= i * fit.scale;
+    if (!(drawn ? decoder.DecodeLine(line) : decoder.SkipLine())) return;
+    if (drawn) {
       DrawGreyRow(j, fit, [&](int32_t c) {
         const uint8_t v = line[size_t(c)];
         return grey[oneBit ? (v ? 255 : 0) : v];

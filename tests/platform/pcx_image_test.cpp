@@ -129,6 +129,18 @@ TEST(PcxImage, SyntheticLines) {
       EXPECT_EQ(line, expected) << c.what;
     }
     EXPECT_FALSE(decoder.DecodeLine(line)) << c.what;
+    // Skipping a line consumes exactly what decoding it would.
+    PcxLineDecoder skipping(head, std::span(file).subspan(kPcxHeadSize));
+    if (c.lines.empty()) {
+      EXPECT_FALSE(skipping.SkipLine()) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(skipping.SkipLine()) << c.what;
+    for (size_t k = 1; k < c.lines.size(); ++k) {
+      ASSERT_TRUE(skipping.DecodeLine(line)) << c.what;
+      EXPECT_EQ(line, c.lines[k]) << c.what;
+    }
+    EXPECT_FALSE(skipping.SkipLine()) << c.what;
   }
 }
 
