@@ -6,28 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_files.hpp"
 #include "ui/file_notes.hpp"
 
-namespace {
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = [] {
-    char tmpl[] = "/tmp/holvane_note_fuzz_XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return std::string(made != nullptr ? made : "/tmp") + "/";
-  }();
+  static const std::string folder = fuzz_files::PrivateFolder("note_fuzz");
   for (const char* name : {"n.wzb", "n.sld"}) {
     const std::string path = folder + name;
-    WriteFile(path, data, size);
+    fuzz_files::WriteFile(path, data, size);
     const std::string note = ui::ReadFileNote(path, std::string(name).substr(1));
     if (note.size() > 4 * 50 + 6) std::abort();
   }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "fuzz_files.hpp"
 #include "core/base_drawing.hpp"
 #include "core/main_window.hpp"
 #include "platform/backend.hpp"
@@ -19,10 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::SetHost(platform::CreateHeadlessBackend(160, 120, "wait 100000\n"));
     core::AcquireScreenDC();
     core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
-    char shm[] = "/dev/shm/holvane_bmp_fuzz_XXXXXX";
-    if (const char* d = mkdtemp(shm)) return std::string(d) + "/";
-    char tmp[] = "/tmp/holvane_bmp_fuzz_XXXXXX";
-    return std::string(mkdtemp(tmp)) + "/";
+    return fuzz_files::PrivateFolder("bmp_fuzz");
   }();
   const std::span<const uint8_t> bytes(data, size);
   ui::DrawIndexedBmp(bytes, 256, -5, 2.8f, 7, 400, 300);
@@ -30,10 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const char* const kExtensions[] = {".BMP", ".gif", ".JPG", ".jpeg"};
   const std::string file = folder + "picture" + kExtensions[size > 0 ? data[0] % 4 : 0];
-  if (FILE* f = std::fopen(file.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  fuzz_files::WriteFile(file, data, size);
   core::TBitmap whole;
   ui::TBannerColumns columns;
   switch (size > 0 ? data[0] / 4 % 4 : 0) {

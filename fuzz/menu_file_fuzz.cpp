@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_files.hpp"
 #include "core/checked_files.hpp"
 #include "core/program_entry.hpp"
 #include "core/program_folders.hpp"
@@ -18,15 +19,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
     platform::SetHost(platform::CreateHeadlessBackend(64, 64, "wait 1\n"));
-    char tmpl[] = "/tmp/holvane_menu_fuzz_XXXXXX";
-    return std::string(mkdtemp(tmpl)) + "/";
+    return fuzz_files::PrivateFolder("menu_fuzz");
   }();
   core::WorkFolder = folder;
   core::MenuTextFileName = folder + "TRUV.TXT";
-  if (FILE* f = std::fopen(core::MenuTextFileName.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  fuzz_files::WriteFile(core::MenuTextFileName, data, size);
   ui::ResetMenuTableState();
   core::ScreenControlFlags = 4;
   core::CommandCode = 0;

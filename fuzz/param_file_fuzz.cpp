@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_files.hpp"
 #include "core/param_store.hpp"
 #include "core/program_folders.hpp"
 #include "core/tool_record.hpp"
@@ -35,15 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string answers;
     for (int i = 0; i < 1000; ++i) answers += "answer ok\n";
     platform::SetHost(platform::CreateHeadlessBackend(64, 64, answers));
-    char tmpl[] = "/tmp/holvane_par_fuzz_XXXXXX";
-    return std::string(mkdtemp(tmpl)) + "/";
+    return fuzz_files::PrivateFolder("par_fuzz");
   }();
   std::vector<uint8_t> file(size_t(core::kParamImageSize), 0);
   for (size_t i = 0; size > 0 && i < file.size(); ++i) file[i] = data[i % size];
-  if (FILE* f = std::fopen((folder + core::kParamFileName).c_str(), "wb")) {
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
-  }
+  fuzz_files::WriteFile(folder + core::kParamFileName, file.data(), file.size());
   core::WorkFolder = folder;
   core::ResetParamStoreState();
   core::CheckParamFile();  // applies the settings as well

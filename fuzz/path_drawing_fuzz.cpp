@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_files.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
@@ -23,15 +24,7 @@
 
 namespace {
 
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
-}
-
 std::string SetUp() {
-  char tmpl[] = "/tmp/holvane_path_drawing_fuzz_XXXXXX";
   // No message box is expected: one without an answer ends the run loudly.
   // The slow path polls for Esc after every page, and every poll moves the
   // virtual clock on: the script lasts for billions of polls.
@@ -40,7 +33,7 @@ std::string SetUp() {
   core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
   core::ViewWindow = {1, 20, 10, 310, 230};
   ui::LayerCountHook = [] { return uint8_t(15); };
-  return std::string(mkdtemp(tmpl)) + "/";
+  return fuzz_files::PrivateFolder("path_drawing_fuzz");
 }
 
 }  // namespace
@@ -53,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   core::WorkAreaBox = {{1, 0, 0}, {5, 200, 100}};
   ui::PointMarkerMode = size > 0 ? data[0] % 3 : 0;
   const std::string path = folder + "in.TMP";
-  WriteFile(path, data, size);
+  fuzz_files::WriteFile(path, data, size);
 
   ui::FitViewToRect(core::WorkAreaBox);  // the fast path
   ui::DrawVectorFile(path, 13, 274, 0);
@@ -70,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ui::FlushPathPolyline();
 
-  WriteFile(folder + ui::kFrameFileName, data, size);
+  fuzz_files::WriteFile(folder + ui::kFrameFileName, data, size);
   ui::DrawFrameFile();
   return 0;
 }

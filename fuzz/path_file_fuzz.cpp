@@ -7,35 +7,24 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_files.hpp"
 #include "core/checked_files.hpp"
 #include "core/path_files.hpp"
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
 #include "platform/backend.hpp"
 
-namespace {
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
-    char tmpl[] = "/tmp/holvane_path_fuzz_XXXXXX";
     // No message box is expected: one without an answer ends the run loudly.
     platform::SetHost(platform::CreateHeadlessBackend(64, 64, "wait 1000\n"));
-    return std::string(mkdtemp(tmpl)) + "/";
+    return fuzz_files::PrivateFolder("path_fuzz");
   }();
   core::WorkFolder = folder;
   core::ResetCheckedFilesState();
   const std::string path13 = folder + "in.tmp", path9 = folder + "in.v2r";
-  WriteFile(path13, data, size);
-  WriteFile(path9, data, size);
+  fuzz_files::WriteFile(path13, data, size);
+  fuzz_files::WriteFile(path9, data, size);
 
   core::TBox3D box;
   core::RecordFileExtents(path13, box);
@@ -44,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Appending copies into emptied targets; one copy replaces its target
   // through a temporary file (each such copy waits for the disk).
   const uint8_t filters = size > 0 ? (data[0] & (core::kCopyNoObjects | core::kCopyNoPens)) : 0;
-  WriteFile(folder + "out.v2r", data, 0);
-  WriteFile(folder + "out.tmp", data, 0);
+  fuzz_files::WriteFile(folder + "out.v2r", data, 0);
+  fuzz_files::WriteFile(folder + "out.tmp", data, 0);
   core::CopyVectorFile(path13, folder + "out.v2r", filters, 12);
   core::CopyVectorFile(path9, folder + "out.tmp", filters, 12);
   core::CopyVectorFile(path9, folder + "out.v2r", 0, 12);

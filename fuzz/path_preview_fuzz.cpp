@@ -5,17 +5,12 @@
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = preview_fuzz::SetUp();
-  return folder;
-}
-
 const ui::TPreviewBox kBox{0, 10, 20, 184, 150};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string v2r = preview_fuzz::WriteInput(Folder(), "in.v2r", data, size), lg1 = preview_fuzz::WriteInput(Folder(), "in.lg1", data, size);
+  const std::string v2r = preview_fuzz::WriteInput(preview_fuzz::Folder(), "in.v2r", data, size), lg1 = preview_fuzz::WriteInput(preview_fuzz::Folder(), "in.lg1", data, size);
   ui::PreviewPathFile(v2r, kBox, 261, true);
   ui::PreviewPathFileFramed(lg1, kBox);
   return 0;

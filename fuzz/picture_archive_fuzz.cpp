@@ -13,29 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_files.hpp"
 #include "core/base_drawing.hpp"
 #include "core/main_window.hpp"
 #include "platform/backend.hpp"
 #include "ui/picture_archive.hpp"
 #include "ui/pictures.hpp"
 
-namespace {
-
-std::string TempFolder() {
-  char shm[] = "/dev/shm/holvane_archive_fuzz_XXXXXX";
-  if (const char* d = mkdtemp(shm)) return d;
-  char tmp[] = "/tmp/holvane_archive_fuzz_XXXXXX";
-  return mkdtemp(tmp);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string archive = [] {
     platform::SetHost(platform::CreateHeadlessBackend(160, 120, "wait 100000\n"));
     core::AcquireScreenDC();
     core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
-    return TempFolder() + "/ARCHIVE.DAT";
+    return fuzz_files::PrivateFolder("archive_fuzz") + "ARCHIVE.DAT";
   }();
   const std::span<const uint8_t> bytes(data, size);
   std::string first;
@@ -48,10 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ui::DrawIndexedBmp(member, ui::kTransparentTopLeft, 3, 1.4f, 4, 150, 110);
   }
   if (size % 16 != 0) return 0;
-  if (FILE* f = std::fopen(archive.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  fuzz_files::WriteFile(archive, data, size);
   ui::ShowArchivePicture(archive, first, 3, 4, 150, 110, 256, 2.8f);
   return 0;
 }

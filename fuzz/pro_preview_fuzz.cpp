@@ -4,16 +4,11 @@
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = preview_fuzz::SetUp();
-  return folder;
-}
-
 const ui::TPreviewBox kBox{0, 10, 20, 184, 150};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ui::PreviewProject(preview_fuzz::WriteInput(Folder(), "in.pro", data, size), kBox);
+  ui::PreviewProject(preview_fuzz::WriteInput(preview_fuzz::Folder(), "in.pro", data, size), kBox);
   return 0;
 }

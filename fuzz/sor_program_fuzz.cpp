@@ -6,19 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_files.hpp"
 #include "exchange/sor_program.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = [] {
-    char tmpl[] = "/tmp/holvane_sor_fuzz_XXXXXX";
-    return std::string(mkdtemp(tmpl)) + "/";
-  }();
+  static const std::string folder = fuzz_files::PrivateFolder("sor_fuzz");
   exchange::SorStepLimit = 20000;
   const std::string program = folder + "in.sor";
-  if (FILE* f = std::fopen(program.c_str(), "wb")) {
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  fuzz_files::WriteFile(program, data, size);
   std::string info;
   int16_t error = 0;
   exchange::ImportSorProgram(program, folder + "out.tmp", info, error, 255, folder);

@@ -5,17 +5,12 @@
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = preview_fuzz::SetUp();
-  return folder;
-}
-
 const ui::TPreviewBox kBox{0, 10, 20, 184, 150};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string name = preview_fuzz::WriteInput(Folder(), "in.stl", data, size);
+  const std::string name = preview_fuzz::WriteInput(preview_fuzz::Folder(), "in.stl", data, size);
   ui::PreviewStl(name, kBox, 261, true);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_files.hpp"
 #include "core/checked_files.hpp"
 #include "core/program_entry.hpp"
 #include "core/program_folders.hpp"
@@ -14,16 +15,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
-    char tmpl[] = "/tmp/holvane_title_fuzz_XXXXXX";
     platform::SetHost(platform::CreateHeadlessBackend(64, 64, "wait 1000\n"));
-    return std::string(mkdtemp(tmpl)) + "/";
+    return fuzz_files::PrivateFolder("title_fuzz");
   }();
   core::WorkFolder = folder;
   core::ResetCheckedFilesState();
-  if (FILE* f = std::fopen((folder + "RELAR0.TMR").c_str(), "wb")) {
-    if (size > 0) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  fuzz_files::WriteFile(folder + "RELAR0.TMR", data, size);
   core::WorkMode = 1;
   core::MainWindowTitleText(7036);
   return 0;
