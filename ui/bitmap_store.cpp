@@ -6,9 +6,12 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <numbers>
+#include <set>
 
 #include "core/base_drawing.hpp"
+#include "ui/command_icons.hpp"
 
 namespace ui {
 
@@ -583,64 +586,6 @@ const std::vector<TPictureRecipe>& Recipes() {
   return recipes;
 }
 
-// The keywords of the command icon table, each once (compared without regard to case).
-const char* const kCommandIconKeywords[] = {
-    "OEFFNEN", "SPEICHE", "GRENZEN", "IMPORT", "EXPORTFR", "EXPGRAFI", "POSITA", "POSITE", "GERADXY",
-    "GERADRW", "GERAD15", "SPLINE", "RECHTECK", "RECHTEXY", "RECHTEME", "RECHTEMD", "KREIS3P", "KRSTANG",
-    "VKRSMR", "VKRSSE", "ELLIPSMR", "ELLIPSSE", "SCHLIESS", "UNDO", "SUCHALLE", "LOESCHEN", "KOPIEREN",
-    "SCHIEBEXY", "MASS", "NEIGEN", "DREHEN", "SPIEGELN", "REIHE", "SpktAufVek", "LAYVERSC", "LAYERKOP",
-    "POSAUSRI", "POSLOESC", "POSEINFU", "POSVERSC", "ERSGERAD", "ERSECKE", "ERSKREIS", "ERSRECHT", "ERSVKRS",
-    "ERSELLIP", "ABRUNDEN", "ECKEIMRA", "BAHNCHEC", "BAHNVERB", "BAHNOPTI", "BAHNGLAE", "STRBREIT",
-    "STRKUERZ", "BAHNDREH", "FRKORR2D", "FRPARABR", "STREPARA", "SCHRINNE", "SCHRAUSS", "ABRINNEN",
-    "ABRAUSSE", "EINTAUCH", "TEXEDIT", "TEXT", "SKALA", "GRAFTEXT", "NEUGRAFMARKF2", "SpeichUnter",
-    "DateiNotiz", "ImportLDR", "ImportLGF", "ExportMaxFeld", "AKTNAVIG", "ProjNormZoom", "ProjNZoom",
-    "LayGrafZentr", "Scanner", "Stempel", "Projektionen", "ProgEnde", "Polylinie", "Werkzeug", "VerzerrY",
-    "VerzerrX", "VerzerrProz", "SkalierProz", "VerzerrXYZ", "TextKRS", "SchnittPkt", "SCHMulti",
-    "BezugsPosXY", "Parameter", "PaletteAusw", "Linie", "KHilfe", "HIZEIGEN", "_NEUSERSCHILD", "ZeBohrung",
-    "OK", "Relief", "RasterCut", "LoescheDat", "VIEckInkr", "KRS2PRAD1", "ZentriereZu", "ReihePolar",
-    "StreInKontur", "KopAusLayer", "ObjektInspektor", "MassLiniePos", "MassRahmen", "SIGN", "SpanTiefen",
-    "AbrRecht", "Bohrung", "AusbrIn", "SchErzeug", "TESTFE", "FontEdit", "TextZeile", "ABSOLUT", "TESTGK",
-    "TextHoehe", "TextVerzerr", "TextBreite", "TextNeigung", "TextAbstand", "BEZUGPRAST", "TextWinkel",
-    "TextZeilAb", "GrafikZoomP", "TextZeileP", "TextZeileM", "TextClr", "SCHIEBEN", "SCHIEBEY", "TextPosX",
-    "TextPosY", "TextInGrafik", "SkalaLen", "SkalaWinkel", "SkalaModus", "StrRechtE", "SkalaSchrAb",
-    "TextHor", "TextRichtung", "SkalaOeffnen", "SkalaSpeiche", "SkalaLoesch", "TextAlleClr", "TextParAlle",
-    "Abbruch", "ZwiImpExp", "SkalaRadius", "SkalaAnfWi", "SkalaEndWi", "SkalaKrsModus", "TRUVInfo",
-    "WerkzeugAnpa", "WerkzeugLad", "WerkzeugSich", "LinieFreihand", "Eingabe", "ScanSetRe", "ScanClrRe",
-    "ScanClrPoly", "ScanSetPoly", "ScanInvPoly", "Auszug", "ScanInvert", "ScanPixRand", "ScanVerduenn",
-    "ScanVerdick", "ScanSkelett", "ScanRandsuch", "ScanVektor", "SpiegelFl", "GRAFIKNEU", "PSchraege",
-    "PPolyRad", "PSattel", "PEllipse", "PLiegKegel", "PPolylinie", "PStuetzpkt", "PPolyring", "ZEIGEPOS3DZ",
-    "PPosEingabe", "PPosEingBl", "PPosWinkel", "PProjektion", "PMultProj", "ProjEXY", "ProjER", "ProjEZ",
-    "PZeigeProj", "ProjESX", "ProjEZX", "ProjERX", "ProjESY", "ProjEZY", "ProjERY", "ProjEZ1", "ProjEZ2",
-    "ProjER1", "ProjER2", "NEUGRAF", "_InfoReport", "PixelBild", "RandAdd", "VERZERRENXYZ", "RelFiltern",
-    "PaintObjekt", "RelFrKorr", "ProjNormRel", "4PktMitte", "Zauberstab", "RelHoehenLin", "RelBildKorr",
-    "Linientyp", "Effekte2D", "MassLinie", "BahnSort", "_ARBEITSRAHMEN", "MassY", "MenueRec", "EntMarkPos",
-    "MarkSchnittp", "ReDo", "PKegekSt", "KontTrenn", "POSIT3D", "Haltesteg", "LayLoesch", "ListeLayer",
-    "AnfahrBeweg", "StartPos", "VektLoesch", "StreLoesch", "StreVerbind", "PosAnfuegen", "PosVerbinden",
-    "PosTrennen", "VektAufTrennen", "ErsBogen", "StuetzPnkt", "AUTOSATZ", "TextClrAlle", "TEXTOPER",
-    "RelLinInterp", "RelRechtIntp", "RelKorrigier", "RelSchichtF", "RelSchichtN", "HilfeText", "EditBohrung",
-    "PSchraege3P", "RelRand", "RelStrecke", "Suchen", "SortUmkehr", "MarkPos", "ReliefImp", "RelLinAusgl",
-    "AuszugKont", "RelDZGraf", "RelSchicht", "VerlBezStrecke", "VektBKontur", "SkalAutoText", "DateiSpezial",
-    "RelKontZyl", "RelLinienVerl", "RelSpiegSchn", "RelGitter", "RelLinGravPar", "CursPosZ", "LayVersch",
-    "VerschiebeZ", "SelSurfScheitK", "Kopieren_W", "Einfuegen", "PSchraege4P", "ProjVolumen", "Packer",
-    "StrichSonder", "SurfSpline", "RenderLicht", "PROJECTOEFFNEN", "PROJECTSPEICHERN", "PROJECTNeu",
-    "BlockZeile", "Scheitellinie", "FILTERHP", "FilterDXF", "FilterLANG", "Windows", "MasterCam",
-    "FilterQuorvel", "MaschFraes", "NillRitz", "Baublys", "Kuhlmann", "DATRON", "ADOBE", "AnwendungsDaten",
-    "ZEICHENAUSWAHL2", "ZEICHENAUSWAHL1", "Fraesweg", "LiearVerl3D", "Kerning", "VerschmelzICO", "FuellenJA",
-    "Abrollen", "UmfPosit", "FontGravKorr", "RelKont", "RelLayerEinf", "ReliefVolumen", "ClrDoppWeg",
-    "FontErzeugen", "Entformungss", "Effekt3D", "GrenzeUnten", "MasterCamIcon", "AbrollPolyRing", "LaserIco",
-    "AUSWAHL", "WerkzFEt", "Spannmittel", "WerkzeugWechsel", "GrafikAusgabe", "TasteOberfl", "Diashow",
-    "RichtFlaech", "RelPolyAusgl", "RelKordel", "LangLochKreisf", "RelEinzelSch", "AlleAbrunden",
-    "TANGENTEKONT", "BohrungRand", "_SortManuell", "_NESTINGGESLAY", "_VERBINDMAN", "_VERSERTZRECHTS",
-    "_OpTrimmen", "_RFRDIAGNOSE", "_MEHRACHPROJ", "Printer16", "_MACHSXYZBC", "_UMKEHRSCHLIC", "_NeuSchild",
-    "_TXZAUSBRUCH", "_3DEFFEKT", "_BallFlaeche1", "_RELLIN3D", "_AUTOSCHILDAUSW", "_MultHeadDrill",
-    "_GRAFIKTOFONT", "_NAECHSTCHAR", "_TIEFESCHNEIDE", "_AUTOIMPORT", "_MarkeRec", "_PHOTOCUTSCHRAFF",
-    "_MEHRFACHEXPORT", "_RELKETTE", "_RELMUSTERFL", "FrSpur", "_RELWEAVE", "_RWEAVES1", "_RMUSTERLINE",
-    "_LEITKURVE", "_SCULPING", "LOGO_VHF", "MarkSuch", "EntMarkAlle", "MarkInLayer", "_Wegeinfo",
-    "Ausschneiden", "GRUPPIEREN", "GRUPPIERAUFHEB", "UmfDreh", "_STEGOBJWAEHL", "_STEGEINGEBEN",
-    "_STEGLOESCHEN", "_HALTESTEGE", "_STEGABGEARB", "_AKTNAVIG2", "_ZENTRIEREN", "_FRZEILABR", "_FrParAbr",
-    "_ROLANDDG", "_HELP_ANLEIT", "_TYPENSCHILD", "_PCNC_DREHM", "_KREUZSCHRAFFUR", "_RELIEFFLUTEN",
-    "_RS_Strecke", "_RS_Bohrzyklen", "_Grevalt", "_RCHaltesteg", "_RCClrHaltesteg",
-};
 
 // ---- Tiles -----------------------------------------------------------------------
 
@@ -682,7 +627,7 @@ const TPictureRecipe* FindRecipe(std::string_view keyword) {
 
 bool IsCommandIcon(std::string_view keyword) {
   const std::string key = UpperKey(keyword);
-  for (const char* k : kCommandIconKeywords)
+  for (const std::string& k : CommandIconKeywords())
     if (UpperKey(k) == key) return true;
   return false;
 }
@@ -698,8 +643,18 @@ const std::vector<std::string>& HandDrawnPictureKeywords() {
   return keywords;
 }
 
+// The keywords of the command icon table, each once (compared without
+// regard to case), in the table's order and first spelling.
 const std::vector<std::string>& CommandIconKeywords() {
-  static const std::vector<std::string> keywords(std::begin(kCommandIconKeywords), std::end(kCommandIconKeywords));
+  static const std::vector<std::string> keywords = [] {
+    auto table = std::make_unique<TCommandIconArray>();
+    BuildCommandIconTable(*table);
+    std::vector<std::string> v;
+    std::set<std::string> seen;
+    for (const TCommandIcon& icon : *table)
+      if (!icon.keyword.empty() && seen.insert(UpperKey(icon.keyword)).second) v.push_back(icon.keyword);
+    return v;
+  }();
   return keywords;
 }
 
@@ -719,7 +674,7 @@ platform::Surface MakeStorePicture(std::string_view keyword) {
 
 void LoadBitmapStore() {
   // Tiles first: a drawn picture of the same keyword then takes its place.
-  for (const char* k : kCommandIconKeywords) core::RegisterBitmapResource(k, MakeTile(k));
+  for (const std::string& k : CommandIconKeywords()) core::RegisterBitmapResource(k, MakeTile(k));
   for (const TPictureRecipe& r : Recipes()) {
     TSketch k(r.width, r.height, kIconSilver);
     r.draw(k);
