@@ -75,6 +75,28 @@ void ColourRamp(int flags) {
   });
 }
 
+// A user palette's curve of control value a at x (0..255), cut to 0..255.
+double PaletteCurve(double a, double start, double x) {
+  const double t = x / 256.0, f = 1.0 - t;
+  const double base = start > 0 ? start * f * f : start;
+  const double v = base + 2.0 * a * f * t + 255.0 * t * t;
+  return std::isfinite(v) ? std::clamp(v, 0.0, 255.0) : 0.0;  // a damaged record draws black
+}
+
+void UserPaletteRamp(int index) {
+  uint8_t block[kUserPaletteCount * sizeof(TUserPalette)];
+  core::ReadParamBlock(74, block, int(sizeof block));
+  TUserPalette palette;
+  std::memcpy(&palette, block + size_t(index) * sizeof palette, sizeof palette);
+  const TPaletteTable table = UserPaletteTable(palette);
+  const bool invert = palette.invert != 0;
+  LoadRamp([&](int k, int n) {
+    const int h = n == kRampFirst ? 0 : Nearest(double(k - kRampFirst) * 255.0 / (n - kRampFirst));
+    const auto& c = table[size_t(invert ? 255 - h : h)];
+    return std::array<int, 3>{c[0], c[1], c[2]};
+  });
+}
+
 uint8_t Block3Byte(int offset) {
   uint8_t b[120];
   core::ReadParamBlock(3, b, int(sizeof b));
@@ -83,7 +105,24 @@ uint8_t Block3Byte(int offset) {
 
 }  // namespace
 
+TPaletteTable UserPaletteTable(const TUserPalette& palette) {
+  const double start = palette.start;
+  const double master = double(palette.master) + 127.0;
+  const double controls[3] = {double(palette.red) + 127.0, double(palette.green) + 127.0,
+                              double(palette.blue) + 127.0};
+  TPaletteTable table{};
+  for (int i = 0; i < 256; ++i) {
+    const double o = PaletteCurve(master, start, i);
+    for (int c = 0; c < 3; ++c) table[size_t(i)][size_t(c)] = uint8_t(Nearest(PaletteCurve(controls[c], start, o)));
+  }
+  return table;
+}
+
 void SetPaletteKind(int16_t code) {
+  if (code >= kFirstUserPaletteCode && code < kFirstUserPaletteCode + kUserPaletteCount) {
+    UserPaletteRamp(code - kFirstUserPaletteCode);
+    return;
+  }
   switch (code) {
     case 1001: ColourRamp(1); break;
     case 1002: ColourRamp(2); break;
@@ -102,7 +141,7 @@ void SetPaletteKind(int16_t code) {
         return std::array<int, 3>{Nearest(255 * t), Nearest(255 * t), 130 + Nearest(125 * t)};
       });
       break;
-    default: GreyRamp(true); break;  // user palettes 1010-1017 come with the palette editor
+    default: GreyRamp(true); break;
   }
 }
 
