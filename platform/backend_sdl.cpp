@@ -4,6 +4,7 @@
 // shown at most every 16 ms while the program polls, and before it blocks.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -290,11 +291,7 @@ class SdlBackend final : public Backend {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          if (e.window.data1 != screen_.width || e.window.data2 != screen_.height) {
-            screen_.width = e.window.data1;
-            screen_.height = e.window.data2;
-            screen_.px.assign(size_t(screen_.width) * size_t(screen_.height), 0xD0D0D0);
-          }
+          if (e.window.data1 != screen_.width || e.window.data2 != screen_.height) ResizeScreen(e.window.data1, e.window.data2);
           queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           dirty_ = true;  // the window system lost the picture: show it again
@@ -347,6 +344,20 @@ class SdlBackend final : public Backend {
       default:
         break;
     }
+  }
+
+  // The program lays its screen out once, for the size it found at start:
+  // a later size keeps what is drawn (the program repaints only what it
+  // knows of) and shows grey where the window grew.
+  void ResizeScreen(int width, int height) {
+    std::vector<uint32_t> px(size_t(width) * size_t(height), 0xD0D0D0);
+    const int w = std::min(width, screen_.width), h = std::min(height, screen_.height);
+    for (int y = 0; y < h; ++y)
+      std::copy_n(screen_.px.begin() + ptrdiff_t(size_t(y) * size_t(screen_.width)), w,
+                  px.begin() + ptrdiff_t(size_t(y) * size_t(width)));
+    screen_.width = width;
+    screen_.height = height;
+    screen_.px = std::move(px);
   }
 
   // The program draws straight into the surface, so a changed frame is
