@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/string_helpers.hpp"
 #include "core/base_drawing.hpp"
 #include "core/input_polling.hpp"
 #include "core/program_folders.hpp"
@@ -204,16 +205,27 @@ int CheckIOResult() {
 
 // ---- The checked set -------------------------------------------------------------------
 
-void FileAssign(TFile& f, const std::string& name) {
+namespace {
+
+// The common part of assigning a name to a file of either kind; false (and
+// the error of an empty name) when there is none.
+template <typename File>
+bool AssignName(File& f, const std::string& name) {
   if (name.empty()) {
     IoErrorCode = 1007;
     LogFileError(0, "Assign(\"leer\")");
-    return;
+    return false;
   }
   f.stream.Close();
   f.name = name.substr(0, kMaxNameLength);
   f.assigned = true;
-  gPending = 0;
+  return true;
+}
+
+}  // namespace
+
+void FileAssign(TFile& f, const std::string& name) {
+  if (AssignName(f, name)) gPending = 0;
 }
 
 void FileReset(TFile& f, int32_t recordSize, uint8_t accessMode) {
@@ -319,15 +331,7 @@ void FileSetAttributes(const std::string& name, uint32_t attributes) {
 }
 
 void TextFileAssign(TTextFile& f, const std::string& name) {
-  if (name.empty()) {
-    IoErrorCode = 1007;
-    LogFileError(0, "Assign(\"leer\")");
-    return;
-  }
-  f.stream.Close();
-  f.name = name.substr(0, kMaxNameLength);
-  f.assigned = true;
-  ResetTextState(f);
+  if (AssignName(f, name)) ResetTextState(f);
 }
 
 bool TextFileReset(TTextFile& f) {
@@ -556,6 +560,12 @@ void SplitPath(const std::string& path, bool firstDot, std::string& folder, std:
 }  // namespace
 
 std::string FileBaseName(const std::string& path) { return NameBeforeDot(path, false); }
+
+std::string UpperFileExtension(const std::string& path) {
+  std::string ext = PathComponent(path, 'E');
+  UpperCaseGerman(ext);
+  return ext;
+}
 
 void SplitPathComponents(const std::string& path, std::string& folder, std::string& name, std::string& ext,
                          size_t maxFolder, size_t maxName, size_t maxExt) {

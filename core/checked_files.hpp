@@ -114,6 +114,9 @@ std::string ExpandToFullPath(const std::string& name);
 // 'D' the folder with its trailing separator, 'E' the extension with its dot,
 // 'N' the base name (FileBaseName); any other letter gives `unchanged`.
 std::string PathComponent(const std::string& path, char part, const std::string& unchanged = {});
+// The extension of the name part, dot included, in upper case: for the
+// tests by extension, which take names as the disk spells them.
+std::string UpperFileExtension(const std::string& path);
 std::string FolderOfPath(const std::string& path);
 std::string FileBaseName(const std::string& path);
 void SplitPathComponents(const std::string& path, std::string& folder, std::string& name, std::string& ext,

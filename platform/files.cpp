@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <cstring>
 
@@ -455,6 +456,19 @@ int FlushFolder(const std::string& folder) {
   FdGuard d{open(os.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (d.fd < 0) return errno;
   return fsync(d.fd) == 0 ? 0 : errno;
+}
+
+TScratchFolder::TScratchFolder() {
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / "holvane-scratch-XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
+}
+
+TScratchFolder::~TScratchFolder() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace platform

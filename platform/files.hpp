@@ -57,6 +57,22 @@ int MakeFolder(const std::string& path);
 int MakeFolderPath(const std::string& path);
 int RemoveFolder(const std::string& path);  // an empty folder
 
+// A private folder under the system's temporary folder, removed with all it
+// holds when the object goes: for conversions that must not touch the work
+// files. Path() ends in "/"; empty when no folder could be made.
+class TScratchFolder {
+ public:
+  TScratchFolder();
+  ~TScratchFolder();
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+  bool Ready() const { return !path_.empty(); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 std::string CurrentFolder();  // full path without a trailing "/" (but "/" itself)
 int SetCurrentFolder(const std::string& path);
 std::string ExecutableFolder();  // folder of the running program, ending in "/"

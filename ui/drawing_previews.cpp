@@ -5,8 +5,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <random>
 
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
@@ -37,19 +35,10 @@ constexpr size_t kPage = 5000;  // records read at a time
 
 int16_t Clamp16(int32_t v) { return int16_t(std::clamp(v, -32000, 32000)); }
 
-std::string UpperExtension(const std::string& name) {
-  const size_t slash = name.find_last_of('/');
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string e = name.substr(dot);
-  for (char& c : e) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return e;
-}
-
 // 13-byte or 9-byte records by extension; 0 for other names. Quiet, unlike the
 // channel kind lookup, which reports unknown names in a box.
 int PathRecordSize(const std::string& name) {
-  const std::string e = UpperExtension(name);
+  const std::string e = core::UpperFileExtension(name);
   if (e == ".LG1" || e == ".TMP") return 13;
   if (e == ".V2R" || e == ".PLI") return 9;
   return 0;
@@ -124,36 +113,9 @@ void Framed(const TPreviewBox& box, Draw draw) {
   core::SetViewportToScreen();
 }
 
-// A private folder for the conversions of one preview, removed with what it
-// holds when the preview ends: previews never touch the work files.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::error_code ec;
-    const std::string base = std::filesystem::temp_directory_path(ec).string();
-    std::random_device random;
-    for (int attempt = 0; attempt < 32 && path_.empty(); ++attempt) {
-      const std::string candidate = (ec ? std::string("/tmp") : base) + "/holvane-preview-" +
-                                    std::to_string(random()) + "/";
-      if (platform::MakeFolder(candidate.substr(0, candidate.size() - 1)) == 0) path_ = candidate;
-    }
-  }
-  ~ScratchFolder() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // Converts a SOR program into a path file of the scratch folder; empty when
 // nothing came of it.
-std::string ConvertSor(const std::string& name, const ScratchFolder& scratch) {
+std::string ConvertSor(const std::string& name, const platform::TScratchFolder& scratch) {
   if (scratch.Path().empty() || !PreviewHooks.ImportSorProgram) return {};
   const std::string vector = scratch.Path() + "VekAR2.TMP";
   std::string info;
@@ -353,14 +315,14 @@ void PreviewDocumentFramed(const std::string& name, const TPreviewBox& box) {
 
 void PreviewSor(const std::string& name, const TPreviewBox& box) {
   if (!platform::FileExists(name)) return;
-  const ScratchFolder scratch;
+  const platform::TScratchFolder scratch;
   const std::string vector = ConvertSor(name, scratch);
   if (vector.empty()) return;
   Framed(box, [&](const TPreviewBox& inner) { PreviewPathFile(vector, inner, kWhite, false); });
 }
 
 void PreviewSorFramed(const std::string& name, const TPreviewBox& box) {
-  const ScratchFolder scratch;
+  const platform::TScratchFolder scratch;
   const std::string vector = ConvertSor(name, scratch);
   if (!vector.empty()) PreviewPathFileFramed(vector, box);
 }

@@ -91,13 +91,6 @@ constexpr int16_t kPreviewBackground = 261;
 constexpr int kCaptionLimit = 40;
 constexpr int16_t kTextNotAllowed = 1091;
 
-std::string UpperExtension(const std::string& name) {
-  std::string folder, base, ext;
-  core::SplitPathComponents(name, folder, base, ext);
-  core::UpperCaseGerman(ext);
-  return ext;
-}
-
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -229,7 +222,7 @@ std::vector<std::string> AllowedExtensions(const std::string& allowed) {
 
 void CheckFileDialogResult(std::string& fileName, const std::string& allowed) {
   if (fileName.empty()) return;
-  const std::string ext = UpperExtension(fileName);
+  const std::string ext = core::UpperFileExtension(fileName);
   for (const std::string& e : AllowedExtensions(allowed))
     if (e == ext || (e.size() > 1 && e[1] == '*') || e == ".???") return;
   core::ShowWarning(core::LanguageText(kTextNotAllowed, -29));
@@ -265,7 +258,7 @@ void FilePreviewCallback(platform::Canvas* dc, const int32_t* rect, const char* 
   if (fileName != nullptr) core::CopyZeroTerminatedText(fileName, name);
   if (name.empty() || PreviewBusy != 0 || dc == nullptr || rect == nullptr) return;
   PreviewBusy = 1;
-  const std::string ext = UpperExtension(name);
+  const std::string ext = core::UpperFileExtension(name);
   platform::Canvas* saved = core::DrawDC;
   core::DrawDC = dc;
   DispatchPreview(name, ext, int16_t(rect[0]), int16_t(rect[1]), int16_t(rect[2]), int16_t(rect[3]));

@@ -92,14 +92,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// The extension from the last dot of the name part, dot included; "" without one.
-std::string ExtensionOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return path.substr(dot);
-}
-
 std::string FolderPart(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -388,7 +380,7 @@ bool InList(const std::vector<std::string>& list, const std::string& s) {
 
 void DrawPreviewOf(const TDialog& d, const std::string& file, platform::Canvas& canvas) {
   int32_t rect[4] = {0, 0, kPreviewBoxWidth, kPreviewBoxHeight};
-  const std::string ext = file.size() > 4 ? Lower(ExtensionOf(file)) : std::string();
+  const std::string ext = file.size() > 4 ? Lower(core::PathComponent(file, 'E')) : std::string();
   platform::Canvas* saved = core::DrawDC;
   core::DrawDC = &canvas;
   if (InList(d.previewExts, ext) && gPreviewProc != nullptr) gPreviewProc(&canvas, rect, file.c_str());
@@ -411,7 +403,7 @@ void PaintPreview(TDialog& d) {
   const TButtonRect& b = d.g.previewBox;
   if (core::DrawDC != nullptr) core::DrawDC->Blit(b.left, b.top, kPreviewBoxWidth, kPreviewBoxHeight, surface, 0, 0);
   if (d.save) return;
-  d.memo = SplitNoteLines(ReadFileNote(file, Lower(ExtensionOf(file))));
+  d.memo = SplitNoteLines(ReadFileNote(file, Lower(core::PathComponent(file, 'E'))));
   d.memo.resize(kNoteLines);
   DrawMemo(d);
 }
@@ -496,7 +488,7 @@ void StoreChosenName(TDialog& d, const std::string& path) {
 std::string WithDefaultExtension(const TDialog& d, const std::string& name) {
   if (d.defaultExt.empty()) return name;
   if (!name.empty() && name.back() == '.') return name + d.defaultExt;
-  if (ExtensionOf(name).empty()) return name + "." + d.defaultExt;
+  if (core::PathComponent(name, 'E').empty()) return name + "." + d.defaultExt;
   return name;
 }
 
@@ -542,7 +534,7 @@ bool Accept(TDialog& d) {
 void ChangeFilter(TDialog& d, int k) {
   SelectFilter(d, k + 1);
   if (d.save && !d.name.empty() && !d.defaultExt.empty()) {
-    const std::string ext = ExtensionOf(d.name);
+    const std::string ext = core::PathComponent(d.name, 'E');
     d.name = (ext.empty() ? d.name + "." : d.name.substr(0, d.name.size() - ext.size() + 1)) + d.defaultExt;
     d.nameCaret = int(d.name.size());
   }

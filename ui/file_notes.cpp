@@ -19,8 +19,8 @@ namespace ui {
 
 namespace {
 
-constexpr int16_t kBlack = 274, kGreyText = 272;  // fixed colours, whatever the palette holds
-constexpr uint32_t kWhiteRgb = 0xFFFFFF, kFaceRgb = 0xC0C0C8;
+constexpr int16_t kBlack = 274;  // a fixed colour, whatever the palette holds
+constexpr uint32_t kWhiteRgb = 0xFFFFFF;
 constexpr int kMemoX = 8, kMemoY = 8, kMemoW = 425, kMemoH = 113;
 constexpr int kFormCaption = kCaptionStripHeight;  // the client area starts below the caption bar
 constexpr int kMemoRows = 7;                        // 16-pixel lines in the 113-pixel memo

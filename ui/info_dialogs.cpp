@@ -94,17 +94,6 @@ int16_t PollMessageChoice(const TButtonRect (&buttons)[4], int16_t f1Choice, int
 }
 
 // ---- Stepping dialog pieces -------------------------------------------------------
-void DrawStepRow(TStepValueDialog& d) {
-  DrawButton(" ", "StepMinus", d.minusButton, kButtonFace, kBlack, false);
-  DrawButton(" ", "StepPlus", d.plusButton, kButtonFace, kBlack, false);
-  core::SetDrawColor(kGreyOutline);
-  for (const TButtonRect* b : {&d.minusButton, &d.plusButton, &d.valueBox})
-    core::DrawRectOutline(b->left, b->top, b->right, b->bottom);
-  core::FillBar(int16_t(d.valueBox.left + 1), int16_t(d.valueBox.top + 1), int16_t(d.valueBox.right - 1),
-                int16_t(d.valueBox.bottom - 1), core::ColorOfNumber(kWhite));
-  core::SetCopyMode();
-  DrawStepValue(d);
-}
 
 void StepBy(TStepValueDialog& d, uint8_t direction) {
   if (!StepElapsed(d.repeatClock, d.repeatInterval)) return;
@@ -159,6 +148,18 @@ void KeepEditClick(bool clickEndedEdit) {
 }
 
 }  // namespace
+
+void DrawStepRow(TStepValueDialog& d) {
+  DrawButton(" ", "StepMinus", d.minusButton, kButtonFace, kBlack, false);
+  DrawButton(" ", "StepPlus", d.plusButton, kButtonFace, kBlack, false);
+  core::SetDrawColor(kGreyOutline);
+  for (const TButtonRect* b : {&d.minusButton, &d.plusButton, &d.valueBox})
+    core::DrawRectOutline(b->left, b->top, b->right, b->bottom);
+  core::FillBar(int16_t(d.valueBox.left + 1), int16_t(d.valueBox.top + 1), int16_t(d.valueBox.right - 1),
+                int16_t(d.valueBox.bottom - 1), core::ColorOfNumber(kWhite));
+  core::SetCopyMode();
+  DrawStepValue(d);
+}
 
 uint16_t StepClockReading() { return StepClockHook ? StepClockHook() : core::ClockHundredths(); }
 

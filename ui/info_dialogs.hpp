@@ -75,6 +75,8 @@ void LayoutStepValueDialog(int16_t column, int16_t row, bool belowSideMenu, TSte
 // One poll; sets dialog.exitCode (0 while running).
 void PollStepValueDialog(TStepValueDialog& dialog, bool wheel);
 void DrawStepValue(TStepValueDialog& dialog);
+// The minus and plus buttons and the value box between them, with the value.
+void DrawStepRow(TStepValueDialog& dialog);
 // One wheel message is one step: value snaps to a multiple of step and
 // moves one step; false when no rotation was pending.
 bool ApplyWheelStep(float& value, float step);

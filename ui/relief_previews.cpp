@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <span>
 #include <system_error>
 #include <vector>
 
+#include "core/checked_files.hpp"
 #include "core/app_shell.hpp"
 #include "core/input_polling.hpp"
 #include "core/work_area.hpp"
@@ -46,17 +46,11 @@ float F32At(const uint8_t* p) {
   return f;
 }
 
-std::string UpperExtension(const std::string& name) {
-  std::string upper = name;
-  UpperCaseText(upper);
-  return upper;
-}
-
 // The extension test of the previews, without regard to case: names come
 // from the disk as they are spelled there.
 // Only the file's own name counts: a dot in a folder name is no extension.
 bool HasExtension(const std::string& name, std::string_view e1, std::string_view e2, std::string_view e3) {
-  return ExtensionIsOneOf(UpperExtension(std::filesystem::path(name).filename().string()), e1, e2, e3);
+  return ExtensionIsOneOf(core::UpperFileExtension(name), e1, e2, e3);
 }
 
 // An open relief or picture file with its size.
@@ -143,29 +137,6 @@ struct TFramedViewport {
     core::SetViewport(int16_t(x1 + 1), int16_t(y1 + 1), int16_t(x2 - 1), int16_t(y2 - 1));
   }
   ~TFramedViewport() { core::SetViewportToScreen(); }
-};
-
-// A private folder for conversions, removed with everything in it.
-class TScratchFolder {
- public:
-  TScratchFolder() {
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "holvane-preview-XXXXXX").string();
-    if (ec) return;
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TScratchFolder() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-  bool Ready() const { return !path_.empty(); }
-  std::string File(const char* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 // ---- 16-bit reliefs ---------------------------------------------------------------
@@ -348,7 +319,7 @@ void PreviewLangRelief(const std::string& fileName, int16_t x1, int16_t y1, int1
   TOpenFile file;
   uint8_t head[kReliefHeadSize];
   if (!file.Open(fileName) || file.size <= 2 * kReliefHeadSize || !file.ReadAt(0, head, sizeof head)) return;
-  const std::string title = std::filesystem::path(fileName).stem().string();
+  const std::string title = core::FileBaseName(fileName);
   ShowPreviewInfo("LANG Relief " + title);
   const int32_t columns = U16At(head + 11);
   const int32_t padded = (columns + 7) / 8 * 8;  // rows are stored in whole groups of 8 cells
@@ -366,12 +337,12 @@ void PreviewPackedRelief(const std::string& fileName, int16_t x1, int16_t y1, in
   if (HasExtension(fileName, ".RLF", ".RLF", ".RLF")) return PreviewLangRelief(fileName, x1, y1, x2, y2);
   if (!HasExtension(fileName, ".VRP", ".VRP", ".VRP") || !ReliefPreviewHooks.unpackReliefFile) return;
   if (!platform::FileExists(fileName)) return;
-  TScratchFolder scratch;
+  platform::TScratchFolder scratch;
   if (!scratch.Ready()) return;
   // The unpacking shows its progress in the progress bar's place.
   core::TBitmap saved;
   SaveScreenArea(int16_t(core::ScreenMaxX - 175), core::ScreenMaxX, core::SideMenuRect.top, 2, saved);
-  const std::string relief = scratch.File("RELAR1.BAK");
+  const std::string relief = scratch.Path() + "RELAR1.BAK";
   ReliefPreviewHooks.unpackReliefFile(fileName, relief);
   PreviewReliefFramed(relief, x1, y1, x2, y2);
   RestoreScreenArea(int16_t(core::ScreenMaxX - 175), core::SideMenuRect.top, saved);
@@ -379,9 +350,9 @@ void PreviewPackedRelief(const std::string& fileName, int16_t x1, int16_t y1, in
 
 void PreviewTiff(const std::string& fileName, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!ReliefPreviewHooks.imageToRelief || !platform::FileExists(fileName)) return;
-  TScratchFolder scratch;
+  platform::TScratchFolder scratch;
   if (!scratch.Ready()) return;
-  const std::string relief = scratch.File("RELARh.TMR");
+  const std::string relief = scratch.Path() + "RELARh.TMR";
   int16_t status = 0;
   ReliefPreviewHooks.imageToRelief(fileName, relief, 0, status);
   if (status != 0) return;
@@ -496,7 +467,7 @@ void PreviewRlfFile(platform::Canvas& dc, int32_t right, int32_t bottom, const s
 
 void LoadPictureFromArchive(const std::string& archive, const std::string& picture, core::TBitmap& whole,
                             TBannerColumns& columns) {
-  const std::string upper = UpperExtension(picture);
+  const std::string upper = core::UpperFileExtension(picture);
   platform::ImageError (*read)(std::span<const uint8_t>, platform::Image&) = nullptr;
   if (ExtensionIsOneOf(upper, ".BMP", ".BMP", ".BMP")) {
     if (core::PictureMode != 0) read = platform::ReadBmp;  // as the BMP banner loader

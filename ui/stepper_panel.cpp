@@ -10,7 +10,7 @@
 namespace ui {
 namespace {
 
-constexpr int16_t kBlack = 274, kWhite = 261, kGreyOutline = 8;
+constexpr int16_t kBlack = 274;
 
 void InitEntry(TStepperEntry& e, int16_t column, int16_t row, const TScreenWindow& w) {
   TStepValueDialog& d = e.dialog;
@@ -39,15 +39,7 @@ void InitEntry(TStepperEntry& e, int16_t column, int16_t row, const TScreenWindo
 
 void DrawStepperRow(TStepperEntry& e, std::string_view caption) {
   TStepValueDialog& d = e.dialog;
-  DrawButton(" ", "StepMinus", d.minusButton, kButtonFace, kBlack, false);
-  DrawButton(" ", "StepPlus", d.plusButton, kButtonFace, kBlack, false);
-  core::SetDrawColor(kGreyOutline);
-  for (const TButtonRect* b : {&d.minusButton, &d.plusButton, &d.valueBox})
-    core::DrawRectOutline(b->left, b->top, b->right, b->bottom);
-  core::FillBar(int16_t(d.valueBox.left + 1), int16_t(d.valueBox.top + 1), int16_t(d.valueBox.right - 1),
-                int16_t(d.valueBox.bottom - 1), core::ColorOfNumber(kWhite));
-  core::SetCopyMode();
-  DrawStepValue(d);
+  DrawStepRow(d);
   if (caption.empty()) return;
   core::SetDrawColor(kBlack);
   core::DrawLabelText(d.minusButton.left, int16_t(16 * d.valueRow - 14), caption);

@@ -52,12 +52,6 @@ std::string UpperCopy(std::string s) {
   return s;
 }
 
-// The extension from the last dot, upper-cased; empty without a dot.
-std::string UpperExtension(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : UpperCopy(name.substr(dot));
-}
-
 // ---- Drawing -------------------------------------------------------------------
 
 void LayoutButtons() {
@@ -111,7 +105,7 @@ PreviewKind PreviewKindOf(const std::string& name) {
       {".SOR", PreviewKind::Sor},      {".PCX", PreviewKind::Pcx},      {".BMP", PreviewKind::Bmp},
       {".GIF", PreviewKind::Gif},      {".JPG", PreviewKind::Jpeg},     {".JPEG", PreviewKind::Jpeg},
       {".STL", PreviewKind::Stl},      {".TIF", PreviewKind::Tiff},     {".TIFF", PreviewKind::Tiff}};
-  const std::string ext = UpperExtension(name);
+  const std::string ext = core::UpperFileExtension(name);
   for (const auto& [e, kind] : kinds)
     if (ext == e) return kind;
   return PreviewKind::None;
@@ -163,7 +157,7 @@ void RedrawPageNames(int16_t color) {
 }
 
 void ShowDocumentNoteLine(const std::string& fullName) {
-  if (UpperExtension(fullName) != ".SLD" || platform::FileSize(fullName) < kDocumentHeadBytes) return;
+  if (core::UpperFileExtension(fullName) != ".SLD" || platform::FileSize(fullName) < kDocumentHeadBytes) return;
   std::ifstream in(platform::OsPath(fullName), std::ios::binary);
   char head[kDocumentHeadBytes];
   if (!in.read(head, kDocumentHeadBytes)) return;
@@ -304,7 +298,7 @@ void ListFolderFiles(const std::string& folder, const TBrowserExtensions& extens
   for (int rc = core::FileSearchFirst(folder + "*.*", 31, search, entry);
        rc == 0 && names.size() < size_t(kBrowserMaxFiles); rc = core::FileSearchNext(search, entry)) {
     if (entry.isFolder) continue;  // a folder has no preview and cannot be opened as a file
-    const std::string ext = UpperExtension(entry.name);
+    const std::string ext = core::UpperFileExtension(entry.name);
     if (ext.empty()) continue;
     if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) names.push_back(entry.name);
   }

@@ -10,7 +10,7 @@
 namespace {
 
 using program_run::ProgramRun;
-using program_run::ReadFile;
+using test_support::ReadFile;
 using program_run::RunResult;
 
 int Matches(const std::string& text, const std::regex& re) {
@@ -22,7 +22,7 @@ int Matches(const std::string& text, const std::regex& re) {
 TEST_F(ProgramRun, SideMenuClickAndHotkeyRunAndJournalTheCommand) {
   const RunResult r = Run("wait 2500\nclick 900 400\nwait 300\ntext R\nwait 300\n");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  const std::string journal = ReadFile(program_ / "MENUREC.TXT");
+  const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
   const std::regex undoLine(R"(#0632 : \d\d\.\d\d\.\d\d  \d\d:\d\d:\d\d h  UnDo\s*\r\n)");
   EXPECT_EQ(Matches(journal, undoLine), 2) << journal;
   // The command loop went on after each and ended on the close request.

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include "test_support.hpp"
 
 extern char** environ;
 
@@ -23,13 +24,6 @@ struct RunResult {
   int exitCode = -1;
   std::string stderrText;
 };
-
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class ProgramRun : public ::testing::Test {
  protected:
@@ -78,7 +72,7 @@ class ProgramRun : public ::testing::Test {
       r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    r.stderrText = ReadFile(errPath);
+    r.stderrText = test_support::ReadFile(errPath);
     return r;
   }
 

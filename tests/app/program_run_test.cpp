@@ -5,7 +5,7 @@
 namespace {
 
 using program_run::ProgramRun;
-using program_run::ReadFile;
+using test_support::ReadFile;
 using program_run::RunResult;
 
 TEST_F(ProgramRun, CloseAndYesEndsCleanly) {
@@ -16,7 +16,7 @@ TEST_F(ProgramRun, CloseAndYesEndsCleanly) {
   ASSERT_TRUE(fs::exists(program_ / "RELAR0.BAK"));
   EXPECT_EQ(fs::file_size(program_ / "RELAR0.BAK"), 0u);
   for (int n = 0; n <= 11; ++n) EXPECT_FALSE(fs::exists(program_ / ("PLayer" + std::to_string(n) + ".TMP"))) << n;
-  const std::string journal = ReadFile(program_ / "MENUREC.TXT");
+  const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
   EXPECT_EQ(Count(journal, "#0000 : Ende: "), 1) << journal;
   EXPECT_TRUE(std::regex_search(journal, std::regex(R"(#0000 : Ende:  \d\d\.\d\d\.\d\d  \d\d:\d\d:\d\d h \r\n)")))
       << journal;
@@ -29,7 +29,7 @@ TEST_F(ProgramRun, NoKeepsTheProgramAndAsksAgainOnTheNextClose) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "exit question answered no"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "exit question answered yes"), 1) << r.stderrText;
-  EXPECT_EQ(Count(ReadFile(program_ / "MENUREC.TXT"), "Ende: "), 1);
+  EXPECT_EQ(Count(ReadFile((program_ / "MENUREC.TXT").string()), "Ende: "), 1);
 }
 
 TEST_F(ProgramRun, CloseDuringTheStartPauseIsAnsweredAfterStartUp) {

@@ -16,6 +16,7 @@
 #include "core/program_folders.hpp"
 #include "core/work_area.hpp"
 #include "platform/backend.hpp"
+#include "test_support.hpp"
 
 namespace param_test {
 
@@ -63,12 +64,7 @@ class SettingsTest : public ::testing::Test {
     const auto b = FileBytes("MENUREC.TXT");
     return std::string(b.begin(), b.end());
   }
-  // Message boxes shown so far: each sounds the warning beep first.
-  static size_t Warnings() {
-    size_t n = 0;
-    for (int kind : platform::Host().Beeps()) n += kind == 4;
-    return n;
-  }
+  static size_t Warnings() { return test_support::MessageBoxesShown(); }
 };
 
 inline std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {

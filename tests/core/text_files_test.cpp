@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "test_support.hpp"
 
 namespace fs = std::filesystem;
 
@@ -15,12 +16,7 @@ namespace {
 constexpr size_t kLine = 42;
 constexpr size_t kBlock = 26 * kLine;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string ProgramFile(const char* name) { return ReadAll(std::string(HOLVANE_PROGRAM_DIR) + "/" + name); }
+std::string ProgramFile(const char* name) { return test_support::ReadFile(std::string(HOLVANE_PROGRAM_DIR) + "/" + name); }
 
 std::string MenuLine(const std::string& file, int block, int line) {
   return file.substr(size_t(block) * kBlock + size_t(line) * kLine, 40);
@@ -95,7 +91,7 @@ ToolRun RunTool(const std::string& texts, const std::string& menus) {
   fs::create_directory(dir + "/out");
   const std::string cmd = std::string("'") + HOLVANE_MAKE_TEXTS + "' '" + dir + "' '" + dir + "/out' 2>'" +
                           dir + "/errors'";
-  ToolRun r{std::system(cmd.c_str()), ReadAll(dir + "/errors")};
+  ToolRun r{std::system(cmd.c_str()), test_support::ReadFile(dir + "/errors")};
   if (r.status == 0 && fs::file_size(dir + "/out/TRUV.TXT") != 50232) r.status = -1;
   fs::remove_all(dir);
   return r;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "test_support.hpp"
 
 namespace {
 
@@ -18,13 +19,6 @@ const char* const kSources[] = {
     "ui/progress_bar.cpp",   "ui/menu_table.cpp",     "ui/command_icons.cpp",     "ui/side_menus.cpp",
     "ui/top_line.cpp",       "ui/screen_buttons.cpp", "ui/options_dialog.cpp",    "ui/screen_loop.cpp",
     "photo/command_loop.cpp"};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Named constants of a file: "kName = 123" (also in comma lists).
 std::map<std::string, int> NamedNumbers(const std::string& src) {
@@ -191,7 +185,7 @@ std::set<int> TextNumbersOf(const std::string& src) {
 std::set<int> CollectAll() {
   std::set<int> numbers;
   for (const char* rel : kSources) {
-    const std::string src = ReadFile(std::string(HOLVANE_SOURCE_DIR) + "/" + rel);
+    const std::string src = test_support::ReadFile(std::string(HOLVANE_SOURCE_DIR) + "/" + rel);
     if (src.empty()) continue;  // a module not written yet asks for nothing
     for (int n : TextNumbersOf(src)) numbers.insert(n);
   }
@@ -231,7 +225,7 @@ TEST(TextNumbers, EveryRequestedTextExistsInBothLanguages) {
   for (int known : {40, 697, 738, 1042, 2885, 4021, 4022, 2927, 2938, 10, 626, 287, 1013})
     EXPECT_TRUE(numbers.count(known)) << "text " << known << " was not collected";
   for (const char* name : {"TRUV.TX0", "TRUV_EN.TX0"}) {
-    const std::string file = ReadFile(std::string(HOLVANE_PROGRAM_DIR) + "/" + name);
+    const std::string file = test_support::ReadFile(std::string(HOLVANE_PROGRAM_DIR) + "/" + name);
     ASSERT_FALSE(file.empty()) << name;
     for (int n : numbers) EXPECT_FALSE(TextOf(file, n).empty()) << name << " has no text " << n;
   }

@@ -19,6 +19,7 @@
 #include "platform/backend.hpp"
 #include "ui/headless_screen.hpp"
 #include "ui/input_forms.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -61,21 +62,12 @@ class CorrectionParams : public ::testing::Test {
     core::ReadParamBlock(7, &c, int(sizeof c));
     return c;
   }
-  std::string Journal() const {
-    std::ifstream in(folder + core::kJournalName, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static size_t MessageBoxes() {
-    size_t n = 0;
-    for (int kind : platform::Host().Beeps()) n += kind == 4;
-    return n;
-  }
+  std::string Journal() const { return test_support::ReadFile(folder + core::kJournalName); }
+  static size_t MessageBoxes() { return test_support::MessageBoxesShown(); }
 };
 
 // The fields in order: A2, A3, GL, UeZ, UeO, PN, DC, BL, SI, AZ, AV, AN,
-// switch 13, switch 14. Yes/no letters go straight after the key that
-// reached the field: a letter met while the form polls the pointer counts
-// as a click.
+// switch 13, switch 14.
 TEST_F(CorrectionParams, FormValuesAreStoredAndJournalledUnlessEscaped) {
   struct Case {
     const char* name;

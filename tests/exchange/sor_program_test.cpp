@@ -241,7 +241,7 @@ std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
 int ScratchFolders() {
   int n = 0;
   for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    n += e.path().filename().string().rfind("holvane-preview-", 0) == 0;
+    n += e.path().filename().string().rfind("holvane-scratch-", 0) == 0;
   return n;
 }
 

@@ -32,18 +32,12 @@
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
 #include "ui/headless_screen.hpp"
+#include "test_support.hpp"
 
 namespace {
 
 int gRedraws = 0, gAlerts = 0;
 std::string gInfoLine;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The command loop on a headless 1024 x 768 screen with the full button
 // row, over a work folder whose layer 0 is recorded in the undo store and
@@ -69,23 +63,12 @@ class UndoEndToEnd : public ::testing::Test {
                                std::string("command_loop_failed_") +
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
     core::FreeUndoStore();
-    core::ResetMainWindowState();
-    core::ResetLanguageTextsState();
-    core::ResetCheckedFilesState();
-    core::Hooks = core::ProgramHooks{};
-    core::UndoHooks = core::TUndoHooks{};
-    core::ShellHooks = core::AppShellHooks{};
-    ui::ResetScreenLoopState();
-    ui::ResetScreenButtonsState();
-    ui::ResetSideMenusState();
-    ui::ResetMenuTableState();
-    ui::ResetTopLineState();
-    ui::ResetInfoLinesState();
+    ui_test::ResetMainScreenModules();
     core::WorkFolder.clear();
     std::filesystem::remove_all(folder);
   }
 
-  std::string Layer() const { return ReadAll(folder + "Layer0.TMP"); }
+  std::string Layer() const { return test_support::ReadFile(folder + "Layer0.TMP"); }
 
   // Runs the command loop over the clicks on the named buttons; the script
   // then runs out, which closes the loop.

@@ -1,4 +1,5 @@
 #include "platform/images.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -17,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPictures = std::string(HOLVANE_TEST_FIXTURES) + "/pictures/";
-
-std::vector<uint8_t> Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A reference decode: ImageMagick's pixels, kept as PNG and read with libpng.
 struct RgbPicture {
@@ -188,7 +184,7 @@ TEST(ImageRead, BmpHeaderVariantsGiveTheSamePixels) {
     int bits;
     uint32_t mask;
   };
-  const auto fixture = [](const char* f) { return Slurp(kPictures + f); };
+  const auto fixture = [](const char* f) { return test_support::ReadFileBytes(kPictures + f); };
   const Case cases[] = {
       {"top-down 24", [&] { return TopDown(fixture("bmp24.bmp")); }, "bmp24.bmp", 24, 0xFFFFFF},
       {"BI_RGB 16", [&] { return InfoHeaderOf(fixture("bmp16_555.bmp"), 0, false); }, "bmp16_555.bmp", 15, 0xF8F8F8},
@@ -273,7 +269,7 @@ TEST(ImageRead, DirectPixelsScaleLikeGdi) {
 }
 
 TEST(ImageRead, DamagedFilesGiveACleanError) {
-  const auto fixture = [](const char* f) { return Slurp(kPictures + f); };
+  const auto fixture = [](const char* f) { return test_support::ReadFileBytes(kPictures + f); };
   const auto patched = [&](const char* f, size_t at, uint32_t v) {
     auto d = fixture(f);
     SetLe32(d, at, v);
@@ -340,7 +336,7 @@ TEST(ImageRead, TruncatedFilesFailWithoutReadingPastTheEnd) {
                          "jpeg_progressive.jpg", "jpeg_grey.jpg"};
   for (const char* f : files) {
     SCOPED_TRACE(f);
-    const std::vector<uint8_t> whole = Slurp(kPictures + f);
+    const std::vector<uint8_t> whole = test_support::ReadFileBytes(kPictures + f);
     ASSERT_FALSE(whole.empty());
     const size_t n = whole.size();
     for (size_t cut : {size_t(0), size_t(1), size_t(2), size_t(5), size_t(13), size_t(14), size_t(20), size_t(60),
@@ -472,9 +468,9 @@ TEST(ImageWrite, FailuresLeaveNoFileBehind) {
   EXPECT_EQ(WriteJpeg(Image{}, target, 90), ImageError::BadFormat);
   EXPECT_EQ(SaveSurfacePng(Surface{}, target), ImageError::BadFormat);
   EXPECT_EQ(WriteBmp(img, dir / "no/such/folder/x.bmp"), ImageError::WriteFailed);
-  EXPECT_EQ(Slurp(target).size(), 3u);  // untouched
+  EXPECT_EQ(test_support::ReadFileBytes(target).size(), 3u);  // untouched
   ASSERT_EQ(WriteBmp(img, target), ImageError::None);  // replaced whole
-  EXPECT_EQ(Slurp(target).size(), 54u + 4 * 12);
+  EXPECT_EQ(test_support::ReadFileBytes(target).size(), 54u + 4 * 12);
   int files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++files;
   EXPECT_EQ(files, 1);  // no temporary file left over

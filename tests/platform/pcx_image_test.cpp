@@ -1,4 +1,5 @@
 #include "platform/pcx_image.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@ namespace {
 
 const std::string kPictures = std::string(HOLVANE_TEST_FIXTURES) + "/pictures/";
 
-std::vector<uint8_t> Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // netpbm's decode (pcxtoppm) of a fixture, binary PPM.
 struct Ppm {
   int width = 0, height = 0;
@@ -29,7 +25,7 @@ struct Ppm {
 };
 
 Ppm ReadPpm(const std::string& path) {
-  const std::vector<uint8_t> b = Slurp(path);
+  const std::vector<uint8_t> b = test_support::ReadFileBytes(path);
   Ppm ppm;
   int maxValue = 0, consumed = 0;
   const std::string text(b.begin(), b.begin() + std::min<size_t>(b.size(), 40));
@@ -55,7 +51,7 @@ PcxHeader Parse(const std::vector<uint8_t>& file) {
 }
 
 TEST(PcxImage, OneBitFixtureMatchesNetpbm) {
-  const std::vector<uint8_t> file = Slurp(kPictures + "pcx1_w13.pcx");
+  const std::vector<uint8_t> file = test_support::ReadFileBytes(kPictures + "pcx1_w13.pcx");
   const PcxHeader head = Parse(file);
   EXPECT_EQ(+head.bitsPerPixel, 1);
   EXPECT_EQ(+head.planes, 1);
@@ -82,7 +78,7 @@ TEST(PcxImage, OneBitFixtureMatchesNetpbm) {
 }
 
 TEST(PcxImage, EightBitFixtureIndexesItsPalette) {
-  const std::vector<uint8_t> file = Slurp(kPictures + "pcx8.pcx");
+  const std::vector<uint8_t> file = test_support::ReadFileBytes(kPictures + "pcx8.pcx");
   const PcxHeader head = Parse(file);
   ASSERT_EQ(+head.bitsPerPixel, 8);
   ASSERT_GE(file.size(), kPcxHeadSize + 769);

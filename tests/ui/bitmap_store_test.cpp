@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base_drawing.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -34,11 +35,6 @@ const char* const kNamedKeywords[] = {
     "Printer16", "StepMinus", "StepPlus", "_LDAktion", "_LDFrei", "_LDGLayer3D", "_LDGLayer2D", "_LDWLayer",
     "_LDNotWLayer", "_Holvane",
 };
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The arguments of the call whose "(" is at `open`, split at the commas of
 // its own level; string and character literals are skipped whole.
@@ -78,7 +74,7 @@ std::set<std::string> KeywordsNamedInSources() {
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
       const std::string ext = e.path().extension().string();
       if ((ext != ".cpp" && ext != ".hpp") || e.path().stem() == "bitmap_store") continue;
-      const std::string text = ReadText(e.path());
+      const std::string text = test_support::ReadFile(e.path());
       for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
         const std::string name = (*it)[1];
         if (name.rfind("Register", 0) == 0) continue;

@@ -2,40 +2,35 @@
 // A headless screen for the toolkit's tests: a fresh backend driven by the
 // script, every module state that drawing and polling touch put back, and
 // the device context acquired.
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <cstdlib>
 
 #include "core/app_shell.hpp"
+#include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
+#include "core/program_entry.hpp"
+#include "core/program_hooks.hpp"
+#include "core/work_backup.hpp"
 #include "core/base_drawing.hpp"
 #include "core/crosshair.hpp"
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
 #include "core/main_window.hpp"
 #include "platform/backend.hpp"
+#include "test_support.hpp"
+#include "ui/info_lines.hpp"
+#include "ui/menu_table.hpp"
 #include "ui/own_windows.hpp"
+#include "ui/screen_buttons.hpp"
+#include "ui/screen_loop.hpp"
+#include "ui/side_menus.hpp"
+#include "ui/top_line.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
 
 namespace ui_test {
 
-// A fresh private folder (with its trailing slash) under the temporary folder.
-inline std::string MakeTempFolder(const std::string& prefix) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
-  return std::string(mkdtemp(tmpl.data())) + "/";
-}
-
-// A text file of numbered texts: text n reads "Text n".
-inline void WriteNumberedTexts(const std::string& path, int count) {
-  std::string file;
-  for (int n = 0; n < count; ++n) {
-    std::string line = "Text " + std::to_string(n);
-    line.resize(40, ' ');
-    file += line + "\r\n";
-  }
-  std::ofstream(path, std::ios::binary) << file;
-}
+using test_support::MakeTempFolder;
+using test_support::WriteNumberedTexts;
 
 inline void StartHeadlessScreen(const std::string& script, int width = 640, int height = 480) {
   platform::SetHost(platform::CreateHeadlessBackend(width, height, script));
@@ -50,6 +45,24 @@ inline void StartHeadlessScreen(const std::string& script, int width = 640, int 
   ui::ResetOwnWindowsState();
   core::AcquireScreenDC();
   core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
+}
+
+// Puts back every module the main screen's loop and menus touch, with the
+// hook tables: for tests that run the loop and must leave nothing behind.
+inline void ResetMainScreenModules() {
+  core::ResetMainWindowState();
+  core::ResetLanguageTextsState();
+  core::ResetProgramEntryState();
+  core::ResetCheckedFilesState();
+  core::Hooks = core::ProgramHooks{};
+  core::UndoHooks = core::TUndoHooks{};
+  core::ShellHooks = core::AppShellHooks{};
+  ui::ResetInfoLinesState();
+  ui::ResetScreenButtonsState();
+  ui::ResetTopLineState();
+  ui::ResetMenuTableState();
+  ui::ResetSideMenusState();
+  ui::ResetScreenLoopState();
 }
 
 }  // namespace ui_test

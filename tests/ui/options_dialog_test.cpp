@@ -25,6 +25,7 @@
 #include "ui/headless_screen.hpp"
 #include "ui/input_forms.hpp"
 #include "ui/tab_panel.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -107,11 +108,7 @@ class OptionsDialog : public ::testing::Test {
   static void PutRecord(int16_t layer) {
     std::ofstream(LayerPath(layer), std::ios::binary) << std::string(sizeof(core::TPathRecord), '\0');
   }
-  static size_t MessageBoxes() {
-    size_t n = 0;
-    for (int kind : platform::Host().Beeps()) n += kind == 4;
-    return n;
-  }
+  static size_t MessageBoxes() { return test_support::MessageBoxesShown(); }
 };
 
 TEST_F(OptionsDialog, ProgramPageChangesTheNumberOfLayers) {
@@ -192,8 +189,6 @@ TEST_F(OptionsDialog, QuickOptionsRedrawOnlyForTheRulers) {
     int16_t value;        // block 3 +100
     uint8_t repaintFlag;  // 2: the screen was laid out and redrawn
   };
-  // The yes/no key goes first: a key that arrives while the form polls the
-  // pointer counts as a click.
   const Case cases[] = {
       {"text j\nkey F1\n", 1, 10, 2},
       {"key Down\ntext 55\nkey F1\n", 0, 55, 0},

@@ -13,6 +13,7 @@
 #include "platform/backend.hpp"
 #include "platform/files.hpp"
 #include "platform/images.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -20,11 +21,6 @@ namespace fs = std::filesystem;
 
 const fs::path kArchiveSources = fs::path(HOLVANE_SOURCE_DIR) / "data/pictures/archive";
 const std::string kFixtures = std::string(HOLVANE_TEST_FIXTURES) + "/pictures/";
-
-std::vector<uint8_t> FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void PutI32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
@@ -48,11 +44,11 @@ class PictureArchive : public ::testing::Test {
   // Fixture pictures, a member of exactly 65,535 bytes and an empty member.
   std::vector<ui::TArchiveMember> Members() const {
     std::vector<ui::TArchiveMember> m;
-    m.push_back({"bmp8.bmp", FileBytes(kFixtures + "bmp8.bmp")});
+    m.push_back({"bmp8.bmp", test_support::ReadFileBytes(kFixtures + "bmp8.bmp")});
     m.push_back({"Big.bin", std::vector<uint8_t>(65535)});
     for (size_t i = 0; i < m.back().data.size(); ++i) m.back().data[i] = uint8_t(i * 7 + i / 251);
     m.push_back({"empty.txt", {}});
-    m.push_back({"gif_colour.gif", FileBytes(kFixtures + "gif_colour.gif")});
+    m.push_back({"gif_colour.gif", test_support::ReadFileBytes(kFixtures + "gif_colour.gif")});
     return m;
   }
 
@@ -100,7 +96,7 @@ TEST_F(PictureArchive, MissingMemberGivesFalseAndLeavesNoFile) {
   EXPECT_FALSE(ui::ExtractArchiveMember(Path("NOARCHIVE.DAT"), "BMP8.BMP", out));
   EXPECT_FALSE(fs::exists(out));
   ASSERT_TRUE(ui::ExtractArchiveMember(archive, "gif_colour.gif", out));
-  EXPECT_EQ(FileBytes(out), FileBytes(kFixtures + "gif_colour.gif"));
+  EXPECT_EQ(test_support::ReadFileBytes(out), test_support::ReadFileBytes(kFixtures + "gif_colour.gif"));
   // The empty name and the end entry's name match nothing.
   EXPECT_FALSE(ui::ExtractArchiveMember(archive, "", out));
   EXPECT_FALSE(fs::exists(out));
@@ -172,7 +168,7 @@ TEST_F(PictureArchive, InstalledPicturesHaveTheSizesTheDialogsDraw) {
                         {"_QuorvelG.BMP", 97, 60, 8, true}};
   std::vector<ui::TArchiveMember> sources;
   for (const auto& e : fs::directory_iterator(kArchiveSources))
-    sources.push_back({e.path().filename().string(), FileBytes(e.path())});
+    sources.push_back({e.path().filename().string(), test_support::ReadFileBytes(e.path())});
   std::sort(sources.begin(), sources.end(),
             [](const ui::TArchiveMember& a, const ui::TArchiveMember& b) { return a.name < b.name; });
   const std::string archive = Write("ZqsBiPrg.DAT", ui::EncodePictureArchive(sources));
@@ -195,7 +191,7 @@ TEST_F(PictureArchive, InstalledPicturesHaveTheSizesTheDialogsDraw) {
   // The archive the build made with the tool holds the same bytes.
   const fs::path built = fs::path(HOLVANE_PROGRAM_DIR) / "ZqsBiPrg.DAT";
   if (!fs::exists(built)) GTEST_SKIP() << "the data files are not built";
-  EXPECT_EQ(FileBytes(built), FileBytes(archive));
+  EXPECT_EQ(test_support::ReadFileBytes(built), test_support::ReadFileBytes(archive));
   const fs::path forms = fs::path(HOLVANE_PROGRAM_DIR) / "ZqsBild.DAT";
   std::vector<uint8_t> nothing;
   EXPECT_TRUE(fs::exists(forms));

@@ -19,6 +19,7 @@
 #include "platform/pcx_image.hpp"
 #include "ui/picture_archive.hpp"
 #include "ui/picture_grids.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -26,11 +27,6 @@ namespace fs = std::filesystem;
 
 const std::string kPictures = std::string(HOLVANE_TEST_FIXTURES) + "/pictures/";
 constexpr uint32_t kMarker = 0x123456;  // the screen before a preview
-
-std::vector<uint8_t> Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void Spill(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -275,7 +271,7 @@ TEST_F(ReliefPreviews, DialogRlfPreview) {
 
 TEST_F(ReliefPreviews, PcxOneBitInBlackAndWhiteFromRowZero) {
   ui::PreviewPcx(kPictures + "pcx1_w13.pcx", 0, 0, 100, 100);
-  const std::vector<uint8_t> ppm = Slurp(kPictures + "ref/pcx1_w13.pcx.ppm");
+  const std::vector<uint8_t> ppm = test_support::ReadFileBytes(kPictures + "ref/pcx1_w13.pcx.ppm");
   const size_t pixels = ppm.size() - 13 * 10 * 3;  // netpbm's decode after its text head
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 17; ++x) {  // 16 decoded pixels, the last drawn column repeats pixel 15
@@ -288,7 +284,7 @@ TEST_F(ReliefPreviews, PcxOneBitInBlackAndWhiteFromRowZero) {
 }
 
 TEST_F(ReliefPreviews, PcxEightBitByPixelValue) {
-  const std::vector<uint8_t> file = Slurp(kPictures + "pcx8.pcx");
+  const std::vector<uint8_t> file = test_support::ReadFileBytes(kPictures + "pcx8.pcx");
   platform::PcxHeader head;
   ASSERT_TRUE(platform::ParsePcxHeader(file, head));
   ASSERT_EQ(head.width, 40);
@@ -309,7 +305,7 @@ TEST_F(ReliefPreviews, PcxEightBitByPixelValue) {
 }
 
 TEST_F(ReliefPreviews, PcxThatDrawsNothing) {
-  std::vector<uint8_t> pcx = Slurp(kPictures + "pcx8.pcx");
+  std::vector<uint8_t> pcx = test_support::ReadFileBytes(kPictures + "pcx8.pcx");
   const struct {
     const char* what;
     size_t at;
@@ -364,12 +360,12 @@ TEST_F(ReliefPreviews, WorkFolderStaysByteIdentical) {
   Write("p.RLF", Lang(5, 13, 0, 500, 16, [](int r, int c) { return int16_t(r + c); }));
   Write("p.VRP", {9, 9, 9});
   Write("p.TIF", {7, 7});
-  Write("p.pcx", Slurp(kPictures + "pcx8.pcx"));
-  Write("p.bmp", Slurp(kPictures + "bmp8.bmp"));
-  Write("p.DAT", ui::EncodePictureArchive({{"A.GIF", Slurp(kPictures + "gif_grey.gif")}}));
+  Write("p.pcx", test_support::ReadFileBytes(kPictures + "pcx8.pcx"));
+  Write("p.bmp", test_support::ReadFileBytes(kPictures + "bmp8.bmp"));
+  Write("p.DAT", ui::EncodePictureArchive({{"A.GIF", test_support::ReadFileBytes(kPictures + "gif_grey.gif")}}));
   const auto snapshot = [&] {
     std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& e : fs::directory_iterator(work_)) files[e.path().filename().string()] = Slurp(e.path());
+    for (const auto& e : fs::directory_iterator(work_)) files[e.path().filename().string()] = test_support::ReadFileBytes(e.path());
     return files;
   };
   const auto before = snapshot();
@@ -431,8 +427,8 @@ TEST_F(ReliefPreviews, WorkFolderStaysByteIdentical) {
 }
 
 TEST_F(ReliefPreviews, ArchivePicturesDecodeInMemory) {
-  const std::vector<uint8_t> gif = Slurp(kPictures + "gif_grey.gif");
-  const std::vector<uint8_t> bmp = Slurp(kPictures + "bmp8.bmp");
+  const std::vector<uint8_t> gif = test_support::ReadFileBytes(kPictures + "gif_grey.gif");
+  const std::vector<uint8_t> bmp = test_support::ReadFileBytes(kPictures + "bmp8.bmp");
   Write("pics.DAT", ui::EncodePictureArchive({{"LOGO.GIF", gif}, {"BILD.BMP", bmp}, {"NOTE.TXT", bmp}}));
   const struct {
     const char* member;

@@ -85,21 +85,7 @@ class ScreenLoop : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
-  static void Reset() {
-    core::ResetMainWindowState();
-    core::ResetLanguageTextsState();
-    core::ResetProgramEntryState();
-    core::ResetCheckedFilesState();
-    core::Hooks = core::ProgramHooks{};
-    core::UndoHooks = core::TUndoHooks{};
-    core::ShellHooks = core::AppShellHooks{};
-    ui::ResetInfoLinesState();
-    ui::ResetScreenButtonsState();
-    ui::ResetTopLineState();
-    ui::ResetMenuTableState();
-    ui::ResetSideMenusState();
-    ui::ResetScreenLoopState();
-  }
+  static void Reset() { ui_test::ResetMainScreenModules(); }
 
   void Start(const std::string& script, uint8_t controlFlags = 2) {
     Reset();
@@ -128,19 +114,11 @@ class ScreenLoop : public ::testing::Test {
     core::DisplayModeFlags = 0;
   }
 
-  std::string Journal() const {
-    std::ifstream in(folder + core::kJournalName, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string Journal() const { return test_support::ReadFile(folder + core::kJournalName); }
 
-  // A left click on the rectangle's centre. It comes as the pointer move and
-  // Enter (a left click of the poll): a key waits in the buffer, so the
-  // press cannot slip between two polls of one pass.
+  // A left click on the rectangle's centre.
   static std::string ClickAt(const core::TScreenRect& r) {
-    return "move " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) +
-           "\nwait 50\nkey Enter\n";
+    return "click " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2) + "\n";
   }
 };
 

@@ -1,0 +1,51 @@
+#pragma once
+// Small helpers every folder's tests share: private folders, whole files,
+// numbered text files and the count of message boxes shown.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/backend.hpp"
+
+namespace test_support {
+
+// A fresh private folder (with its trailing slash) under the temporary folder.
+inline std::string MakeTempFolder(const std::string& prefix) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
+  return std::string(mkdtemp(tmpl.data())) + "/";
+}
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A text file of numbered texts: text n reads "Text n".
+inline void WriteNumberedTexts(const std::string& path, int count) {
+  std::string file;
+  for (int n = 0; n < count; ++n) {
+    std::string line = "Text " + std::to_string(n);
+    line.resize(40, ' ');
+    file += line + "\r\n";
+  }
+  std::ofstream(path, std::ios::binary) << file;
+}
+
+// Message boxes shown so far: each sounds the warning beep first.
+inline size_t MessageBoxesShown() {
+  size_t n = 0;
+  for (int kind : platform::Host().Beeps()) n += kind == 4;
+  return n;
+}
+
+}  // namespace test_support
