@@ -54,7 +54,9 @@ TEST(TextFiles, MenuBlocksCarryCodesInTheirColumns) {
       {&de, 2, 25, "Beenden" + std::string(29, ' ') + "9999"},
       {&de, 45, 7, "Werkzeugtabelle             2      W 944"},
       {&de, 10, 0, "Grafik NORM                 0       1105"},
-      {&de, 10, 7, "                            0          0"},
+      {&de, 10, 7, "Ergebnis ansehen            2      B1104"},
+      {&de, 10, 15, "DIN/ISO automat.            2       3112"},  // the exports start a row
+      {&de, 45, 25, "Beenden" + std::string(29, ' ') + "9999"},
       {&de, 27, 4, "WZ-L\x84nge messen                    L3214"},
       {&de, 30, 5, "                                       0"},
       {&en, 2, 19, "Undo                               U 632"},

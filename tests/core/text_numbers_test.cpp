@@ -1,8 +1,9 @@
-// Every text number the main screen's code asks for must have a text in
-// both language files as built. The numbers are collected from the sources
+// Every text number the program's code asks for must have a text in both
+// language files as built. The numbers are collected from the sources
 // themselves, so a new request cannot slip past without its text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -14,11 +15,21 @@
 
 namespace {
 
-const char* const kSources[] = {
-    "core/app_shell.cpp",    "core/title_line.cpp",   "core/display_options.cpp", "core/program_entry.cpp",
-    "ui/progress_bar.cpp",   "ui/menu_table.cpp",     "ui/command_icons.cpp",     "ui/side_menus.cpp",
-    "ui/top_line.cpp",       "ui/screen_buttons.cpp", "ui/options_dialog.cpp",    "ui/screen_loop.cpp",
-    "photo/command_loop.cpp"};
+// Every source folder of the program; a folder not made yet asks for nothing.
+const char* const kFolders[] = {"core", "ui", "drawing", "relief", "photo", "nc", "machine", "exchange"};
+
+std::vector<std::string> ProgramSources() {
+  std::vector<std::string> files;
+  for (const char* folder : kFolders) {
+    const std::filesystem::path dir = std::filesystem::path(HOLVANE_SOURCE_DIR) / folder;
+    if (!std::filesystem::is_directory(dir)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".cpp" || ext == ".hpp") files.push_back(entry.path().string());
+    }
+  }
+  return files;
+}
 
 // Named constants of a file: "kName = 123" (also in comma lists).
 std::map<std::string, int> NamedNumbers(const std::string& src) {
@@ -184,10 +195,8 @@ std::set<int> TextNumbersOf(const std::string& src) {
 
 std::set<int> CollectAll() {
   std::set<int> numbers;
-  for (const char* rel : kSources) {
-    const std::string src = test_support::ReadFile(std::string(HOLVANE_SOURCE_DIR) + "/" + rel);
-    if (src.empty()) continue;  // a module not written yet asks for nothing
-    for (int n : TextNumbersOf(src)) numbers.insert(n);
+  for (const std::string& path : ProgramSources()) {
+    for (int n : TextNumbersOf(test_support::ReadFile(path))) numbers.insert(n);
   }
   return numbers;
 }
@@ -222,7 +231,7 @@ TEST(TextNumbers, CollectorReadsCallsConstantsWrappersAndTables) {
 TEST(TextNumbers, EveryRequestedTextExistsInBothLanguages) {
   const std::set<int> numbers = CollectAll();
   // The collector must see the requests known to be there, or it checks nothing.
-  for (int known : {40, 697, 738, 1042, 2885, 4021, 4022, 2927, 2938, 10, 626, 287, 1013})
+  for (int known : {40, 697, 738, 1042, 2885, 4021, 4022, 2927, 2938, 10, 626, 287, 1013, 6, 7, 29, 2674, 3300})
     EXPECT_TRUE(numbers.count(known)) << "text " << known << " was not collected";
   for (const char* name : {"TRUV.TX0", "TRUV_EN.TX0"}) {
     const std::string file = test_support::ReadFile(std::string(HOLVANE_PROGRAM_DIR) + "/" + name);
