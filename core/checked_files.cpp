@@ -698,6 +698,8 @@ bool CopyWholeFile(const std::string& from, const std::string& to) {
   std::string bytes;
   int err = 0;
   if (!TakeFault(FaultPoint::Read, err)) err = platform::ReadWholeFile(from, bytes);
+  // A read that came back short (the file changed under it) must not replace the target.
+  if (err == 0 && int64_t(bytes.size()) != platform::FileSize(from)) err = EIO;
   if (!Primitive(FaultPoint::None, err)) {
     Fail(1001, Arrow(" -> Reset() " + from));
     return false;

@@ -10,6 +10,7 @@
 #include "core/crosshair.hpp"
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
+#include "core/language_switch.hpp"
 #include "core/language_texts.hpp"
 #include "core/main_window.hpp"
 #include "core/param_store.hpp"
@@ -101,7 +102,10 @@ void StartUpProgram(uint8_t options, int16_t showMode) {
   ToolBarLayout = (options & 0x10) != 0 ? 2 : 1;
   ScreenControlFlags = 7;
   LastCursorMode = 0;
+  const bool firstStart = !platform::FileExists(platform::ResolveExistingPath(FolderJoin(WorkFolder, "TRUV.PAR")));
   CheckParamFile();
+  // A first start speaks the user's language before any text or menu is read.
+  if (firstStart) ChooseFirstStartLanguage();
   PaletteColorCount = 245;
   ImageRampBase = 42;
   ScreenDCState = 0;

@@ -1,22 +1,109 @@
 #include "core/sounds.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/language_texts.hpp"
+#include "core/param_store.hpp"
 #include "core/program_folders.hpp"
+#include "core/system_helpers.hpp"
 #include "platform/backend.hpp"
 #include "platform/files.hpp"
 
 namespace core {
 
+std::string LastSoundAlias;
+
+namespace {
+
+// "CAD/CAM für Fräs-/Graviermaschinen" with ü and ä in the DOS code page.
+constexpr const char kSubtitle[] = "CAD/CAM f\x81r Fr\x84s-/Graviermaschinen";
+constexpr const char kVersion[] = "Ver.: 7.036.0 251211";
+
+// Played files stay known by their alias, as an opened device would: a
+// replay plays the file the alias was opened with first.
+struct TOpenedSound {
+  std::string alias, path;
+};
+std::vector<TOpenedSound> gOpened;
+
+const std::string* PathOfAlias(const std::string& alias) {
+  for (const auto& s : gOpened)
+    if (s.alias == alias) return &s.path;
+  return nullptr;
+}
+
+std::string TwoDigits(int32_t v) {
+  std::string s = std::to_string(v);
+  if (s.size() < 2) s.insert(s.begin(), '0');
+  return s;
+}
+
+}  // namespace
+
+bool OpenAndPlaySound(const std::string& file, const std::string& alias) {
+  const std::string path = platform::ResolveExistingPath(FolderJoin(FolderJoin(WorkFolder, "VMedia"), file));
+  if (alias.empty() || !platform::FileExists(path)) return false;
+  LastSoundAlias = alias;
+  const std::string* opened = PathOfAlias(alias);
+  if (opened == nullptr) gOpened.push_back({alias, path});
+  platform::Host().PlayWav(opened != nullptr ? *opened : path);
+  return true;
+}
+
+bool ReplaySound() {
+  const std::string* path = PathOfAlias(LastSoundAlias);
+  if (LastSoundAlias.empty() || path == nullptr) return false;
+  platform::Host().PlayWav(*path);
+  return true;
+}
+
+bool StopSound() {
+  if (LastSoundAlias.empty()) return false;
+  platform::Host().StopSound();
+  return true;
+}
+
 bool PlaySoundById(int16_t id) {
-  const char* name = nullptr;
   switch (id) {
-    case 10: name = "StartAuf.wav"; break;
-    case 30: name = "EndeBYE.wav"; break;
+    case 10: return OpenAndPlaySound("StartAuf.wav", "Mid10");
+    case 20: return OpenAndPlaySound("InfoSFT.wav", "Mid20");
+    case 21: return OpenAndPlaySound("InfoFanfare.wav", "Mid21");
+    case 30: return OpenAndPlaySound("EndeBYE.wav", "Mid30");
+    case 0: return ReplaySound();
+    case -1: return StopSound();
     default: return false;
   }
-  const std::string path = platform::ResolveExistingPath(FolderJoin(FolderJoin(WorkFolder, "VMedia"), name));
-  if (!platform::FileExists(path)) return false;
-  platform::Host().PlayWav(path);
-  return true;
+}
+
+std::string ProgramSubtitleText() { return kSubtitle; }
+
+std::string ProgramTitleText() { return EditionName() + " - " + kSubtitle; }
+
+std::string VersionText() { return kVersion; }
+
+std::string ElapsedTimeText(int32_t seconds) {
+  seconds = std::max(seconds, 0);  // a damaged settings block must not show a negative time
+  const int32_t h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+  return std::to_string(h) + "h : " + TwoDigits(m) + "min : " + TwoDigits(s) + "sec";
+}
+
+void RunningTimeLines(std::string& line1, std::string& line2) {
+  uint8_t block0[56];
+  ReadParamBlock(0, block0, int(sizeof block0));
+  int32_t runMs = 0, totalS = 0;
+  std::memcpy(&runMs, block0 + 48, 4);
+  std::memcpy(&totalS, block0 + 52, 4);
+  const int64_t total = std::clamp<int64_t>(int64_t(runMs / 1000) + totalS, 0, INT32_MAX);
+  line1 = LanguageText(3019, -29) + ": " + ElapsedTimeText(runMs / 1000);
+  line2 = LanguageText(3020, -39) + ": " + ElapsedTimeText(int32_t(total));
+}
+
+void ResetSoundsState() {
+  LastSoundAlias.clear();
+  gOpened.clear();
 }
 
 }  // namespace core

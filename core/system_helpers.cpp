@@ -18,8 +18,11 @@ namespace core {
 
 int16_t EditionCode = 0;
 bool ExitQuestionShowing = false;
+std::string LastMessageBoxText;
 
 namespace {
+
+constexpr int16_t kTextNoOpener = 4302;
 
 enum class BoxResult : uint8_t { Ok, Cancel, Abort, Retry, Ignore, Yes, No };
 
@@ -235,17 +238,22 @@ std::string DosToUtf8(const std::string& s) {
 
 // Caption and text are in the DOS code page and converted when drawn; with
 // convert false the text is drawn as it stands.
-bool RunBox(const std::string& caption, const std::string& text, uint16_t set, bool convert) {
+BoxResult RunBoxResult(const std::string& caption, const std::string& text, uint16_t set, bool convert) {
   PlayMessageBeep(4);
+  LastMessageBoxText = text;
   platform::Backend& host = platform::Host();
   if (platform::ScriptRunner* script = host.Script()) {
     const platform::BoxAnswer a = script->TakeAnswer(
         ExitQuestionShowing, [&](uint32_t ms) { host.Sleep(ms); }, [&] { return host.TickCount(); });
     if (a == platform::BoxAnswer::None)
       platform::FailRun("a message box has no answer in the script: " + DosToUtf8(caption) + ": " + DosToUtf8(text));
-    return IsTrueResult(FromScript(a));
+    return FromScript(a);
   }
-  return IsTrueResult(RunInteractiveBox(caption, text, set, convert));
+  return RunInteractiveBox(caption, text, set, convert);
+}
+
+bool RunBox(const std::string& caption, const std::string& text, uint16_t set, bool convert) {
+  return IsTrueResult(RunBoxResult(caption, text, set, convert));
 }
 
 }  // namespace
@@ -258,6 +266,18 @@ bool ShowMessageBox(const std::string& caption, const std::string& text, uint16_
 
 bool ShowMessageBoxZ(const std::string& caption, const std::string& text, uint16_t buttons) {
   return RunBox(caption, text, buttons, false);
+}
+
+int16_t ShowMessageBoxButton(const std::string& caption, const std::string& text, uint16_t buttons) {
+  switch (RunBoxResult(caption, text, buttons, true)) {
+    case BoxResult::Ok: return kIdOk;
+    case BoxResult::Abort: return kIdAbort;
+    case BoxResult::Retry: return kIdRetry;
+    case BoxResult::Ignore: return kIdIgnore;
+    case BoxResult::Yes: return kIdYes;
+    case BoxResult::No: return kIdNo;
+    default: return kIdCancel;
+  }
 }
 
 void CaptureMouse() { platform::Host().CaptureMouse(true); }
@@ -282,7 +302,12 @@ bool RunProcessAndWait(const std::vector<std::string>& argv, bool hidden) {
   return false;
 }
 
-bool OpenDocumentOrLink(const std::string& target) { return platform::OpenDocument(target); }
+bool OpenDocumentOrLink(const std::string& target) {
+  if (platform::OpenDocument(target)) return true;
+  // Without a desktop opener (xdg-open) nothing would happen at all.
+  ShowWarning(LanguageText(kTextNoOpener, -39) + "\r\n" + target);
+  return false;
+}
 
 std::string WindowsFolder() { return {}; }
 

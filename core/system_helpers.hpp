@@ -26,6 +26,11 @@ void PlayMessageBeep(int16_t kind);
 bool ShowMessageBox(const std::string& caption, const std::string& text, uint16_t buttons);
 // The same for a long text that is not converted.
 bool ShowMessageBoxZ(const std::string& caption, const std::string& text, uint16_t buttons);
+// The button that answered a box (caption and text as ShowMessageBox takes them).
+enum : int16_t { kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7 };
+int16_t ShowMessageBoxButton(const std::string& caption, const std::string& text, uint16_t buttons);
+// The text of the box shown last, as it was passed in (tests read it).
+extern std::string LastMessageBoxText;
 // Set while the exit question is showing, so that a scripted run whose
 // script has run out can answer it.
 extern bool ExitQuestionShowing;
@@ -41,7 +46,8 @@ bool RunProgram(const std::vector<std::string>& argv);
 // Starts a program and waits for its end; false when it could not be started
 // (reported) or its end could not be read.
 bool RunProcessAndWait(const std::vector<std::string>& argv, bool hidden);
-// Opens a document or a link with the desktop's program for it.
+// Opens a document or a link with the desktop's program for it (one
+// argument, no shell); a missing opener is reported with a warning.
 bool OpenDocumentOrLink(const std::string& target);
 std::string WindowsFolder();
 std::string FileRecordName(std::string_view rawName);

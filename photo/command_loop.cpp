@@ -14,9 +14,11 @@
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_errors.hpp"
+#include "ui/info_box.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/options_dialog.hpp"
+#include "ui/program_menu.hpp"
 #include "ui/screen_loop.hpp"
 #include "ui/top_line.hpp"
 #include "ui/view_input.hpp"
@@ -30,6 +32,7 @@ namespace {
 constexpr uint16_t kCmdEndCommandLoop = 9998;
 constexpr uint16_t kEditionCode = 18;
 constexpr uint16_t kCmdUndo = 632, kCmdRedo = 636, kCmdOptions = 1092, kCmdQuickOptions = 1093;
+constexpr uint16_t kCmdInfoBox = 1091, kCmdProgramMenu = 7901, kCmdHtmlHelp = 7940;
 
 void SetBlock3Byte(int offset, uint8_t value) {
   uint8_t b[120];
@@ -50,6 +53,9 @@ void ExecuteCommand(uint16_t code) {
       break;
     case kCmdOptions: ui::OptionsDialog(); break;
     case kCmdQuickOptions: ui::QuickOptionsDialog(); break;
+    case kCmdInfoBox: ui::ShowInfoBox(); break;
+    case kCmdProgramMenu: ui::RunProgramMenu(); break;
+    case kCmdHtmlHelp: ui::OpenEditionHtmlHelp(); break;
     default: break;
   }
 }

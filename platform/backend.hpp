@@ -64,12 +64,17 @@ class Backend {
 
   // Beeps sounded so far (recorded by the headless backend, for tests).
   const std::vector<int>& Beeps() const { return beeps_; }
+  // Sounds asked for so far, in order: the path of each ".wav" played, and
+  // kSoundStopped for each stop (recorded by both backends, for tests).
+  static constexpr const char* kSoundStopped = "stop";
+  const std::vector<std::string>& Sounds() const { return sounds_; }
 
  protected:
   std::unique_ptr<ScriptRunner> script_;
   std::vector<Message> queue_;  // oldest first
   size_t queueHead_ = 0;
   std::vector<int> beeps_;
+  std::vector<std::string> sounds_;
   // Empty peeks before the next script step. After a button press the gap
   // is longer: a poll that pumps several times before it reads the buttons
   // must still see the button down, as it would see a real click, which

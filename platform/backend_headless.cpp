@@ -66,8 +66,8 @@ class HeadlessBackend final : public Backend {
   void SetCursor(CursorKind) override {}
   void WarpPointer(int, int) override {}
   void CaptureMouse(bool) override {}
-  void PlayWav(const std::string&) override {}
-  void StopSound() override {}
+  void PlayWav(const std::string& path) override { sounds_.push_back(path); }
+  void StopSound() override { sounds_.emplace_back(kSoundStopped); }
   void Beep(int kind) override { beeps_.push_back(kind); }
   std::string Clipboard() override { return clipboard_; }
   void SetClipboard(std::string_view utf8) override { clipboard_ = utf8; }

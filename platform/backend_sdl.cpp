@@ -208,6 +208,7 @@ class SdlBackend final : public Backend {
   void CaptureMouse(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
   void PlayWav(const std::string& path) override {
+    sounds_.push_back(path);
     SDL_AudioSpec wavSpec;
     Uint8* buf = nullptr;
     Uint32 len = 0;
@@ -231,6 +232,7 @@ class SdlBackend final : public Backend {
   }
 
   void StopSound() override {
+    sounds_.emplace_back(kSoundStopped);
     if (audio_ != 0) SDL_ClearQueuedAudio(audio_);
   }
 

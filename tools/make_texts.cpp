@@ -4,9 +4,13 @@
 //               <TAB>German key<TAB>English key<TAB>code"
 //              "same<TAB>b<TAB>a" (block b is a copy of block a)  -> TRUV.TXT, TRUVMDE.TXT, TRUVMEN.TXT
 // Lines starting with "#" and empty lines are skipped.
+//   help_de.txt, help_en.txt  help topics as the help file holds them
+//                             -> V4HELP.TXT and V4HELPDE.TXT (German), V4HELPEN.TXT
 //
-// Both files are arrays of 42-byte lines (40 characters, CR LF) in the DOS
-// code page. Text n is line n; menu block b is lines 26b..26b+25. Anything the
+// Both text files are arrays of 42-byte lines (40 characters, CR LF) in the DOS
+// code page. Text n is line n; menu block b is lines 26b..26b+25. The help files
+// are lines of at most 100 characters with CR LF; a topic starts at its heading
+// "#nnnn Title" and ends before the next line that starts with "#". Anything the
 // program could not show as written fails the build with "file:line: reason".
 //
 // Usage: make_texts <source folder> <output folder>
@@ -325,6 +329,76 @@ std::string BuildMenuFile(const MenuSet& set, int lang) {
   return out;
 }
 
+// ---- help topics -----------------------------------------------------------
+
+constexpr size_t kHelpLineChars = 100;  // the help reader keeps no more of a line
+constexpr size_t kHelpTitleChars = 18;  // characters 7-24 of a heading
+
+bool FourDigits(const std::string& s, size_t at, int& n) {
+  if (s.size() < at + 4) return false;
+  n = 0;
+  for (size_t i = at; i < at + 4; ++i) {
+    if (!std::isdigit(uint8_t(s[i]))) return false;
+    n = n * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+// The topics of one language: the file's bytes and the numbers in order.
+struct HelpFile {
+  std::string bytes;
+  std::vector<int> topics;
+};
+
+void ParseHelp(const std::string& file, const std::vector<std::string>& lines, HelpFile& help, Errors& errors) {
+  std::set<int> seen;
+  std::vector<std::pair<int, std::string>> includes;  // number, where
+  bool inTopic = false;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const std::string where = file + ":" + std::to_string(k + 1);
+    std::string bad;
+    auto dos = ToDos(lines[k], bad);
+    if (!dos) {
+      errors.Add(where, "holds a character the DOS code page cannot show: \"" + bad + "\"");
+      continue;
+    }
+    const std::string& line = *dos;
+    int n = 0;
+    if (!line.empty() && line[0] == '#') {
+      // "#nnnn" alone or "#nnnn Title": the reader takes characters 2-5 as the number.
+      if (!FourDigits(line, 1, n) || (line.size() > 5 && line[5] != ' ') || line.size() > 6 + kHelpTitleChars)
+        errors.Add(where, "a heading is \"#\", four digits and a blank and a title of at most 18 characters");
+      else if (!seen.insert(n).second)
+        errors.Add(where, "topic " + std::to_string(n) + " is given twice");
+      else
+        help.topics.push_back(n);
+      inTopic = true;
+    } else if (line.size() > kHelpLineChars) {
+      errors.Add(where, "has " + std::to_string(line.size()) + " characters, at most 100 are shown");
+    } else if (inTopic && !line.empty() && line[0] == '$') {
+      if (!FourDigits(line, 1, n)) errors.Add(where, "an include is \"$\" and a topic number of four digits");
+      else includes.push_back({n, where});
+    } else if (inTopic && !line.empty() && line[0] == '&' && (line.size() < 2 || line[1] == ' ')) {
+      errors.Add(where, "a picture line names its picture: \"&name width height\"");
+    }
+    help.bytes += line + "\r\n";
+  }
+  for (const auto& [n, where] : includes)
+    if (!seen.count(n)) errors.Add(where, "includes topic " + std::to_string(n) + ", which the file lacks");
+  // The reader never counts the file's last line into a topic.
+  help.bytes += "#\r\n";
+}
+
+bool ReadHelpSource(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return true;
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -360,10 +434,28 @@ int main(int argc, char** argv) {
     for (const auto& e : errors.list) std::cerr << e << "\n";
     return 1;
   }
+  HelpFile help[2];
+  for (int lang = 0; lang < 2; ++lang) {
+    const std::string name = src + (lang == 0 ? "help_de.txt" : "help_en.txt");
+    std::vector<std::string> lines;
+    if (!ReadHelpSource(name, lines)) {
+      std::cerr << name << ": cannot read\n";
+      return 1;
+    }
+    ParseHelp(name, lines, help[lang], errors);
+  }
+  if (help[0].topics != help[1].topics)
+    errors.Add(src + "help_en.txt", "the topics differ from those of help_de.txt (numbers and order)");
+  if (!errors.list.empty()) {
+    for (const auto& e : errors.list) std::cerr << e << "\n";
+    return 1;
+  }
   const std::pair<const char*, std::string> outputs[] = {
       {"TRUV.TX0", BuildTextFile(texts, 0)},    {"TRUV_DE.TX0", BuildTextFile(texts, 0)},
       {"TRUV_EN.TX0", BuildTextFile(texts, 1)}, {"TRUV.TXT", BuildMenuFile(menus, 0)},
       {"TRUVMDE.TXT", BuildMenuFile(menus, 0)}, {"TRUVMEN.TXT", BuildMenuFile(menus, 1)},
+      {"V4HELP.TXT", help[0].bytes},            {"V4HELPDE.TXT", help[0].bytes},
+      {"V4HELPEN.TXT", help[1].bytes},
   };
   for (const auto& [name, bytes] : outputs)
     if (!WriteFile(dst + name, bytes)) return 1;

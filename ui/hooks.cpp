@@ -20,6 +20,7 @@
 #include "ui/path_drawing.hpp"
 #include "ui/progress_bar.hpp"
 #include "ui/screen_buttons.hpp"
+#include "ui/screen_loop.hpp"
 #include "ui/top_line.hpp"
 #include "ui/side_menus.hpp"
 #include "ui/view_background.hpp"
@@ -36,6 +37,9 @@ void WireStartUp() {
   h.PollViewInput = PollViewInput;
   h.WaitMouseRelease = WaitMouseRelease;
   h.ShowCommandHelp = ShowCommandHelp;
+  // Help mode shows the chosen command's topic; a pointer resting on a menu entry its tip.
+  ScreenLoopHooks.ShowHelpForCode = ShowHelpForCode;
+  ShowHelpTipHook = [](int16_t code, TScreenWindow& window) { ShowHelpTip(code, window); };
   h.RepaintOwnWindows = RepaintRegisteredWindows;
   h.ResetStartState = [] {
     ResetOwnWindowsState();

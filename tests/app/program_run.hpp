@@ -43,12 +43,18 @@ class ProgramRun : public ::testing::Test {
           ext == ".TMR")
         fs::remove_all(e.path());
     }
+    // A run in the built folder may have switched the language: start from the German set.
+    for (const auto& [from, to] : {std::pair{"TRUVMDE.TXT", "TRUV.TXT"}, std::pair{"TRUV_DE.TX0", "TRUV.TX0"},
+                                   std::pair{"V4HELPDE.TXT", "V4HELP.TXT"}})
+      if (fs::exists(program_ / from)) fs::copy_file(program_ / from, program_ / to, fs::copy_options::overwrite_existing);
   }
   void TearDown() override {
     if (!HasFailure()) fs::remove_all(root_);
   }
 
-  RunResult Run(const std::string& script, const std::string& size = "1024x768") {
+  // The locale decides the language of a first start; every run here is one.
+  RunResult Run(const std::string& script, const std::string& size = "1024x768",
+                const std::string& lang = "de_DE.UTF-8") {
     const fs::path scriptPath = root_ / "script.txt";
     std::ofstream(scriptPath) << script;
     const fs::path errPath = root_ / "stderr.txt";
@@ -58,7 +64,7 @@ class ProgramRun : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, elsewhere_.c_str());
     std::vector<std::string> env = {"HOLVANE_HEADLESS=1", "HOLVANE_SCRIPT=" + scriptPath.string(),
-                                    "HOLVANE_SIZE=" + size, "PATH=/usr/bin:/bin"};
+                                    "HOLVANE_SIZE=" + size, "PATH=/usr/bin:/bin", "LANG=" + lang};
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -28,7 +28,9 @@ std::string Padded(const std::string& s) { return s + std::string(40 - s.size(),
 
 TEST(TextFiles, NumberedTextsAreFortyColumnLines) {
   const std::string de = ProgramFile("TRUV.TX0");
-  ASSERT_EQ(de.size(), 4025 * kLine);
+  // At least the 4025 lines of the catalogue; texts of our own lie beyond.
+  ASSERT_EQ(de.size() % kLine, 0u);
+  ASSERT_GE(de.size(), 4025 * kLine);
   for (size_t at = 0; at < de.size(); at += kLine) ASSERT_EQ(de.substr(at + 40, 2), "\r\n") << at / kLine;
   EXPECT_EQ(de.substr(420, 42), Padded("Programm beenden?") + "\r\n");
   EXPECT_EQ(de.substr(0, 40), std::string(40, ' '));
@@ -80,27 +82,36 @@ TEST(TextFiles, MenuBlocksCarryCodesInTheirColumns) {
 #ifdef HOLVANE_MAKE_TEXTS
 namespace {
 
+const char kGoodTexts[] = "# comment\n10\tJa\tYes\n";
+const char kGoodMenus[] = "2\t0\tBild laden\tImport picture\t\tB\tT\t1755\n";
+
 struct ToolRun {
   int status;
   std::string errors;
 };
 
-ToolRun RunTool(const std::string& texts, const std::string& menus) {
+const char kGoodHelp[] = "#0012 Titel\nZeile\n$0012\n";
+
+ToolRun RunTool(const std::string& texts, const std::string& menus, const std::string& helpDe = kGoodHelp,
+                const std::string& helpEn = kGoodHelp) {
   std::string tmpl = (fs::temp_directory_path() / "holvane_texts_XXXXXX").string();
   const std::string dir = mkdtemp(tmpl.data());
   std::ofstream(dir + "/texts.tsv", std::ios::binary) << texts;
   std::ofstream(dir + "/menus.tsv", std::ios::binary) << menus;
+  std::ofstream(dir + "/help_de.txt", std::ios::binary) << helpDe;
+  std::ofstream(dir + "/help_en.txt", std::ios::binary) << helpEn;
   fs::create_directory(dir + "/out");
   const std::string cmd = std::string("'") + HOLVANE_MAKE_TEXTS + "' '" + dir + "' '" + dir + "/out' 2>'" +
                           dir + "/errors'";
   ToolRun r{std::system(cmd.c_str()), test_support::ReadFile(dir + "/errors")};
   if (r.status == 0 && fs::file_size(dir + "/out/TRUV.TXT") != 50232) r.status = -1;
+  // The help file ends in a line that no topic can take in.
+  if (r.status == 0 && test_support::ReadFile(dir + "/out/V4HELPEN.TXT") != "#0012 Titel\r\nZeile\r\n$0012\r\n#\r\n")
+    r.status = -2;
   fs::remove_all(dir);
   return r;
 }
 
-const char kGoodTexts[] = "# comment\n10\tJa\tYes\n";
-const char kGoodMenus[] = "2\t0\tBild laden\tImport picture\t\tB\tT\t1755\n";
 
 }  // namespace
 
@@ -130,6 +141,19 @@ TEST(MakeTexts, RefusesWhatTheProgramCannotShow) {
   for (const auto& [texts, menus, where] : cases) {
     const auto r = RunTool(texts, menus);
     EXPECT_NE(r.status, 0) << texts << menus;
+    EXPECT_NE(r.errors.find(where), std::string::npos) << r.errors;
+  }
+  // Help topics: a line the reader would cut, a heading whose number the
+  // reader cannot take, an include of a missing topic, languages that drift.
+  const std::tuple<std::string, std::string, std::string> helpCases[] = {
+      {"#0012 T\n" + std::string(101, 'x') + "\n", "#0012 T\n", "help_de.txt:2"},
+      {"#12 Titel\nZeile\n", "#0012 Titel\n", "help_de.txt:1"},
+      {"#0012 T\n$0013\n", "#0012 T\n", "help_de.txt:2"},
+      {"#0012 T\n", "#0013 T\n", "help_en.txt"},
+  };
+  for (const auto& [de, en, where] : helpCases) {
+    const auto r = RunTool(kGoodTexts, kGoodMenus, de, en);
+    EXPECT_NE(r.status, 0) << de << en;
     EXPECT_NE(r.errors.find(where), std::string::npos) << r.errors;
   }
 }
