@@ -133,6 +133,21 @@ void SwitchMenuVariant(const std::string& code) {
   RebuildScreenWithNewMenus();
 }
 
+void ChooseLanguage(const TLanguageCode& language) {
+  const std::string code = language.code;
+  if (code == "00") SwitchLanguage("DE");
+  SwitchLanguage(code);
+  SetJobType(0);
+  SetLanguageIndex(language.languageNumber);
+}
+
+void ChooseMenuVariant(const TMenuVariant& variant) {
+  const std::string code = MenuVariantCode(variant);
+  if (code.empty()) return;
+  SwitchMenuVariant(code);
+  SetJobType(variant.jobType);
+}
+
 void SetJobType(int16_t jobType) {
   uint8_t block3[kJobTypeAt + 2];
   ReadParamBlock(3, block3, int(sizeof block3));

@@ -53,6 +53,12 @@ void SwitchLanguage(const std::string& code);
 void CopyLanguageFiles(const std::string& code);
 // Copies the prefix + code + ".TXT" menu file over "TRUV.TXT" and rebuilds the menus.
 void SwitchMenuVariant(const std::string& code);
+// What choosing a language in the language menu does: its files over the
+// text files ("00" lays its own over the German set), job type 0, its
+// language number.
+void ChooseLanguage(const TLanguageCode& language);
+// What choosing a variant does: its menu file over "TRUV.TXT", its job type.
+void ChooseMenuVariant(const TMenuVariant& variant);
 // Settings block 3 bytes 108-109, and the window title anew.
 void SetJobType(int16_t jobType);
 // Settings block 0 bytes 150-151 and LanguageIndex.

@@ -48,22 +48,15 @@ void LanguageMenu() {
   }
   RunChoiceMenu(menu);
   if (menu.selection < 1 || size_t(menu.selection) > offered.size()) return;
-  const core::TLanguageCode& chosen = *offered[size_t(menu.selection - 1)];
-  const std::string code = chosen.code;
-  // "00" starts from the German set and lays its own files over it.
-  if (code == "00") core::SwitchLanguage("DE");
-  core::SwitchLanguage(code);
-  core::SetJobType(0);
-  core::SetLanguageIndex(chosen.languageNumber);
+  core::ChooseLanguage(*offered[size_t(menu.selection - 1)]);
 }
 
 void MenuVariantMenu() {
-  std::vector<std::pair<const core::TMenuVariant*, std::string>> offered;
+  std::vector<const core::TMenuVariant*> offered;
   bool beyondBase = false;
   for (size_t i = 0; i < core::MenuVariants.size(); ++i) {
-    const std::string code = core::MenuVariantCode(core::MenuVariants[i]);
-    if (code.empty()) continue;
-    offered.push_back({&core::MenuVariants[i], code});
+    if (core::MenuVariantCode(core::MenuVariants[i]).empty()) continue;
+    offered.push_back(&core::MenuVariants[i]);
     beyondBase = beyondBase || i > 0;
   }
   if (!beyondBase) {
@@ -82,8 +75,8 @@ void MenuVariantMenu() {
   notes[2] = core::LanguageText(kTextVariantNote3, -20);
   menu.noteLines = &notes;
   for (size_t i = 0; i < offered.size(); ++i) {
-    menu.entries[i] = core::LanguageText(offered[i].first->textNumber, -29).substr(0, 40);
-    menu.pictureKeys[i] = offered[i].first->pictureKey;
+    menu.entries[i] = core::LanguageText(offered[i]->textNumber, -29).substr(0, 40);
+    menu.pictureKeys[i] = offered[i]->pictureKey;
   }
   menu.entries[offered.size()] = core::LanguageText(kTextHelp, -29);
   menu.pictureKeys[offered.size()] = "HILFE_W";
@@ -94,9 +87,7 @@ void MenuVariantMenu() {
     return;
   }
   if (size_t(menu.selection) > offered.size()) return;
-  const auto& [variant, code] = offered[size_t(menu.selection - 1)];
-  core::SwitchMenuVariant(code);
-  core::SetJobType(variant->jobType);
+  core::ChooseMenuVariant(*offered[size_t(menu.selection - 1)]);
 }
 
 }  // namespace ui

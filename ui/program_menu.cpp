@@ -113,23 +113,28 @@ void OpenInfoLink() {
   if (!link.empty()) core::OpenDocumentOrLink(link);
 }
 
+void FillProgramMenu(TChoiceMenu& menu, TChoiceNoteLines& notes) {
+  // Read anew each time: a language switch changes every text.
+  menu.title = Text(kTextTitle, -29);
+  menu.pictureName = "ProgrammHilfe1";
+  menu.pictureWidth = 60;
+  menu.pictureHeight = 40;
+  notes = {};
+  notes[0] = Text(kTextNote1, -20);
+  notes[1] = Text(kTextNote2, -20);
+  menu.noteLines = &notes;
+  FillEntries(menu, platform::FileExists(kInfoLinkFile));
+}
+
 bool ProgramMenu() {
   TChoiceMenu menu;
   ClearChoiceMenu(menu);
   menu.x = core::MouseX;
   menu.y = int16_t(core::MouseY - 32);
-  menu.pictureName = "ProgrammHilfe1";
-  menu.pictureWidth = 60;
-  menu.pictureHeight = 40;
   TChoiceNoteLines notes{};
-  menu.noteLines = &notes;
   bool reload = false;
   for (;;) {
-    // Read anew each time: a language switch changes every text.
-    menu.title = Text(kTextTitle, -29);
-    notes[0] = Text(kTextNote1, -20);
-    notes[1] = Text(kTextNote2, -20);
-    FillEntries(menu, platform::FileExists(kInfoLinkFile));
+    FillProgramMenu(menu, notes);
     RunChoiceMenu(menu);
     switch (menu.selection) {
       case 1: ToggleProgramMenuOption(kOptionBit); break;

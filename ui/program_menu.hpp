@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/choice_menu.hpp"
+
 namespace ui {
 
 inline constexpr int16_t kProgramHelpTopic = 7905;
@@ -18,6 +20,9 @@ void RunProgramMenu();
 // True when the menus must be reloaded (a language was chosen) or the
 // settings were reset.
 bool ProgramMenu();
+// The menu's title, side picture, notes and entries as they stand now (the
+// link entry only with "InfoRegister.txt"); the place is the caller's.
+void FillProgramMenu(TChoiceMenu& menu, TChoiceNoteLines& notes);
 // Settings block 0 byte 102 := byte xor bit.
 void ToggleProgramMenuOption(uint8_t bit);
 // Text 363 (yes) or 364 (no), cut to 8 characters, and ".".

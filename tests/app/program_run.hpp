@@ -44,6 +44,9 @@ class ProgramRun : public ::testing::Test {
         fs::remove_all(e.path());
     }
     // A run in the built folder may have switched the language: start from the German set.
+    RestoreGermanSet();
+  }
+  void RestoreGermanSet() const {
     for (const auto& [from, to] : {std::pair{"TRUVMDE.TXT", "TRUV.TXT"}, std::pair{"TRUV_DE.TX0", "TRUV.TX0"},
                                    std::pair{"V4HELPDE.TXT", "V4HELP.TXT"}})
       if (fs::exists(program_ / from)) fs::copy_file(program_ / from, program_ / to, fs::copy_options::overwrite_existing);

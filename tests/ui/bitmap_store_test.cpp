@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -90,6 +92,24 @@ std::set<std::string> KeywordsNamedInSources() {
   return found;
 }
 
+// The pictures the help topics show ("&name width height" lines), with the
+// size the help window draws them at.
+std::map<std::string, ui::TPictureSize> PicturesNamedInHelp() {
+  std::map<std::string, ui::TPictureSize> found;
+  for (const char* file : {"help_de.txt", "help_en.txt"}) {
+    std::istringstream in(test_support::ReadFile(fs::path(HOLVANE_SOURCE_DIR) / "data" / "texts" / file));
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] != '&') continue;
+      std::istringstream parts(line.substr(1));
+      std::string name;
+      ui::TPictureSize size{256, 80};
+      parts >> name >> size.width >> size.height;
+      found[name] = size;
+    }
+  }
+  return found;
+}
+
 class BitmapStore : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,6 +128,14 @@ TEST_F(BitmapStore, EveryKeywordOfTheToolkitTheCodeAndTheIconTableResolves) {
     const core::TBitmap b = core::LoadBitmapResource(k);
     ASSERT_TRUE(b) << k;
     const ui::TPictureSize size = ui::BitmapStoreSize(k);
+    EXPECT_EQ(b->width, size.width) << k;
+    EXPECT_EQ(b->height, size.height) << k;
+  }
+  const auto help = PicturesNamedInHelp();
+  EXPECT_FALSE(help.empty());
+  for (const auto& [k, size] : help) {
+    const core::TBitmap b = core::LoadBitmapResource(k);
+    ASSERT_TRUE(b) << k;
     EXPECT_EQ(b->width, size.width) << k;
     EXPECT_EQ(b->height, size.height) << k;
   }
