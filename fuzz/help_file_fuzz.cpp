@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz_files.hpp"
+#include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
 #include "core/main_window.hpp"

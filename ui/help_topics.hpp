@@ -39,7 +39,7 @@ struct THelpTopic {
 // sign allowed, nothing after the digits); false when they read as none.
 bool HelpLineNumber(const std::string& line, int32_t& number);
 
-// Looks the topic up in the file (a name in the program folder or a path).
+// Looks the topic up in the file (a name in the program folder).
 // All slots are emptied first; headings are read with up to headingLength
 // characters, lines with up to 100.
 bool LookupHelpTopic(const std::string& fileName, int16_t topic, THelpTopic& result,

@@ -3,6 +3,7 @@
 #include "core/crosshair.hpp"
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
+#include "core/main_window.hpp"
 #include "core/sounds.hpp"
 #include "core/system_helpers.hpp"
 #include "ui/picture_archive.hpp"
@@ -72,7 +73,9 @@ void RunInfoBoxPicture() {
   for (;;) {
     if (!box.columns.empty()) ScrollPictureBanner(x, kBannerLastColumn, y, kBannerStepMs, phase, lastTick, box.columns);
     core::RefreshMouseState();
-    if (core::KeyBufferCount > 0 || core::MouseButtonState != 0 || core::RepaintFlag == 1) break;
+    // A close request of the window ends the box too and stays pending for the main loop.
+    if (core::KeyBufferCount > 0 || core::MouseButtonState != 0 || core::RepaintFlag == 1 || core::CloseRequested)
+      break;
     core::SleepMs(10);  // the banner moves every 40 ms; nothing to do in between
   }
   core::PlaySoundById(kSoundStop);

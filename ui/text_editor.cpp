@@ -328,6 +328,12 @@ class EditorForm {
       case kMiAllesMarkieren: text_.Select(0, text_.Text().size()); break;
       default: break;
     }
+    // A dialog or message box took the keys released meanwhile.
+    if (item == kMiOeffnen || item == kMiSpeichernUnter || item == kMiDruckeinrichtung ||
+        item == kMiDrucken || item == kMiSuchen || item == kMiWeitersuchen || item == kMiErsetzen) {
+      ctrl_ = !core::CtrlKeyReleased();
+      shift_ = false;
+    }
     ShowCaret();
   }
 
@@ -450,6 +456,7 @@ void EditorForm::Handle(const platform::Message& m) {
       break;
     case kMsgKeyDown:
     case kMsgSysKeyDown:
+      if (m.wParam == kVkControl) core::MainWindowProc(m);  // the program's Ctrl state follows
       if (m.wParam == kVkShift) shift_ = true;
       else if (m.wParam == kVkControl) ctrl_ = true;
       else if (m.id == kMsgSysKeyDown && m.wParam == kVkF1 + 3) TryClose();  // Alt+F4
@@ -457,6 +464,7 @@ void EditorForm::Handle(const platform::Message& m) {
       break;
     case kMsgKeyUp:
     case kMsgSysKeyUp:
+      if (m.wParam == kVkControl) core::MainWindowProc(m);
       if (m.wParam == kVkShift) shift_ = false;
       if (m.wParam == kVkControl) ctrl_ = false;
       break;
