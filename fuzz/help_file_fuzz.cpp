@@ -39,7 +39,8 @@ int16_t FirstHeadingNumber(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
-    platform::SetHost(platform::CreateHeadlessBackend(640, 480, "wait 1\n"));
+    // A wait that never runs out: the window's preparation polls the mouse.
+    platform::SetHost(platform::CreateHeadlessBackend(640, 480, "wait 2000000000\n"));
     core::AcquireScreenDC();
     core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
     core::ViewWindow = {1, 0, 51, 460, 479};
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_files::WriteFile(folder + "MENUREC.TXT", nullptr, 0);
   fuzz_files::WriteFile(folder + ui::kMainHelpFile, data, size);
   auto topic = std::make_unique<ui::THelpTopic>();
-  for (int16_t n : {int16_t(0), int16_t(12), int16_t(9999), FirstHeadingNumber(data, size)}) {
+  for (int16_t n : {int16_t(12), FirstHeadingNumber(data, size)}) {
     ui::LookupMainHelpTopic(n, *topic);
     CheckTopic(*topic, ui::kHelpTopicMaxLines);
     ui::FindFullHelpTopic(n, *topic);

@@ -376,6 +376,7 @@ class EditorForm {
     dirty_ = true;
   }
 
+  class Search;
   void SearchDialog(bool replace);
 
   // ---- Caret and scrolling -----------------------------------------------------------------
@@ -809,127 +810,162 @@ void EditorForm::DrawDropDown() {
 
 // ---- The find and replace dialogs ----------------------------------------------------------------
 
-void EditorForm::SearchDialog(bool replace) {
-  (replace ? gView.replaceDialogOpened : gView.findDialogOpened) = true;
-  const int16_t w = 380, h = replace ? 150 : 118;
-  const core::TScreenRect c = FormClientRect(frame_);
-  const int16_t left = C16(std::clamp<int32_t>(c.right - w - 20, 0, core::ScreenMaxX - w));
-  const int16_t top = C16(std::clamp<int32_t>(c.top + 40, 0, core::ScreenMaxY - h));
-  const TFormFrame f{left, top, C16(left + w - 1), C16(top + h - 1)};
-  const core::TScreenRect in = FormClientRect(f);
-  TLineField fields[2];
-  fields[0].text = findText_;
-  fields[0].caret = findText_.size();
-  fields[1].text = withText_;
-  fields[1].caret = withText_.size();
-  const int fieldCount = replace ? 2 : 1;
-  int focus = 0;
-  core::TScreenRect fieldRects[2];
-  for (int i = 0; i < 2; ++i)
-    fieldRects[i] = {1, C16(in.left + 120), C16(in.top + 10 + 28 * i), C16(in.right - 110), C16(in.top + 31 + 28 * i)};
-  const int16_t checkY = C16(in.top + 16 + 28 * fieldCount);
-  // Buttons: find next (the default), then replace and replace all, then cancel.
-  std::vector<std::pair<TDialogButton, int>> buttons;  // action 1 find, 2 replace, 3 all, 4 cancel
-  auto addButton = [&](const std::string& caption, int action) {
-    const int16_t y = C16(in.top + 8 + 28 * int(buttons.size()));
-    buttons.push_back({{{1, C16(in.right - 98), y, C16(in.right - 8), C16(y + 23)}, caption}, action});
-  };
-  addButton(WinToDosText(captions_[kMiWeitersuchen]), 1);
-  if (replace) addButton(WinToDosText(captions_[kMiErsetzen]), 2), addButton(Lang(kTextReplaceAll), 3);
-  addButton(Lang(kTextCancel), 4);
-  const std::string title = WinToDosText(WithoutAmpersand(captions_[replace ? kMiErsetzen : kMiSuchen]));
-  TScreenWindow under;
-  under.left = f.left, under.top = f.top, under.right = f.right, under.bottom = f.bottom;
-  under.lines = C16(h / 16 + 2);
-  auto draw = [&] {
-    DrawFormFrame(f, title);
+// The find dialog (one field) and the replace dialog (two), over the
+// editor's top right corner. It stays open while its buttons act on the
+// editor, which is drawn again beneath it after each.
+class EditorForm::Search {
+ public:
+  Search(EditorForm& editor, bool replace) : e_(editor), replace_(replace), fieldCount_(replace ? 2 : 1) {
+    const int16_t w = 380, h = replace ? 150 : 118;
+    const core::TScreenRect c = FormClientRect(e_.frame_);
+    const int16_t left = C16(std::clamp<int32_t>(c.right - w - 20, 0, core::ScreenMaxX - w));
+    const int16_t top = C16(std::clamp<int32_t>(c.top + 40, 0, core::ScreenMaxY - h));
+    frame_ = {left, top, C16(left + w - 1), C16(top + h - 1)};
+    in_ = FormClientRect(frame_);
+    fields_[0].text = e_.findText_;
+    fields_[1].text = e_.withText_;
+    for (int i = 0; i < 2; ++i) {
+      fields_[i].caret = fields_[i].text.size();
+      fieldRects_[i] = {1, C16(in_.left + 120), C16(in_.top + 10 + 28 * i), C16(in_.right - 110),
+                        C16(in_.top + 31 + 28 * i)};
+    }
+    checkY_ = C16(in_.top + 16 + 28 * fieldCount_);
+    AddButton(WinToDosText(e_.captions_[kMiWeitersuchen]), kFind);
+    if (replace) AddButton(WinToDosText(e_.captions_[kMiErsetzen]), kReplace), AddButton(Lang(kTextReplaceAll), kAll);
+    AddButton(Lang(kTextCancel), kCancel);
+    title_ = WinToDosText(WithoutAmpersand(e_.captions_[replace ? kMiErsetzen : kMiSuchen]));
+    under_.left = frame_.left, under_.top = frame_.top, under_.right = frame_.right, under_.bottom = frame_.bottom;
+    under_.lines = C16(h / 16 + 2);
+  }
+
+  void Run() {
+    OpenWindow(under_);
+    Draw();
+    while (!done_) {
+      platform::Host().Present();
+      core::WaitForMessage();
+      if (platform::TerminationRequested()) core::TerminateOnSignal();
+      platform::Message m;
+      while (!done_ && platform::Host().PeekMessage(m)) Handle(m);
+    }
+    CloseWindow(under_);
+  }
+
+ private:
+  enum Action { kFind, kReplace, kAll, kCancel };
+
+  void AddButton(const std::string& caption, Action action) {
+    const int16_t y = C16(in_.top + 8 + 28 * int(buttons_.size()));
+    buttons_.push_back({{{1, C16(in_.right - 98), y, C16(in_.right - 8), C16(y + 23)}, caption}, action});
+  }
+
+  void Draw() {
+    DrawFormFrame(frame_, title_);
     core::SetDrawColor(kBlack);
     core::SetTextAlignment(0, 2);
-    core::DrawLabelText(C16(in.left + 8), C16(in.top + 14), Lang(kTextFindWhat));
-    if (replace) core::DrawLabelText(C16(in.left + 8), C16(in.top + 42), Lang(kTextReplaceWith));
-    for (int i = 0; i < fieldCount; ++i) DrawLineField(fields[i], fieldRects[i], focus == i);
-    DrawCheckBox(C16(in.left + 8), checkY, "", matchCase_);
-    DrawAccelText(C16(in.left + 27), C16(checkY + 1), DosToWinText(Lang(kTextMatchCase)));
-    for (size_t i = 0; i < buttons.size(); ++i) DrawDialogButton(buttons[i].first, i == 0);
-  };
-  OpenWindow(under);
-  draw();
-  bool done = false;
-  auto act = [&](int action) {
-    findText_ = fields[0].text;
-    withText_ = fields[1].text;
-    if (action == 4) done = true;
-    if (action == 1) FindNext();
-    if (action == 2) ReplaceOnce();
-    if (action == 3) ReplaceAll();
-    if (!done && dirty_) {
-      CloseWindow(under);
-      Draw();
-      OpenWindow(under);
-      draw();
+    core::DrawLabelText(C16(in_.left + 8), C16(in_.top + 14), Lang(kTextFindWhat));
+    if (replace_) core::DrawLabelText(C16(in_.left + 8), C16(in_.top + 42), Lang(kTextReplaceWith));
+    for (int i = 0; i < fieldCount_; ++i) DrawLineField(fields_[i], fieldRects_[i], focus_ == i);
+    DrawCheckBox(C16(in_.left + 8), checkY_, "", e_.matchCase_);
+    DrawAccelText(C16(in_.left + 27), C16(checkY_ + 1), DosToWinText(Lang(kTextMatchCase)));
+    for (size_t i = 0; i < buttons_.size(); ++i) DrawDialogButton(buttons_[i].first, i == 0);
+  }
+
+  // The editor beneath first (it may have changed), then the dialog again.
+  void RedrawBoth() {
+    CloseWindow(under_);
+    e_.Draw();
+    OpenWindow(under_);
+    Draw();
+  }
+
+  void Act(Action action) {
+    e_.findText_ = fields_[0].text;
+    e_.withText_ = fields_[1].text;
+    switch (action) {
+      case kFind: e_.FindNext(); break;
+      case kReplace: e_.ReplaceOnce(); break;
+      case kAll: e_.ReplaceAll(); break;
+      case kCancel: done_ = true; return;
     }
-  };
-  while (!done) {
-    platform::Host().Present();
-    core::WaitForMessage();
-    if (platform::TerminationRequested()) core::TerminateOnSignal();
-    platform::Message m;
-    while (!done && platform::Host().PeekMessage(m)) {
-      using namespace platform;
-      switch (m.id) {
-        case kMsgPaint:
-          core::MainWindowProc(m);
-          OpenWindow(saved_);
-          Draw();
-          OpenWindow(under);
-          draw();
-          break;
-        case kMsgClose:
-        case kMsgQuit:
-          core::MainWindowProc(m);
-          done = true;
-          break;
-        case kMsgKeyDown:
-          if (fields[focus].HandleKey(m.wParam)) draw();
-          break;
-        case kMsgChar:
-          // Enter and Esc act on their character, so that none is left to the editor.
-          if (m.wParam == 27) act(4);
-          else if (m.wParam == 13) act(1);
-          else if (m.wParam == 9) focus = (focus + 1) % fieldCount;
-          else fields[focus].HandleChar(uint8_t(m.wParam));
-          if (!done) draw();
-          break;
-        case kMsgSysChar: {
-          const uint8_t c = uint8_t(m.wParam >= 'a' && m.wParam <= 'z' ? m.wParam - 32 : m.wParam);
-          for (const auto& [b, action] : buttons)
-            if (c == Accelerator(b.caption)) act(action);
-          if (c == Accelerator(Lang(kTextMatchCase))) matchCase_ = !matchCase_, draw();
-          break;
-        }
-        case kMsgLButtonDown: {
-          core::MainWindowProc(m);
-          const int x = MessageX(m), y = MessageY(m);
-          if (PointIn(FormCloseBox(f), x, y)) act(4);
-          for (int i = 0; i < fieldCount; ++i)
-            if (PointIn(fieldRects[i], x, y)) focus = i;
-          if (x >= in.left + 8 && x <= in.left + 20 && y >= checkY && y <= checkY + 12) matchCase_ = !matchCase_;
-          for (const auto& [b, action] : buttons)
-            if (!done && PointIn(b.rect, x, y)) act(action);
-          if (!done) draw();
-          break;
-        }
-        case kMsgKeyUp:
-        case kMsgSysKeyDown:
-        case kMsgSysKeyUp:
-          break;
-        default:
-          core::MainWindowProc(m);
-          break;
+    if (e_.dirty_) RedrawBoth();
+  }
+
+  void Click(int x, int y) {
+    if (PointIn(FormCloseBox(frame_), x, y)) return Act(kCancel);
+    for (int i = 0; i < fieldCount_; ++i)
+      if (PointIn(fieldRects_[i], x, y)) focus_ = i;
+    if (x >= in_.left + 8 && x <= in_.left + 20 && y >= checkY_ && y <= checkY_ + 12) e_.matchCase_ = !e_.matchCase_;
+    for (const auto& [b, action] : buttons_)
+      if (!done_ && PointIn(b.rect, x, y)) Act(action);
+  }
+
+  void Handle(const platform::Message& m) {
+    using namespace platform;
+    switch (m.id) {
+      case kMsgPaint:
+        core::MainWindowProc(m);
+        OpenWindow(e_.saved_);
+        RedrawBoth();
+        break;
+      case kMsgClose:
+      case kMsgQuit:
+        core::MainWindowProc(m);
+        done_ = true;
+        break;
+      case kMsgKeyDown:
+        if (fields_[focus_].HandleKey(m.wParam)) Draw();
+        break;
+      case kMsgChar:
+        // Enter and Esc act on their character, so that none is left to the editor.
+        if (m.wParam == 27) Act(kCancel);
+        else if (m.wParam == 13) Act(kFind);
+        else if (m.wParam == 9) focus_ = (focus_ + 1) % fieldCount_;
+        else fields_[focus_].HandleChar(uint8_t(m.wParam));
+        if (!done_) Draw();
+        break;
+      case kMsgSysChar: {
+        const uint8_t c = uint8_t(m.wParam >= 'a' && m.wParam <= 'z' ? m.wParam - 32 : m.wParam);
+        for (const auto& [b, action] : buttons_)
+          if (!done_ && c == Accelerator(b.caption)) Act(action);
+        if (c == Accelerator(Lang(kTextMatchCase))) e_.matchCase_ = !e_.matchCase_;
+        if (!done_) Draw();
+        break;
       }
+      case kMsgLButtonDown:
+        core::MainWindowProc(m);
+        Click(MessageX(m), MessageY(m));
+        if (!done_) Draw();
+        break;
+      case kMsgKeyUp:
+      case kMsgSysKeyDown:
+      case kMsgSysKeyUp:
+        break;
+      default:
+        core::MainWindowProc(m);
+        break;
     }
   }
-  CloseWindow(under);
+
+  EditorForm& e_;
+  bool replace_;
+  int fieldCount_;
+  TFormFrame frame_;
+  core::TScreenRect in_{};
+  TLineField fields_[2];
+  core::TScreenRect fieldRects_[2]{};
+  int16_t checkY_ = 0;
+  std::vector<std::pair<TDialogButton, Action>> buttons_;
+  std::string title_;
+  TScreenWindow under_;
+  int focus_ = 0;
+  bool done_ = false;
+};
+
+void EditorForm::SearchDialog(bool replace) {
+  (replace ? gView.replaceDialogOpened : gView.findDialogOpened) = true;
+  Search dialog(*this, replace);
+  dialog.Run();
   dirty_ = true;
 }
 
