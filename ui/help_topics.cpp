@@ -25,7 +25,7 @@ constexpr int16_t kRowPitch = 14;
 constexpr int16_t kTipMinWidth = 208;
 constexpr int16_t kTipMaxRows = 40;
 constexpr int16_t kTextMoreHelp = 3111;
-constexpr int16_t kRed = 12, kBlue = 1, kBlack = 274;
+constexpr int16_t kRed = 12, kBlack = 274;
 constexpr int32_t kLastIncludeTopic = 9998;
 constexpr const char* kHelpTextFile = "V4HELP.TMP";
 
