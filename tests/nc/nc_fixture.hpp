@@ -164,7 +164,10 @@ class NcRun : public ::testing::Test {
 
   void Start(const std::string& script) {
     ui_test::StartHeadlessScreen(script);
-    dir_ = test_support::MakeTempFolder("nc_run");
+    if (dir_.empty()) {
+      dir_ = test_support::MakeTempFolder("nc_run");  // a second start keeps the folder
+      keptFolder_ = fs::current_path();
+    }
     core::ResetCheckedFilesState();
     core::ResetRecordChannelsState();
     core::ResetParamStoreState();
@@ -187,6 +190,7 @@ class NcRun : public ::testing::Test {
     nc::ArcFitPasses = nc::TArcFitPasses{};
     core::CloseLanguageTextFile();
     core::ResetParamStoreState();
+    fs::current_path(keptFolder_);  // dialogs go to the work folder, which is removed
     if (!HasFailure()) fs::remove_all(dir_);
   }
 
@@ -240,14 +244,23 @@ class NcRun : public ::testing::Test {
     TJudgement j;
     int err = 0;
     std::remove(Path("canon.out").c_str());
-    // stdin from /dev/null keeps it in batch mode; its complaints go to stderr.
-    const std::vector<std::string> argv = {"rs274", "-g", "-t", Path("tool.tbl"), Path("judge.ngc"), Path("canon.out")};
+    // stdin from /dev/null keeps it in batch mode; its complaints go to
+    // stderr. Its parameter file and its tool table's memory map (in $HOME)
+    // are private: runs side by side would share them and break each other.
+    const std::vector<std::string> argv = {"rs274", "-g", "-v", Path("rs274.var"), "-t", Path("tool.tbl"),
+                                           Path("judge.ngc"), Path("canon.out")};
+    const char* home = std::getenv("HOME");
+    const std::string keptHome = home != nullptr ? home : "";
+    setenv("HOME", dir_.c_str(), 1);
     EXPECT_TRUE(platform::RunProcessAndWait(argv, true, j.exitCode, err)) << err;
+    if (home != nullptr) setenv("HOME", keptHome.c_str(), 1);
+    else unsetenv("HOME");
     j.canon = test_support::ReadFile(Path("canon.out"));
     return j;
   }
 
   std::string dir_;
+  fs::path keptFolder_;
 };
 
 // The program as lines without their CR LF; every line must end in CR LF.

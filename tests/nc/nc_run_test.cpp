@@ -2,6 +2,8 @@
 // interpreter: it must accept the program and its moves must follow the path.
 #include "nc_fixture.hpp"
 
+#include "nc/nc_arc_moves.hpp"
+
 namespace {
 
 using namespace nc_test;
@@ -164,6 +166,27 @@ TEST_F(NcGolden, CommentTextIsSanitised) {
   EXPECT_EQ(lines[1], "(Export \"DIN [ISO]\"  05.03.24  14:22:10 h )");
   EXPECT_EQ(lines[2], "(T1 FrS=0.05 FWi=20 SnR=1.5 FEt=0.1  V [30\xB0])");
   EXPECT_EQ(Judge(program, {1}).exitCode, 0) << program;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace nc_test;
+
+// A centre on the end point has no circle: the block is written, its cut
+// length is 0, so the tool's life is not used up by a division by zero.
+TEST_F(NcRun, AZeroRadiusArcCountsNoLength) {
+  EXPECT_EQ(nc::ArcLength(false, 8, 0, 8, 0, 5, 0), 0.0);
+  EXPECT_NEAR(nc::ArcLength(true, 30, 0, 25, 0, 25, 0), 2 * M_PI * 5, 1e-4);  // a full circle
+  EXPECT_NEAR(nc::ArcLength(false, 10, 0, 15, 0, 5, 0), M_PI * 5, 1e-4);
+  core::TToolRecord tool = Tool(1, 0.1f, 18000);
+  tool.ToolLife = 100.0f;
+  std::vector<TPathRecord> r = RasterHead(tool);
+  r.insert(r.end(), {{11, 0, 0, 0}, {10, 5, 0, 0}, {19, 8, 0, 0}, {10, 8, 0, 0}, {10, 9, 0, 0}});
+  const std::string program = Program(r);
+  EXPECT_NE(program.find("\r\nG2 X8 I3.0000 J0.0000\r\nG1 X9\r\n"), std::string::npos) << program;
+  EXPECT_EQ(program.find("T11"), std::string::npos) << program;
 }
 
 }  // namespace
