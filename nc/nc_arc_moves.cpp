@@ -72,8 +72,9 @@ void WriteNcArc(TPostProcessorContext& c, core::TPathRecord& end, float feed) {
     words += NcFeedWord(c);
   }
   WriteNcLine(c, words.View());
+  c.PathPen.Flush();
   ui::DrawWorldSquare(1, end.x, end.y);
-  ui::WorldMoveTo(end.x, end.y);
+  c.PathPen.MoveTo(end.x, end.y);
   CheckToolLife(c);
 }
 

@@ -63,7 +63,7 @@ std::string ToolNameAfter(const std::string& name, const core::TPathRecord& r) {
 }
 
 void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
-  if (!c.ArcPending) ui::WorldLineTo(r.x, r.y);
+  if (!c.ArcPending) c.PathPen.LineTo(r.x, r.y);
   if (c.ArcPending) {
     WriteNcInfeed(c, c.CutDepth);
     c.ZFeedActive = 0;
@@ -84,7 +84,7 @@ void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
 }
 
 void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
-  if (!c.ArcPending) ui::WorldLineTo(r.x, r.y);
+  if (!c.ArcPending) c.PathPen.LineTo(r.x, r.y);
   if (c.ArcPending) {
     WriteNcInfeed(c, c.LastOutputPosition.z);
     c.ZFeedActive = 0;
@@ -110,7 +110,7 @@ void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
 }
 
 void ContourStart(TPostProcessorContext& c, const core::TPathRecord& r) {
-  ui::WorldMoveTo(r.x, r.y);
+  c.PathPen.MoveTo(r.x, r.y);
   c.CurrentPosition = r;
   c.RotaryValues = c.RotaryTriple;
   c.CurrentPosition.z = -c.RetractHeight;  // the rapid comes with the next infeed
@@ -120,7 +120,7 @@ void ContourStart(TPostProcessorContext& c, const core::TPathRecord& r) {
 
 void ContourStartNewDepth(TPostProcessorContext& c, const core::TPathRecord& r) {
   if (c.CurrentPosition.kind == 0) c.CurrentPosition = r;
-  ui::WorldMoveTo(r.x, r.y);
+  c.PathPen.MoveTo(r.x, r.y);
   if (c.ToolLifted) WriteNcInfeed(c, c.CurrentPosition.z);
   c.CurrentPosition = r;
   c.RotaryValues = c.RotaryTriple;
@@ -129,7 +129,7 @@ void ContourStartNewDepth(TPostProcessorContext& c, const core::TPathRecord& r) 
 }
 
 void NewPolyline(TPostProcessorContext& c, const core::TPathRecord& r) {
-  ui::WorldMoveTo(r.x, r.y);
+  c.PathPen.MoveTo(r.x, r.y);
   c.CurrentPosition = r;
   c.RotaryValues = c.RotaryTriple;
   c.CurrentPosition.z = -c.RetractHeight;
@@ -162,7 +162,7 @@ void RotaryApproachMarker(TPostProcessorContext& c, const core::TPathRecord& r) 
 }
 
 void RotaryStartMarker(TPostProcessorContext& c, const core::TPathRecord& r) {
-  ui::WorldMoveTo(r.x, r.y);
+  c.PathPen.MoveTo(r.x, r.y);
   c.CurrentPosition.x = r.x;
   c.CurrentPosition.y = r.y;
   c.ToolLifted = false;
@@ -277,6 +277,7 @@ bool WriteNcBody(TPostProcessorContext& c) {
       }
       HandleRecord(c, r);
     }
+    c.PathPen.Flush();
     if (c.OutputFailed || c.InvalidNumber) break;
     if (CheckNcCancel()) {
       c.Cancelled = true;

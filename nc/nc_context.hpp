@@ -16,6 +16,7 @@
 #include "core/nc_settings.hpp"
 #include "core/path_records.hpp"
 #include "core/tool_record.hpp"
+#include "ui/path_drawing.hpp"
 
 namespace nc {
 
@@ -39,7 +40,7 @@ struct TPostProcessorContext {
   const TNcDialect* Dialect = nullptr;
 
   // ---- Output buffer and block numbers ----
-  char OutputBuffer[kOutputBufferSize];
+  char OutputBuffer[kOutputBufferSize + 32];  // the lines are copied in chunks that may pass the fill
   uint16_t OutputBufferFill = 0;
   bool OutputFailed = false;  // once set it stays set
   TNcSink* Sink = nullptr;
@@ -124,6 +125,7 @@ struct TPostProcessorContext {
   uint16_t ChunkIndex = 0;
   core::TPathRecord ArcCentreRecord{};  // the pending arc's centre (kind 19)
   bool ArcPending = false;
+  ui::TWorldPolylinePen PathPen;  // draws the path in the view as it is written
 
   // ---- Run outcome ----
   bool Cancelled = false;      // the user stopped the body with Esc

@@ -8,6 +8,7 @@
 // end, number syntax) the profile names the writer. A dialect is added by a
 // profile, never by a new switch in the shared writers.
 #include <cstdint>
+#include <string_view>
 
 #include "core/path_records.hpp"
 #include "nc/nc_context.hpp"
@@ -33,7 +34,7 @@ enum class TBlockNumberForm : uint8_t {
 
 struct TNcDialect {
   // ---- Values ----
-  const char* lineEnd = "\r\n";
+  std::string_view lineEnd = "\r\n";
   TBlockNumberFrame blockFrame = TBlockNumberFrame::Letter;
   TBlockNumberForm everyBlockForm = TBlockNumberForm::Plain;
   int32_t firstBlockNumber = 1;
@@ -41,16 +42,16 @@ struct TNcDialect {
   float resolution = 1000.0f;      // output steps per millimetre
   float arcResolution = 10000.0f;  // steps per millimetre of arc end points
   // The tool-change M word by the options' choice 1..4; other choices none.
-  const char* toolChangeWords[5] = {"", " M6", " M66", "", " M00"};
-  const char* coolantOnWord = "M8";
-  const char* coolantOffWord = "";
-  const char* rapidWord = "G0";
-  const char* linearWord = "G1";
-  const char* arcClockwiseWord = "G2";
-  const char* arcCounterClockwiseWord = "G3";
-  const char* toolCallLetter = "T";
-  const char* spindleLetter = "S";
-  const char* retractLetter = " Z";
+  std::string_view toolChangeWords[5] = {"", " M6", " M66", "", " M00"};
+  std::string_view coolantOnWord = "M8";
+  std::string_view coolantOffWord = "";
+  std::string_view rapidWord = "G0";
+  std::string_view linearWord = "G1";
+  std::string_view arcClockwiseWord = "G2";
+  std::string_view arcCounterClockwiseWord = "G3";
+  std::string_view toolCallLetter = "T";
+  std::string_view spindleLetter = "S";
+  std::string_view retractLetter = " Z";
   // The arc-fitting pre-pass: whether the dialect takes arcs from it, the
   // grid the path is snapped to first, the largest sweep of one arc.
   bool arcFitPrepass = true;

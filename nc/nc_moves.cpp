@@ -29,12 +29,15 @@ void WriteNcRapidMove(TPostProcessorContext& c, const TNcText& axes) {
     return;
   }
   if (axes.Empty()) return;
-  WriteNcLine(c, (TNcText(c.Dialect->rapidWord) + axes).View());
+  TNcText line(c.Dialect->rapidWord);
+  line += axes;
+  WriteNcLine(c, line);
 }
 
 void WriteNcFeedMove(TPostProcessorContext& c, const TNcText& words, float feed) {
   if (words.Empty()) return;
-  TNcText w = words;
+  TNcText w(c.Dialect->linearWord);
+  w += words;
   if (c.ToolSpindleSpeed != c.ActiveSpindleSpeed) {
     c.ActiveSpindleSpeed = c.ToolSpindleSpeed;
     w += ' ';
@@ -48,7 +51,7 @@ void WriteNcFeedMove(TPostProcessorContext& c, const TNcText& words, float feed)
     w += ' ';
     w += NcCoolantWord(c);
   }
-  WriteNcLine(c, (TNcText(c.Dialect->linearWord) + w).View());
+  WriteNcLine(c, w);
 }
 
 void EmitFeedMove(TPostProcessorContext& c, core::TPathRecord& point, const core::TPathRecord&, float feed) {
@@ -73,10 +76,11 @@ void CheckToolLife(TPostProcessorContext& c) {
                false);
   c.ToolLifeExpired = true;
   const float x = c.CurrentPosition.x, y = c.CurrentPosition.y;
+  c.PathPen.Flush();
   core::SetDrawMode(kCopyPen, 14);
   ui::DrawWorldMarker(6, x, y);
   core::SetDrawMode(kCopyPen, 13);
-  ui::WorldMoveTo(x, y);
+  c.PathPen.MoveTo(x, y);
 }
 
 void WriteNcRetract(TPostProcessorContext& c) {
@@ -113,7 +117,7 @@ void WriteNcInfeed(TPostProcessorContext& c, float targetDepth) {
 
 void WriteNcApproach(TPostProcessorContext& c, const core::TPathRecord& marker) {
   if (c.RotaryOutput) return;
-  static constexpr const char* kLetters[] = {"", " A", " B", " C"};
+  static constexpr std::string_view kLetters[] = {"", " A", " B", " C"};
   TNcText rotary;
   if (c.RotaryAxisLetter >= 1 && c.RotaryAxisLetter <= 3) {
     rotary += kLetters[c.RotaryAxisLetter];

@@ -1,5 +1,6 @@
 #include "nc/nc_output.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "nc/nc_dialects.hpp"
@@ -133,17 +134,44 @@ void WriteNcTextLine(TPostProcessorContext& c, std::string_view text) {
   WriteNcText(c, std::string_view(line, n + 2));
 }
 
+namespace {
+
+// Block number + text (cut together at 255 characters) + line end, straight
+// into the buffer. A text kept in a TNcText is copied in chunks.
+template <typename CopyText>
+void PutLine(TPostProcessorContext& c, size_t textSize, CopyText copyText) {
+  TNcText prefix;
+  BlockNumberText(c, prefix);
+  const size_t n = std::min(textSize, kNcTextCapacity - prefix.Size());
+  const std::string_view end = NcLineEnd(c);
+  const size_t total = prefix.Size() + n + end.size();
+  if (c.OutputBufferFill + total >= size_t(kOutputBufferSize)) FlushNcBuffer(c);
+  char* out = c.OutputBuffer + c.OutputBufferFill;
+  for (size_t i = 0; i < prefix.Size(); i += kNcChunk) std::memcpy(out + i, prefix.Data() + i, kNcChunk);
+  copyText(out + prefix.Size(), n);
+  char* e = out + prefix.Size() + n;
+  const size_t k = end.size();  // two to four characters
+  if (k > 0) e[0] = end[0];
+  if (k > 1) e[1] = end[1];
+  if (k > 2) e[2] = end[2];
+  if (k > 3) e[3] = end[3];
+  c.OutputBufferFill = uint16_t(c.OutputBufferFill + total);
+}
+
+}  // namespace
+
 void WriteNcLine(TPostProcessorContext& c, std::string_view text) {
   if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   if (text.empty()) return;
-  TNcText line;
-  BlockNumberText(c, line);
-  line.Append(text);  // cut at 255 characters; the line end is added after the cut
-  const std::string_view end = NcLineEnd(c);
-  char buf[kNcTextCapacity + 8];
-  std::memcpy(buf, line.Data(), line.Size());
-  std::memcpy(buf + line.Size(), end.data(), end.size());
-  WriteNcText(c, std::string_view(buf, line.Size() + end.size()));
+  PutLine(c, text.size(), [&](char* to, size_t n) { std::memcpy(to, text.data(), n); });
+}
+
+void WriteNcLine(TPostProcessorContext& c, const TNcText& text) {
+  const size_t skip = !text.Empty() && text[0] == ' ' ? 1 : 0;
+  if (text.Size() == skip) return;
+  PutLine(c, text.Size() - skip, [&](char* to, size_t n) {
+    for (size_t i = 0; i < n; i += kNcChunk) std::memcpy(to + i, text.Data() + skip + i, kNcChunk);
+  });
 }
 
 }  // namespace nc

@@ -47,6 +47,7 @@ void FlushNcBuffer(TPostProcessorContext& c);
 // One NC block: one leading blank dropped, nothing for an empty text, else
 // block number + text, cut to 255 characters, + the controller's line end.
 void WriteNcLine(TPostProcessorContext& c, std::string_view text);
+void WriteNcLine(TPostProcessorContext& c, const TNcText& text);
 // The block-number prefix of the next block; consumes a number when one is
 // given out.
 void BlockNumberText(TPostProcessorContext& c, TNcText& out);
