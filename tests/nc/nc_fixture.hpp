@@ -126,7 +126,8 @@ inline void ExpectCutsFollowPath(const std::string& canon, const std::vector<TPa
   const std::vector<TCut> cuts = CutsOf(records);
   std::vector<std::pair<double, double>> points;
   for (const TPathRecord& r : records)
-    if (r.kind == 10 || r.kind == 11 || r.kind == 12 || r.kind == 27 || r.kind == 28) points.push_back({r.x, r.y});
+    if (r.kind == 10 || r.kind == 11 || r.kind == 12 || r.kind == 27 || r.kind == 28)
+      points.push_back({double(r.x), double(r.y)});  // copies: the record is packed
   const auto y = [yScale](const TCanonMove& m) { return yScale != 0.0 ? m.args[3] / yScale : m.args[1]; };
   const auto near = [](double a, double b) { return std::fabs(a - b) <= 0.001 + 1e-9; };
   double px = 0, py = 0;
