@@ -4,6 +4,7 @@
 #include "drawing/hooks.hpp"
 #include "exchange/hooks.hpp"
 #include "machine/hooks.hpp"
+#include "nc/hooks.hpp"
 #include "photo/hooks.hpp"
 #include "relief/hooks.hpp"
 #include "ui/bitmap_store.hpp"
@@ -14,6 +15,7 @@ int main() {
   drawing::InstallHooks();
   relief::InstallHooks();
   photo::InstallHooks();
+  nc::InstallHooks();
   machine::InstallHooks();
   exchange::InstallHooks();
   ui::LoadBitmapStore();  // the program's pictures by keyword, before anything draws

@@ -40,11 +40,12 @@ constexpr const char* kControllerNames[kControllerCount] = {
 struct FirstOptionBytes {
   uint8_t toolChange, rotaryLetter, rotaryReplaces, ownPage;
 };
-constexpr int kM00Controllers[] = {0,  2,  3,  4,  9,  14, 17, 40, 44, 48, 49,
-                                   50, 51, 52, 56, 78, 79, 80, 87, 98, 106, 112};
+// Controllers whose tool change writes no M word (choice 3).
+constexpr int kNoToolChangeWordControllers[] = {0,  2,  3,  4,  9,  14, 17, 40, 44, 48,  49,
+                                                50, 51, 52, 56, 78, 79, 80, 87, 98, 106, 112};
 
 FirstOptionBytes FirstBytesOf(int controller) {
-  if (std::find(std::begin(kM00Controllers), std::end(kM00Controllers), controller) != std::end(kM00Controllers))
+  if (std::find(std::begin(kNoToolChangeWordControllers), std::end(kNoToolChangeWordControllers), controller) != std::end(kNoToolChangeWordControllers))
     return {3, 1, 2, 0};
   switch (controller) {
     case 5: return {2, 1, 2, 0};

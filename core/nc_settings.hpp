@@ -18,9 +18,9 @@ inline constexpr int kControllerNameLength = 21;
 
 #pragma pack(push, 1)
 struct TNcControllerOptions {
-  uint8_t ToolChangeWord;      // 1 "M6", 2 "M66", 3 "M00"
-  uint8_t RotaryLetter;        // 1 A, 2 B, 3 C
-  uint8_t RotaryReplacesAxis;  // 1 X, 2 Y; 0 is taken as 2
+  uint8_t ToolChangeWord;      // 1 "M6", 2 "M66", 3 no word, 4 "M00"
+  uint8_t RotaryLetter;        // 1 A, 2 B, 3 C, 4 none
+  uint8_t RotaryReplacesAxis;  // 1 X, 2 Y, 3 none; 0 is taken as 2
   uint8_t FiveAxisPage;        // the controller's own parameter page
   uint8_t CutterCompensation;
   float Factor5;
@@ -40,13 +40,13 @@ struct TNcSettings {
   float IselRotaryScale;
   float KuhlmannDepthOffset;
   uint8_t CoolantOn;
-  int16_t CurrentController;   // 0..111
+  int16_t CurrentController;   // 0..111 chosen last; below 0 none
   int16_t SpareToolOffset;
   int16_t BlockNumberMode;
   int32_t NcValue43;
   uint8_t NcMindOption;
-  ShortString<255> NcOutputFile;      // the data file of the hand-over
-  ShortString<255> AutoNcOutputFile;  // the file of the automatic NC output
+  ShortString<255> NcOutputFile;      // the NC file chosen last; automatic output and hand-over write it
+  ShortString<255> AutoNcOutputFile;  // where the automatic NC output writes while none was chosen
   ShortString<255> HandOverProgram1;
   ShortString<255> HandOverProgram2;
   ShortString<255> HandOverProgram3;

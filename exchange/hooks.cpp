@@ -2,10 +2,16 @@
 // writers through the hook tables filled here.
 #include "exchange/hooks.hpp"
 
+#include "exchange/export_menu.hpp"
 #include "exchange/sor_program.hpp"
+#include "photo/export_hooks.hpp"
 
 namespace exchange {
 
-void InstallHooks() { InstallPreviewHooks(); }
+void InstallHooks() {
+  InstallPreviewHooks();
+  photo::ExportHooks.ExportMenu = ExportMenu;
+  photo::ExportHooks.ImportExportDispatch = ImportExportDispatch;
+}
 
 }  // namespace exchange

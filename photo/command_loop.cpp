@@ -6,6 +6,7 @@
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
 #include "core/main_window.hpp"
+#include "core/param_defaults.hpp"
 #include "core/param_store.hpp"
 #include "core/program_entry.hpp"
 #include "core/system_helpers.hpp"
@@ -15,11 +16,13 @@
 #include "drawing/layers.hpp"
 #include "drawing/path_errors.hpp"
 #include "ui/info_box.hpp"
+#include "photo/export_hooks.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/options_dialog.hpp"
 #include "ui/program_menu.hpp"
 #include "ui/screen_loop.hpp"
+#include "ui/side_menus.hpp"
 #include "ui/top_line.hpp"
 #include "ui/view_input.hpp"
 
@@ -33,6 +36,23 @@ constexpr uint16_t kCmdEndCommandLoop = 9998;
 constexpr uint16_t kEditionCode = 18;
 constexpr uint16_t kCmdUndo = 632, kCmdRedo = 636, kCmdOptions = 1092, kCmdQuickOptions = 1093;
 constexpr uint16_t kCmdInfoBox = 1091, kCmdProgramMenu = 7901, kCmdHtmlHelp = 7940;
+constexpr uint16_t kCmdExportToolPath = 9926, kCmdExportToolPath2 = 9927, kCmdHandOver = 3113;
+constexpr const char* kToolPathFile = "VekAR1.TMP";
+
+// A finished tool path leaves by the output route of the settings: the
+// export menu, or the hand-over to the outside control program.
+void ExportToolPath() {
+  const int16_t block = ui::CurrentMenuBlock;
+  const uint8_t route = core::PathOutputRoute();
+  if (route <= 1) {
+    if (ExportHooks.ExportMenu != nullptr) ExportHooks.ExportMenu(kToolPathFile);
+  } else if (route == 2) {
+    core::CommandCode = kCmdHandOver;
+    if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(kToolPathFile, false);
+  }
+  ui::ShowMenuBlock(block);
+  core::CommandCode = 0;
+}
 
 void SetBlock3Byte(int offset, uint8_t value) {
   uint8_t b[120];
@@ -56,6 +76,8 @@ void ExecuteCommand(uint16_t code) {
     case kCmdInfoBox: ui::ShowInfoBox(); break;
     case kCmdProgramMenu: ui::RunProgramMenu(); break;
     case kCmdHtmlHelp: ui::OpenEditionHtmlHelp(); break;
+    case kCmdExportToolPath:
+    case kCmdExportToolPath2: ExportToolPath(); break;
     default: break;
   }
 }

@@ -159,28 +159,10 @@ void SyncFolder(const std::string& osFolder) {
 // Writes the target through a temporary file; `body` fills the open file.
 template <typename Body>
 int ReplaceFile(const std::string& path, Body body) {
-  const std::string target = OsPath(path);
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = target.substr(folder.size());
-  if (base.empty()) return EISDIR;
-  struct stat old;
-  const bool hadOld = stat(target.c_str(), &old) == 0;
-  if (hadOld && S_ISDIR(old.st_mode)) return EISDIR;
-  std::string tmp;
-  FdGuard f;
-  if (int err = CreateTempBeside(folder, base, tmp, f.fd)) return err;
-  int err = body(f.fd);
-  if (!err && hadOld && fchmod(f.fd, old.st_mode & 07777) != 0) err = errno;
-  if (!err && fsync(f.fd) != 0) err = errno;
-  if (close(f.Release()) != 0 && !err) err = errno;
-  if (!err && rename(tmp.c_str(), target.c_str()) != 0) err = errno;
-  if (err) {
-    unlink(tmp.c_str());
-    return err;
-  }
-  SyncFolder(folder);
-  return 0;
+  TReplacingFile file;
+  if (int err = file.Begin(path)) return err;
+  if (int err = body(file.Descriptor())) return err;  // the destructor removes the temporary file
+  return file.Commit();
 }
 
 // "?" one character, "*" any run; ASCII case ignored.
@@ -469,6 +451,57 @@ TScratchFolder::~TScratchFolder() {
   if (path_.empty()) return;
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+TReplacingFile::~TReplacingFile() { Abandon(); }
+
+int TReplacingFile::Begin(const std::string& path) {
+  Abandon();
+  target_ = OsPath(path);
+  const size_t slash = target_.rfind('/');
+  folder_ = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  const std::string base = target_.substr(folder_.size());
+  if (base.empty()) return EISDIR;
+  struct stat old;
+  hadOld_ = stat(target_.c_str(), &old) == 0;
+  if (hadOld_ && S_ISDIR(old.st_mode)) return EISDIR;
+  oldMode_ = hadOld_ ? uint32_t(old.st_mode & 07777) : 0;
+  return CreateTempBeside(folder_, base, temp_, fd_);
+}
+
+int TReplacingFile::Write(const void* data, size_t size) {
+  if (fd_ < 0) return EBADF;
+  return WriteAll(fd_, static_cast<const char*>(data), size);
+}
+
+int TReplacingFile::Commit() {
+  if (fd_ < 0) return EBADF;
+  int err = 0;
+  if (hadOld_ && fchmod(fd_, mode_t(oldMode_)) != 0) err = errno;
+  if (!err && fsync(fd_) != 0) err = errno;
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0 && !err) err = errno;
+  if (!err && rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+  if (err) {
+    unlink(temp_.c_str());
+    temp_.clear();
+    return err;
+  }
+  temp_.clear();
+  SyncFolder(folder_);
+  return 0;
+}
+
+void TReplacingFile::Abandon() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
 }
 
 }  // namespace platform

@@ -140,4 +140,30 @@ int MakeHardLink(const std::string& from, const std::string& to);
 // Flushes a folder's entries to disk, so that renames in it survive a crash.
 int FlushFolder(const std::string& folder);
 
+// A file written piece by piece in place of another, without ever leaving
+// half a file: Begin creates a temporary file beside the target, Write
+// appends to it, Commit flushes it to disk, gives it the old file's mode and
+// renames it over the target. A failed Commit, Abandon or the destructor
+// remove the temporary file and leave the old file as it was.
+class TReplacingFile {
+ public:
+  TReplacingFile() = default;
+  ~TReplacingFile();
+  TReplacingFile(const TReplacingFile&) = delete;
+  TReplacingFile& operator=(const TReplacingFile&) = delete;
+
+  int Begin(const std::string& path);
+  int Write(const void* data, size_t size);
+  int Commit();
+  void Abandon();
+  int Descriptor() const { return fd_; }
+  const std::string& TemporaryName() const { return temp_; }  // OS name; empty when none
+
+ private:
+  std::string target_, folder_, temp_;
+  int fd_ = -1;
+  bool hadOld_ = false;
+  uint32_t oldMode_ = 0;
+};
+
 }  // namespace platform

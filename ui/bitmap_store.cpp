@@ -456,6 +456,21 @@ void DrawProgramHelp(TSketch& k) {
   }
 }
 
+// The export menu's picture, 60 x 36: a tool path leaving as a program sheet.
+void DrawExportPicture(TSketch& k) {
+  for (int y = 0; y < 36; ++y) k.Line(0, y, 59, y, (0xF0F4FF - 0x010101 * uint32_t(y)) & 0xFFFFFF);
+  k.Frame(0, 0, 59, 35, kGrey);
+  k.Box(34, 5, 53, 30, kPaper);
+  k.Frame(34, 5, 53, 30, kDark);
+  for (int y = 12; y <= 26; y += 4) k.Line(37, y, 50, y, kGrey);
+  k.Text(38, 7, "NC", kBlue);
+  k.Line(6, 26, 12, 12, kNavy);
+  k.Line(12, 12, 18, 24, kNavy);
+  k.Line(18, 24, 24, 10, kNavy);
+  k.Shape({{24, 15}, {31, 18}, {24, 21}}, kOrange);
+  k.Box(20, 17, 24, 19, kOrange);
+}
+
 // The status pictures of the top menu line, 25 x 26.
 void StatusBack(TSketch& k) {
   k.Box(0, 0, 24, 25, kStatusBack);
@@ -537,6 +552,7 @@ const std::vector<TPictureRecipe>& Recipes() {
       {"_DrehenWiXY", 32, 16, [](TSketch& k) { DrawAngleAxes(k, "XY"); }},
       {"_DrehenWiYZ", 32, 16, [](TSketch& k) { DrawAngleAxes(k, "YZ"); }},
       {"ProgrammHilfe1", 60, 40, DrawProgramHelp},
+      {"ExportBild", 60, 36, DrawExportPicture},
       {"AUSWAHL", 16, 16, [](TSketch& k) { DrawCheckBox(k, true); }},
       {"NOTAUSW", 16, 16, [](TSketch& k) { DrawCheckBox(k, false); }},
       {"Parameter", 16, 16, DrawSliders},

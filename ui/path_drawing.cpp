@@ -494,4 +494,58 @@ void ResetPathDrawingState() {
   AlertBeepHook = nullptr;
 }
 
+// ---- The polyline pen -------------------------------------------------------------
+
+bool TWorldPolylinePen::Pixel(float x, float y, Point& p) const {
+  if (!FinitePoint(x, y)) return false;
+  const float height = float(core::ViewWindow.bottom - core::ViewWindow.top);
+  const float px = (x - ViewOriginX) * ViewScaleX, py = height - (y - ViewOriginY) * ViewScaleY;
+  const float limit = float(core::FastDrawLimit);
+  if (!(px > -limit && px < limit && py > -limit && py < limit)) return false;
+  p = {RoundPixel(px), RoundPixel(py)};
+  return true;
+}
+
+void TWorldPolylinePen::MoveTo(float x, float y) {
+  Flush();
+  penX_ = x, penY_ = y;
+  WorldMoveTo(x, y);
+}
+
+
+void TWorldPolylinePen::LineTo(float x, float y) {
+  if (!placed_ && points_.empty()) penX_ = WorldPenX, penY_ = WorldPenY;  // from wherever the pen stands
+  Point p, start;
+  if (!Pixel(x, y, p) || (points_.empty() && !Pixel(penX_, penY_, start))) {
+    // Far outside the view: the world pen clips the line itself.
+    Flush();
+    WorldMoveTo(penX_, penY_);
+    WorldLineTo(x, y);
+    penX_ = x, penY_ = y;
+    return;
+  }
+  if (points_.empty()) points_.push_back(start);
+  if (p.x != points_.back().x || p.y != points_.back().y) points_.push_back(p);
+  penX_ = x, penY_ = y;
+  placed_ = true;
+  if (points_.size() >= size_t(kBatchLimit)) {
+    Flush();
+    points_.push_back(p);
+  }
+}
+
+void TWorldPolylinePen::Flush() {
+  if (points_.size() >= 2) {
+    core::SetViewportToView();
+    core::DrawPolyline(int32_t(points_.size()), points_.data());
+    core::SetViewportToScreen();
+  }
+  points_.clear();
+  if (!placed_) return;
+  placed_ = false;
+  WorldPenX = penX_, WorldPenY = penY_;
+  WorldPenLifted = 1;  // the device position is not the world pen's
+  LastDrawnKind = 10;
+}
+
 }  // namespace ui

@@ -11,8 +11,10 @@
 // are ignored and every page loop is bounded by the file's record count.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/path_records.hpp"
+#include "platform/canvas.hpp"
 
 namespace ui {
 
@@ -45,6 +47,24 @@ void FlushPathPolyline();
 void DrawVectorFile(const std::string& name, int16_t rop, int16_t colour, uint8_t options);
 // The frame file of the work folder, always dashed, when it exists.
 void DrawFrameFile();
+
+// World lines drawn as device polylines in the current pen, for writers that
+// draw a path point by point while they work (the NC output): far cheaper
+// than a clipped world line per point, and the same pixels. A line whose
+// pixels would leave the range the rasterizer takes goes through the world
+// pen instead. Flush before any other drawing that must lie above the lines.
+class TWorldPolylinePen {
+ public:
+  void MoveTo(float x, float y);
+  void LineTo(float x, float y);
+  void Flush();  // draws what was collected; the world pen then stands at the last point
+
+ private:
+  bool Pixel(float x, float y, platform::Point& p) const;
+  std::vector<platform::Point> points_;
+  float penX_ = 0.0f, penY_ = 0.0f;
+  bool placed_ = false;  // the pen has been moved since the last flush
+};
 
 // True while a dashed contour is being collected.
 bool CollectingDashedContour();

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 // The keywords the screen toolkit names outside the command icon table:
 // button and mark pictures, the turning panel, the program and language
 // menus, picture buttons of window headers and of the screen-button row,
-// the stepper buttons, the status pictures and the logo of the menu line.
+// the stepper buttons, the status pictures, the logo of the menu line and
+// the picture of the export menu.
 const char* const kNamedKeywords[] = {
     "MarkAbLi", "MarkAb", "MarkAbRe", "MarkLinks", "MarkRechts", "MarkSuch", "MarkHoch", "MarkHochR",
     "MarkStPkt", "GrafikZoomP", "GrafikZoomM", "GrafikNorm", "GrafikNeu", "FRSpur", "MarkF2", "Abbruch",
@@ -35,7 +36,7 @@ const char* const kNamedKeywords[] = {
     "AUTOSATZ", "SCHRAUSS", "Stempel", "Relief", "SpeichUnter", "OEFFNEN", "KHilfe", "GRAFIKNEU",
     "GRAFIKALLES", "HANDVERSCH", "GRAFIKAUSW", "GrafikHintG", "KHilfe1", "UnDo", "ReDo", "SPEICHE", "EXPORTFR",
     "Printer16", "StepMinus", "StepPlus", "_LDAktion", "_LDFrei", "_LDGLayer3D", "_LDGLayer2D", "_LDWLayer",
-    "_LDNotWLayer", "_Holvane",
+    "_LDNotWLayer", "_Holvane", "ExportBild",
 };
 
 // The arguments of the call whose "(" is at `open`, split at the commas of
@@ -70,7 +71,7 @@ std::set<std::string> KeywordsNamedInSources() {
   static const std::regex call(R"re(\b(\w*(?:Bitmap|Icon)\w*|DrawButton)\s*\()re");
   static const std::regex literal(R"re(^\s*"([^"\\]+)"\s*$)re");
   std::set<std::string> found;
-  for (const char* folder : {"core", "ui", "drawing", "relief", "photo", "machine", "app"}) {
+  for (const char* folder : {"core", "ui", "drawing", "relief", "photo", "nc", "machine", "exchange", "app"}) {
     const fs::path dir = fs::path(HOLVANE_SOURCE_DIR) / folder;
     if (!fs::exists(dir)) continue;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {

@@ -391,3 +391,43 @@ TEST_F(PathDrawing, PlainRecordsDrawLinesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The polyline pen draws what world lines point by point draw: lines inside
+// the view, lines to and from points far outside it (which go through the
+// world pen), moves between them. (Lines that merely cross the view's edge
+// are clipped by the rasterizer instead and may differ by a pixel.)
+TEST_F(PathDrawing, PolylinePenDrawsTheWorldPensPixels) {
+  std::mt19937 rng(11);
+  auto coord = [&](float lo, float hi) {
+    const float v = lo + float(rng() % 100000) / 100000.0f * (hi - lo);
+    return std::fabs(v - std::floor(v) - 0.5f) < 0.001f ? v + 0.01f : v;  // no ties the two round apart
+  };
+  std::vector<TPathRecord> steps;
+  for (int i = 0; i < 2000; ++i) {
+    const bool far = rng() % 50 == 0;
+    steps.push_back(Rec(rng() % 30 == 0 ? 11 : 10, far ? coord(-1e6f, 1e6f) : coord(5, 795),
+                        far ? coord(-1e6f, 1e6f) : coord(5, 420)));
+  }
+  core::SetDrawMode(13, 12);
+  ui::WorldMoveTo(10, 10);
+  for (const TPathRecord& s : steps) {
+    if (s.kind == 11) ui::WorldMoveTo(s.x, s.y);
+    else ui::WorldLineTo(s.x, s.y);
+  }
+  const std::vector<uint32_t> world = Screen().px;
+  Clear();
+  ui::WorldMoveTo(10, 10);
+  ui::TWorldPolylinePen pen;
+  for (const TPathRecord& s : steps) {
+    if (s.kind == 11) pen.MoveTo(s.x, s.y);
+    else pen.LineTo(s.x, s.y);
+  }
+  pen.Flush();
+  EXPECT_EQ(Differences(world, Screen().px), "");
+  EXPECT_GT(Changed(), 10000);
+  EXPECT_EQ(ui::WorldPenX, steps.back().x);
+}
+
+}  // namespace

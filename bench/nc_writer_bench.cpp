@@ -1,0 +1,179 @@
+// Writing an NC program for controller 0 from a large engraving path: rows
+// of depth points (kind 12) behind a contour start each, the kind the raster
+// methods write, 1,000,000 and 5,000,000 records. The whole run is measured
+// as the program runs it headless: pre-scan, header, body with the path drawn
+// in a 1920 x 1080 view and the progress bar, end; the arc pre-pass is off.
+// The NC text goes to a sink that only counts it, so the figure is the
+// writer's, not the disk's: bytes/s is NC text per second.
+//
+// Memory: a counting allocator reports the peak of live heap bytes during a
+// run above what lived before it ("peak_heap_MB") and the allocations of a
+// run ("allocations"); neither may grow with the path's length.
+#include <benchmark/benchmark.h>
+
+// The counting allocator below hands out malloc'ed blocks for new; GCC sees
+// its inlined free() as mismatched with new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/app_shell.hpp"
+#include "core/base_drawing.hpp"
+#include "core/main_window.hpp"
+#include "core/nc_settings.hpp"
+#include "core/param_store.hpp"
+#include "core/path_records.hpp"
+#include "core/program_folders.hpp"
+#include "core/system_helpers.hpp"
+#include "core/tool_record.hpp"
+#include "core/work_area.hpp"
+#include "nc/nc_output.hpp"
+#include "nc/nc_run.hpp"
+#include "platform/backend.hpp"
+#include "ui/view_transform.hpp"
+
+namespace {
+
+std::atomic<int64_t> gLive{0}, gPeak{0}, gAllocations{0};
+
+void Count(void* p) {
+  if (p == nullptr) return;
+  gAllocations.fetch_add(1);
+  const int64_t now = gLive.fetch_add(int64_t(malloc_usable_size(p))) + int64_t(malloc_usable_size(p));
+  int64_t peak = gPeak.load();
+  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  Count(p);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p != nullptr) gLive.fetch_sub(int64_t(malloc_usable_size(p)));
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+constexpr int kRowPoints = 999;
+
+class TCountingSink final : public nc::TNcSink {
+ public:
+  bool Begin(const std::string&) override { return true; }
+  size_t Write(const char*, size_t size) override {
+    gBytes += int64_t(size);
+    return size;
+  }
+  bool Finish(bool) override { return true; }
+  static inline int64_t gBytes = 0;
+};
+
+std::string Folder() {
+  static const std::string folder = [] {
+    for (const char* base : {"/dev/shm/", "/tmp/"}) {
+      std::string tmpl = std::string(base) + "holvane_nc_bench_XXXXXX";
+      if (mkdtemp(tmpl.data()) != nullptr) return tmpl + "/";
+    }
+    return std::string("/tmp/");
+  }();
+  return folder;
+}
+
+// Rows 0.1 mm apart over 200 mm, each a contour start and depth points whose
+// depth follows a picture-like wave.
+std::string WritePath(int records) {
+  const std::string name = Folder() + "path" + std::to_string(records) + ".tmp";
+  std::ofstream out(name, std::ios::binary);
+  core::TToolRecord tool;
+  core::InitToolRecord(tool, 7);
+  tool.EngravingDepth = 0.1f, tool.SpindleSpeed = 18000, tool.ToolNumber = 1, tool.FeedXY = 1.2f, tool.FeedZ = 0.4f;
+  std::vector<core::TPathRecord> page = {{1, 0, 0, 0}, {5, 200, 100, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}};
+  for (const core::TPathRecord& r : core::ToolToPathRecords(tool)) page.push_back(r);
+  int written = 0;
+  for (int row = 0; written + int(page.size()) < records; ++row) {
+    const float y = 0.1f * float(row % 1000);
+    page.push_back({11, 0.0f, y, 0.0f});
+    for (int i = 1; i <= kRowPoints && written + int(page.size()) < records; ++i) {
+      const float x = 0.2f * float(i);
+      const float depth = 0.05f + 0.05f * std::sin(0.05f * x + 0.3f * y) * std::cos(0.11f * x);
+      page.push_back({12, x, y, depth});
+    }
+    out.write(reinterpret_cast<const char*>(page.data()), std::streamsize(page.size() * sizeof(core::TPathRecord)));
+    written += int(page.size());
+    page.clear();
+  }
+  return name;
+}
+
+const std::string& PathFile(int records) {
+  static std::map<int, std::string> files;
+  std::string& name = files[records];
+  if (name.empty()) name = WritePath(records);
+  return name;
+}
+
+void SetUpRun() {
+  static bool ready = false;
+  if (ready) return;
+  platform::SetHost(platform::CreateHeadlessBackend(kW, kH, "wait 100000\n"));
+  core::AcquireScreenDC();
+  core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
+  core::ViewWindow = {0, 0, 0, kW - 1, kH - 1};
+  ui::FitViewToRect({{1, 0, 0}, {5, 200, 100}});
+  core::ResetParamsToDefaults();
+  core::EditionCode = 18;
+  core::WorkFolder = core::ProgramFolder = Folder();
+  uint8_t general[152];
+  core::ReadParamBlock(0, general, int(sizeof general));
+  const float noArcs = 0.0f;
+  std::memcpy(general + 27, &noArcs, sizeof noArcs);
+  core::WriteParamBlock(0, general, int(sizeof general));
+  nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TCountingSink>()); };
+  ready = true;
+}
+
+void BM_NcWriterDinIso(benchmark::State& state) {
+  SetUpRun();
+  const std::string& path = PathFile(int(state.range(0)));
+  int64_t peakAbove = 0, allocations = 0;
+  for (auto _ : state) {
+    const int64_t allocationsBefore = gAllocations.load();
+    TCountingSink::gBytes = 0;
+    const int64_t before = gLive.load();
+    gPeak = before;
+    const nc::TNcRunStatus status = nc::WriteNcProgram(path, Folder() + "prog.ngc", "prog", true, 0);
+    if (status != nc::TNcRunStatus::Complete) state.SkipWithError("the run did not complete");
+    peakAbove = std::max(peakAbove, gPeak.load() - before);
+    allocations = gAllocations.load() - allocationsBefore;
+  }
+  state.SetBytesProcessed(state.iterations() * TCountingSink::gBytes);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["nc_MB"] = double(TCountingSink::gBytes) / 1e6;
+  state.counters["peak_heap_MB"] = double(peakAbove) / 1e6;
+  state.counters["allocations"] = double(allocations);  // per run; must not grow with the path
+}
+BENCHMARK(BM_NcWriterDinIso)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

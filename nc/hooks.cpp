@@ -1,0 +1,32 @@
+// The product reaches the NC output through its export hooks. The arc
+// pre-pass's two passes (nc::ArcFitPasses) are the drawing's path passes:
+// they are wired here once the drawing offers them; until then the pre-pass
+// leaves the path as it is.
+#include "nc/hooks.hpp"
+
+#include "nc/nc_run.hpp"
+#include "photo/export_hooks.hpp"
+
+namespace nc {
+
+namespace {
+
+photo::TExportResult ExportResultOf(TNcRunStatus status) {
+  switch (status) {
+    case TNcRunStatus::Complete: return photo::TExportResult::Complete;
+    case TNcRunStatus::Cancelled: return photo::TExportResult::Cancelled;
+    case TNcRunStatus::Failed: return photo::TExportResult::Failed;
+    case TNcRunStatus::NotRun: break;
+  }
+  return photo::TExportResult::NotRun;
+}
+
+}  // namespace
+
+void InstallHooks() {
+  photo::ExportHooks.ExportDinIsoAutomatic = [](const std::string& pathFile) {
+    return ExportResultOf(ExportDinIsoAutomatic(pathFile));
+  };
+}
+
+}  // namespace nc

@@ -1,0 +1,292 @@
+#include "nc/nc_body.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/base_drawing.hpp"
+#include "core/checked_files.hpp"
+#include "core/param_store.hpp"
+#include "core/program_folders.hpp"
+#include "core/record_channels.hpp"
+#include "core/string_helpers.hpp"
+#include "nc/nc_arc_moves.hpp"
+#include "nc/nc_dialects.hpp"
+#include "nc/nc_moves.hpp"
+#include "nc/nc_numbers.hpp"
+#include "nc/nc_output.hpp"
+#include "nc/nc_program_lines.hpp"
+#include "ui/progress_bar.hpp"
+#include "ui/view_transform.hpp"
+
+namespace nc {
+
+TArcFitPasses ArcFitPasses;
+
+namespace {
+
+constexpr int kGeneralBlock = 0;
+constexpr int kArcToleranceOffset = 27;
+constexpr float kLargestArcRadius = 10000.0f;
+constexpr int16_t kFitArcCentres = 1;
+constexpr int16_t kCopyPen = 13, kPathColour = 13;
+constexpr float kLargestCoordinate = 1.0e9f;
+
+bool Usable(float v) { return std::fabs(v) < kLargestCoordinate; }  // false for NaN too
+
+// Records whose numbers the body uses must carry numbers a program can hold.
+bool RecordUsable(const core::TPathRecord& r) {
+  switch (r.kind) {
+    case 10: case 11: case 12: case 19: case 27: case 28: case 128: case 131: case 132: case 134:
+    case 155: case 156: case 157:
+      return Usable(r.x) && Usable(r.y) && Usable(r.z);
+    default: return true;
+  }
+}
+
+// z falls more steeply than 5:1 from b to a (depths grow downwards).
+// (The drawing's plane geometry offers the same test; this one serves the
+// body until both meet in one place.)
+bool IsSteepDescent(const core::TPathRecord& a, const core::TPathRecord& b) {
+  const float drop = a.z - b.z;
+  if (!(a.z > 0.001f) || !(drop > 0.001f)) return false;
+  return double(drop) > 5.0 * std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+}
+
+float RoundResolution(const TPostProcessorContext& c, float v) { return RoundToControllerResolution(c, v); }
+
+std::string ToolNameAfter(const std::string& name, const core::TPathRecord& r) {
+  core::TToolRecord tool{};
+  tool.Name.Set(name);
+  core::DecodeToolAttribute(r, tool);
+  return tool.Name.Get();
+}
+
+void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
+  if (!c.ArcPending) c.PathPen.LineTo(r.x, r.y);
+  if (c.ArcPending) {
+    WriteNcInfeed(c, c.CutDepth);
+    c.ZFeedActive = 0;
+    WriteNcArc(c, r, c.XyFeed);
+    c.ArcPending = false;
+    return;
+  }
+  r.x = RoundResolution(c, r.x);
+  r.y = RoundResolution(c, r.y);
+  const core::TPathRecord& last = c.LastOutputPosition;
+  if (!c.ToolLifted && r.x == last.x && r.y == last.y && last.z == c.CutDepth) return;
+  WriteNcInfeed(c, c.CutDepth);
+  r.z = c.CutDepth;
+  AddPathLength(c, r);
+  c.ZFeedActive = 0;
+  EmitFeedMove(c, r, c.RotaryTriple, c.XyFeed);
+  CheckToolLife(c);
+}
+
+void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
+  if (!c.ArcPending) c.PathPen.LineTo(r.x, r.y);
+  if (c.ArcPending) {
+    WriteNcInfeed(c, c.LastOutputPosition.z);
+    c.ZFeedActive = 0;
+    WriteNcArc(c, r, c.XyFeed);
+    c.ArcPending = false;
+    c.ZMoveDone = true;
+    return;
+  }
+  r.x = RoundResolution(c, r.x);
+  r.y = RoundResolution(c, r.y);
+  r.z += c.SurfaceZ;
+  if (c.ToolLifted) WriteNcInfeed(c, c.EntryZ);
+  AddPathLength(c, r);
+  const core::TPathRecord& last = c.LastOutputPosition;
+  const bool repeatBelowSurface = r.x == last.x && r.y == last.y && r.z == last.z && r.z != c.SurfaceZ;
+  if (!repeatBelowSurface) {
+    const bool steep = IsSteepDescent(r, last);
+    c.ZFeedActive = steep ? 1 : 0;
+    EmitFeedMove(c, r, c.RotaryTriple, steep ? c.ZFeed : c.XyFeed);
+    CheckToolLife(c);
+  }
+  c.ZMoveDone = true;
+}
+
+void ContourStart(TPostProcessorContext& c, const core::TPathRecord& r) {
+  c.PathPen.MoveTo(r.x, r.y);
+  c.CurrentPosition = r;
+  c.RotaryValues = c.RotaryTriple;
+  c.CurrentPosition.z = -c.RetractHeight;  // the rapid comes with the next infeed
+  c.ToolLifted = true;
+  c.EntryZ = c.SurfaceZ;
+}
+
+void ContourStartNewDepth(TPostProcessorContext& c, const core::TPathRecord& r) {
+  if (c.CurrentPosition.kind == 0) c.CurrentPosition = r;
+  c.PathPen.MoveTo(r.x, r.y);
+  if (c.ToolLifted) WriteNcInfeed(c, c.CurrentPosition.z);
+  c.CurrentPosition = r;
+  c.RotaryValues = c.RotaryTriple;
+  WriteNcRapidMove(c, NcAxisWords(c, c.CurrentPosition));
+  c.EntryZ = c.SurfaceZ;
+}
+
+void NewPolyline(TPostProcessorContext& c, const core::TPathRecord& r) {
+  c.PathPen.MoveTo(r.x, r.y);
+  c.CurrentPosition = r;
+  c.RotaryValues = c.RotaryTriple;
+  c.CurrentPosition.z = -c.RetractHeight;
+  c.ToolLifted = false;  // the polyline goes on without lifting
+  c.EntryZ = c.SurfaceZ;
+}
+
+void PenOrIncludeMarker(TPostProcessorContext& c, const core::TPathRecord& r) {
+  const long n = std::lrint(r.x);
+  if (n == -1 || n == 999) {
+    c.ToolLifted = false;
+    return;
+  }
+  switch (std::lrint(r.y)) {
+    case 1:
+      IncludeTextFile(c, "ErgaenzStart.TXT");
+      c.LastOutputPosition.x = c.LastOutputPosition.y = kNotWritten;  // the next move writes both
+      break;
+    case 2: IncludeTextFile(c, "ErgaenzEnde.TXT"); break;
+    default: break;
+  }
+}
+
+void RotaryApproachMarker(TPostProcessorContext& c, const core::TPathRecord& r) {
+  TNcText line("G0 Z");
+  AppendNcNumber(c, line, c.Settings.SafeZ);
+  WriteNcLine(c, line.View());
+  c.LastOutputPosition.z = c.CurrentPosition.z = -c.Settings.SafeZ;
+  WriteNcApproach(c, r);
+}
+
+void RotaryStartMarker(TPostProcessorContext& c, const core::TPathRecord& r) {
+  c.PathPen.MoveTo(r.x, r.y);
+  c.CurrentPosition.x = r.x;
+  c.CurrentPosition.y = r.y;
+  c.ToolLifted = false;
+  WriteNcRapidMove(c, NcAxisWords(c, c.CurrentPosition));
+  c.EntryZ = c.SurfaceZ;
+}
+
+void ToolRecord(TPostProcessorContext& c, const core::TPathRecord& r) {
+  switch (r.kind) {
+    case 150: c.CompensationForTool = c.CompensationWanted && (r.y > 0.0f || r.z > 0.0f); break;
+    case 152: c.ToolName = ToolNameAfter(std::string(), r); break;
+    case 153: c.ToolName = ToolNameAfter(c.ToolName, r); break;
+    case 155:
+      if (r.z >= 0.0f) c.ZFeed = r.z;
+      break;
+    case 156:
+      c.XyFeed = r.x;
+      c.CutDepth = r.y;
+      c.SurfaceZ = 0.0f;
+      c.RetractHeight = r.z;
+      c.EntryZ = c.SurfaceZ;
+      break;
+    case 157:
+      c.ToolSpindleSpeed = r.x;
+      c.ToolLifeLength = r.y > 1.0f ? double(r.y) : 1.0e9;
+      c.ToolNumber = int32_t(std::lrint(r.z));
+      ++c.ToolIndex;
+      break;
+    default: break;
+  }
+}
+
+void HandleRecord(TPostProcessorContext& c, core::TPathRecord& r) {
+  switch (r.kind) {
+    case 10: LineTo(c, r); break;
+    case 11: ContourStart(c, r); break;
+    case 12: PointWithDepth(c, r); break;
+    case 19:
+      c.ArcCentreRecord = r;  // the next kind 10 or 12 is the arc's end
+      c.ArcPending = true;
+      break;
+    case 27: ContourStartNewDepth(c, r); break;
+    case 28: NewPolyline(c, r); break;
+    case 128: PenOrIncludeMarker(c, r); break;
+    case 131:
+      c.RotaryTriple.x = r.x, c.RotaryTriple.y = r.y, c.RotaryTriple.z = r.z;
+      break;
+    case 132: RotaryApproachMarker(c, r); break;
+    case 134: RotaryStartMarker(c, r); break;
+    case 150: case 152: case 153: case 155: case 156: case 157: ToolRecord(c, r); break;
+    default: break;
+  }
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  std::string ua = a, ub = b;
+  core::UpperCaseGerman(ua);
+  core::UpperCaseGerman(ub);
+  return ua == ub;
+}
+
+}  // namespace
+
+void ArcFitPrepass(TPostProcessorContext& c) {
+  if (c.RotaryOutput || RunControllerOptions(c).FiveAxisPage == 1 || !c.Dialect->arcFitPrepass) return;
+  uint8_t general[152];
+  core::ReadParamBlock(kGeneralBlock, general, int(sizeof general));
+  float tolerance;
+  std::memcpy(&tolerance, general + kArcToleranceOffset, sizeof tolerance);
+  if (!(tolerance > 0.0f)) return;
+  if (ArcFitPasses.SnapVectorFileToGrid == nullptr || ArcFitPasses.FitArcsInVectorFile == nullptr) return;
+  // The snap rewrites its file: it works on a scratch copy, never on the
+  // caller's path.
+  const std::string scratch = core::FolderJoin(core::WorkFolder, kScratchPathName);
+  if (!SameFileName(c.PathFileName, scratch) && !core::CopyWholeFile(c.PathFileName, scratch)) return;
+  const std::string fitted = core::FolderJoin(core::WorkFolder, kArcFitFileName);
+  ArcFitPasses.SnapVectorFileToGrid(scratch, 1, c.Dialect->arcFitGrid);
+  ArcFitPasses.FitArcsInVectorFile(scratch, fitted, kFitArcCentres, c.Dialect->arcFitLargestSweep, tolerance,
+                                   kLargestArcRadius);
+  c.PathFileName = fitted;
+}
+
+bool WriteNcBody(TPostProcessorContext& c) {
+  ArcFitPrepass(c);
+  core::IoErrorCode = 0;
+  core::TFile file;
+  core::FileAssign(file, c.PathFileName);
+  core::FileReset(file, sizeof(core::TPathRecord), core::kAccessRead);
+  if (core::IoErrorCode != 0) return false;
+  ui::ProgressStart(core::FileRecordCount(file));
+  c.ToolLifted = true;
+  c.ZMoveDone = false;
+  c.EntryZ = c.SurfaceZ;
+  c.ToolIndex = -1;
+  c.ArcPending = false;
+  std::vector<core::TPathRecord> page(core::kPageRecords);
+  int32_t recordsRead = 0, read = 0;
+  bool readFailed = false;
+  for (;;) {
+    core::FileBlockReadLong(file, page.data(), core::kPageRecords, read);
+    readFailed = core::IoErrorCode != 0;
+    if (read <= 0) break;
+    recordsRead += read;
+    ui::ProgressStepPlain(recordsRead);
+    core::SetDrawMode(kCopyPen, kPathColour);
+    c.ChunkCount = uint16_t(read);
+    for (c.ChunkIndex = 0; c.ChunkIndex < c.ChunkCount && !c.OutputFailed && !c.InvalidNumber; ++c.ChunkIndex) {
+      core::TPathRecord& r = page[c.ChunkIndex];
+      if (!RecordUsable(r)) {
+        c.InvalidNumber = true;
+        break;
+      }
+      HandleRecord(c, r);
+    }
+    c.PathPen.Flush();
+    if (c.OutputFailed || c.InvalidNumber) break;
+    if (CheckNcCancel()) {
+      c.Cancelled = true;
+      break;
+    }
+    if (read < core::kPageRecords) break;
+  }
+  core::FileClose(file);
+  return !readFailed;
+}
+
+}  // namespace nc

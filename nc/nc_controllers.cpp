@@ -1,0 +1,78 @@
+#include "nc/nc_controllers.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
+#include "core/nc_settings.hpp"
+#include "core/param_store.hpp"
+#include "ui/file_dialog.hpp"
+
+namespace nc {
+
+namespace {
+
+constexpr uint8_t kFileKindOwnExtension = 10;
+constexpr uint8_t kSaveDialog = 1;
+constexpr int16_t kMsgFileNameTooLong = 4253;
+
+// Extensions by controller number; nullptr marks controller 0's own one.
+constexpr const char* kExtensions[core::kControllerCount] = {
+    nullptr, ".DNC", ".PGM", ".NC",  ".TXT", ".PRG", ".NC",  ".ISO", ".ISO", ".NCP",  // 0-9
+    ".ISO",  ".TXT", "",     ".NC",  ".TXT", ".TXT", ".ISO", ".ISO", ".TXT", ".ISO",  // 10-19
+    ".DIN",  ".CNC", ".HNC", ".TXT", ".TXT", ".CNC", ".T",   ".TXT", ".EIA", ".CNC",  // 20-29
+    ".TXT",  ".SBL", ".EIA", ".TXT", ".DID", ".DID", ".MPF", ".DIN", ".TXT", ".DIN",  // 30-39
+    ".ROD",  ".NC",  ".TXT", ".NC",  ".TXT", ".CNC", ".TXT", ".H",   ".KNC", ".TXT",  // 40-49
+    ".ISO",  ".MPF", ".DAT", ".TXT", ".H",   ".DIN", ".NC",  ".PRG", ".NC",  ".DIN",  // 50-59
+    ".EIA",  ".ISO", "",     ".HS1", ".SPF", ".PRG", ".DIN", ".NC",  ".H",   ".H",    // 60-69
+    ".NC",   ".NC",  ".MPF", ".H",   ".MPF", ".MPF", ".TXT", ".ISO", ".PGM", ".GIO",  // 70-79
+    ".CNC",  ".CNC", ".S4G", ".MPF", ".MIN", ".TXT", ".TAP", ".TXT", ".DIN", ".EIA",  // 80-89
+    ".TAP",  ".DIN", ".NC",  ".H",   ".CNC", ".NC",  ".TXT", ".TXT", ".TAP", ".H",    // 90-99
+    ".NC",   ".DIN", "",     "",     ".NC",  ".H",   ".NCP", ".NC",  ".DIN", ".DIN",  // 100-109
+    ".NC",   ".TAP",                                                                  // 110-111
+};
+
+struct TLastExportFolder {
+  core::ShortString<255> folder;
+};
+static_assert(sizeof(TLastExportFolder) == 256);
+
+}  // namespace
+
+std::string UserNcExtension() {
+  core::TNcSettings s;
+  core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+  std::string extension(1, '.');
+  extension.append(s.UserExtension.text, std::min<size_t>(s.UserExtension.length, 3));
+  return extension;
+}
+
+void ControllerFileExtension(int controller, std::string& extension) {
+  if (controller < 0 || controller >= core::kControllerCount) return;
+  const char* e = kExtensions[controller];
+  extension = e == nullptr ? UserNcExtension() : std::string(e);
+}
+
+void AskNcOutputFile(std::string& fileName, uint8_t maxLength, uint8_t controller) {
+  fileName.clear();
+  TLastExportFolder last{};
+  core::ReadParamBlock(kLastExportFolderBlock, &last, int(sizeof last));
+  std::string extension;
+  ControllerFileExtension(controller, extension);
+  ui::RunFileDialog(last.folder.Get(), extension, kFileKindOwnExtension, kSaveDialog, fileName);
+  if (fileName.empty()) return;
+  if (fileName.size() > maxLength) {
+    core::ShowWarning(core::LanguageText(kMsgFileNameTooLong, -39));
+    fileName.clear();
+    return;
+  }
+  last.folder.Set(core::FolderOfPath(fileName));
+  core::WriteParamBlock(kLastExportFolderBlock, &last, int(sizeof last));
+  core::TNcSettings s;
+  core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+  s.NcOutputFile.Set(fileName);
+  core::WriteParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+}
+
+}  // namespace nc

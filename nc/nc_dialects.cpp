@@ -1,0 +1,98 @@
+// The profiles of the dialects built so far, and the writers of controller
+// 0, "DIN / ISO": plain ISO G-code with "(" ")" comments, the user's start
+// words and last line, incremental arc centres unless the settings ask for
+// absolute ones.
+#include "nc/nc_dialects.hpp"
+
+#include "nc/nc_arc_moves.hpp"
+#include "nc/nc_moves.hpp"
+#include "nc/nc_numbers.hpp"
+#include "nc/nc_output.hpp"
+#include "nc/nc_program_lines.hpp"
+#include "nc/nc_words.hpp"
+
+namespace nc {
+
+namespace {
+
+constexpr uint8_t kHeaderTitleYes = 1;
+constexpr uint8_t kAbsoluteArcCentre = 1;
+constexpr int kArcCentreDecimals = 4;
+
+void WriteDinIsoHeader(TPostProcessorContext& c) {
+  if (RunControllerOptions(c).HeaderTitleChoice == kHeaderTitleYes) {
+    WriteNcTextLine(c, CommentLine("(", NcTitleText(), ")").View());
+    WriteNcTextLine(c, CommentLine("(", NcExportText(c), ")").View());
+    WriteRotaryDiameterLine(c, "(", ")");
+    WriteNcToolList(c, "(", ")", false);
+  }
+  const std::string startWords = c.Settings.StartWords.Get();
+  if (!startWords.empty()) WriteNcLine(c, startWords);
+  c.ActiveToolNumber = c.FirstToolNumber;
+  c.ActiveSpindleSpeed = c.FirstToolSpindleSpeed;
+  WriteNcLine(c, (NcToolCallWord(c) + ToolChangeMWord(c)).View());
+  WriteNcLine(c, (NcSpindleWord(c) + " M3").View());
+  WriteSafeMove(c, 2);
+}
+
+void WriteDinIsoToolChange(TPostProcessorContext& c, const TNcText& axes) {
+  c.ActiveToolNumber = c.ToolNumber;
+  c.ActiveSpindleSpeed = c.ToolSpindleSpeed;
+  TNcText safe("G0 Z");
+  AppendNcNumber(c, safe, c.Settings.SafeZ);
+  WriteNcLine(c, safe.View());
+  WriteNcLine(c, (NcToolCallWord(c) + ToolChangeMWord(c)).View());
+  WriteNcLine(c, (NcSpindleWord(c) + " M3").View());
+  WriteNcLine(c, (TNcText("G0") + axes).View());
+  c.CoolantPending = true;
+}
+
+void AppendCentreWords(TPostProcessorContext& c, TNcText& words, float i, float j) {
+  words += " I";
+  AppendFixedDecimals(c, words, i, kArcCentreDecimals);
+  words += " J";
+  AppendFixedDecimals(c, words, j, kArcCentreDecimals);
+}
+
+// Absolute centres come before the end words, incremental ones (centre
+// minus the start) after them.
+void AppendDinIsoArcWords(TPostProcessorContext& c, core::TPathRecord& end, TNcText& words) {
+  const core::TPathRecord centre = c.ArcCentreRecord;
+  if (c.Settings.ArcCentreForm == kAbsoluteArcCentre) {
+    AppendCentreWords(c, words, centre.x, centre.y);
+    AppendArcEndWords(c, end, words);
+    return;
+  }
+  const float i = float(centre.x - c.LastOutputPosition.x), j = float(centre.y - c.LastOutputPosition.y);
+  AppendArcEndWords(c, end, words);
+  AppendCentreWords(c, words, i, j);
+}
+
+void WriteDinIsoEnd(TPostProcessorContext& c) {
+  StopRotaryOutput(c);
+  WriteNcLine(c, "M9");
+  WriteNcLine(c, "S0");
+  core::TPathRecord endMove = EndMoveStart(c);
+  WriteEndRetract(c, endMove);
+  WriteEndPositionMove(c, endMove);
+  WriteNcLine(c, "M30");
+  const std::string endWords = c.Settings.EndWords.Get();
+  if (!endWords.empty()) WriteNcLine(c, endWords);
+}
+
+TNcDialect DinIsoDialect() {
+  TNcDialect d;
+  d.WriteHeader = WriteDinIsoHeader;
+  d.WriteToolChange = WriteDinIsoToolChange;
+  d.AppendArcWords = AppendDinIsoArcWords;
+  d.WriteEnd = WriteDinIsoEnd;
+  return d;
+}
+
+const TNcDialect kDinIso = DinIsoDialect();
+
+}  // namespace
+
+const TNcDialect* DialectOf(int controller) { return controller == 0 ? &kDinIso : nullptr; }
+
+}  // namespace nc

@@ -1,0 +1,77 @@
+#pragma once
+// What makes one controller dialect different from another: its profile.
+// Where dialects differ by a value (line end, block-number form, output
+// resolution, the words of rapid, linear and arc moves, coolant and
+// tool-change words) the profile holds the value and the shared writers read
+// it; where they differ by the order and shape of whole lines (comment
+// header and start block, tool-change sequence, arc centre words, program
+// end, number syntax) the profile names the writer. A dialect is added by a
+// profile, never by a new switch in the shared writers.
+#include <cstdint>
+#include <string_view>
+
+#include "core/path_records.hpp"
+#include "nc/nc_context.hpp"
+#include "nc/nc_text.hpp"
+
+namespace nc {
+
+// How a block number is framed in front of the block.
+enum class TBlockNumberFrame : uint8_t {
+  Letter,  // "N" + number + " "
+  Bare,    // number + " "
+  None,    // nothing; numbers are still consumed
+  Colon,   // ":" + number + "0 " (":" + number + " " in steps of ten)
+};
+
+// How the number of "every block" numbering is written.
+enum class TBlockNumberForm : uint8_t {
+  Plain,      // decimal
+  SixDigits,  // six digits with leading zeros
+  Deckel,     // four digits with leading zeros, also in the other modes
+  Skipped,    // no number and none consumed
+};
+
+struct TNcDialect {
+  // ---- Values ----
+  std::string_view lineEnd = "\r\n";
+  TBlockNumberFrame blockFrame = TBlockNumberFrame::Letter;
+  TBlockNumberForm everyBlockForm = TBlockNumberForm::Plain;
+  int32_t firstBlockNumber = 1;
+  int32_t blockNumberLimit = 99999;
+  float resolution = 1000.0f;      // output steps per millimetre
+  float arcResolution = 10000.0f;  // steps per millimetre of arc end points
+  // The tool-change M word by the options' choice 1..4; other choices none.
+  std::string_view toolChangeWords[5] = {"", " M6", " M66", "", " M00"};
+  std::string_view coolantOnWord = "M8";
+  std::string_view coolantOffWord = "";
+  std::string_view rapidWord = "G0";
+  std::string_view linearWord = "G1";
+  std::string_view arcClockwiseWord = "G2";
+  std::string_view arcCounterClockwiseWord = "G3";
+  std::string_view toolCallLetter = "T";
+  std::string_view spindleLetter = "S";
+  std::string_view retractLetter = " Z";
+  // The arc-fitting pre-pass: whether the dialect takes arcs from it, the
+  // grid the path is snapped to first, the largest sweep of one arc.
+  bool arcFitPrepass = true;
+  float arcFitGrid = 0.001f;
+  float arcFitLargestSweep = 6.2831855f;  // 2 pi as a 32-bit float
+
+  // ---- Writers of whole pieces ----
+  // A number in the dialect's own syntax; null: the default syntax.
+  void (*NumberText)(TPostProcessorContext& c, float x, TNcText& out) = nullptr;
+  // The program's first lines: comment header and start block.
+  void (*WriteHeader)(TPostProcessorContext& c) = nullptr;
+  // The lines of a tool change at a rapid move to `axes`.
+  void (*WriteToolChange)(TPostProcessorContext& c, const TNcText& axes) = nullptr;
+  // Centre and end words of an arc block after its arc word.
+  void (*AppendArcWords)(TPostProcessorContext& c, core::TPathRecord& end, TNcText& words) = nullptr;
+  // The program's last lines.
+  void (*WriteEnd)(TPostProcessorContext& c) = nullptr;
+};
+
+// The profile of a controller 0..111; null for a dialect not available.
+const TNcDialect* DialectOf(int controller);
+
+}  // namespace nc

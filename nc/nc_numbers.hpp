@@ -1,0 +1,54 @@
+#pragma once
+// Every number of an NC program passes through one formatter, NcNumberText,
+// which holds the dialect's number syntax; every coordinate is first brought
+// to the dialect's resolution. The axis words of a move are written modally:
+// only the axes that changed since the last output. Numbers are formatted
+// with integer arithmetic, never printf: the writer's speed rests on it.
+//
+// A number that cannot be written (not finite, or beyond a billion) gives
+// "0" and sets the run's InvalidNumber, which ends the run.
+#include <cstdint>
+#include <string_view>
+
+#include "core/path_records.hpp"
+#include "nc/nc_context.hpp"
+#include "nc/nc_text.hpp"
+
+namespace nc {
+
+inline constexpr double kLargestNcNumber = 1.0e9;
+
+// The number in the dialect's syntax, appended.
+void AppendNcNumber(TPostProcessorContext& c, TNcText& out, float x);
+TNcText NcNumberText(TPostProcessorContext& c, float x);
+// The default syntax: three decimals, trailing zeros and a bare point
+// dropped, never "-0"; at most nine characters unless the whole part is
+// longer, decimals that do not fit being dropped.
+void AppendDefaultNumber(TPostProcessorContext& c, TNcText& out, float x);
+// A value with `decimals` decimals, all kept (4 gives 12.5000); no minus sign
+// on a value that rounds to zero.
+void AppendFixedDecimals(TPostProcessorContext& c, TNcText& out, float x, int decimals);
+// Whole number nearest to x (halves to even), plain decimal.
+void AppendRoundedInteger(TPostProcessorContext& c, TNcText& out, float x);
+
+// x to the dialect's resolution, as a 32-bit float.
+float RoundToControllerResolution(const TPostProcessorContext& c, float x);
+
+// The word of one axis; the value and the modal memory stay as they are.
+TNcText NcXWord(TPostProcessorContext& c, float x);
+TNcText NcYWord(TPostProcessorContext& c, float y);
+TNcText NcZWord(TPostProcessorContext& c, float z);  // z a depth: written negated
+// The X, Y, Z words of a move to point: each coordinate rounded in place,
+// written when it differs from LastOutputPosition, which takes it.
+TNcText NcAxisWords(TPostProcessorContext& c, core::TPathRecord& point);
+// The A, B, C words of the five-axis dialects; empty for the others.
+TNcText NcRotaryAngleWords(TPostProcessorContext& c, const core::TPathRecord& angles);
+// The tool-change M word the options of the run's controller choose.
+std::string_view ToolChangeMWord(const TPostProcessorContext& c);
+// " D+" and n in at least two digits.
+TNcText DRegisterWord(int32_t n);
+// true when Esc waits and the user confirms stopping (text 29); the
+// drawing pen goes back to copy mode in colour 13 afterwards.
+bool CheckNcCancel();
+
+}  // namespace nc

@@ -1,0 +1,177 @@
+#include "nc/nc_output.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "nc/nc_dialects.hpp"
+#include "platform/files.hpp"
+
+namespace nc {
+
+namespace {
+
+class TNcFileSink final : public TNcSink {
+ public:
+  bool Begin(const std::string& ncFile) override { return file_.Begin(ncFile) == 0; }
+  size_t Write(const char* data, size_t size) override { return file_.Write(data, size) == 0 ? size : 0; }
+  bool Finish(bool keep) override {
+    if (keep) return file_.Commit() == 0;
+    file_.Abandon();
+    return true;
+  }
+
+ private:
+  platform::TReplacingFile file_;
+};
+
+// The modes of BlockNumberMode.
+enum : int16_t { kNumberNone = 0, kNumberEvery = 1, kNumberAfterRapid = 2, kNumberTens = 3, kNumberAfterTool = 4 };
+
+// The number text of the mode, or false when this block gets none.
+bool BlockNumberDigits(TPostProcessorContext& c, int16_t mode, TNcText& digits) {
+  const TNcDialect& d = *c.Dialect;
+  const bool deckel = d.everyBlockForm == TBlockNumberForm::Deckel;
+  switch (mode) {
+    case kNumberEvery:
+      switch (d.everyBlockForm) {
+        case TBlockNumberForm::Skipped: return false;
+        case TBlockNumberForm::Deckel: DeckelBlockNumber(c, digits); return true;
+        case TBlockNumberForm::SixDigits: AppendZeroPadded(digits, c.NextBlockNumber, 6); break;
+        case TBlockNumberForm::Plain: AppendDecimal(digits, c.NextBlockNumber); break;
+      }
+      ++c.NextBlockNumber;
+      return true;
+    case kNumberAfterRapid:
+    case kNumberAfterTool: {
+      bool& pending = mode == kNumberAfterRapid ? c.BlockNumberAtRapid : c.BlockNumberAtToolCall;
+      if (!pending) return false;
+      pending = false;
+      if (deckel) {
+        DeckelBlockNumber(c, digits);
+      } else {
+        AppendDecimal(digits, c.NextBlockNumber);
+        ++c.NextBlockNumber;
+      }
+      return true;
+    }
+    case kNumberTens:
+      if (deckel) AppendZeroPadded(digits, int64_t(c.NextBlockNumber) * 10, 4);
+      else AppendDecimal(digits, int64_t(c.NextBlockNumber) * 10);
+      ++c.NextBlockNumber;
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TNcSink> MakeNcFileSink() { return std::make_unique<TNcFileSink>(); }
+
+std::unique_ptr<TNcSink> (*NcSinkFactory)() = MakeNcFileSink;
+
+void AppendDecimal(TNcText& out, int64_t value) {
+  char buf[24];
+  int n = 0;
+  const bool negative = value < 0;
+  uint64_t v = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+  do {
+    buf[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (negative) out += '-';
+  while (n > 0) out += buf[--n];
+}
+
+void AppendZeroPadded(TNcText& out, int64_t value, int width) {
+  TNcText digits;
+  AppendDecimal(digits, value);
+  for (int i = int(digits.Size()); i < width; ++i) out += '0';
+  out += digits;
+}
+
+std::string_view NcLineEnd(const TPostProcessorContext& c) { return c.Dialect->lineEnd; }
+
+void DeckelBlockNumber(TPostProcessorContext& c, TNcText& out) {
+  AppendZeroPadded(out, c.NextBlockNumber, 4);
+  ++c.NextBlockNumber;
+}
+
+void BlockNumberText(TPostProcessorContext& c, TNcText& out) {
+  const int16_t mode = c.Settings.BlockNumberMode;
+  TNcText digits;
+  if (BlockNumberDigits(c, mode, digits)) {
+    digits.CutTo(10);
+    switch (c.Dialect->blockFrame) {
+      case TBlockNumberFrame::Letter: out.Append('N').Append(digits).Append(' '); break;
+      case TBlockNumberFrame::Bare: out.Append(digits).Append(' '); break;
+      case TBlockNumberFrame::None: break;
+      case TBlockNumberFrame::Colon: out.Append(':').Append(digits).Append(mode == kNumberTens ? " " : "0 "); break;
+    }
+  }
+  if (c.NextBlockNumber > c.BlockNumberLimit) c.NextBlockNumber = 1;
+}
+
+void FlushNcBuffer(TPostProcessorContext& c) {
+  const size_t fill = c.OutputBufferFill;
+  c.OutputBufferFill = 0;
+  if (fill == 0 || c.OutputFailed) return;
+  if (c.Sink == nullptr || c.Sink->Write(c.OutputBuffer, fill) != fill) c.OutputFailed = true;
+}
+
+void WriteNcText(TPostProcessorContext& c, std::string_view text) {
+  if (text.size() >= size_t(kOutputBufferSize)) text = text.substr(0, kOutputBufferSize - 1);
+  if (c.OutputBufferFill + text.size() >= size_t(kOutputBufferSize)) FlushNcBuffer(c);
+  std::memcpy(c.OutputBuffer + c.OutputBufferFill, text.data(), text.size());
+  c.OutputBufferFill = uint16_t(c.OutputBufferFill + text.size());
+}
+
+void WriteNcTextLine(TPostProcessorContext& c, std::string_view text) {
+  char line[kNcTextCapacity + 2];
+  const size_t n = text.size() < kNcTextCapacity ? text.size() : kNcTextCapacity;
+  std::memcpy(line, text.data(), n);
+  line[n] = '\r';
+  line[n + 1] = '\n';
+  WriteNcText(c, std::string_view(line, n + 2));
+}
+
+namespace {
+
+// Block number + text (cut together at 255 characters) + line end, straight
+// into the buffer. A text kept in a TNcText is copied in chunks.
+template <typename CopyText>
+void PutLine(TPostProcessorContext& c, size_t textSize, CopyText copyText) {
+  TNcText prefix;
+  BlockNumberText(c, prefix);
+  const size_t n = std::min(textSize, kNcTextCapacity - prefix.Size());
+  const std::string_view end = NcLineEnd(c);
+  const size_t total = prefix.Size() + n + end.size();
+  if (c.OutputBufferFill + total >= size_t(kOutputBufferSize)) FlushNcBuffer(c);
+  char* out = c.OutputBuffer + c.OutputBufferFill;
+  for (size_t i = 0; i < prefix.Size(); i += kNcChunk) std::memcpy(out + i, prefix.Data() + i, kNcChunk);
+  copyText(out + prefix.Size(), n);
+  char* e = out + prefix.Size() + n;
+  const size_t k = end.size();  // two to four characters
+  if (k > 0) e[0] = end[0];
+  if (k > 1) e[1] = end[1];
+  if (k > 2) e[2] = end[2];
+  if (k > 3) e[3] = end[3];
+  c.OutputBufferFill = uint16_t(c.OutputBufferFill + total);
+}
+
+}  // namespace
+
+void WriteNcLine(TPostProcessorContext& c, std::string_view text) {
+  if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (text.empty()) return;
+  PutLine(c, text.size(), [&](char* to, size_t n) { std::memcpy(to, text.data(), n); });
+}
+
+void WriteNcLine(TPostProcessorContext& c, const TNcText& text) {
+  const size_t skip = !text.Empty() && text[0] == ' ' ? 1 : 0;
+  if (text.Size() == skip) return;
+  PutLine(c, text.Size() - skip, [&](char* to, size_t n) {
+    for (size_t i = 0; i < n; i += kNcChunk) std::memcpy(to + i, text.Data() + skip + i, kNcChunk);
+  });
+}
+
+}  // namespace nc

@@ -1,0 +1,96 @@
+#include "nc/nc_prescan.hpp"
+
+#include <vector>
+
+#include "core/checked_files.hpp"
+#include "core/record_channels.hpp"
+
+namespace nc {
+
+namespace {
+
+struct TSurvey {
+  float deepest = 0.0f;
+  bool firstToolToCome = true;
+  bool firstContourToCome = true;
+};
+
+void WidenPathBox(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
+  core::TBox3D& b = c.PathBox;
+  if (r.x < b.min.x) b.min.x = r.x;
+  if (r.x > b.max.x) b.max.x = r.x;
+  if (r.y < b.min.y) b.min.y = r.y;
+  if (r.y > b.max.y) b.max.y = r.y;
+  if (r.z > s.deepest) s.deepest = r.z;
+}
+
+void SurveyRecord(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
+  core::TToolRecord& tool = c.ToolTable[size_t(c.ToolCount)];
+  switch (r.kind) {
+    case 10: case 11: case 12: case 27: case 28:
+      WidenPathBox(c, r, s);
+      if (s.firstContourToCome && r.kind != 10 && r.kind != 12) {
+        c.FirstContourStart = r;
+        s.firstContourToCome = false;
+      }
+      break;
+    case 131: c.HasRotaryTriples = true; break;
+    case 150: case 151: case 152: case 153: case 155: core::DecodeToolAttribute(r, tool); break;
+    case 156:
+      core::DecodeToolAttribute(r, tool);
+      if (s.firstToolToCome) {
+        c.EntryZ = r.y;
+        c.FirstToolRetract = r.z;
+      }
+      if (r.y > s.deepest) s.deepest = r.y;
+      break;
+    case 157:
+      core::DecodeToolAttribute(r, tool);
+      if (s.firstToolToCome) {
+        c.FirstToolSpindleSpeed = r.x;
+        c.FirstToolNumber = tool.ToolNumber;
+        c.ToolName = tool.Name.Get();
+        s.firstToolToCome = false;
+      }
+      if (c.ToolCount < kMaxToolCount) ++c.ToolCount;  // further tools overwrite the last entry
+      break;
+    case 158: c.ToolExtraValue = r.z; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+bool SurveyToolPath(TPostProcessorContext& c) {
+  c.ToolTable.assign(kToolTableSize, core::TToolRecord{});
+  for (int i = 0; i < kToolTableSize; ++i) core::InitToolRecord(c.ToolTable[size_t(i)], core::ToolLayerColor(int16_t(i)));
+  c.ToolCount = 0;
+  core::IoErrorCode = 0;
+  core::TFile file;
+  core::FileAssign(file, c.PathFileName);
+  core::FileReset(file, sizeof(core::TPathRecord), core::kAccessRead);
+  if (core::IoErrorCode != 0) return false;
+  c.PathBox.min = {1, 10000.0f, 10000.0f, 0.0f};
+  c.PathBox.max = {5, -10000.0f, -10000.0f, 0.0f};
+  c.EntryZ = 0.0f;
+  c.FirstToolRetract = 0.0f;
+  c.FirstToolSpindleSpeed = c.ActiveSpindleSpeed;
+  c.FirstToolNumber = int16_t(c.ActiveToolNumber);
+  c.HasRotaryTriples = false;
+  TSurvey s;
+  std::vector<core::TPathRecord> page(core::kPageRecords);
+  int32_t read = 0;
+  do {
+    core::FileBlockReadLong(file, page.data(), core::kPageRecords, read);
+    for (int32_t i = 0; i < read; ++i) SurveyRecord(c, page[size_t(i)], s);
+  } while (read == core::kPageRecords && core::IoErrorCode == 0);
+  const bool readWhole = core::IoErrorCode == 0;
+  core::FileClose(file);
+  if (s.firstContourToCome) c.FirstContourStart.x = c.FirstContourStart.y = c.FirstContourStart.z = 0.0f;
+  if (s.deepest < c.EntryZ) s.deepest = c.EntryZ;
+  c.PathBox.min.z = -s.deepest;
+  c.PathBox.max.z = 0.0f;
+  return readWhole;
+}
+
+}  // namespace nc

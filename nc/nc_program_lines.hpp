@@ -1,0 +1,65 @@
+#pragma once
+// The lines around the moves: the program's header (comment group and start
+// block) and end, the comment lines that identify the program, the tool
+// list, the rotary-diameter comment, the safe-height and park moves, and
+// the user's include files copied into the program.
+#include <string>
+#include <string_view>
+
+#include "core/path_records.hpp"
+#include "nc/nc_context.hpp"
+#include "nc/nc_text.hpp"
+
+namespace nc {
+
+// The header: start values of the last written position, the dialect's
+// comment group and start block, then the tool and retract height the body
+// starts from.
+void WriteNcHeader(TPostProcessorContext& c);
+// The program end in the dialect's lines.
+void WriteNcEnd(TPostProcessorContext& c);
+// Steps every program end shares. The end writes no rotary words.
+void StopRotaryOutput(TPostProcessorContext& c);
+// The end move's start: the last written position at the safe height; the
+// tool in use becomes the path's last one, so the end moves change no tool.
+core::TPathRecord EndMoveStart(TPostProcessorContext& c);
+// The rapid retract to the safe height (only the words that changed).
+void WriteEndRetract(TPostProcessorContext& c, core::TPathRecord& endMove);
+// The rapid move to the end position, when the settings give one (EndX or
+// EndY at 0 or above).
+void WriteEndPositionMove(TPostProcessorContext& c, core::TPathRecord& endMove);
+
+// Text that goes inside a comment: "(" becomes "[", ")" becomes "]" (a
+// nested parenthesis ends or breaks the comment for most controllers) and
+// control characters are dropped.
+void AppendCommentText(TNcText& out, std::string_view text);
+// opener + the text as comment text + closer, cut so that the closer stays.
+TNcText CommentLine(std::string_view opener, std::string_view text, std::string_view closer);
+
+// The product's title and the export line of the comment group.
+std::string NcTitleText();
+std::string NcExportText(const TPostProcessorContext& c);
+// '"' + the controller's name without trailing blanks + '"' + two blanks.
+std::string QuotedControllerName(const TPostProcessorContext& c);
+// Label of text 222 and the rotary diameter in eight characters.
+std::string RotaryDiameterText(const TPostProcessorContext& c);
+// The tool of the tool list: number, tip width, corner radius (when above
+// 0), cone angle, diameter, depth and name.
+std::string NcToolListText(const core::TToolRecord& tool);
+
+// opener + rotary text + closer as a text line, when the rotary axis is written.
+void WriteRotaryDiameterLine(TPostProcessorContext& c, std::string_view opener, std::string_view closer);
+// A comment line per tool of the tool table; as blocks or as text lines.
+void WriteNcToolList(TPostProcessorContext& c, std::string_view opener, std::string_view closer, bool asBlocks);
+// Mode 1: "G0 Z" safe first; then the XY move to the start position (or to
+// the first contour start when none is set); mode 2: "G0 Z" safe after it.
+void WriteSafeMove(TPostProcessorContext& c, int mode);
+// Copies a user text file of the program folder into the program, a block
+// per line (a leading blank dropped, empty lines left out). A missing file
+// is passed over.
+void IncludeTextFile(TPostProcessorContext& c, const std::string& name);
+
+// The date and time of the export line; tests give a fixed one.
+extern std::string (*NcDateTimeText)();
+
+}  // namespace nc

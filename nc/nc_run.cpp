@@ -1,0 +1,192 @@
+#include "nc/nc_run.hpp"
+
+#include <cmath>
+#include <memory>
+
+#include "core/checked_files.hpp"
+#include "core/crosshair.hpp"
+#include "core/input_polling.hpp"
+#include "core/language_texts.hpp"
+#include "core/nc_settings.hpp"
+#include "core/param_store.hpp"
+#include "core/path_files.hpp"
+#include "core/program_folders.hpp"
+#include "nc/nc_body.hpp"
+#include "nc/nc_controllers.hpp"
+#include "nc/nc_dialects.hpp"
+#include "nc/nc_output.hpp"
+#include "nc/nc_prescan.hpp"
+#include "nc/nc_program_lines.hpp"
+#include "ui/info_lines.hpp"
+
+namespace nc {
+
+namespace {
+
+constexpr uint16_t kMsgWriteError = 8;
+constexpr int16_t kMsgExport = 193;
+constexpr int16_t kMsgAutomaticOutput = 1675;
+constexpr uint16_t kMsgInvalidNumber = 4250;
+constexpr uint16_t kMsgPathUnreadable = 4251;
+constexpr uint16_t kMsgNoDialect = 4252;
+constexpr uint8_t kMaxFileName = 255;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr int32_t kToolLifeInfoMs = 2000;
+
+void ShowRunError(uint16_t textNumber) {
+  if (ShowNcError != nullptr) ShowNcError(textNumber);
+  else core::ShowErrorText(textNumber);
+}
+
+core::TNcSettings ReadNcSettings() {
+  core::TNcSettings s;
+  core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+  return s;
+}
+
+// Degrees per millimetre of circumference: 360 / (pi D). A diameter of
+// 0.001 mm or less means no rotary axis.
+void SetRotaryStep(TPostProcessorContext& c) {
+  const double d = c.Settings.RotaryDiameter;
+  if (!(std::fabs(d) > 0.001)) {
+    c.RotaryFactor = 1.0f;
+    c.RotaryOutput = c.RotaryAxisUsed = false;
+    return;
+  }
+  c.RotaryFactor = float(kDegreesPerRadian / d * 2.0);
+  c.RotaryOutput = c.RotaryAxisUsed = true;
+}
+
+void SetStartValues(TPostProcessorContext& c) {
+  const core::TNcControllerOptions options = RunControllerOptions(c);
+  c.CompensationSide = options.CutterCompensation;
+  c.BlockNumberLimit = c.Dialect->blockNumberLimit;
+  c.NextBlockNumber = c.Dialect->firstBlockNumber;
+  c.AFactor = 1.0f;
+  c.BFactor = options.BAxisSign;
+  c.CFactor = options.CAxisSign;
+  c.RotaryAxisLetter = options.RotaryLetter;
+  c.ReplacedAxis = options.RotaryReplacesAxis;
+  c.MazakTurretMode = uint8_t(c.Settings.MazakTurretSetting);
+}
+
+void EmptyScratchFiles() {
+  core::CreateEmptyFile(core::FolderJoin(core::WorkFolder, kArcFitFileName));
+  core::CreateEmptyFile(core::FolderJoin(core::WorkFolder, kScratchPathName));
+}
+
+// Writes header, body and end; the message number of a failure, 0 when the
+// program is complete or cancelled.
+uint16_t WriteProgramText(TPostProcessorContext& c) {
+  if (c.Settings.SafeZ < c.FirstToolRetract) c.Settings.SafeZ = c.FirstToolRetract;
+  WriteNcHeader(c);
+  c.CutDepth = c.EntryZ + c.FirstToolRetract;
+  c.SurfaceZ = c.FirstToolRetract;
+  if (!WriteNcBody(c)) return kMsgPathUnreadable;
+  if (c.InvalidNumber) return kMsgInvalidNumber;
+  if (c.OutputFailed) return kMsgWriteError;
+  WriteNcEnd(c);
+  FlushNcBuffer(c);
+  if (c.InvalidNumber) return kMsgInvalidNumber;
+  return c.OutputFailed ? kMsgWriteError : 0;
+}
+
+TNcRunStatus RunProgram(TPostProcessorContext& c) {
+  if (!SurveyToolPath(c)) {
+    ShowRunError(kMsgPathUnreadable);
+    return TNcRunStatus::Failed;
+  }
+  const std::unique_ptr<TNcSink> sink = NcSinkFactory();
+  if (!sink->Begin(c.NcFileName)) {
+    ShowRunError(kMsgWriteError);
+    return TNcRunStatus::Failed;
+  }
+  c.Sink = sink.get();
+  uint16_t failure = WriteProgramText(c);
+  if (failure == 0 && !sink->Finish(true)) failure = kMsgWriteError;
+  if (failure != 0) {
+    sink->Finish(false);
+    ShowRunError(failure);
+    return TNcRunStatus::Failed;
+  }
+  return c.Cancelled ? TNcRunStatus::Cancelled : TNcRunStatus::Complete;
+}
+
+void ShowExportInfo(const std::string& tail) {
+  ui::WriteInfoLine(1, core::LanguageText(kMsgExport, -8) + tail, 261, 12);
+}
+
+TNcRunStatus AskFileAndWrite(const std::string& pathFile, int controller) {
+  std::string ncFile;
+  AskNcOutputFile(ncFile, kMaxFileName, uint8_t(controller));
+  if (ncFile.empty()) return TNcRunStatus::NotRun;
+  return WriteNcProgram(pathFile, ncFile, ProgramNameOfFile(ncFile), false, uint8_t(controller));
+}
+
+}  // namespace
+
+void (*ShowNcError)(uint16_t textNumber) = nullptr;
+
+TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
+                            bool automatic, uint8_t controllerType) {
+  const TNcDialect* dialect = DialectOf(controllerType);
+  if (dialect == nullptr) {
+    ShowRunError(kMsgNoDialect);
+    return TNcRunStatus::Failed;
+  }
+  const auto c = std::make_unique<TPostProcessorContext>();
+  c->ControllerType = controllerType;
+  c->AutomaticRun = automatic;
+  c->PathFileName = c->SourcePathFile = pathFile;
+  c->NcFileName = ncFile;
+  c->ProgramName = programName;
+  c->Dialect = dialect;
+  c->Settings = ReadNcSettings();
+  SetRotaryStep(*c);
+  core::HideCrosshair();
+  SetStartValues(*c);
+  const TNcRunStatus status = RunProgram(*c);
+  if (c->ToolLifeExpired) core::SleepMs(kToolLifeInfoMs);  // time to read the tool-life line
+  EmptyScratchFiles();
+  return status;
+}
+
+int ControllerSelectionDialog() { return ReadNcSettings().CurrentController; }
+
+std::string ProgramNameOfFile(const std::string& ncFile) { return core::PathComponent(ncFile, 'N'); }
+
+TNcRunStatus ExportDinIsoMenu(const std::string& pathFile) {
+  if (core::RecordCountOfFile(pathFile) <= 0) return TNcRunStatus::NotRun;
+  ShowExportInfo(" DIN/ISO");
+  const int controller = ControllerSelectionDialog();
+  if (controller < 0 || controller >= core::kControllerCount) return TNcRunStatus::NotRun;
+  return AskFileAndWrite(pathFile, controller);
+}
+
+TNcRunStatus ExportDinIsoLastController(const std::string& pathFile) {
+  const core::TNcSettings s = ReadNcSettings();
+  const int controller = s.CurrentController;
+  if (controller < 0 || controller >= core::kControllerCount) return ExportDinIsoMenu(pathFile);
+  ShowExportInfo(" DIN/ISO " + s.ControllerNames[controller].Get());
+  return AskFileAndWrite(pathFile, controller);
+}
+
+TNcRunStatus ExportDinIsoAutomatic(const std::string& pathFile) {
+  const core::TNcSettings s = ReadNcSettings();
+  const int controller = s.CurrentController;
+  std::string ncFile;
+  if (controller >= 0 && controller < core::kControllerCount) {
+    ncFile = s.NcOutputFile.Get();
+    if (ncFile.empty()) ncFile = s.AutoNcOutputFile.Get();  // no file chosen yet
+  }
+  const std::string label = core::LanguageText(kMsgAutomaticOutput, -39);
+  if (ncFile.empty()) {
+    core::ShowWarning(label);
+    return TNcRunStatus::NotRun;
+  }
+  ui::ClearInfoArea();
+  ui::WriteInfoLine(1, label + " " + ncFile, 261, 274);
+  return WriteNcProgram(pathFile, ncFile, ProgramNameOfFile(ncFile), true, uint8_t(controller));
+}
+
+}  // namespace nc

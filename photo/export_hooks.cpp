@@ -1,0 +1,7 @@
+#include "photo/export_hooks.hpp"
+
+namespace photo {
+
+TExportHooks ExportHooks;
+
+}  // namespace photo

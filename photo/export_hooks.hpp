@@ -1,0 +1,24 @@
+#pragma once
+// How the product reaches the exports, which live in folders above it: the
+// NC output and the export menu with its dispatcher fill these slots from
+// their own install functions. An empty slot does nothing.
+#include <cstdint>
+#include <string>
+
+namespace photo {
+
+// How an export ended; the direct chain starts nothing after a failure or
+// a cancel.
+enum class TExportResult : uint8_t { Complete, Cancelled, Failed, NotRun };
+
+struct TExportHooks {
+  // The NC program for the controller and output file chosen last, without dialogs.
+  TExportResult (*ExportDinIsoAutomatic)(const std::string& pathFile) = nullptr;
+  // The export menu for a finished tool path.
+  void (*ExportMenu)(const std::string& pathFile) = nullptr;
+  // The export or import of the command in core::CommandCode.
+  void (*ImportExportDispatch)(const std::string& pathFile, bool quick) = nullptr;
+};
+extern TExportHooks ExportHooks;
+
+}  // namespace photo
