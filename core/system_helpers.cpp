@@ -288,8 +288,6 @@ uint32_t TickCountMs() { return platform::Host().TickCount(); }
 
 std::string EditionName() { return EditionCode == 18 ? "Holvane" : ""; }
 
-std::string ProgramTitleText() { return EditionName() + " - CAD/CAM f\xFCr Fr\xE4s-/Graviermaschinen"; }
-
 bool RunProgram(const std::vector<std::string>& argv) {
   int err = 0;
   if (!argv.empty() && platform::StartProgram(argv, err)) return true;

@@ -39,10 +39,6 @@ void CaptureMouse();
 void ReleaseMouseCapture();
 uint32_t TickCountMs();
 std::string EditionName();
-// The display name, " - " and what the product is, in Windows-1252: the
-// title line of the NC programs it writes.
-std::string ProgramTitleText();
-
 // Starts a program and returns at once; a program that cannot be started is
 // reported with a warning naming it.
 bool RunProgram(const std::vector<std::string>& argv);

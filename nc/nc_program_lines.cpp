@@ -1,5 +1,7 @@
 #include "nc/nc_program_lines.hpp"
 
+#include "core/dos_charset.hpp"
+#include "core/sounds.hpp"
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
 #include "core/program_folders.hpp"
@@ -42,7 +44,12 @@ TNcText CommentLine(std::string_view opener, std::string_view text, std::string_
   return line.Append(inner).Append(closer);
 }
 
-std::string NcTitleText() { return core::ProgramTitleText(); }
+// The title is kept in the DOS code page of the texts; NC files carry Windows-1252.
+std::string NcTitleText() {
+  std::string title = core::ProgramTitleText();
+  for (char& c : title) c = char(core::DosToWinChar(uint8_t(c)));
+  return title;
+}
 
 std::string QuotedControllerName(const TPostProcessorContext& c) {
   const int n = c.ControllerType;
