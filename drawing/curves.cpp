@@ -145,11 +145,14 @@ core::TPathRecord BSplinePoint(const core::TPathRecord* p, int n, int k, float x
   return core::TPathRecord{10, dx[k - 1], dy[k - 1], 0.0f};
 }
 
-// count points at x0 + j * step, the parameter summed in single precision.
+// count points at x0 + j * step, the parameter summed in single precision;
+// the last one exactly at the end of the range, so that a segment ends on
+// its end point however many steps were summed.
 void EvaluateBSpline(TCurveState& st, int n, float x0, int count) {
   float x = x0;
   for (int j = 1; j <= count; ++j) {
     x += st.step;
+    if (j == count) x = x0 + float(count) / float(st.steps);
     if (st.outputCount >= int16_t(kMaxCurvePoints)) return;
     st.output[size_t(st.outputCount++)] = BSplinePoint(st.polygon.data(), n, st.order, x);
     ++st.evaluatedCount;

@@ -115,15 +115,13 @@ bool CollectLayer(const std::string& name, int16_t layer, TCollectOutput& out) {
   return true;
 }
 
-int32_t RecordsOf(const std::string& name) {
-  const int64_t size = platform::FileSize(platform::ResolveExistingPath(name));
-  return size > 0 ? int32_t(size / int64_t(sizeof(core::TPathRecord))) : -1;
-}
-
 // ---- Repair -----------------------------------------------------------------------
 
 constexpr float kCoordinateLimit = 100000.0f;
 constexpr float kLargeLimit = 999999.0f;
+// The limits compare in single precision, as the values are stored; the
+// reduction is computed in double.
+constexpr float kTurnLimit = 2.0f * std::numbers::pi_v<float>;
 constexpr double kTurn = 2.0 * std::numbers::pi;
 
 // Infinite, NaN, or beyond 2^127: every exponent bit but possibly the lowest set.
@@ -142,9 +140,9 @@ struct TRepair {
     if (WildFloat(v) || std::fabs(v) > kLargeLimit) Set(v, 0.0f);
   }
   // An angle is reduced into one turn; one without a value becomes 0.
-  void Angle(float& v, double turn) {
+  void Angle(float& v, float limit, double turn) {
     if (WildFloat(v)) Set(v, 0.0f);
-    else if (std::fabs(double(v)) > turn) Set(v, float(std::fmod(double(v), turn)));
+    else if (std::fabs(v) > limit) Set(v, float(std::fmod(double(v), turn)));
   }
   // The range test also catches NaN.
   void Range(float& v, float lo, float hi) {
@@ -177,9 +175,9 @@ void RepairRecord(core::TPathRecord& rec, TRepair& fix) {
       fix.Coordinate(y), fix.Coordinate(z);
       break;
     case 151: fix.Coordinate(x), fix.Coordinate(y); break;
-    case 13: fix.Coordinate(x), fix.Angle(y, kTurn), fix.Angle(z, kTurn); break;
+    case 13: fix.Coordinate(x), fix.Angle(y, kTurnLimit, kTurn), fix.Angle(z, kTurnLimit, kTurn); break;
     case 128: fix.Range(x, -1.0f, 50.0f); break;
-    case 132: fix.Angle(x, 360.0), fix.Coordinate(y), fix.Coordinate(z); break;
+    case 132: fix.Angle(x, 360.0f, 360.0), fix.Coordinate(y), fix.Coordinate(z); break;
     case 133: fix.Range(x, 0.0f, 3.0f), fix.Range(y, 0.0f, 100.0f), fix.Coordinate(z); break;
     case 157: fix.Range(x, 0.0f, 100000.0f), fix.Large(y), fix.Range(z, 0.0f, 9999.0f); break;
     default: return;
@@ -207,7 +205,7 @@ void CollectToolPathLayers(const std::string& fileName, uint16_t flags) {
   if (family == kCollectToolPaths || family == kCollectLayerTools) {
     for (int16_t n : WalkOrder(flags)) {
       const std::string name = family == kCollectToolPaths ? ToolPathLayerFileName(n) : LayerToolFileName(n);
-      if (RecordsOf(name) <= kToolBlockRecords) continue;
+      if (PathFileRecords(name) <= kToolBlockRecords) continue;
       if (!CollectLayer(name, n, out)) {
         complete = false;
         break;

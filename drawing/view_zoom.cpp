@@ -117,18 +117,6 @@ core::TBox2D WorkAreaScaled(float f) {
   return core::TBox2D{{w.min.kind, cx - dx, cy - dy}, {w.max.kind, cx + dx, cy + dy}};
 }
 
-ui::TChoiceMenu& ZoomChoiceMenu() {
-  // The record keeps the place where the user left the menu.
-  static ui::TChoiceMenu menu = [] {
-    ui::TChoiceMenu m;
-    ui::ClearChoiceMenu(m);
-    m.x = int16_t(core::SideColumnLeft - 120);
-    m.y = int16_t(core::DrawingAreaTop + 16);
-    return m;
-  }();
-  return menu;
-}
-
 // Pad moves of the view: columns -1, 0, 1 and rows up 1, 0, -1 of the 3 x 3 pad.
 bool MoveView(const std::string& fileName, uint8_t mode, int dx, int dy) {
   const core::TBox2D& w = core::WorkAreaBox;
@@ -148,6 +136,25 @@ bool MoveView(const std::string& fileName, uint8_t mode, int dx, int dy) {
 }
 
 }  // namespace
+
+ui::TChoiceMenu& ZoomMenuRecord() {
+  // The record keeps the place where the user left the menu.
+  static ui::TChoiceMenu menu = [] {
+    ui::TChoiceMenu m;
+    ui::ClearChoiceMenu(m);
+    m.x = int16_t(core::SideColumnLeft - 120);
+    m.y = int16_t(core::DrawingAreaTop + 16);
+    return m;
+  }();
+  menu.title.clear();
+  menu.entries = {};
+  menu.entries[0] = core::LanguageText(2302, -10);
+  menu.entries[1] = core::LanguageText(2303, -10);
+  const char* const percents[] = {"10%", "25%", "50%", "75%", "100%", "250%", "500%"};
+  for (int i = 0; i < 7; ++i) menu.entries[size_t(i + 2)] = percents[i];
+  menu.selection = 1;
+  return menu;
+}
 
 void LayerKindExtents(uint8_t kind, core::TBox2D& box) {
   core::InitBoundingBox2D(box);
@@ -215,14 +222,7 @@ void ZoomOutDrawing(uint8_t mode) {
 
 void ZoomMenu(const std::string& fileName, uint8_t mode, uint8_t b) {
   if (ui::ViewIsSet != 1) RedrawView(fileName, core::WorkAreaBox, mode);
-  ui::TChoiceMenu& menu = ZoomChoiceMenu();
-  menu.title.clear();
-  menu.entries = {};
-  menu.entries[0] = core::LanguageText(2302, -10);
-  menu.entries[1] = core::LanguageText(2303, -10);
-  const char* const percents[] = {"10%", "25%", "50%", "75%", "100%", "250%", "500%"};
-  for (int i = 0; i < 7; ++i) menu.entries[size_t(i + 2)] = percents[i];
-  menu.selection = 1;
+  ui::TChoiceMenu& menu = ZoomMenuRecord();
   ui::RunChoiceMenu(menu);
   static constexpr float kFactors[] = {5.0f, 2.0f, 1.0f, 0.6666f, 0.5f, 0.2f, 0.1f};
   const int16_t choice = menu.selection;

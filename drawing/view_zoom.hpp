@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/path_records.hpp"
+#include "ui/choice_menu.hpp"
 
 namespace drawing {
 
@@ -24,6 +25,8 @@ void ZoomOutThreeTimes(const std::string& fileName, uint8_t mode);
 void ZoomToExtentsDrawing(uint8_t mode);
 void ZoomToWindowDrawing(uint8_t mode);
 void ZoomOutDrawing(uint8_t mode);
+// The zoom menu's record with its entries; it keeps the menu's place.
+ui::TChoiceMenu& ZoomMenuRecord();
 // The zoom menu: all, the selection (not offered when b is 255), and 10% ..
 // 500% of the work area.
 void ZoomMenu(const std::string& fileName, uint8_t mode, uint8_t b);
