@@ -282,7 +282,10 @@ int16_t PenLayer(float x) {
   // Pens beyond any layer number wrap like the others; the limit only keeps
   // the conversion defined.
   const float limited = std::clamp(x, -1.0e6f, 1.0e6f);
-  return int16_t(int32_t(std::nearbyint(limited)) % int32_t(LayerCount));
+  // A negative pen goes to layer 0, as a negative layer number does
+  // (the remainder of a negative number is negative and names no layer).
+  const int32_t layer = int32_t(std::nearbyint(limited)) % int32_t(LayerCount);
+  return int16_t(layer < 0 ? 0 : layer);
 }
 
 void SplitVectorFileToLayers(const std::string& fileName) {

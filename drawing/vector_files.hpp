@@ -42,8 +42,8 @@ void AskShiftVectorFileZ(const std::string& fileName, int16_t tool, float shift)
 void OfferZeroVectorFileZ(const std::string& fileName, int16_t tool);
 
 // ---- Layers and copies -------------------------------------------------------------
-// The pen of a pen record for the drawing's layers: round(x) mod LayerCount,
-// 0 when there is only layer 0.
+// The pen of a pen record for the drawing's layers: round(x) mod LayerCount;
+// 0 when there is only layer 0, for a negative pen and for a pen without value.
 int16_t PenLayer(float x);
 // Appends the drawing records (kinds 10-12) of the file to the drawing
 // layers, starting on the active layer and switching at each pen record;

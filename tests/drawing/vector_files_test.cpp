@@ -58,7 +58,10 @@ TEST_F(VectorFiles, FlatteningMergesRepeatsDropsUnknownKindsAndMapsPens) {
     EXPECT_EQ(+out.back().y, 1.0f);
     EXPECT_EQ(out.size(), 3u + 4u * size_t(core::CurveResolution)) << "one span per spline point";
   }
+  drawing::LayerCount = 15;
   EXPECT_EQ(drawing::PenLayer(std::nanf("")), 0);
+  EXPECT_EQ(drawing::PenLayer(-3.0f), 0);
+  EXPECT_EQ(drawing::PenLayer(31.0f), 1);
 }
 
 TEST_F(VectorFiles, ZShiftPutsTheDepthUnderTheLines) {
