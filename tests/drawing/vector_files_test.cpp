@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -98,6 +100,34 @@ TEST_F(VectorFiles, AFailedRewriteKeepsTheFileByteForByte) {
     EXPECT_EQ(test_support::ReadFile(Path("path.TMP")), before) << int(f);
     EXPECT_FALSE(std::filesystem::exists(Path("path.TMP.~tmp"))) << int(f);
   }
+}
+
+// A record carrying a short string from its second byte on.
+TPathRecord NameRecord(uint8_t kind, uint8_t length, const std::string& text) {
+  uint8_t bytes[sizeof(TPathRecord)] = {kind, length};
+  std::memcpy(bytes + 2, text.data(), std::min<size_t>(text.size(), 11));
+  TPathRecord r;
+  std::memcpy(&r, bytes, sizeof r);
+  return r;
+}
+
+TEST_F(VectorFiles, SplitFollowsThePensAndTakesToolNamesOnce) {
+  Start("answer yes\nwait 100000\n");
+  drawing::LayerCount = 15;
+  WritePath(Path("in.TMP"), {{11, 0, 0, 0}, {10, 1, 0, 0}, {128, 2, 0, 0}, {11, 5, 5, 0}, {10, 6, 5, 0},
+                             NameRecord(152, 6, "Stich."), NameRecord(153, 4, "el 1"), {128, 18, 0, 0},
+                             // a length byte beyond the record: at most 10 characters, nothing read past it
+                             NameRecord(152, 200, "ABCDEFGHIJK"), NameRecord(153, 2, "XY"), {10, 7, 7, 0}});
+  WritePath(drawing::LayerFileName(0), {{11, 9, 9, 0}});
+  drawing::SplitVectorFileToLayers(Path("in.TMP"));
+  EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), 3u);  // appended to what it held
+  EXPECT_EQ(ReadPath(drawing::LayerFileName(2)).size(), 2u);
+  EXPECT_EQ(ReadPath(drawing::LayerFileName(3)).size(), 1u);
+  auto table = std::make_unique<core::TToolTable>();
+  core::ReadParamBlock(core::kToolTableBlock, table->data(), int(sizeof(core::TToolTable)));
+  EXPECT_EQ((*table)[2].Name.Get(), "Stichel 1");
+  EXPECT_EQ((*table)[3].Name.Get(), "ABCDEFGHIXY");
+  EXPECT_EQ(test_support::MessageBoxesShown(), 1u) << "asked once";
 }
 
 TEST_F(VectorFiles, ExtentsFromTheOwnBoxOrTheRecords) {
