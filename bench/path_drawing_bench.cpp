@@ -2,7 +2,9 @@
 // contours of 1000 lines, steps of 0.5 to 2 mm) on a 200 x 100 mm work area
 // fitted into a 1920 x 1080 view. The fast path turns pages straight into
 // polylines; zoomed in 20 times the work area leaves the device range and the
-// record-by-record path with clipping draws the same file.
+// record-by-record path with clipping draws the same file. The work view's
+// redraw in display mode 0 draws the same records as drawing layer 0, with
+// the work area beneath them.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -20,8 +23,11 @@
 #include "core/display_options.hpp"
 #include "core/main_window.hpp"
 #include "core/path_records.hpp"
+#include "core/program_folders.hpp"
 #include "core/work_area.hpp"
 #include "platform/backend.hpp"
+#include "drawing/layers.hpp"
+#include "drawing/work_view.hpp"
 #include "ui/path_drawing.hpp"
 #include "ui/view_transform.hpp"
 
@@ -109,5 +115,33 @@ void BM_DrawVectorFileSlowZoomed(benchmark::State& state) {
   Draw(state, 0);
 }
 BENCHMARK(BM_DrawVectorFileSlowZoomed)->Unit(benchmark::kMillisecond);
+
+// The file as drawing layer 0 of a work folder of its own, redrawn by mode.
+struct LayerFolder {
+  std::string folder;
+  LayerFolder() {
+    std::string tmpl = "/tmp/holvane_redraw_bench_XXXXXX";
+    folder = std::string(mkdtemp(tmpl.data())) + "/";
+    std::filesystem::create_symlink(Drawing(), folder + "Layer0.TMP");
+  }
+  ~LayerFolder() { std::filesystem::remove_all(folder); }
+};
+
+void BM_RedrawByModeLayers(benchmark::State& state) {
+  static const LayerFolder layers;
+  SetUpView(1);
+  core::WorkFolder = layers.folder;
+  drawing::LayerCount = 0;
+  drawing::ActiveLayer = 0;
+  drawing::CountLayerRecords();
+  platform::Surface& screen = platform::Host().Screen();
+  for (auto _ : state) {
+    std::fill(screen.px.begin(), screen.px.end(), 0xFFFFFF);
+    drawing::RedrawByMode("", 0, 0x80);
+    benchmark::DoNotOptimize(screen.px.data());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * 1001000);
+}
+BENCHMARK(BM_RedrawByModeLayers)->Unit(benchmark::kMillisecond);
 
 }  // namespace
