@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "drawing/plane_geometry.hpp"
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
@@ -15,17 +16,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// The angle 0..2 pi of (px, py) about the centre on a circle of radius r;
-// the cosine is clamped, so a point off the circle still has an angle.
-// (The drawing's plane geometry offers the same helper; this one serves
-// the arc writer until both meet in one place.)
-double AngleAbout(double px, double py, double cx, double cy, double r) {
-  const double g = (px - cx) / r;
-  double a = g >= 1.0 ? 0.0 : g <= -1.0 ? M_PI : std::acos(g);
-  if (py < cy) a = kTwoPi - a;
-  return a;
-}
-
 float RoundArcValue(const TPostProcessorContext& c, float v) {
   const double m = c.Dialect->arcResolution;
   return float(std::nearbyint(double(v) * m) / m);
@@ -37,8 +27,10 @@ double ArcLength(bool counterClockwise, float cx, float cy, float ex, float ey, 
   const double r = std::hypot(double(ex) - cx, double(ey) - cy);
   // A centre on the end point has no circle: it counts as no cut.
   if (!(r > 0.0) || !std::isfinite(r)) return 0.0;
-  const double as = AngleAbout(sx, sy, cx, cy, r), ae = AngleAbout(ex, ey, cx, cy, r);
-  double s = counterClockwise ? ae - as + kTwoPi : ae - as - kTwoPi;
+  float as = 0.0f, ae = 0.0f;
+  drawing::AngleOnCircle(as, sx, sy, cx, float(r), cy);
+  drawing::AngleOnCircle(ae, ex, ey, cx, float(r), cy);
+  double s = counterClockwise ? double(ae) - as + kTwoPi : double(ae) - as - kTwoPi;
   while (s > kTwoPi) s -= kTwoPi;
   while (s < -kTwoPi) s += kTwoPi;
   return std::fabs(r * s);

@@ -10,6 +10,7 @@
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
 #include "core/string_helpers.hpp"
+#include "drawing/plane_geometry.hpp"
 #include "nc/nc_arc_moves.hpp"
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_moves.hpp"
@@ -42,15 +43,6 @@ bool RecordUsable(const core::TPathRecord& r) {
       return Usable(r.x) && Usable(r.y) && Usable(r.z);
     default: return true;
   }
-}
-
-// z falls more steeply than 5:1 from b to a (depths grow downwards).
-// (The drawing's plane geometry offers the same test; this one serves the
-// body until both meet in one place.)
-bool IsSteepDescent(const core::TPathRecord& a, const core::TPathRecord& b) {
-  const float drop = a.z - b.z;
-  if (!(a.z > 0.001f) || !(drop > 0.001f)) return false;
-  return double(drop) > 5.0 * std::hypot(double(a.x) - b.x, double(a.y) - b.y);
 }
 
 float RoundResolution(const TPostProcessorContext& c, float v) { return RoundToControllerResolution(c, v); }
@@ -101,7 +93,7 @@ void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
   const core::TPathRecord& last = c.LastOutputPosition;
   const bool repeatBelowSurface = r.x == last.x && r.y == last.y && r.z == last.z && r.z != c.SurfaceZ;
   if (!repeatBelowSurface) {
-    const bool steep = IsSteepDescent(r, last);
+    const bool steep = drawing::IsSteepDescent(r, last);
     c.ZFeedActive = steep ? 1 : 0;
     EmitFeedMove(c, r, c.RotaryTriple, steep ? c.ZFeed : c.XyFeed);
     CheckToolLife(c);
