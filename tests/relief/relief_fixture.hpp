@@ -21,7 +21,9 @@
 #include "core/record_channels.hpp"
 #include "core/relief_header.hpp"
 #include "core/work_area.hpp"
+#include "relief/display_palette.hpp"
 #include "test_support.hpp"
+#include "ui/bitmap_store.hpp"
 #include "ui/headless_screen.hpp"
 
 namespace relief_test {
@@ -96,6 +98,7 @@ class ReliefFixture : public ::testing::Test {
 
   void TearDown() override {
     ui_test::ResetMainScreenModules();
+    core::ClearBitmapResources();
     core::ResetParamStoreState();
     core::ResetRecordChannelsState();
     core::ResetWorkAreaState();
@@ -110,6 +113,8 @@ class ReliefFixture : public ::testing::Test {
     core::ResetLanguageTextsState();
     ASSERT_TRUE(core::OpenLanguageTextFile(folder + "TRUV.TX0"));
     core::LoadParamDefaults();
+    ui::LoadBitmapStore();
+    relief::ResetDisplayPalette();
   }
 
   std::string Path(const std::string& name) const { return folder + name; }

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 // The keywords the screen toolkit names outside the command icon table:
 // button and mark pictures, the turning panel, the program and language
 // menus, picture buttons of window headers and of the screen-button row,
-// the stepper buttons, the status pictures and the logo of the menu line.
+// the stepper buttons, the status pictures and the logo of the menu line;
+// the relief palette menu's picture and the relief info panel's icons.
 const char* const kNamedKeywords[] = {
     "MarkAbLi", "MarkAb", "MarkAbRe", "MarkLinks", "MarkRechts", "MarkSuch", "MarkHoch", "MarkHochR",
     "MarkStPkt", "GrafikZoomP", "GrafikZoomM", "GrafikNorm", "GrafikNeu", "FRSpur", "MarkF2", "Abbruch",
@@ -33,7 +34,8 @@ const char* const kNamedKeywords[] = {
     "AUTOSATZ", "SCHRAUSS", "Stempel", "Relief", "SpeichUnter", "OEFFNEN", "KHilfe", "GRAFIKNEU",
     "GRAFIKALLES", "HANDVERSCH", "GRAFIKAUSW", "GrafikHintG", "KHilfe1", "UnDo", "ReDo", "SPEICHE", "EXPORTFR",
     "Printer16", "StepMinus", "StepPlus", "_LDAktion", "_LDFrei", "_LDGLayer3D", "_LDGLayer2D", "_LDWLayer",
-    "_LDNotWLayer", "_Holvane",
+    "_LDNotWLayer", "_Holvane", "ReliefFarben", "ReliefRaster", "AbmessungXY", "ABLinksUnten", "ABRechtsOben",
+    "VerzerrenXYZ", "AKTNAVIG",
 };
 
 // The arguments of the call whose "(" is at `open`, split at the commas of
