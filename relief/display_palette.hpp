@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/height_palette.hpp"
+
 namespace relief {
 
 // The scheme sets ui::WorkAreaColor, ui::ViewBackgroundRgb and
@@ -61,6 +63,13 @@ void ResetDisplayPalette();
 void ApplyScreenColorScheme();
 void ApplyPaletteFromSettings();
 void FillPaletteGradientRect(int16_t yOrigin, int16_t left, int16_t top, int16_t right, int16_t bottom);
+
+// The height tables of 8-bit relief images live in core (the file dialog's
+// previews use them too); named here as the relief engine's.
+using core::BuildHeightPaletteTable;
+using core::BuildScaledHeightPaletteTable;
+using core::FillGreyRgbTable;
+using core::PaletteStepFactor;
 
 // The 256-entry colour table (blue, green, red, fourth byte) of an 8-bit BMP
 // at byte 54 of its file head, for the stored palette code. Colour ramps
