@@ -32,6 +32,7 @@ constexpr int kDisplayStyleByte = 6, kSlopeFactorByte = 7;
 constexpr uint8_t kStyleSlope = 2, kStyleShaded = 3;
 constexpr uint8_t kReliefViewFlag = 2;  // DisplayModeFlags: the relief view is on
 constexpr const char* kOverlayFile = "VekArZw.TMP";
+constexpr const char* kBackgroundHeightFile = "Hintergr.TMH";
 constexpr uint32_t kShadowRgb = 0x505096;  // RGB (80, 80, 150)
 constexpr double kShadeScale = 16000.0;
 constexpr int kLevelEscLines = 8;
@@ -156,7 +157,7 @@ void FillTableTail(int32_t width, TReliefColumnTable& table) {
 // ---- The screen raster ------------------------------------------------------------------------
 
 int32_t ClampedCellIndex(int32_t count, float viewEnd, float viewOrigin, float step, float origin, float world) {
-  const double w = std::clamp<double>(world, viewOrigin, viewEnd);
+  const double w = std::max<double>(viewOrigin, std::min<double>(world, viewEnd));  // no order assumed
   const double cell = std::clamp((w - origin) / step, 0.0, double(count));
   return RoundInto(cell, 0, count);
 }
@@ -408,6 +409,43 @@ void DrawReliefOverlays() {
   if (!core::FileNameExists(overlay) || core::FileByteSize(overlay) <= int64_t(sizeof(core::TPathRecord))) return;
   if (ReliefOverlayFlag1 != 0) ui::DrawVectorFile(overlay, 13, 13, 0);
   if (ReliefOverlayFlag2 != 0) ui::DrawVectorFile(overlay, 13, 11, 0);
+}
+
+bool DrawReliefMode(uint8_t mode) {
+  const int32_t before = core::IoErrorCode;
+  core::IoErrorCode = 0;
+  switch (mode & 0x7F) {
+    case 5: DrawHeightFileImage(ReliefWorkFileName()); break;
+    case 8: DrawReliefSlopeImage(); break;
+    case 9:
+    case 18: RedrawRelief(); break;
+    case 14: DrawHeightFileImage(kBackgroundHeightFile); break;
+    case 7:
+    case 15:
+    case 16:
+    case 25:
+      DrawReliefShadowEdges();
+      RedrawRelief();
+      break;
+    case 17:
+      DrawReliefShadowEdges();
+      RedrawRelief();
+      DrawReliefShadowEdges();
+      break;
+    default: break;
+  }
+  const bool cancelled = core::IoErrorCode != 0;
+  if (!cancelled) core::IoErrorCode = before;
+  return !cancelled;
+}
+
+bool ReliefWorkExtents2D(core::TBox2D& box) {
+  if (!WorkReliefHasData()) return false;
+  core::TBox3D extents;
+  ReliefWorkFileExtents(extents, false);
+  box.min = {1, extents.min.x, extents.min.y};
+  box.max = {5, extents.max.x, extents.max.y};
+  return true;
 }
 
 void ResetReliefDisplayState() {

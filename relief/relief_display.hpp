@@ -77,6 +77,15 @@ void DrawReliefSlopeImage();
 void DrawReliefShadowEdges();
 void DrawReliefOverlays();
 
+// The relief's part of the work view's display modes: 5 the relief as a
+// height file, 7, 15, 16 and 25 shadow edges and relief, 8 the slope image,
+// 9 and 18 the relief, 14 the background height file "Hintergr.TMH", 17
+// shadow edges, relief and the edges again; other modes draw nothing. False
+// when the user cancelled the drawing with Esc.
+bool DrawReliefMode(uint8_t mode);
+// XY extents of the relief work file; false when it holds no relief.
+bool ReliefWorkExtents2D(core::TBox2D& box);
+
 void ResetReliefDisplayState();
 
 }  // namespace relief

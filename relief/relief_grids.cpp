@@ -131,6 +131,12 @@ void RangeFromCells(TReliefGrid& grid) {
   grid.header.ZMax = high > low ? high : low + kFlatFloatSpan;
 }
 
+// A file too short for a head holds no relief: the grid is left without cells.
+void Refuse(TReliefGrid& grid) {
+  grid.raw.clear(), grid.mm.clear();
+  core::FileErrorState = kReliefFileRefused;
+}
+
 bool EmptyRange(const core::TReliefHeader& h) { return !(double(h.ZMax) - double(h.ZMin) > 0); }
 
 // An int16 relief wanted as heights: its rows converted into a float grid.
@@ -150,7 +156,7 @@ void LoadFloatRows(const std::string& name, TReliefGrid& grid, bool repair) {
   TQuietFile file(name, 4);
   if (!file.IsOpen()) return;
   core::TReliefHeader h{};
-  if (!file.ReadHeader(h)) return;
+  if (!file.ReadHeader(h)) return Refuse(grid);
   if (!core::HasFloatRows(h)) {
     LoadInt16AsFloat(name, grid);
     if (repair) RepairReliefHeader(grid.header);
@@ -254,9 +260,9 @@ void LoadInt16ReliefGrid(const std::string& name, TReliefGrid& grid) {
     return;
   }
   TQuietFile file(name, 2);
-  if (!file.IsOpen() || file.Size() <= core::kReliefHeaderBytes) return;
+  if (!file.IsOpen()) return;
   core::TReliefHeader h{};
-  if (!file.ReadHeader(h)) return;
+  if (file.Size() <= core::kReliefHeaderBytes || !file.ReadHeader(h)) return Refuse(grid);
   if (core::HasFloatRows(h)) {  // the caller wants int16 cells: convert them
     LoadFloatReliefAsInt16Grid(name, grid);
     return;
@@ -274,7 +280,7 @@ void LoadFloatReliefAsInt16Grid(const std::string& name, TReliefGrid& grid) {
   TQuietFile file(name, 4);
   if (!file.IsOpen()) return;
   core::TReliefHeader h{};
-  if (!file.ReadHeader(h)) return;
+  if (!file.ReadHeader(h)) return Refuse(grid);
   if (!core::HasFloatRows(h)) {  // already int16 rows
     LoadInt16ReliefGrid(name, grid);
     return;

@@ -129,4 +129,29 @@ TEST_F(ReliefDisplay, InfoPanelValues) {
   EXPECT_EQ(Screen().px, before);
 }
 
+
+// The relief's part of the view's display modes: which modes draw it, the
+// shadow edges along the right and bottom, and the extents.
+TEST_F(ReliefDisplay, DisplayModesDrawTheirPart) {
+  core::TBox2D box;
+  EXPECT_FALSE(relief::ReliefWorkExtents2D(box));
+  Write("RELAR0.TMR", Int16Relief({.rows = 10, .columns = 10, .rawMin = 0, .rawMax = 90, .zMax = 1},
+                                  [](int, int k) { return int16_t(10 * k); }));
+  ASSERT_TRUE(relief::ReliefWorkExtents2D(box));
+  EXPECT_EQ(+box.max.x, 9.0f);
+  const auto drawn = [&](uint8_t mode) {
+    Screen().px.assign(Screen().px.size(), kMarker);
+    EXPECT_TRUE(relief::DrawReliefMode(mode)) << int(mode);
+    return std::count_if(Screen().px.begin(), Screen().px.end(), [](uint32_t p) { return p != kMarker; });
+  };
+  for (uint8_t mode : {0, 2, 6, 12, 14, 19, 24}) EXPECT_EQ(drawn(mode), 0) << int(mode);  // 14: no background file
+  for (uint8_t mode : {5, 8, 9, 18, 7 | 0x80}) EXPECT_EQ(drawn(mode), 100 * 100) << int(mode);
+  // Mode 17: the relief with shadow bars along its bottom and right edges
+  // (through the bottom and right cell centres, drawn over after the relief).
+  EXPECT_EQ(drawn(17), 100 * 100);
+  EXPECT_EQ(At(X(5), 196), 0x505096u);
+  EXPECT_EQ(At(96, 150), 0x505096u);
+  EXPECT_NE(At(X(5), 190), 0x505096u);
+}
+
 }  // namespace
