@@ -236,16 +236,22 @@ bool RunUserPaletteEditor(const TPaletteRedraw& redraw) {
 bool EditUserPalette(TUserPalette& palette, int16_t besideLeft, int16_t top, const TPaletteRedraw& redraw) {
   const TUserPalette kept = palette;
   TUserPalette edited = palette;
-  float* const values[5] = {&edited.red, &edited.green, &edited.blue, &edited.start, &edited.master};
+  // The five controls in record order, copied: the record's fields are packed.
+  float values[5] = {edited.red, edited.green, edited.blue, edited.start, edited.master};
+  const auto store = [&] {
+    edited.red = values[0], edited.green = values[1], edited.blue = values[2];
+    edited.start = values[3], edited.master = values[4];
+  };
   ui::TStepperEntry entries[5];
   for (size_t i = 0; i < 5; ++i) {
     ui::TStepperEntry& e = entries[i];
-    e.value = std::clamp(std::isfinite(*values[i]) ? *values[i] : 0.0f, -127.0f, 127.0f);
-    *values[i] = e.value;
+    e.value = std::clamp(std::isfinite(values[i]) ? values[i] : 0.0f, -127.0f, 127.0f);
+    values[i] = e.value;
     e.minimum = -127, e.maximum = 127, e.step = 1.0f, e.decimals = 0;
     const TControlRow& control = kControls[i];
     e.caption = core::LanguageText(control.text, -39) + ":";
   }
+  store();
   // The panel stands left of the caller's window: a column of the bar, then the steppers.
   const int16_t stepperColumn = int16_t(std::max(9, (besideLeft - 176) / 8 - 1));
   const int16_t leftColumn = int16_t(stepperColumn - 8);
@@ -263,7 +269,8 @@ bool EditUserPalette(TUserPalette& palette, int16_t besideLeft, int16_t top, con
   for (;;) {
     ui::PollStepperPanel(5, entries, caption, exitCode);
     if (exitCode != 0) break;
-    for (size_t i = 0; i < 5; ++i) *values[i] = entries[i].value;
+    for (size_t i = 0; i < 5; ++i) values[i] = entries[i].value;
+    store();
     show();
     Redraw(redraw);
   }

@@ -28,10 +28,12 @@ void RepairOriginAndSteps(core::TReliefHeader& h) {
   if (h.ZScale == 0) h.ZScale = 1;
 }
 
-// Spans below the minimum are widened from the minimum corner; false when one was.
-bool WidenSpan(float low, float& high, float minimum) {
+// A span below the minimum is widened from the minimum corner; false when it
+// was. (The box's fields are packed: they go by value.)
+bool WidenSpan(float low, float high, float minimum, float& widened) {
+  widened = high;
   if (double(high) - double(low) >= double(minimum)) return true;
-  high = low + minimum;
+  widened = low + minimum;
   return false;
 }
 
@@ -44,10 +46,11 @@ void XYExtents(const core::TReliefHeader& h, core::TBox3D& box) {
 }
 
 void FinishExtents(core::TBox3D& box, float minimumXY) {
-  const bool x = WidenSpan(box.min.x, box.max.x, minimumXY);
-  const bool y = WidenSpan(box.min.y, box.max.y, minimumXY);
-  const bool z = WidenSpan(box.min.z, box.max.z, 0.005f);
-  if (!(x && y && z)) box.min.kind = 0;
+  float x, y, z;
+  const bool valid = WidenSpan(box.min.x, box.max.x, minimumXY, x) & WidenSpan(box.min.y, box.max.y, minimumXY, y) &
+                     WidenSpan(box.min.z, box.max.z, 0.005f, z);
+  box.max.x = x, box.max.y = y, box.max.z = z;
+  if (!valid) box.min.kind = 0;
 }
 
 }  // namespace

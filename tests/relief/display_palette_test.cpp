@@ -229,4 +229,25 @@ TEST_F(PaletteDialogs, UserPaletteChosenInTheEditorStays) {
   EXPECT_EQ(RampEntry(245), uint32_t(table[255][0]) << 16 | uint32_t(table[255][1]) << 8 | table[255][2]);
 }
 
+
+// The edit button opens the stepper panel of a palette; the right button
+// cancels it and then the editor: the stored palettes and code stay.
+TEST_F(PaletteDialogs, CancelledEditKeepsThePalettes) {
+  Start("wait 1\n", 800, 600);
+  core::ViewWindow = {1, 0, 51, 620, 599};
+  const relief::TUserPaletteEditorLayout editor = relief::LayoutUserPaletteEditor(300, 200);
+  const auto centre = [](const core::TScreenRect& r) {
+    return std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
+  };
+  Start("wait 100\nclick " + centre(editor.edit[2]) + "\nwait 100\nclick 10 10 right\nwait 100\nclick 10 10 right\n"
+        "wait 100000\n", 800, 600);
+  core::ViewWindow = {1, 0, 51, 620, 599};
+  core::MouseX = 300, core::MouseY = 200;
+  const relief::TUserPalettes before = relief::ReadUserPalettes();
+  EXPECT_FALSE(relief::RunUserPaletteEditor({}));
+  const relief::TUserPalettes after = relief::ReadUserPalettes();
+  EXPECT_EQ(std::memcmp(before.data(), after.data(), sizeof before), 0);
+  EXPECT_EQ(relief::StoredPaletteCode(), 1006);
+}
+
 }  // namespace
