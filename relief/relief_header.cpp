@@ -47,8 +47,10 @@ void XYExtents(const core::TReliefHeader& h, core::TBox3D& box) {
 
 void FinishExtents(core::TBox3D& box, float minimumXY) {
   float x, y, z;
-  const bool valid = WidenSpan(box.min.x, box.max.x, minimumXY, x) & WidenSpan(box.min.y, box.max.y, minimumXY, y) &
-                     WidenSpan(box.min.z, box.max.z, 0.005f, z);
+  const bool validX = WidenSpan(box.min.x, box.max.x, minimumXY, x);
+  const bool validY = WidenSpan(box.min.y, box.max.y, minimumXY, y);
+  const bool validZ = WidenSpan(box.min.z, box.max.z, 0.005f, z);
+  const bool valid = validX && validY && validZ;
   box.max.x = x, box.max.y = y, box.max.z = z;
   if (!valid) box.min.kind = 0;
 }
