@@ -12,6 +12,7 @@
 #include "core/program_entry.hpp"
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
+#include "core/relief_header.hpp"
 #include "core/system_helpers.hpp"
 #include "core/tool_record.hpp"
 #include "core/work_backup.hpp"
@@ -25,11 +26,7 @@ namespace {
 constexpr int kWorkAreaBlock = 3;
 constexpr int kDocumentNameBlock = 26;
 constexpr uint16_t kReliefMode = 1;
-constexpr int kReliefHeaderBytes = 128;
 constexpr uint16_t kReliefHeaderRecords = kReliefHeaderBytes / 2;
-// Fields of the relief header the caption shows.
-constexpr size_t kHeaderRows = 2, kHeaderColumns = 4, kHeaderStepX = 10, kHeaderStepY = 14;
-constexpr size_t kHeaderShortName = 55, kHeaderName = 64;
 
 // Pascal's Str (value : width : decimals), cut to 10 characters.
 std::string FixedText(double value, int width, int decimals) {
@@ -82,18 +79,6 @@ std::string ToolPart() {
   return CutTo(CutTo(CutTo(Quoted(name), 34) + '"', 35), 30);
 }
 
-std::string ShortStringAt(const uint8_t* header, size_t at, size_t capacity) {
-  const size_t n = std::min<size_t>(header[at], capacity);
-  return std::string(reinterpret_cast<const char*>(header + at + 1), n);
-}
-
-template <typename T>
-T FieldAt(const uint8_t* header, size_t at) {
-  T v;
-  std::memcpy(&v, header + at, sizeof v);
-  return v;
-}
-
 std::string DrawingCaption(const std::string& product, const std::string& version) {
   TWorkAreaParams area;
   ReadParamBlock(kWorkAreaBlock, &area, sizeof area);
@@ -118,16 +103,16 @@ std::string ReliefCaption(const std::string& product, const std::string& version
   if (FileByteSize(file) > kReliefHeaderBytes) {
     int16_t channel = 0;
     OpenChannel(file, kChannelRelief, channel, kAccessRead);
-    uint8_t header[kReliefHeaderBytes] = {};
+    TReliefHeader header{};
     uint16_t read = 0;
-    if (channel != 0 && ReadRecordsInto(channel, header, kReliefHeaderRecords, read) &&
+    if (channel != 0 && ReadRecordsInto(channel, &header, kReliefHeaderRecords, read) &&
         read == kReliefHeaderRecords) {
-      namePart = ShortStringAt(header, kHeaderShortName, kHeaderName - kHeaderShortName - 1);
+      namePart = ReliefHeaderShortName(header);
       if (!namePart.empty()) namePart += " : ";
-      namePart += ShortStringAt(header, kHeaderName, kReliefHeaderBytes - kHeaderName - 1);
-      const int columns = FieldAt<uint16_t>(header, kHeaderColumns);
-      const int rows = FieldAt<uint16_t>(header, kHeaderRows);
-      const double stepX = FieldAt<float>(header, kHeaderStepX), stepY = FieldAt<float>(header, kHeaderStepY);
+      namePart += ReliefHeaderName(header);
+      const int columns = header.Columns;
+      const int rows = header.Rows;
+      const double stepX = header.StepX, stepY = header.StepY;
       width = FixedText(columns > 0 ? (columns - 1) * stepX : 0.0, 3, 3);
       height = FixedText(rows > 0 ? (rows - 1) * stepY : 0.0, 3, 3);
     }

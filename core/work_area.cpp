@@ -22,7 +22,7 @@ uint8_t DisplayModeFlags = 0;
 int16_t ReliefContrast = 5;
 uint8_t SoundSetting = 2;
 int16_t MarkedLayer = -1;
-uint8_t ReliefZOriginMode = 0;
+uint8_t ReliefZOffsetMode = 0;
 uint8_t PointDisplayOption = 1;
 uint8_t ScreenOption = 1;
 uint8_t HandleDragOption = 1;
@@ -78,7 +78,7 @@ void ApplyScreen(const TWorkAreaParams& w) {
   const int16_t marked = w.MarkedLayer, overlay = w.OverlayLayerNumber;  // copies, not packed references
   MarkedLayer = std::clamp<int16_t>(marked, -1, highest);
   HoverAreaMode = w.MenuStyle >= 1 && w.MenuStyle <= 3 ? w.MenuStyle : 1;
-  ReliefZOriginMode = w.ReliefZOriginMode;
+  ReliefZOffsetMode = w.ReliefZOriginMode;
   PointDisplayOption = w.PointDisplayOption;
   ScreenOption = w.ScreenOption;
   HandleDragOption = w.HandleDragOption;
@@ -130,7 +130,7 @@ void ResetWorkAreaState() {
   ArcResolution = 26, CurveResolution = 10;
   ArcMinDensity = kArcMinDensity, ArcMaxDensity = kArcMaxDensity;
   DisplayModeFlags = 0, ReliefContrast = 5, SoundSetting = 2, MarkedLayer = -1;
-  ReliefZOriginMode = 0, PointDisplayOption = 1, ScreenOption = 1, HandleDragOption = 1;
+  ReliefZOffsetMode = 0, PointDisplayOption = 1, ScreenOption = 1, HandleDragOption = 1;
   OverlayLayerNumber = 15, PointMarkerMode = 0, PictureMode = 2, AuxLineSnapOn = 0;
   FastDrawLimit = 16000, LanguageIndex = 0;
 }

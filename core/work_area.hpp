@@ -27,7 +27,7 @@ extern uint8_t DisplayModeFlags;
 extern int16_t ReliefContrast;      // tenths; negative: inverted ramp
 extern uint8_t SoundSetting;        // 1 beep, 2 warning beep, 3 silent
 extern int16_t MarkedLayer;         // journal "KT="; -1 none
-extern uint8_t ReliefZOriginMode;   // 1: relief heights include the Z origin
+extern uint8_t ReliefZOffsetMode;   // 1: relief heights shown and entered with the z offset
 extern uint8_t PointDisplayOption;  // single path points reported and shown
 extern uint8_t ScreenOption;        // yes/no of the screen settings
 extern uint8_t HandleDragOption;    // yes/no of the dragging of selection handles

@@ -28,6 +28,10 @@ constexpr uint8_t kFixedColors[32][3] = {
     {67, 195, 163}, {99, 195, 195}};
 
 constexpr int kRampFirst = 32;
+constexpr int kWorkAreaBlock = 3;
+constexpr int kPaletteCodeOffset = 50;  // i16 in the work-area settings
+constexpr int kUserPaletteBlock = 74;
+constexpr size_t kBmpColourTableAt = 54;  // after the file and info heads of a BMP
 
 int Nearest(double v) { return int(std::nearbyint(v)); }
 
@@ -53,10 +57,11 @@ void GreyRamp(bool darkToLight) {
   });
 }
 
-// The four-segment colour ramps of 6-bit values; not stretched to the entry count.
-void ColourRamp(int flags) {
+// The four-segment table of 6-bit values behind the colour ramps; entries
+// below 32 continue the first segment, so exported pictures start dark.
+std::array<std::array<int, 3>, 256> ColourRampTable(int flags) {
   std::array<std::array<int, 3>, 256> t{};
-  for (int i = 32; i < 256; ++i) {
+  for (int i = 0; i < 256; ++i) {
     if (flags & 1) {
       t[size_t(i)] = i < 64 ? std::array<int, 3>{i, 0, i}
                    : i < 128 ? std::array<int, 3>{63, 0, 127 - i}
@@ -69,10 +74,22 @@ void ColourRamp(int flags) {
                              : std::array<int, 3>{63, 63, i - 192};
     }
   }
-  LoadRamp([&](int k, int) {
-    const std::array<int, 3>& v = t[size_t((flags & 4) ? 287 - k : k) & 255];
-    return std::array<int, 3>{(v[0] & 63) * 4 + 3, (v[1] & 63) * 4 + 3, (v[2] & 63) * 4 + 3};
-  });
+  return t;
+}
+
+// Colour of ramp entry k (32..255; below 32 for exported pictures) of a
+// colour ramp: reversed with flags bit 2 (entry k takes table entry 287 - k).
+std::array<int, 3> ColourRampEntry(const std::array<std::array<int, 3>, 256>& t, int flags, int k) {
+  const int at = (flags & 4) ? std::min(287 - k, 255) : k;
+  const std::array<int, 3>& v = t[size_t(at)];
+  return {(v[0] & 63) * 4 + 3, (v[1] & 63) * 4 + 3, (v[2] & 63) * 4 + 3};
+}
+
+// Not stretched to the entry count: with 245 entries the last ten table
+// entries are not shown.
+void ColourRamp(int flags) {
+  const auto t = ColourRampTable(flags);
+  LoadRamp([&](int k, int) { return ColourRampEntry(t, flags, k); });
 }
 
 // A user palette's curve of control value a at x (0..255), cut to 0..255.
@@ -83,19 +100,8 @@ double PaletteCurve(double a, double start, double x) {
   return std::isfinite(v) ? std::clamp(v, 0.0, 255.0) : 0.0;  // a damaged record draws black
 }
 
-void UserPaletteRamp(int index) {
-  uint8_t block[kUserPaletteCount * sizeof(TUserPalette)];
-  core::ReadParamBlock(74, block, int(sizeof block));
-  TUserPalette palette;
-  std::memcpy(&palette, block + size_t(index) * sizeof palette, sizeof palette);
-  const TPaletteTable table = UserPaletteTable(palette);
-  const bool invert = palette.invert != 0;
-  LoadRamp([&](int k, int n) {
-    const int h = n == kRampFirst ? 0 : Nearest(double(k - kRampFirst) * 255.0 / (n - kRampFirst));
-    const auto& c = table[size_t(invert ? 255 - h : h)];
-    return std::array<int, 3>{c[0], c[1], c[2]};
-  });
-}
+// Share t of the way up the ramp for entry k of n (0 for a ramp of one entry).
+double RampShare(int k, int n) { return n == kRampFirst ? 0.0 : double(k - kRampFirst) / (n - kRampFirst); }
 
 uint8_t Block3Byte(int offset) {
   uint8_t b[120];
@@ -118,30 +124,131 @@ TPaletteTable UserPaletteTable(const TUserPalette& palette) {
   return table;
 }
 
+TUserPalettes ReadUserPalettes() {
+  uint8_t block[kUserPaletteCount * sizeof(TUserPalette)];
+  core::ReadParamBlock(kUserPaletteBlock, block, int(sizeof block));
+  TUserPalettes palettes;
+  std::memcpy(palettes.data(), block, sizeof block);
+  return palettes;
+}
+
+void WriteUserPalettes(const TUserPalettes& palettes) {
+  uint8_t block[kUserPaletteCount * sizeof(TUserPalette)];
+  std::memcpy(block, palettes.data(), sizeof block);
+  core::WriteParamBlock(kUserPaletteBlock, block, int(sizeof block));
+}
+
+int16_t StoredPaletteCode() {
+  uint8_t b[52];
+  core::ReadParamBlock(kWorkAreaBlock, b, int(sizeof b));
+  int16_t code;
+  std::memcpy(&code, b + kPaletteCodeOffset, 2);
+  return code;
+}
+
+void StorePaletteCode(int16_t code) {
+  uint8_t b[120];
+  core::ReadParamBlock(kWorkAreaBlock, b, int(sizeof b));
+  std::memcpy(b + kPaletteCodeOffset, &code, 2);
+  core::WriteParamBlock(kWorkAreaBlock, b, int(sizeof b));
+}
+
 void SetPaletteKind(int16_t code) {
   if (code >= kFirstUserPaletteCode && code < kFirstUserPaletteCode + kUserPaletteCount) {
-    UserPaletteRamp(code - kFirstUserPaletteCode);
+    SetUserPalette(code - kFirstUserPaletteCode);
     return;
   }
   switch (code) {
-    case 1001: ColourRamp(1); break;
-    case 1002: ColourRamp(2); break;
-    case 1003: ColourRamp(5); break;
-    case 1004: ColourRamp(6); break;
-    case 1007: GreyRamp(false); break;
-    case 1008:
-      LoadRamp([](int k, int n) {
-        const double t = double(k - kRampFirst) / (n - kRampFirst);
-        return std::array<int, 3>{Nearest(170 * t), Nearest(85 * t), 0};
-      });
-      break;
-    case 1009:
-      LoadRamp([](int k, int n) {
-        const double t = double(k - kRampFirst) / (n - kRampFirst);
-        return std::array<int, 3>{Nearest(255 * t), Nearest(255 * t), 130 + Nearest(125 * t)};
-      });
-      break;
-    default: GreyRamp(true); break;
+    case 1001: SetColourRampPalette(1); break;
+    case 1002: SetColourRampPalette(2); break;
+    case 1003: SetColourRampPalette(5); break;
+    case 1004: SetColourRampPalette(6); break;
+    case 1007: SetGreyRampPalette(0); break;
+    case 1008: SetBrownRampPalette(); break;
+    case 1009: SetTintedGreyPalette(); break;
+    default: SetGreyRampPalette(1); break;
+  }
+}
+
+void SetGreyRampPalette(int flags) { GreyRamp((flags & 1) != 0); }
+
+void SetContrastGreyRamp() {
+  const int s = core::ReliefContrast;
+  if (s == 0) {  // no contrast set: the plain grey ramp
+    SetGreyRampPalette(1);
+  } else if (s < 0) {
+    LoadRamp([](int k, int) {
+      const int g = 255 - (k - kRampFirst);
+      return std::array<int, 3>{g, g, g};
+    });
+  } else {
+    const double x = s / 10.0;
+    LoadRamp([x](int k, int) {
+      const int g = Nearest(std::min((k - kRampFirst) / x + (1 - x) * 255, 255.0));
+      return std::array<int, 3>{g, g, g};  // limited to 0..255 by the loader
+    });
+  }
+}
+
+void SetColourRampPalette(int flags) { ColourRamp(flags); }
+
+void SetBrownRampPalette() {
+  LoadRamp([](int k, int n) {
+    const double t = RampShare(k, n);
+    return std::array<int, 3>{Nearest(170 * t), Nearest(85 * t), 0};
+  });
+}
+
+void SetTintedGreyPalette() {
+  LoadRamp([](int k, int n) {
+    const double t = RampShare(k, n);
+    return std::array<int, 3>{Nearest(255 * t), Nearest(255 * t), 130 + Nearest(125 * t)};
+  });
+}
+
+void SetUserPalette(int index) {
+  if (index >= 0 && index < kUserPaletteCount) SetUserPaletteRamp(ReadUserPalettes()[size_t(index)]);
+}
+
+void SetUserPaletteRamp(const TUserPalette& palette) {
+  const TPaletteTable table = UserPaletteTable(palette);
+  const bool invert = palette.invert != 0;
+  LoadRamp([&](int k, int n) {
+    const int h = Nearest(RampShare(k, n) * 255.0);
+    const auto& c = table[size_t(invert ? 255 - h : h)];
+    return std::array<int, 3>{c[0], c[1], c[2]};
+  });
+}
+
+void FillBmpColourTable(std::span<uint8_t> fileHead) {
+  if (fileHead.size() < kBmpColourTableAt + 4 * 256) return;
+  uint8_t* q = fileHead.data() + kBmpColourTableAt;
+  // Blue, green, red; the fourth byte is written for the tinted, colour and user tables.
+  const auto put = [&](int i, std::array<int, 3> rgb, bool fourth) {
+    uint8_t* e = q + 4 * i;
+    e[0] = uint8_t(rgb[2]), e[1] = uint8_t(rgb[1]), e[2] = uint8_t(rgb[0]);
+    if (fourth) e[3] = 0;
+  };
+  const int16_t code = StoredPaletteCode();
+  if (code >= kFirstUserPaletteCode && code < kFirstUserPaletteCode + kUserPaletteCount) {
+    const TPaletteTable t = UserPaletteTable(ReadUserPalettes()[size_t(code - kFirstUserPaletteCode)]);
+    for (int i = 0; i < 256; ++i) put(i, {t[size_t(i)][0], t[size_t(i)][1], t[size_t(i)][2]}, true);
+    return;
+  }
+  if (code >= 1001 && code <= 1004) {
+    static constexpr int kFlags[] = {1, 2, 5, 6};
+    const int flags = kFlags[code - 1001];
+    const auto t = ColourRampTable(flags);
+    for (int i = 0; i < 256; ++i) put(i, ColourRampEntry(t, flags, i), true);
+    return;
+  }
+  for (int i = 0; i < 256; ++i) {
+    switch (code) {
+      case 1007: put(i, {255 - i, 255 - i, 255 - i}, false); break;
+      case 1008: put(i, {Nearest(2 * i / 3.0), Nearest(i / 3.0), 0}, false); break;
+      case 1009: put(i, {Nearest(i / 256.0 * 255), Nearest(i / 256.0 * 255), 130 + Nearest(i / 256.0 * 125)}, true); break;
+      default: put(i, {i, i, i}, false); break;
+    }
   }
 }
 
@@ -179,13 +286,7 @@ void ApplyScreenColorScheme() {
   ui::WorkAreaGridLines = (scheme == 0 || scheme == 2 || scheme == 6) ? 1 : 0;
 }
 
-void ApplyPaletteFromSettings() {
-  uint8_t b[52];
-  core::ReadParamBlock(3, b, int(sizeof b));
-  int16_t code;
-  std::memcpy(&code, b + 50, 2);
-  SetPaletteKind(code);
-}
+void ApplyPaletteFromSettings() { SetPaletteKind(StoredPaletteCode()); }
 
 void FillPaletteGradientRect(int16_t yOrigin, int16_t left, int16_t top, int16_t right, int16_t bottom) {
   SetPaletteKind(1009);

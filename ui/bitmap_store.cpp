@@ -514,6 +514,50 @@ void DrawLogo(TSketch& k) {
   k.Text(22, 5, "HOLVANE", kNavy, 2, 3);
 }
 
+// ---- Relief pictures --------------------------------------------------------------
+
+// The palette menu's picture: a height ramp beside a relief under a scale, 48 x 64.
+void DrawReliefColours(TSketch& k) {
+  k.Box(0, 0, 47, 63, kWhite);
+  for (int y = 2; y <= 61; ++y) {
+    const uint32_t g = uint32_t(255 - (y - 2) * 255 / 59);
+    const uint32_t warm = (g << 16) | ((g * 3 / 4) << 8) | (255 - g) / 2;
+    k.Line(4, y, 13, y, g * 0x010101u);
+    k.Line(16, y, 21, y, warm);
+  }
+  k.Frame(3, 1, 22, 62, kDark);
+  k.Shape({{26, 60}, {30, 30}, {35, 42}, {40, 14}, {47, 60}}, kGrey);
+  k.Shape({{40, 14}, {47, 60}, {43, 60}, {40, 34}}, kDark);
+  k.Line(25, 61, 47, 61, kBlack);
+}
+
+// Black and white swapped: the invert button of a palette row.
+void DrawInvert(TSketch& k) {
+  k.Box(2, 2, 13, 13, kWhite);
+  k.Shape({{2, 2}, {14, 2}, {2, 14}}, kBlack);
+  k.Frame(2, 2, 13, 13, kDark);
+}
+
+// Cells of a relief in a raster.
+void DrawReliefRaster(TSketch& k) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) k.Box(1 + 4 * i, 1 + 4 * j, 3 + 4 * i, 3 + 4 * j, (i + j) % 2 ? kGrey : kSky);
+}
+
+// Width and height arrows.
+void DrawSizeXY(TSketch& k) {
+  k.Frame(4, 4, 14, 14, kGrey);
+  k.Line(4, 1, 14, 1, kBlue), k.Line(4, 0, 4, 2, kBlue), k.Line(14, 0, 14, 2, kBlue);
+  k.Line(1, 4, 1, 14, kRed), k.Line(0, 4, 2, 4, kRed), k.Line(0, 14, 2, 14, kRed);
+}
+
+// A corner of the extents marked: lower left or upper right.
+void DrawCorner(TSketch& k, bool lowerLeft) {
+  k.Frame(2, 2, 13, 13, kGrey);
+  const int x = lowerLeft ? 2 : 13, y = lowerLeft ? 13 : 2;
+  k.Disc(x + 0.5, y + 0.5, 2.5, kRed);
+}
+
 struct TPictureRecipe {
   const char* keyword;
   int16_t width, height;
@@ -598,6 +642,12 @@ const std::vector<TPictureRecipe>& Recipes() {
       {"_LDWLayer", 25, 26, [](TSketch& k) { DrawToolPathLayer(k, true); }},
       {"_LDNotWLayer", 25, 26, [](TSketch& k) { DrawToolPathLayer(k, false); }},
       {"_Holvane", 119, 25, DrawLogo},
+      {"ReliefFarben", 48, 64, DrawReliefColours},
+      {"_GRAFINVERS", 16, 16, DrawInvert},
+      {"ReliefRaster", 16, 16, DrawReliefRaster},
+      {"AbmessungXY", 16, 16, DrawSizeXY},
+      {"ABLinksUnten", 16, 16, [](TSketch& k) { DrawCorner(k, true); }},
+      {"ABRechtsOben", 16, 16, [](TSketch& k) { DrawCorner(k, false); }},
   };
   return recipes;
 }

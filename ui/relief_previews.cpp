@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <system_error>
 #include <vector>
 
 #include "core/checked_files.hpp"
+#include "core/height_palette.hpp"
+#include "core/relief_header.hpp"
 #include "core/app_shell.hpp"
 #include "core/input_polling.hpp"
 #include "core/work_area.hpp"
@@ -29,9 +32,8 @@ TReliefPreviewHooks ReliefPreviewHooks;
 
 namespace {
 
-constexpr int64_t kReliefHeadSize = 128;
+constexpr int64_t kReliefHeadSize = core::kReliefHeaderBytes;
 constexpr int32_t kMaxReliefCells = 65535;   // cells of one 16-bit relief row buffer
-constexpr int32_t kMaxFloatCells = 32768;    // floats of one float relief row buffer
 constexpr uint8_t kFlatGrey = 128;           // a relief without height range
 constexpr int32_t kRlfMinSide = 2, kRlfMaxSide = 32000;
 constexpr size_t kPcxFileBlock = 65536;      // bytes of a PCX file read at a time
@@ -40,11 +42,6 @@ constexpr size_t kPcxFileBlock = 65536;      // bytes of a PCX file read at a ti
 
 uint16_t U16At(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 int16_t I16At(const uint8_t* p) { return int16_t(U16At(p)); }
-float F32At(const uint8_t* p) {
-  float f;
-  std::memcpy(&f, p, 4);
-  return f;
-}
 
 // The extension test of the previews, without regard to case: names come
 // from the disk as they are spelled there.
@@ -93,22 +90,9 @@ bool FitPreview(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeig
 // Source row of drawn row y (halves to even, the default rounding mode).
 int64_t SourceRow(int32_t y, double scale) { return std::llrint(y / scale); }
 
-std::array<uint32_t, 256> GreyRgbTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) table[i] = i * 0x010101u;
-  return table;
-}
-
-// Palette index of every raw height offset v - lowest, as the relief
-// displays colour their cells: the ramp from palette entry 32 up.
-std::vector<uint8_t> HeightPaletteTable(int32_t highest, int32_t lowest) {
-  const int32_t count = core::PaletteColorCount;
-  int32_t range = highest - lowest;
-  if (range <= 0) range = 1;
-  const double step = (count > 32 ? double(count - 32) : double(count)) / range;
-  std::vector<uint8_t> table(65536);
-  for (int32_t i = 0; i < 65536; ++i)
-    table[size_t(i)] = uint8_t(std::clamp<long>(std::lrint(i * step + core::ImageRampBase), 0, 255));
+core::TGreyRgbTable GreyRgbTable() {
+  core::TGreyRgbTable table;
+  core::FillGreyRgbTable(table);
   return table;
 }
 
@@ -151,7 +135,7 @@ void DrawIndexedRow(int32_t y, const std::vector<uint8_t>& indices) {
 }
 
 void DrawReliefRows(TOpenFile& file, int32_t rows, int32_t columns, int16_t lowest, const TPreviewFit& fit,
-                    const std::vector<uint8_t>& table) {
+                    const core::THeightTable& table) {
   std::vector<int16_t> cells(static_cast<size_t>(columns));
   std::vector<uint8_t> indices(fit.columns.size());
   const int64_t rowBytes = int64_t(columns) * 2;
@@ -284,15 +268,16 @@ void DrawPictureRows(const TPictureGrid& grid, const TPreviewFit& fit) {
 void PreviewRelief(const std::string& fileName, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!HasExtension(fileName, ".VRL", ".BAK", ".TMR")) return;
   TOpenFile file;
-  uint8_t head[kReliefHeadSize];
-  if (!file.Open(fileName) || file.size <= 2 * kReliefHeadSize || !file.ReadAt(0, head, sizeof head)) return;
-  const int32_t columns = U16At(head + 4);
-  if (columns <= 0 || columns > kMaxReliefCells) return;
-  const int32_t rows = int32_t(std::min<int64_t>(U16At(head + 2), (file.size - kReliefHeadSize) / (2 * columns)));
+  core::TReliefHeader head;
+  if (!file.Open(fileName) || file.size <= 2 * kReliefHeadSize || !file.ReadAt(0, &head, sizeof head)) return;
+  const int32_t columns = head.Columns;
+  if (columns <= 0 || columns > core::kMaxReliefColumns) return;
+  const int32_t rows = int32_t(std::min<int64_t>(head.Rows, (file.size - kReliefHeadSize) / (2 * columns)));
   TPreviewFit fit;
   if (!FitPreview(columns, rows, x2 - x1, y2 - y1, columns, fit)) return;
-  const int16_t lowest = I16At(head + 6);
-  DrawReliefRows(file, rows, columns, lowest, fit, HeightPaletteTable(I16At(head + 8), lowest));
+  auto table = std::make_unique<core::THeightTable>();
+  core::BuildHeightPaletteTable(head.RawMax, head.RawMin, *table);
+  DrawReliefRows(file, rows, columns, head.RawMin, fit, *table);
 }
 
 void PreviewReliefFramed(const std::string& fileName, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -303,15 +288,15 @@ void PreviewReliefFramed(const std::string& fileName, int16_t x1, int16_t y1, in
 void PreviewFloatRelief(const std::string& fileName, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!HasExtension(fileName, ".VRS", ".BAK", ".TMR")) return;
   TOpenFile file;
-  uint8_t head[kReliefHeadSize];
-  if (!file.Open(fileName) || file.size <= kReliefHeadSize || !file.ReadAt(0, head, sizeof head)) return;
-  const int32_t columns = U16At(head + 4);
-  if (columns <= 0 || columns > kMaxFloatCells) return;
-  const int32_t rows = int32_t(std::min<int64_t>(U16At(head + 2), (file.size - kReliefHeadSize) / (4 * columns)));
+  core::TReliefHeader head;
+  if (!file.Open(fileName) || file.size <= kReliefHeadSize || !file.ReadAt(0, &head, sizeof head)) return;
+  const int32_t columns = head.Columns;
+  if (columns <= 0 || columns > core::kMaxReliefColumns) return;
+  const int32_t rows = int32_t(std::min<int64_t>(head.Rows, (file.size - kReliefHeadSize) / (4 * columns)));
   TPreviewFit fit;
   if (!FitPreview(columns, rows, x2 - x1 - 2, y2 - y1 - 2, columns, fit)) return;
   TFramedViewport viewport(x1, y1, x2, y2);
-  DrawFloatRows(file, rows, columns, F32At(head + 34), F32At(head + 38), fit);
+  DrawFloatRows(file, rows, columns, head.ZMin, head.ZMax, fit);
 }
 
 void PreviewLangRelief(const std::string& fileName, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 // The keywords the screen toolkit names outside the command icon table:
 // button and mark pictures, the turning panel, the program and language
 // menus, picture buttons of window headers and of the screen-button row,
-// the stepper buttons, the status pictures, the logo of the menu line and
-// the picture of the export menu.
+    "_LDNotWLayer", "_Holvane", "ExportBild", "ReliefFarben", "ReliefRaster", "AbmessungXY", "ABLinksUnten",
+    "ABRechtsOben", "VerzerrenXYZ", "AKTNAVIG",
 const char* const kNamedKeywords[] = {
     "MarkAbLi", "MarkAb", "MarkAbRe", "MarkLinks", "MarkRechts", "MarkSuch", "MarkHoch", "MarkHochR",
     "MarkStPkt", "GrafikZoomP", "GrafikZoomM", "GrafikNorm", "GrafikNeu", "FRSpur", "MarkF2", "Abbruch",
@@ -36,7 +36,8 @@ const char* const kNamedKeywords[] = {
     "AUTOSATZ", "SCHRAUSS", "Stempel", "Relief", "SpeichUnter", "OEFFNEN", "KHilfe", "GRAFIKNEU",
     "GRAFIKALLES", "HANDVERSCH", "GRAFIKAUSW", "GrafikHintG", "KHilfe1", "UnDo", "ReDo", "SPEICHE", "EXPORTFR",
     "Printer16", "StepMinus", "StepPlus", "_LDAktion", "_LDFrei", "_LDGLayer3D", "_LDGLayer2D", "_LDWLayer",
-    "_LDNotWLayer", "_Holvane", "ExportBild",
+    "_LDNotWLayer", "_Holvane", "ExportBild", "ReliefFarben", "ReliefRaster", "AbmessungXY", "ABLinksUnten",
+    "ABRechtsOben", "VerzerrenXYZ", "AKTNAVIG",
 };
 
 // The arguments of the call whose "(" is at `open`, split at the commas of

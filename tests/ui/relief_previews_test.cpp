@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/height_palette.hpp"
 #include "core/work_area.hpp"
 #include "headless_screen.hpp"
 #include "platform/files.hpp"
@@ -77,13 +78,13 @@ std::vector<uint8_t> Vrs(uint16_t rows, uint16_t columns, float lowest, float hi
 
 uint32_t Grey(long level) { return uint32_t(level) * 0x010101u; }
 
-// The colour a 16-bit relief cell gets: its place on the palette ramp, seen
-// through the indexed images' colour table.
+// The colour a 16-bit relief cell gets: the entry of the program's one height
+// table (palette ramp from entry 32) for its offset above the lowest value,
+// seen through the indexed images' colour table.
 uint32_t HeightColour(int cell, int lowest, int highest) {
-  const int range = highest - lowest > 0 ? highest - lowest : 1;
-  const double step = double(core::PaletteColorCount - 32) / range;
-  const long index = std::clamp<long>(std::lrint(std::clamp(cell - lowest, 0, 65535) * step + core::ImageRampBase), 0, 255);
-  const core::TRgbQuad q = core::IndexedImageHeader.colors[index];
+  static core::THeightTable table;
+  core::BuildHeightPaletteTable(int16_t(highest), int16_t(lowest), table);
+  const core::TRgbQuad q = core::IndexedImageHeader.colors[table[size_t(std::clamp(cell - lowest, 0, 65535))]];
   return platform::Rgb(q.red, q.green, q.blue);
 }
 

@@ -1,0 +1,134 @@
+#include "relief/relief_stream.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/checked_files.hpp"
+#include "core/path_files.hpp"
+#include "core/program_folders.hpp"
+#include "core/record_channels.hpp"
+
+namespace relief {
+
+namespace {
+
+constexpr uint16_t kHeaderRecords = core::kReliefHeaderBytes / 2;
+constexpr uint16_t kMostRecords = 65534;  // records moved by one call (an even byte count of bytes)
+
+// Record index of a cell; -1 beyond what a channel position can address.
+int32_t CellRecord(int32_t row, int32_t columns, int32_t first) {
+  const int64_t r = kHeaderRecords + int64_t(row) * columns + first;
+  return row < 0 || first < 0 || r > INT32_MAX ? -1 : int32_t(r);
+}
+
+}  // namespace
+
+std::string ReliefFilePath(const std::string& name) {
+  return name.find('/') != std::string::npos ? name : core::FolderJoin(core::WorkFolder, name);
+}
+
+// ---- TReliefChannel ------------------------------------------------------------------
+
+bool TReliefChannel::Open(const std::string& name, uint8_t accessMode) {
+  Close();
+  const std::string path = ReliefFilePath(name);
+  if (!core::FileNameExists(path)) return false;
+  core::OpenChannel(path, core::kChannelReliefVrl, channel_, accessMode);
+  return channel_ != 0;
+}
+
+void TReliefChannel::Close() {
+  if (channel_ != 0) core::CloseChannel(channel_);
+  channel_ = 0;
+}
+
+int64_t TReliefChannel::ByteSize() const {
+  if (channel_ == 0) return 0;
+  int err = 0;
+  const int64_t size = core::ChannelFiles[channel_].stream.Size(err);
+  return err == 0 ? size : 0;
+}
+
+bool TReliefChannel::ReadHeader(core::TReliefHeader& header) {
+  if (channel_ == 0) return false;
+  core::SeekChannel(channel_, 0);
+  uint16_t read = 0;
+  return core::ReadRecordsInto(channel_, &header, kHeaderRecords, read) && read == kHeaderRecords;
+}
+
+bool TReliefChannel::WriteHeader(const core::TReliefHeader& header) {
+  if (channel_ == 0) return false;
+  core::SeekChannel(channel_, 0);
+  uint16_t written = 0;
+  return core::WriteRecordsFrom(channel_, &header, kHeaderRecords, written) && written == kHeaderRecords;
+}
+
+bool TReliefChannel::ReadCells(int32_t row, int32_t columns, int32_t first, int32_t count, int16_t* cells) {
+  const int32_t record = CellRecord(row, columns, first);
+  if (channel_ == 0 || record < 0 || count < 0 || count > kMostRecords) return false;
+  if (count == 0) return true;
+  core::SeekChannel(channel_, record);
+  uint16_t read = 0;
+  return core::ReadRecordsInto(channel_, cells, uint16_t(count), read) && read == count;
+}
+
+bool TReliefChannel::WriteCells(int32_t row, int32_t columns, int32_t first, int32_t count,
+                                const int16_t* cells) {
+  const int32_t record = CellRecord(row, columns, first);
+  if (channel_ == 0 || record < 0 || count < 0 || count > kMostRecords) return false;
+  if (count == 0) return true;
+  core::SeekChannel(channel_, record);
+  uint16_t written = 0;
+  return core::WriteRecordsFrom(channel_, cells, uint16_t(count), written) && written == count;
+}
+
+// ---- TReliefFileWriter ---------------------------------------------------------------
+
+TReliefFileWriter::TReliefFileWriter(const std::string& name)
+    : target_(ReliefFilePath(name)), temp_(target_ + "~") {
+  core::OpenChannel(temp_, core::kChannelReliefVrlNew, channel_, core::kAccessReadWrite);
+  failed_ = channel_ == 0;
+}
+
+TReliefFileWriter::~TReliefFileWriter() {
+  if (channel_ != 0) core::CloseChannel(channel_);
+  if (channel_ != 0 || failed_) core::DeleteFileIfPresent(temp_);
+}
+
+bool TReliefFileWriter::Write(const void* bytes, int64_t count) {
+  if (failed_ || channel_ == 0) return false;
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  int64_t records = count / 2;
+  while (records > 0 && !failed_) {
+    const uint16_t n = uint16_t(std::min<int64_t>(records, kMostRecords));
+    uint16_t written = 0;
+    failed_ = !core::WriteRecordsFrom(channel_, p, n, written) || written != n;
+    p += size_t(n) * 2;
+    records -= n;
+  }
+  return !failed_;
+}
+
+bool TReliefFileWriter::RewriteHeader(const core::TReliefHeader& header) {
+  if (failed_ || channel_ == 0) return false;
+  core::SeekChannel(channel_, 0);
+  const bool ok = Write(&header, sizeof header);
+  core::SeekChannelEnd(channel_);
+  return ok;
+}
+
+bool TReliefFileWriter::Commit() {
+  if (channel_ == 0 || failed_) return false;
+  failed_ = core::ChannelFiles[channel_].stream.Sync() != 0;
+  core::CloseChannel(channel_);
+  channel_ = 0;
+  if (failed_) return false;
+  const int32_t before = core::IoErrorCode;
+  core::IoErrorCode = 0;
+  core::RenameFileReplacing(temp_, target_);
+  failed_ = core::IoErrorCode != 0;
+  if (!failed_) core::IoErrorCode = before;
+  return !failed_;
+}
+
+}  // namespace relief

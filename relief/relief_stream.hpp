@@ -1,0 +1,74 @@
+#pragma once
+// Relief files streamed a row at a time through the record channels
+// (2-byte records: the head is records 0..63, cell k of row r of an int16
+// relief is record 64 + r x Columns + k). Each user brings its own row
+// buffer; the shared ReliefRowBuffer is not used.
+//
+// A relief file written in place of another goes to a temporary file in the
+// same folder first and replaces the old one in a single rename when every
+// row is written, so a failure or a cancel never leaves half a relief.
+#include <cstdint>
+#include <string>
+
+#include "core/relief_header.hpp"
+
+namespace relief {
+
+// A bare name (no "/") lies in WorkFolder; any other name is taken as it is.
+std::string ReliefFilePath(const std::string& name);
+
+// An existing relief file open on a channel of kind 11; closed by the
+// destructor. Opening a missing file fails quietly; other failures of the
+// channel are reported by the channel operations (IoErrorCode).
+class TReliefChannel {
+ public:
+  TReliefChannel() = default;
+  ~TReliefChannel() { Close(); }
+  TReliefChannel(const TReliefChannel&) = delete;
+  TReliefChannel& operator=(const TReliefChannel&) = delete;
+
+  bool Open(const std::string& name, uint8_t accessMode);
+  void Close();
+  bool IsOpen() const { return channel_ != 0; }
+  int16_t Channel() const { return channel_; }
+  int64_t ByteSize() const;
+
+  // Exactly the head (64 records at record 0), or false.
+  bool ReadHeader(core::TReliefHeader& header);
+  bool WriteHeader(const core::TReliefHeader& header);
+  // count cells from cell `first` of row `row` of a relief `columns` wide;
+  // false unless all of them were moved.
+  bool ReadCells(int32_t row, int32_t columns, int32_t first, int32_t count, int16_t* cells);
+  bool WriteCells(int32_t row, int32_t columns, int32_t first, int32_t count, const int16_t* cells);
+
+ private:
+  int16_t channel_ = 0;
+};
+
+// A new relief file written under a temporary name (on a channel of kind 12)
+// and put in place by Commit. An object that goes without a successful
+// Commit removes its temporary file and leaves the target as it was.
+class TReliefFileWriter {
+ public:
+  explicit TReliefFileWriter(const std::string& name);
+  ~TReliefFileWriter();
+  TReliefFileWriter(const TReliefFileWriter&) = delete;
+  TReliefFileWriter& operator=(const TReliefFileWriter&) = delete;
+
+  bool IsOpen() const { return channel_ != 0; }
+  // Bytes appended in order: the head, then whole rows (or parts of rows).
+  bool Write(const void* bytes, int64_t count);
+  bool WriteHeader(const core::TReliefHeader& header) { return Write(&header, sizeof header); }
+  // The head written again over the first one (the file position moves to its end).
+  bool RewriteHeader(const core::TReliefHeader& header);
+  // Flushes, closes and renames over the target; false (target unchanged)
+  // when anything written or the rename failed.
+  bool Commit();
+
+ private:
+  std::string target_, temp_;
+  int16_t channel_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace relief
