@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 // The keywords the screen toolkit names outside the command icon table:
 // button and mark pictures, the turning panel, the program and language
 // menus, picture buttons of window headers and of the screen-button row,
-    "_LDNotWLayer", "_Holvane", "ExportBild", "ReliefFarben", "ReliefRaster", "AbmessungXY", "ABLinksUnten",
-    "ABRechtsOben", "VerzerrenXYZ", "AKTNAVIG",
+// the stepper buttons, the status pictures, the logo of the menu line, the
+// picture of the export menu; the relief palette menu's picture and the
+// relief info panel's icons.
 const char* const kNamedKeywords[] = {
     "MarkAbLi", "MarkAb", "MarkAbRe", "MarkLinks", "MarkRechts", "MarkSuch", "MarkHoch", "MarkHochR",
     "MarkStPkt", "GrafikZoomP", "GrafikZoomM", "GrafikNorm", "GrafikNeu", "FRSpur", "MarkF2", "Abbruch",
