@@ -34,8 +34,15 @@ constexpr double kParamLow = -0.0001, kParamHigh = 0.9999;
 constexpr int kEscCheckSteps = 64;
 constexpr int16_t kCopyMode = 13;
 constexpr double kLeastRelativeSpacing = 1.0e-6;
+constexpr float kLargestPlace = 1.0e37f;  // turned by any angle it stays a float
 
 bool IsEdgeEnd(uint8_t kind) { return kind == 10 || kind == 12; }
+
+// v as a count within lo..hi; NaN counts as lo.
+int32_t CountWithin(double v, int32_t lo, int32_t hi) {
+  if (!(v >= lo)) return lo;
+  return v > hi ? hi : int32_t(v);
+}
 
 // A rotation about the drawing origin.
 struct TTurn {
@@ -73,10 +80,13 @@ class TEdgeGrid {
   void Build(const Records2D& records, double x0, double x1, double y0, double y1, double rowHeight) {
     records_ = &records;
     const size_t edges = records.size() > 1 ? records.size() - 1 : 0;
-    const double width = std::max(x1 - x0, 1e-6), height = std::max(y1 - y0, 1e-6);
-    ny_ = int32_t(std::clamp(height / std::max(rowHeight, 1e-9), 1.0, 4096.0));
-    nx_ = int32_t(std::clamp(double(2 * edges) / ny_, 1.0, 4096.0));
-    x0_ = x0, y0_ = y0, cw_ = width / nx_, ch_ = height / ny_;
+    // A box without a usable size becomes one cell: every edge is then tested.
+    const bool sized = std::isfinite(x0) && std::isfinite(y0) && x1 - x0 > 0.0 && y1 - y0 > 0.0 &&
+                       std::isfinite(x1 - x0) && std::isfinite(y1 - y0) && rowHeight > 0.0;
+    const double width = sized ? x1 - x0 : 1.0, height = sized ? y1 - y0 : 1.0;
+    ny_ = sized ? CountWithin(height / rowHeight, 1, 4096) : 1;
+    nx_ = sized ? CountWithin(double(2 * edges) / ny_, 1, 4096) : 1;
+    x0_ = sized ? x0 : 0.0, y0_ = sized ? y0 : 0.0, cw_ = width / nx_, ch_ = height / ny_;
     start_.assign(size_t(nx_) * size_t(ny_) + 1, 0);
     long_.clear();
     for (int pass = 0; pass < 2; ++pass) {
@@ -115,8 +125,7 @@ class TEdgeGrid {
   }
 
   int32_t Cell(double v, double origin, double size, int32_t n) const {
-    const double c = std::floor((v - origin) / size);
-    return int32_t(std::clamp(c, 0.0, double(n - 1)));
+    return CountWithin(std::floor((v - origin) / size), 0, n - 1);
   }
 
   bool CellRange(double ax, double ay, double bx, double by, int32_t& ix0, int32_t& ix1, int32_t& iy0,
@@ -300,6 +309,7 @@ class THatcher {
     y_ = double(p_.ymax) - spacing_ / 8.0;
     double lowerEdge = p_.ymax;
     Records2D kept;
+    if (count >= kOneStripRecords) IndexBlocks();
     while (lowerEdge > p_.ymin && error_ == kHatchDone) {
       double top = p_.ymax, bottom = p_.ymin;
       const Records2D* strip = &src_;
@@ -326,19 +336,57 @@ class THatcher {
   }
 
  private:
+  // The heights of each block of records and the record before it, so that
+  // the strip selection passes over blocks far from the strip.
+  static constexpr size_t kBlock = 64;
+  struct TBlockRange {
+    float lo, hi;
+  };
+  void IndexBlocks() {
+    blocks_.assign(src_.size() / kBlock + 1, TBlockRange{0.0f, 0.0f});
+    for (size_t b = 1; b * kBlock + kBlock <= src_.size(); ++b) {
+      float lo = src_[b * kBlock - 1].y, hi = lo;
+      bool placed = std::isfinite(lo);
+      for (size_t i = b * kBlock; i < b * kBlock + kBlock; ++i) {
+        const float y = src_[i].y;
+        lo = std::min(lo, y), hi = std::max(hi, y);
+        placed = placed && std::isfinite(y);
+      }
+      // A height without a value counts as inside any strip: never passed over.
+      blocks_[b] = placed ? TBlockRange{lo, hi} : TBlockRange{-INFINITY, INFINITY};
+    }
+  }
+
   double StripHeight(int32_t count, int32_t divisor) const {
     return (double(p_.ymax) - p_.ymin) / (float(count) / float(divisor));
   }
 
-  // The records that touch the strip (see the header comment of HatchArea's
-  // strip rule); false when 30,000 or more would be kept.
+  // The records that touch the strip: a record is kept when it or the one
+  // before it lies inside, or when the edge between them crosses the strip;
+  // of a run of records outside on one side only the last one is kept, just
+  // before the next kept record. False when 30,000 or more would be kept.
   bool SelectStrip(double top, double bottom, Records2D& kept) const {
     kept.clear();
     TPathRecord2D remembered{};
     bool waiting = false;
     bool previousInside = true;  // the record before the first counts as inside
     float previousY = 0.0f;
-    for (const TPathRecord2D& r : src_) {
+    const size_t n = src_.size();
+    for (size_t i = 0; i < n; ++i) {
+      // A block whose records (and the one before it) all lie on one side
+      // of the strip keeps nothing: only its last record is remembered.
+      if (i % kBlock == 0 && i + kBlock <= n && i > 0) {
+        const TBlockRange& b = blocks_[i / kBlock];
+        if (b.lo > top || b.hi < bottom) {
+          i += kBlock - 1;
+          remembered = src_[i];
+          waiting = true;
+          previousInside = false;
+          previousY = src_[i].y;
+          continue;
+        }
+      }
+      const TPathRecord2D& r = src_[i];
       const bool inside = !(r.y > top || r.y < bottom);
       bool keep = inside || previousInside;
       if (!keep && r.y != previousY) {
@@ -365,7 +413,7 @@ class THatcher {
     joined_ = p_.connect != 0;
     const uint8_t directionFlag = joined_ ? 0 : p_.fixedDirection;
     bool leftToRight = directionFlag != 0;
-    bool firstLine = true, nudgeDown = true, lastLineFree = true;
+    bool firstLine = true, nudgeDown = true, lastLineFree = true, bottomLineFree = true;
     outside_ = true;
     hasPending_ = false;
     stripOut_.clear();
@@ -383,7 +431,13 @@ class THatcher {
         WalkLine(leftToRight);
       }
       y_ -= spacing_;
-      if (y_ <= bottom && y_ > bottom - spacing_ / 2.0) y_ = bottom + spacing_ / 8.0;
+      // The last line of the strip moves up to just above its bottom, once:
+      // after a line nudged up by half a spacing it would come back to the
+      // same height again and again.
+      if (bottomLineFree && y_ <= bottom && y_ > bottom - spacing_ / 2.0) {
+        y_ = bottom + spacing_ / 8.0;
+        bottomLineFree = false;
+      }
       if (joined_ && lastLineFree && double(p_.ymin) - y_ >= 0.0 && double(p_.ymin) - y_ <= 0.75 * spacing_) {
         y_ = double(p_.ymin) + 0.01;  // one more line just inside the box
         lastLineFree = false;
@@ -422,7 +476,9 @@ class THatcher {
       if (t > 0.0 && t < 1.0) crossings_.push_back(float(q.x + t * (double(r.x) - q.x)));
     }
     if (crossings_.size() % 2 != 0) return false;
-    std::sort(crossings_.begin(), crossings_.end());
+    // A crossing without a position (from a point without one) sorts last
+    // and is passed over on the line.
+    std::sort(crossings_.begin(), crossings_.end(), [](float a, float b) { return a < b || (b != b && a == a); });
     return true;
   }
 
@@ -538,7 +594,11 @@ class THatcher {
         end = next.end;
       }
     }
-    for (size_t k = firstOut; k < out_.size(); ++k) back_.Apply(out_[k].x, out_[k].y);
+    for (size_t k = firstOut; k < out_.size(); ++k) {
+      float x = out_[k].x, y = out_[k].y;  // through locals: the record is packed
+      back_.Apply(x, y);
+      out_[k].x = x, out_[k].y = y;
+    }
   }
 
   void Put(uint8_t kind, const TPoint& p) { out_.push_back(TPathRecord2D{kind, p.x, p.y}); }
@@ -558,6 +618,7 @@ class THatcher {
   double lastEntry_ = 0.0, lastExit_ = 0.0;
   std::vector<float> crossings_;
   Records2D stripOut_;
+  std::vector<TBlockRange> blocks_;
 };
 
 // The extent of the points of kinds 10 and 12, grown by 0.01.
@@ -579,7 +640,7 @@ bool HoldsData(const TBox& data, const THatchParams& p) {
 bool SpacingAdvances(const THatchParams& p) {
   if (!(p.spacing > 0.0f) || !std::isfinite(p.spacing)) return false;
   const float extent = std::max({std::fabs(p.xmin), std::fabs(p.xmax), std::fabs(p.ymin), std::fabs(p.ymax)});
-  return !std::isfinite(extent) || p.spacing >= extent * kLeastRelativeSpacing;
+  return p.spacing >= extent * kLeastRelativeSpacing;
 }
 
 // With an angle the source is hatched turned by -angle, so that the lines
@@ -617,7 +678,7 @@ void HatchArea(const std::string& source, const std::string& destination, int16_
   Records2D records;
   if (!ReadRecords(source, records) || records.empty()) error = kHatchNoData;
   if (!(std::fabs(params.angle) < kTwoPi)) error = kHatchBadParams;
-  if (params.inset < 0.0f) params.inset = 0.0f;
+  if (!(params.inset >= 0.0f)) params.inset = 0.0f;
   if (error != kHatchDone) return;
 
   const TBox data = DataBox(records);
@@ -627,7 +688,15 @@ void HatchArea(const std::string& source, const std::string& destination, int16_
     error = kHatchOutsideBox;
     return;  // nothing is written, the source is left as it was
   }
-  if (!SpacingAdvances(params)) {
+  // Lines are laid across the box, turned about the origin: it needs a
+  // finite place in the plane (a source without points has none).
+  const float extent = std::max({std::fabs(params.xmin), std::fabs(params.xmax), std::fabs(params.ymin),
+                                 std::fabs(params.ymax)});
+  if (!(extent <= kLargestPlace)) {
+    error = params.boxFromData == 1 ? kHatchNoData : kHatchBadParams;
+    return;
+  }
+  if (params.ymax >= params.ymin && !SpacingAdvances(params)) {
     error = kHatchBadParams;
     return;
   }

@@ -30,10 +30,11 @@ enum : uint8_t {
   kHatchDone = 0,
   kHatchCancelled = 3,      // Esc; the destination holds what was hatched so far
   kHatchOutsideBox = 20,    // a point lies outside the given box
-  kHatchNoData = 21,        // the source is empty or cannot be read
+  kHatchNoData = 21,        // the source is empty or cannot be read, or has no points with a place
   kHatchTooDense = 23,      // a strip still held 30,000 records at the smallest strip height
   kHatchTooManyPieces = 24, // more than 45,000 line pieces in one strip (joined mode)
-  kHatchBadParams = 25,     // |angle| >= 2 pi, or a spacing that cannot advance the lines
+  kHatchBadParams = 25,     // |angle| >= 2 pi, a spacing that cannot advance the lines, or a given
+                            // box beyond 1e37
 };
 
 inline constexpr const char* kHatchSourceFile = "VekV2R0.V2R";

@@ -335,6 +335,23 @@ TEST_F(Hatching, ErrorsWriteNothingWhereTheyMust) {
   EXPECT_FALSE(std::filesystem::exists(Path("out.v2r")));
 }
 
+TEST_F(Hatching, LinesThatAreAllGivenUpStillEnd) {
+  // A square above an open edge: the lines through the square succeed, the
+  // ones that cross the edge once are given up after ten nudges upward (half
+  // a spacing); the last line of the strip must not come back forever.
+  for (const uint8_t connect : {0, 1}) {
+    Write2D("in.v2r", {P2(11, 0, 5), P2(10, 10, 5), P2(10, 10, 10), P2(10, 0, 10), P2(10, 0, 5), P2(11, 1, 4),
+                       P2(10, 0, 0)});
+    THatchParams params = Params(0.5f, 0.0f, 0.0f, 1, connect);
+    EXPECT_EQ(Hatch(params), drawing::kHatchDone);
+    for (const TPiece& p : Pieces()) EXPECT_GT(p.y, 5.0f);
+  }
+  // A source without points to hatch: no data.
+  Write2D("in.v2r", {P2(11, 0, 0), P2(28, 5, 5)});
+  THatchParams params = Params(0.5f, 0.0f, 0.5f, 1);
+  EXPECT_EQ(Hatch(params), drawing::kHatchNoData);
+}
+
 TEST_F(Hatching, TooDenseDataAndTooManyPieces) {
   // 40,000 records zig-zagging through a band 2 high inside a square of 100:
   // even the smallest strip that meets the band holds them all.
