@@ -1,9 +1,14 @@
 #include "drawing/arc_fitting.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/checked_files.hpp"
 #include "core/param_store.hpp"
@@ -46,6 +51,66 @@ double AngleAbout(double x, double y, double cx, double cy) {
   return a;
 }
 
+// The points of a run, with their x and y also side by side for the
+// circle tests, which look at every point of the run for every new point.
+class TRun {
+ public:
+  TRun() {
+    points_.reserve(kMaxRunPoints + 1), xs_.reserve(kMaxRunPoints + 4), ys_.reserve(kMaxRunPoints + 4);
+  }
+  size_t size() const { return points_.size(); }
+  bool empty() const { return points_.empty(); }
+  const TPathRecord& operator[](size_t i) const { return points_[i]; }
+  const TPathRecord* data() const { return points_.data(); }
+  const float* xs() const { return xs_.data(); }
+  const float* ys() const { return ys_.data(); }
+  void clear() { points_.clear(), xs_.clear(), ys_.clear(); }
+  void push_back(const TPathRecord& r) {
+    const float x = r.x, y = r.y;  // copied: no reference to a packed field
+    points_.push_back(r), xs_.push_back(x), ys_.push_back(y);
+  }
+  void assign(const TPathRecord& r) { clear(), push_back(r); }
+  // Keeps the last `keep` points.
+  void KeepLast(size_t keep) {
+    const std::ptrdiff_t drop = std::ptrdiff_t(points_.size() - keep);
+    points_.erase(points_.begin(), points_.begin() + drop);
+    xs_.erase(xs_.begin(), xs_.begin() + drop);
+    ys_.erase(ys_.begin(), ys_.begin() + drop);
+  }
+
+ private:
+  std::vector<TPathRecord> points_;
+  std::vector<float> xs_, ys_;
+};
+
+// |r - |c - p|| for every point p (x[i], y[i]), each computed in single
+// precision exactly as DistanceToCircle does, compared with the tolerance
+// after division by the divisor (when divide is set). Four at a time where
+// the processor has the lanes: the lanes round like the scalar operations.
+template <bool divide>
+bool AllNearCircle(const float* x, const float* y, size_t n, float cx, float cy, float r, float divisor,
+                   float tolerance) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 vcx = _mm_set1_ps(cx), vcy = _mm_set1_ps(cy), vr = _mm_set1_ps(r), vdiv = _mm_set1_ps(divisor);
+  const __m128 vtol = _mm_set1_ps(tolerance), sign = _mm_set1_ps(-0.0f);
+  for (; i + 4 <= n; i += 4) {
+    const __m128 dx = _mm_sub_ps(vcx, _mm_loadu_ps(x + i)), dy = _mm_sub_ps(vcy, _mm_loadu_ps(y + i));
+    const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+    __m128 off = _mm_andnot_ps(sign, _mm_sub_ps(vr, d));
+    if (divide) off = _mm_div_ps(off, vdiv);
+    if (_mm_movemask_ps(_mm_cmplt_ps(off, vtol)) != 0xF) return false;
+  }
+#endif
+  for (; i < n; ++i) {
+    const float dx = cx - x[i], dy = cy - y[i];
+    float off = std::fabs(r - std::sqrt(dx * dx + dy * dy));
+    if (divide) off /= divisor;
+    if (!(off < tolerance)) return false;
+  }
+  return true;
+}
+
 struct TArc {
   double cx = 0.0, cy = 0.0;
   float radius = kCollinearArcRadius;
@@ -86,7 +151,6 @@ class TArcFitter {
         lastFeed_(params.FeedLimit),
         toolFeed_(params.FeedLimit) {
     tool_.kind = 156;
-    run_.reserve(kMaxRunPoints + 1);
   }
 
   void Record(const TPathRecord& r) {
@@ -123,7 +187,7 @@ class TArcFitter {
   void Restart(const TPathRecord& r) {
     Close();
     PutPoint(r);
-    run_.assign(1, r);
+    run_.assign(r);
   }
 
   // run_[0] is always a point already written: after a record that carries
@@ -142,7 +206,7 @@ class TArcFitter {
     }
     // Contour starts and the end of a Bezier piece are points a run can
     // start from; header, tool, arc and pen records are not.
-    if (r.kind == 11 || r.kind == 16 || r.kind == 27) run_.assign(1, r);
+    if (r.kind == 11 || r.kind == 16 || r.kind == 27) run_.assign(r);
     lastHeight_ = kNoHeight;
   }
 
@@ -161,14 +225,14 @@ class TArcFitter {
     if (n == 3) {
       if (sharp || !CircleFits()) {
         PutPoint(run_[1]);
-        run_.erase(run_.begin());
+        run_.KeepLast(2);
         chord_ = 0.0f;
       }
       return;
     }
     if (n >= kMaxRunPoints || sharp || !CircleFits()) {
       Emit(n - 1);
-      run_.erase(run_.begin(), run_.end() - 2);
+      run_.KeepLast(2);
       chord_ = 0.0f;
     }
   }
@@ -185,17 +249,15 @@ class TArcFitter {
     TPathRecord circle{};
     CircleThroughThreePoints(p[0], Middle(p, n), p[n - 1], circle);
     if (circle.kind == 0) return false;
-    if (n >= 4) {
-      for (size_t i = 0; i < n; ++i)
-        if (!(DistanceToCircle(circle, p[i]) < tolerance_)) return false;
-    }
+    const float* xs = run_.xs();
+    const float* ys = run_.ys();
+    if (n >= 4 && !AllNearCircle<false>(xs, ys, n, circle.x, circle.y, circle.z, 1.0f, tolerance_)) return false;
+    // The segments' midpoints, (p[i] + p[i + 1]) / 2 as MidpointRecord takes them.
+    float* mx = mids_[0].data();
+    float* my = mids_[1].data();
+    for (size_t i = 0; i + 1 < n; ++i) mx[i] = (xs[i] + xs[i + 1]) / 2.0f, my[i] = (ys[i] + ys[i + 1]) / 2.0f;
     const float divisor = ArcToleranceDivisor(circle.z);
-    TPathRecord m{};
-    for (size_t i = 0; i + 1 < n; ++i) {
-      MidpointRecord(p[i], p[i + 1], m);
-      if (!(DistanceToCircle(circle, m) / divisor < tolerance_)) return false;
-    }
-    return true;
+    return AllNearCircle<true>(mx, my, n - 1, circle.x, circle.y, circle.z, divisor, tolerance_);
   }
 
   // ---- Emitting a run p[0] .. p[k] (p[0] written) -------------------------------
@@ -316,7 +378,8 @@ class TArcFitter {
   }
 
   void LowerFeed(float radius) {
-    const float feed = std::min(FeedPercentOf(radius) / 100.0f * params_.FeedLimit, toolFeed_);
+    const float limit = params_.FeedLimit;
+    const float feed = std::min(FeedPercentOf(radius) / 100.0f * limit, toolFeed_);
     if (feed == lastFeed_) return;
     lastFeed_ = feed;
     if (params_.FeedRecords != 0) PutFeed(feed);
@@ -331,7 +394,8 @@ class TArcFitter {
 
   void PutPoint(const TPathRecord& r) {
     if (params_.FeedRecords != 0) {
-      const float feed = std::min(params_.FeedLimit, toolFeed_);
+      const float limit = params_.FeedLimit;
+      const float feed = std::min(limit, toolFeed_);
       if (feed != lastFeed_) {
         lastFeed_ = feed;
         PutFeed(feed);
@@ -347,7 +411,8 @@ class TArcFitter {
   const float maxAngle_, tolerance_, maxRadius_;
   const TArcFitParams params_;
   std::vector<TPathRecord>& out_;
-  std::vector<TPathRecord> run_;
+  TRun run_;
+  std::array<std::array<float, kMaxRunPoints>, 2> mids_{};
   float lastHeight_ = kNoHeight;
   float chord_ = 0.0f;
   float lastFeed_, toolFeed_;

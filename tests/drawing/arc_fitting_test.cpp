@@ -48,7 +48,7 @@ TEST_F(ArcFitting, AQuarterCircleBecomesOneArcInEachForm) {
   EXPECT_NEAR(arc[1].x, 10.0f, 1e-4);
   EXPECT_NEAR(std::cos(arc[1].y), 1.0, 1e-6);  // starts at angle 0
   EXPECT_NEAR(arc[1].z, kPi / 2, 1e-4);        // counter-clockwise
-  EXPECT_EQ(arc[2].x, quarter.back().x);
+  EXPECT_EQ(+arc[2].x, +quarter.back().x);
 
   // Run backwards the sweep turns negative.
   Records backwards(quarter.rbegin(), quarter.rend());
@@ -65,7 +65,7 @@ TEST_F(ArcFitting, AQuarterCircleBecomesOneArcInEachForm) {
     const TPathRecord& end = pieces[size_t(2 * i)];
     EXPECT_NEAR(centre.x, 0.0f, 1e-4);
     EXPECT_NEAR(centre.y, 0.0f, 1e-4);
-    EXPECT_EQ(centre.z, 1.0f);
+    EXPECT_EQ(+centre.z, 1.0f);
     EXPECT_NEAR(std::atan2(end.y, end.x), kPi / 8 * i, 1e-4);
   }
 
@@ -86,8 +86,8 @@ TEST_F(ArcFitting, LinesAndZigZagsStayPoints) {
     ASSERT_EQ(out.size(), in->size());
     for (size_t i = 0; i < out.size(); ++i) {
       EXPECT_EQ(out[i].kind, (*in)[i].kind);
-      EXPECT_EQ(out[i].x, (*in)[i].x);
-      EXPECT_EQ(out[i].y, (*in)[i].y);
+      EXPECT_EQ(+out[i].x, +(*in)[i].x);
+      EXPECT_EQ(+out[i].y, +(*in)[i].y);
     }
   }
 }
@@ -119,7 +119,7 @@ TEST_F(ArcFitting, FeedByRadiusKeepsThePointsAtTheInterpolatedFeed) {
   ASSERT_EQ(out.size(), in.size() + 1);
   EXPECT_EQ(out[1].kind, 156);
   EXPECT_FLOAT_EQ(out[1].x, 0.23f * params.FeedLimit);  // 20 % at 2 mm, 30 % at 5 mm
-  for (size_t i = 1; i < in.size(); ++i) EXPECT_EQ(out[i + 1].x, in[i].x);
+  for (size_t i = 1; i < in.size(); ++i) EXPECT_EQ(+out[i + 1].x, +in[i].x);
 }
 
 TEST_F(ArcFitting, FarFromTheOriginItEnds) {
@@ -134,8 +134,8 @@ TEST_F(ArcFitting, FarFromTheOriginItEnds) {
   in.back().y = in.front().y;
   const Records out = Fit(in, 0, 0.5f, 0.01f);
   ASSERT_GE(out.size(), 2u);
-  EXPECT_EQ(out.back().x, in.back().x);
-  EXPECT_EQ(out.back().y, in.back().y);
+  EXPECT_EQ(+out.back().x, +in.back().x);
+  EXPECT_EQ(+out.back().y, +in.back().y);
 }
 
 TEST(ArcSweep, IsReducedUntilTheArcEndsWithItsRunOrRefused) {
