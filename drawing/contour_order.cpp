@@ -91,8 +91,10 @@ class TEdgeRows {
     for (size_t i = 1; i < points.size(); ++i)
       if (points[i].kind != 11) edges_.push_back(uint32_t(i));
     float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
-    for (const TPathRecord& r : points)
-      if (std::isfinite(r.y)) lo = std::min(lo, r.y), hi = std::max(hi, r.y);
+    for (const TPathRecord& r : points) {
+      const float y = r.y;
+      if (std::isfinite(y)) lo = std::min(lo, y), hi = std::max(hi, y);
+    }
     y0_ = lo;
     const double height = double(hi) - lo;
     rows_ = height > 0.0 ? std::clamp<size_t>(edges_.size() / 4, 1, size_t(1) << 16) : 1;
@@ -125,13 +127,15 @@ class TEdgeRows {
   void ForRows(uint32_t e, Visit visit) const {
     const TPathRecord &a = points_[e - 1], &b = points_[e];
     if (!std::isfinite(a.y) || !std::isfinite(b.y)) return;  // crosses no line
-    const size_t r0 = Row(std::min(a.y, b.y)), r1 = Row(std::max(a.y, b.y));
+    const float ya = a.y, yb = b.y;
+    const size_t r0 = Row(std::min(ya, yb)), r1 = Row(std::max(ya, yb));
     for (size_t r = r0; r <= r1; ++r) visit(r);
   }
 
   size_t Row(double y) const {
     const double r = std::floor((y - y0_) / rowHeight_);
-    return size_t(std::clamp(r, 0.0, double(rows_ - 1)));
+    if (!(r >= 0.0)) return 0;
+    return r >= double(rows_ - 1) ? rows_ - 1 : size_t(r);
   }
 
   size_t Insertions(double height) const {
@@ -139,7 +143,8 @@ class TEdgeRows {
     const double h = height / double(rows_);
     for (uint32_t e : edges_) {
       const double span = std::fabs(double(points_[e].y) - points_[e - 1].y);
-      total += std::isfinite(span) ? size_t(std::min(span / h, double(rows_))) + 1 : 0;
+      const double rows = span / h;
+      total += rows >= 0.0 ? size_t(std::min(rows, double(rows_))) + 1 : 1;
     }
     return total;
   }
@@ -162,7 +167,10 @@ class TOrienter {
   // clockwise, judged on a horizontal line through the middle of its height.
   void Judge(const TRange& c, bool& outer, bool& counterClockwise) const {
     float lo = points_[c.first].y, hi = lo;
-    for (size_t i = c.first; i < c.end; ++i) lo = std::min(lo, points_[i].y), hi = std::max(hi, points_[i].y);
+    for (size_t i = c.first; i < c.end; ++i) {
+      const float v = points_[i].y;
+      lo = std::min(lo, v), hi = std::max(hi, v);
+    }
     double y = (double(lo) + hi) / 2.0;
     // A record on the line would count as a crossing of two edges or none.
     for (int n = 0; n < kMaxRaises && std::binary_search(heights_.begin(), heights_.end(), y); ++n) y += kRaise;

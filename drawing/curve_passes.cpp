@@ -23,6 +23,7 @@ constexpr double kShortArc = 0.1;
 constexpr double kFirstControlAt = 1.0 / 2.93, kSecondControlAt = 1.93 / 2.93;
 constexpr size_t kMinCircleRecords = 2, kMaxCircleRecords = 8;
 constexpr size_t kLeastCircleFile = 4;
+constexpr int kMostPieces = 1000;  // an arc of many turns is cut at 1000 pieces
 
 bool Load(const std::string& name, Records& records) {
   TVectorArray arr;
@@ -100,7 +101,8 @@ class TCornerRounding {
       count = 4;
       return Mix(c, 1.0 - d_ / length, e, d_ / length);
     }
-    count = int(std::nearbyint(length / d_)) * 3;
+    const double steps = std::nearbyint(length / d_);
+    count = steps >= 0.0 && steps <= 2.0 ? int(steps) * 3 : 0;  // below 2 d: at most two steps
     return Mix(c, 0.5, e, 0.5);
   }
 
@@ -245,7 +247,7 @@ void ArcToBezier(const TPathRecord& arc, const TPathRecord& start, const TPathRe
     return;
   }
   const double pieces = std::fabs(w) <= kLargestPiece ? 1.0 : std::trunc(std::fabs(w) / kLargestPiece) + 1.0;
-  const int count = int(std::min(pieces, 1000.0));
+  const int count = pieces >= 1.0 && pieces <= kMostPieces ? int(pieces) : pieces > kMostPieces ? kMostPieces : 1;
   const double v = w / count;
   TPlanePoint s = s0;
   double a = a0;

@@ -16,7 +16,8 @@ inline constexpr int kMaxProfilePoints = 2000;
 inline constexpr float kLeastEndHeight = 0.001f;
 
 #pragma pack(push, 1)
-struct TProfileTable {
+// Aligned like its floats, so that the heights can be handled as an array.
+struct alignas(4) TProfileTable {
   float length;     // the x of the last profile point
   float step;       // length / 9999: height k belongs to x = k * step
   float endHeight;  // the y of the last point, at least 0.001

@@ -69,7 +69,7 @@ TEST_F(ContourJoining, GapsAreJoinedInTheirPassOrStayOpen) {
   EXPECT_FALSE(Closed(result[0]));
   EXPECT_EQ(result[0].size(), 5u);
   EXPECT_TRUE(Closed(result[1]));
-  EXPECT_EQ(result[1][0].x, 20.0f);
+  EXPECT_EQ(+result[1][0].x, 20.0f);
 }
 
 TEST_F(ContourJoining, AFailedPassKeepsItsCodeAndTheFile) {

@@ -48,16 +48,16 @@ TEST_F(ContourOrder, NestedClockwiseSquaresBecomeOuterAndHole) {
     const Records outer = {P(11, 0, 0, -4), P(10, 10, 0), P(10, 10, 10), P(10, 0, 10), P(10, 0, 0)};
     for (size_t i = 0; i < 5; ++i) {
       EXPECT_EQ(out[i].kind, outer[i].kind) << c.what << i;
-      EXPECT_EQ(out[i].x, outer[i].x) << c.what << i;
-      EXPECT_EQ(out[i].y, outer[i].y) << c.what << i;
-      EXPECT_EQ(out[i].z, outer[i].z) << c.what << i;
+      EXPECT_EQ(+out[i].x, +outer[i].x) << c.what << i;
+      EXPECT_EQ(+out[i].y, +outer[i].y) << c.what << i;
+      EXPECT_EQ(+out[i].z, +outer[i].z) << c.what << i;
     }
     // The hole as it was drawn, marked.
     for (size_t i = 0; i < 5; ++i) {
-      EXPECT_EQ(out[5 + i].x, in[5 + i].x) << c.what << i;
-      EXPECT_EQ(out[5 + i].y, in[5 + i].y) << c.what << i;
+      EXPECT_EQ(+out[5 + i].x, +in[5 + i].x) << c.what << i;
+      EXPECT_EQ(+out[5 + i].y, +in[5 + i].y) << c.what << i;
     }
-    EXPECT_EQ(out[5].z, -5.0f) << c.what;
+    EXPECT_EQ(+out[5].z, -5.0f) << c.what;
   }
 }
 
@@ -118,21 +118,21 @@ TEST_F(ContourOrder, ReversalKeepsEveryPoint) {
   const Records out = Read("long.tmp");
   ASSERT_EQ(out.size(), in.size());
   EXPECT_EQ(out[0].kind, 11);
-  EXPECT_EQ(out[0].x, in.back().x);
-  EXPECT_EQ(out[0].z, 7.0f);  // the old start's z
+  EXPECT_EQ(+out[0].x, +in.back().x);
+  EXPECT_EQ(+out[0].z, 7.0f);  // the old start's z
   for (size_t i = 1; i < out.size(); ++i) {
     const TPathRecord& was = in[in.size() - 1 - i];
     ASSERT_EQ(out[i].kind, 10);
-    ASSERT_EQ(out[i].x, was.x);
-    ASSERT_EQ(out[i].z, was.z);
+    ASSERT_EQ(+out[i].x, +was.x);
+    ASSERT_EQ(+out[i].z, +was.z);
   }
 
   // The whole file as one polyline, from its old last point.
   Write("two.tmp", {P(11, 0, 0), P(10, 1, 0), P(156, 5, 5), P(11, 2, 2), P(12, 3, 2, -1)});
   drawing::ReverseVectorFilePath(Path("two.tmp"));
   EXPECT_EQ(Kinds(Read("two.tmp")), (std::vector<uint8_t>{11, 10, 10, 10, 10}));
-  EXPECT_EQ(Read("two.tmp")[0].z, -1.0f);
-  EXPECT_EQ(Read("two.tmp")[4].x, 0.0f);
+  EXPECT_EQ(+Read("two.tmp")[0].z, -1.0f);
+  EXPECT_EQ(+Read("two.tmp")[4].x, 0.0f);
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ TEST_F(CurvePasses, TwoHalfArcsBecomeOneCircleUnlessTheyTurnApart) {
   drawing::RecogniseCirclesInVectorFile(Path("c.tmp"), 0.01f);
   const Records circle = Read("c.tmp");
   ASSERT_EQ(Kinds(circle), (std::vector<uint8_t>{11, 13, 10, 9}));
-  EXPECT_EQ(circle[1].x, 10.0f);
-  EXPECT_EQ(circle[1].y, 0.0f);
+  EXPECT_EQ(+circle[1].x, 10.0f);
+  EXPECT_EQ(+circle[1].y, 0.0f);
   EXPECT_FLOAT_EQ(circle[1].z, float(2 * kPi));
-  EXPECT_EQ(circle[2].x, 10.0f);
+  EXPECT_EQ(+circle[2].x, 10.0f);
 
   const Records apart = {P(11, 10, 0), P(13, 10, 0, pi), P(10, -10, 0), P(13, 10, pi, -pi), P(10, 10, 0), P(9, 0, 0)};
   Write("c.tmp", apart);
@@ -70,8 +70,8 @@ TEST_F(CurvePasses, ArcsBecomeCubicPiecesThroughTheCircle) {
     }
     sx = e.x, sy = e.y;
   }
-  EXPECT_EQ(out.back().x, 0.0f);  // the end point record given
-  EXPECT_EQ(out.back().y, 10.0f);
+  EXPECT_EQ(+out.back().x, 0.0f);  // the end point record given
+  EXPECT_EQ(+out.back().y, 10.0f);
 
   // An arc no longer than 0.1: two lines, the end point record dropped.
   Write("a.tmp", {P(11, 0.05f, 0), P(13, 0.05f, 0, 1), P(10, 0.027f, 0.042f)});

@@ -63,13 +63,13 @@ TEST_F(PathClipping, EntriesStartContoursAndEmptyObjectsGo) {
   drawing::ClipVectorFile(Path("in.tmp"), Path("out.tmp"), 0, -10, -10, 10, 10, 1, 2);
   const Records out = Read("out.tmp");
   ASSERT_EQ(Kinds(out), (std::vector<uint8_t>{1, 11, 12, 12, 12, 9}));
-  EXPECT_EQ(out[1].x, -11.0f);
-  EXPECT_EQ(out[1].z, 0.0f);
-  EXPECT_EQ(out[2].x, -11.0f);
-  EXPECT_EQ(out[2].y, -2.0f);
+  EXPECT_EQ(+out[1].x, -11.0f);
+  EXPECT_EQ(+out[1].z, 0.0f);
+  EXPECT_EQ(+out[2].x, -11.0f);
+  EXPECT_EQ(+out[2].y, -2.0f);
   EXPECT_FLOAT_EQ(out[2].z, -1.0f);
-  EXPECT_EQ(out[3].x, -1.0f);
-  EXPECT_EQ(out[4].x, 9.0f);  // leaves at x = 10
+  EXPECT_EQ(+out[3].x, -1.0f);
+  EXPECT_EQ(+out[4].x, 9.0f);  // leaves at x = 10
   EXPECT_FLOAT_EQ(out[4].z, -2.0f);
 }
 
