@@ -11,6 +11,7 @@
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layer_count.hpp"
 #include "drawing/layers.hpp"
+#include "drawing/path_clipping.hpp"
 #include "drawing/path_errors.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/text_head_file.hpp"
@@ -40,6 +41,7 @@ void WireStartUp() {
   h.RedrawDrawing = RedrawDrawing;
   h.RedrawCurrentView = RedrawCurrentView;
   h.RepaintWorkView = RepaintWorkView;
+  h.FreeClipUnitBuffer = FreeClipUnitBuffer;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;
