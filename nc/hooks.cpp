@@ -1,7 +1,4 @@
-// The product reaches the NC output through its export hooks. The arc
-// pre-pass's two passes (nc::ArcFitPasses) are the drawing's path passes:
-// they are wired here once the drawing offers them; until then the pre-pass
-// leaves the path as it is.
+// The product reaches the NC output through its export hooks.
 #include "nc/hooks.hpp"
 
 #include "nc/nc_run.hpp"

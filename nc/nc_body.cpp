@@ -10,6 +10,8 @@
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
 #include "core/string_helpers.hpp"
+#include "drawing/arc_fitting.hpp"
+#include "drawing/path_finish.hpp"
 #include "drawing/plane_geometry.hpp"
 #include "nc/nc_arc_moves.hpp"
 #include "nc/nc_dialects.hpp"
@@ -21,6 +23,15 @@
 #include "ui/view_transform.hpp"
 
 namespace nc {
+
+void SnapScratchToGrid(const std::string& file, int16_t flags, float grid) {
+  drawing::SnapVectorFileToGrid(file, flags, grid);
+}
+
+void FitArcsIntoTarget(const std::string& source, const std::string& target, int16_t flags, float largestSweep,
+                       float tolerance, float largestRadius) {
+  drawing::FitArcsInVectorFile(source, target, flags, largestSweep, tolerance, largestRadius);
+}
 
 TArcFitPasses ArcFitPasses;
 

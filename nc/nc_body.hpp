@@ -13,17 +13,20 @@ namespace nc {
 inline constexpr const char* kArcFitFileName = "VekAR2.TMP";    // the pre-pass's fitted path
 inline constexpr const char* kScratchPathName = "VekAR3.TMP";   // the pre-pass's snapped copy
 
-// The two path passes of the arc-fitting pre-pass. They belong to the
-// drawing's path passes; until those are wired here the slots stay empty
-// and the pre-pass leaves the path as it is.
+// The two path passes of the arc-fitting pre-pass: the drawing's path
+// passes, replaceable so that a test can watch what the pre-pass hands them.
+// An empty slot leaves the path as it is.
+void SnapScratchToGrid(const std::string& file, int16_t flags, float grid);
+void FitArcsIntoTarget(const std::string& source, const std::string& target, int16_t flags, float largestSweep,
+                       float tolerance, float largestRadius);
 struct TArcFitPasses {
   // Rewrites the file with x and y of kinds 10, 11, 12, 27 rounded to the
   // grid, repeated points dropped.
-  void (*SnapVectorFileToGrid)(const std::string& file, int16_t flags, float grid) = nullptr;
+  void (*SnapVectorFileToGrid)(const std::string& file, int16_t flags, float grid) = SnapScratchToGrid;
   // Writes the source into the target with runs of points replaced by arcs
   // (mode 1: kind-19 centre records, z 1.0 counter-clockwise, 0.0 clockwise).
   void (*FitArcsInVectorFile)(const std::string& source, const std::string& target, int16_t flags,
-                              float largestSweep, float tolerance, float largestRadius) = nullptr;
+                              float largestSweep, float tolerance, float largestRadius) = FitArcsIntoTarget;
 };
 extern TArcFitPasses ArcFitPasses;
 
