@@ -58,7 +58,7 @@ core::TBox2D HookBox(bool (*hook)(core::TBox2D&)) {
   return b;
 }
 
-core::TBox2D ReliefBox() { return HookBox(DisplayModeHooks.ReliefExtents); }
+core::TBox2D ReliefBox() { return HookBox(ui::DisplayModeHooks.ReliefExtents); }
 
 core::TBox2D LayersBox(uint8_t kind) {
   core::TBox2D b;
@@ -73,7 +73,7 @@ core::TBox2D ExtentsOfMode(const std::string& fileName, uint8_t mode) {
     case 1: case 11: box = FileBox(fileName, false); break;
     case 2: case 5: case 14: case 25:
       box = LayersBox(0);
-      Merge(box, HookBox(DisplayModeHooks.TextLinesExtents));
+      Merge(box, HookBox(ui::DisplayModeHooks.TextLinesExtents));
       Merge(box, SelectionBox());
       Merge(box, core::WorkAreaBox);
       break;
@@ -85,7 +85,7 @@ core::TBox2D ExtentsOfMode(const std::string& fileName, uint8_t mode) {
       break;
     case 12:
       box = LayersBox(0);
-      Merge(box, HookBox(DisplayModeHooks.ScanBitmapExtents));
+      Merge(box, HookBox(ui::DisplayModeHooks.ScanBitmapExtents));
       break;
     case 13: box = SelectionBox(); break;
     case 15:

@@ -85,10 +85,10 @@ void DrawFileIn(const std::string& fileName, int16_t colour, uint8_t options) {
 }
 
 bool ReliefPart(uint8_t mode) {
-  return DisplayModeHooks.DrawReliefMode == nullptr || DisplayModeHooks.DrawReliefMode(mode);
+  return ui::DisplayModeHooks.DrawReliefMode == nullptr || ui::DisplayModeHooks.DrawReliefMode(mode);
 }
 
-void FillActiveLayer() { core::CallHook(DisplayModeHooks.FillActiveLayerContours); }
+void FillActiveLayer() { core::CallHook(ui::DisplayModeHooks.FillActiveLayerContours); }
 
 // The tool-path layers drawn as the tracks of their tools; false when cancelled.
 bool DrawToolPathTracks() {
@@ -100,8 +100,8 @@ bool DrawToolPathTracks() {
     if (c.LayerShown[n] == 0) continue;
     const std::string name = ToolPathLayerFileName(n);
     if (!core::FileNameExists(name)) continue;
-    if (DisplayModeHooks.DrawVectorFileWithTool != nullptr &&
-        !DisplayModeHooks.DrawVectorFileWithTool(name, c.PathDrawMode, ui::LayerColor(n)))
+    if (ui::DisplayModeHooks.DrawVectorFileWithTool != nullptr &&
+        !ui::DisplayModeHooks.DrawVectorFileWithTool(name, c.PathDrawMode, ui::LayerColor(n)))
       return false;
     if (core::IoErrorCode >= 1) return false;
   }
@@ -113,8 +113,8 @@ void DrawFileWithTool(const std::string& fileName, uint8_t options) {
   const std::string name = fileName.empty() ? std::string() : WorkFilePath(fileName);
   if (!PathFileHasRecords(name)) return;
   bool done = true;
-  if (DisplayModeHooks.DrawVectorFileWithTool != nullptr)
-    done = DisplayModeHooks.DrawVectorFileWithTool(name, 0, core::SecondaryDrawingColor());
+  if (ui::DisplayModeHooks.DrawVectorFileWithTool != nullptr)
+    done = ui::DisplayModeHooks.DrawVectorFileWithTool(name, 0, core::SecondaryDrawingColor());
   if (done) DrawFileIn(fileName, CurrentLayerColor(), uint8_t(options | kNoPenRecords));
 }
 
@@ -173,7 +173,7 @@ void DrawModeContent(const std::string& file, uint8_t fullMode, uint8_t options)
       DrawFileIn(file, core::SecondaryDrawingColor(), kToolPathOptions);
       break;
     case 12:
-      core::CallHook(DisplayModeHooks.DrawScanBitmap);
+      core::CallHook(ui::DisplayModeHooks.DrawScanBitmap);
       DrawDrawingParts(options);
       FillActiveLayer();
       break;
@@ -298,7 +298,7 @@ void RepaintWorkView() {
 }
 
 void AdjustModeForBackground(uint8_t& mode) {
-  const TDisplayModeHooks& h = DisplayModeHooks;
+  const ui::TDisplayModeHooks& h = ui::DisplayModeHooks;
   const uint8_t flags = core::DisplayModeFlags;
   const bool colours = core::PaletteColorCount > 30;
   if ((flags & kReliefShown) != 0 && WorkFileBytes(ReliefWorkFile()) > kHeaderBytes && colours) {
@@ -356,7 +356,7 @@ void DrawToolPathLayers() {
 void DrawDrawingParts(uint8_t options) {
   DrawAuxLines();
   DrawMarkedPoints();
-  core::CallHook(DisplayModeHooks.DrawTextLines);
+  core::CallHook(ui::DisplayModeHooks.DrawTextLines);
   DrawLayers(options);
 }
 
@@ -414,7 +414,7 @@ void SwitchLayer(bool panelMode) {
   const uint8_t before = ActiveLayer;
   ui::DrawLayerButton(before, true);
   bool redraw = false;
-  if (DisplayModeHooks.RunLayerPanel != nullptr) DisplayModeHooks.RunLayerPanel(panelMode ? 1 : 0, redraw);
+  if (ui::DisplayModeHooks.RunLayerPanel != nullptr) ui::DisplayModeHooks.RunLayerPanel(panelMode ? 1 : 0, redraw);
   if (ActiveLayer > LayerCount) ActiveLayer = 0;
   if (ActiveLayer != before) {
     MergeSelection(LayerFileName(before));
@@ -437,7 +437,7 @@ void SaveWorkAreaSettings() {
 
 void ResetWorkViewState() {
   SelectionHandlesPending = 0;
-  DisplayModeHooks = TDisplayModeHooks{};
+  ui::DisplayModeHooks = ui::TDisplayModeHooks{};
 }
 
 }  // namespace drawing

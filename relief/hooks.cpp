@@ -1,12 +1,15 @@
-// Core reaches the palettes, the image buffers and the relief work file only
-// through the hook tables filled here.
+// Core reaches the palettes, the image buffers and the relief work file, and
+// the work view reaches the relief pictures, only through the hook tables
+// filled here.
 #include "relief/hooks.hpp"
 
 #include "core/program_hooks.hpp"
 #include "core/work_backup.hpp"
 #include "relief/display_palette.hpp"
 #include "relief/image_units.hpp"
+#include "relief/relief_display.hpp"
 #include "relief/relief_files.hpp"
+#include "ui/display_mode_hooks.hpp"
 
 namespace relief {
 
@@ -18,6 +21,12 @@ void InstallHooks() {
   h.FreeImageUnitBuffers = FreeImageUnitBuffers;
   h.ApplyPaletteFromSettings = ApplyPaletteFromSettings;
   core::UndoHooks.ReliefWorkName = [] { return ReliefWorkName; };
+  ui::TDisplayModeHooks& d = ui::DisplayModeHooks;
+  d.DrawReliefMode = DrawReliefMode;
+  d.ReliefExtents = ReliefWorkExtents2D;
+  d.SetGreyRampPalette = [](int16_t kind) { SetGreyRampPalette(kind); };
+  d.SetContrastGreyRamp = SetContrastGreyRamp;
+  d.ApplyScreenColorScheme = ApplyScreenColorScheme;
 }
 
 }  // namespace relief

@@ -90,7 +90,7 @@ TEST_F(WorkView, HundredPercentShowsExactlyTheWorkArea) {
 }
 
 TEST_F(WorkView, AReliefShownAndPresentTakesOverTheRedraw) {
-  drawing::DisplayModeHooks.DrawReliefMode = [](uint8_t mode) {
+  ui::DisplayModeHooks.DrawReliefMode = [](uint8_t mode) {
     gReliefMode = mode;
     core::FillBar(core::ViewWindow.left, core::ViewWindow.top, core::ViewWindow.right, core::ViewWindow.bottom,
                   kReliefRgb);
