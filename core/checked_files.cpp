@@ -710,6 +710,35 @@ bool CopyWholeFile(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool AppendWholeFile(const std::string& from, const std::string& to) {
+  std::string bytes;
+  int err = 0;
+  if (!TakeFault(FaultPoint::Read, err)) err = platform::ReadWholeFile(from, bytes);
+  if (!Primitive(FaultPoint::None, err)) {
+    Fail(1001, Arrow(" -> Reset() " + from));
+    return false;
+  }
+  if (bytes.empty()) return true;
+  platform::FileStream out;
+  if (!Primitive(FaultPoint::Open, out.Open(to, platform::OpenMode::Append))) {
+    Fail(1008, Arrow(" -> Append() " + to));
+    return false;
+  }
+  const int64_t before = out.Size(err);
+  const bool sized = err == 0;  // nothing is written to a file of unknown length
+  size_t written = 0;
+  if (sized && !TakeFault(FaultPoint::Write, err)) written = out.Write(bytes.data(), bytes.size(), err);
+  if (err == 0 && written == bytes.size()) err = out.Sync();
+  if (!Primitive(FaultPoint::None, err) || written != bytes.size()) {
+    if (sized) out.Truncate(before);
+    out.Close();
+    Fail(1011, Arrow(" -> BlockWrite()"));
+    return false;
+  }
+  out.Close();
+  return true;
+}
+
 void InjectFileFault(FaultPoint point, int error) {
   gFault = point;
   gFaultError = error;

@@ -149,6 +149,10 @@ void DeleteFileIfPresent(const std::string& name);  // silent
 // Byte copy of a whole file in place of the target (temporary file, rename);
 // false with IoErrorCode set on failure, the target unchanged.
 bool CopyWholeFile(const std::string& from, const std::string& to);
+// Adds a whole file to the end of the target (created when missing); a
+// failure cuts the target back to its old length, so it never keeps half a
+// copy. false with IoErrorCode set on failure.
+bool AppendWholeFile(const std::string& from, const std::string& to);
 
 // A seam for tests: the next primitive of that kind fails with the error.
 enum class FaultPoint : uint8_t { None, Open, Read, Write, Rename, Close, Seek };

@@ -25,15 +25,16 @@ constexpr uint16_t kReliefWorkMode = 1;
 constexpr uint16_t kTitleText = 7036;
 constexpr uint8_t kArrowCursor = 4;
 
-// Draws the view's content as the current display mode asks for it.
-void RedrawViewContent(uint8_t kind) {
+// The full redraw's part of the view: by the display mode, what the main
+// window shows there (the repaint of the view alone is the drawing's own).
+void RedrawMainWindowView(uint8_t kind) {
+  if (DisplayModeShowsNothing(kind)) return;
   switch (kind) {
-    // Start-up (254) and the start of the main loop (255) have nothing to
-    // show yet; the others show a screen that their commands draw themselves.
-    case 0: case 98: case 99: case 253: case 254: case 255:
+    // The others show a screen that their commands draw themselves.
+    case 0: case 98: case 99:
       break;
-    case 3:
-      CallHook(Hooks.RedrawCurrentView, std::string("VekARH0.TMP"), kind);
+    case 3: case 10: case 11:
+      CallHook(Hooks.RedrawCurrentView, DisplayModeFileName(kind), kind);
       break;
     case 6:
       CallHook(Hooks.DrawCharacterView);
@@ -41,9 +42,6 @@ void RedrawViewContent(uint8_t kind) {
     case 7:
       CallHook(Hooks.ApplyPaletteFromSettings);
       CallHook(Hooks.RedrawCurrentView, std::string(), kind);
-      break;
-    case 10: case 11:
-      CallHook(Hooks.RedrawCurrentView, std::string("VekAR2.TMP"), kind);
       break;
     case 20:
       LegendRect.shown = 0;
@@ -75,6 +73,14 @@ void RestoreArrowPointer() {
 }
 
 }  // namespace
+
+std::string DisplayModeFileName(uint8_t mode) {
+  if (mode == 3) return "VekARH0.TMP";
+  if (mode == 10 || mode == 11) return "VekAR2.TMP";
+  return {};
+}
+
+bool DisplayModeShowsNothing(uint8_t mode) { return mode >= 253; }
 
 void RebuildMainScreen() {
   // The layout resets the view rectangle; its position and shown flag belong
@@ -108,7 +114,7 @@ void RedrawMainWindow() {
   const int16_t color = CurrentDrawColor();
   RebuildMainScreen();
   if (RepaintFlag == kRepaintHeaderOnly) return;
-  RedrawViewContent(DisplayMode);
+  RedrawMainWindowView(DisplayMode);
   CallHook(Hooks.PaintIdleInfoArea);
   CallHook(Hooks.DrawCoordinateBox, false);
   CommandCode = 0;

@@ -456,22 +456,24 @@ void RecordFileExtents(const std::string& name, TBox3D& box) {
 
 // ---- Whole-file operations ------------------------------------------------------------
 
-void CopyVectorFile(const std::string& source, const std::string& target, uint8_t options, int16_t colour) {
+bool CopyVectorFile(const std::string& source, const std::string& target, uint8_t options, int16_t colour) {
   const bool draw = (options & kCopyDraw) != 0;
   const bool create = (options & kCopyCreate) != 0;
   if (draw) HideCrosshair();
   const uint8_t sourceKind = RecordKindOfFile(source);
   const uint8_t targetKind = RecordKindOfFile(target);
-  if (!IsPathKind(sourceKind) || !IsPathKind(targetKind)) return;
+  if (!IsPathKind(sourceKind) || !IsPathKind(targetKind)) return false;
   int16_t in = 0, out = 0;
   OpenChannel(source, sourceKind, in, kAccessRead);
-  if (in == 0) return;
+  if (in == 0) return false;
   // A new target is written beside the old one and replaces it at the end.
   Rewrite rw{target, TempNameFor(target), targetKind, in, 0};
   OpenChannel(create ? rw.temp : target, uint8_t(targetKind + (create ? 1 : 0)), out, kAccessReadWrite);
+  bool complete = false;
   if (out != 0) {
     rw.out = out;
     const int32_t count = FileRecordCount(ChannelFiles[in]);
+    const int32_t before = create ? 0 : FileRecordCount(ChannelFiles[out]);
     if (count > 0) {
       if (!draw && PathHooks.ProgressStart) PathHooks.ProgressStart(count);
       if (!create) SeekChannelEnd(out);
@@ -479,15 +481,23 @@ void CopyVectorFile(const std::string& source, const std::string& target, uint8_
     CopyPage page(sourceKind == kChannelPath, targetKind == kChannelPath);
     const CopyEnd end = CopyRecords(in, out, page, options, colour);
     if (end == CopyEnd::WriteShort) ShowErrorText(kTextShortWrite);
+    complete = end == CopyEnd::Complete;
     if (create) {
-      FinishRewrite(rw, end == CopyEnd::Complete);  // closes the source too
+      complete = FinishRewrite(rw, complete);  // closes the source too
       in = 0;
     } else {
+      // An append that failed half-way is taken back: the target keeps
+      // exactly what it held, so the caller may keep the source and retry.
+      if (!complete) {
+        SeekChannel(out, before);
+        FileTruncate(ChannelFiles[out]);
+      }
       CloseChannel(out);
     }
   }
   if (in != 0) CloseChannel(in);
   if (draw && PathHooks.FlushPathPolyline) PathHooks.FlushPathPolyline();
+  return complete;
 }
 
 void TransformVectorFile(const std::string& name, const TPathRecord2D& centre, const TPathRecord2D& parameter,

@@ -74,8 +74,9 @@ enum : uint8_t {
 // Copies the records of a 13-byte or 9-byte path file into a target of either
 // form; kind-0 records are dropped, a 9-byte target drops box, object and
 // tool records and turns a kind-157 record into a kind-128 record with the
-// tool number (z) in x. A short write shows the error box of text 8.
-void CopyVectorFile(const std::string& source, const std::string& target, uint8_t options, int16_t colour);
+// tool number (z) in x. A short write shows the error box of text 8. True
+// when every record was copied; a failed append leaves the target as it was.
+bool CopyVectorFile(const std::string& source, const std::string& target, uint8_t options, int16_t colour);
 // Changes the points of a path file (kinds 10, 11, 12 and, 13-byte files
 // only, 27; the box records 1 and 5 too in modes 1 and 4): 1 moves by
 // (parameter x, y); 2 x := parameter x - x; 3 y := parameter y - y; 4 scales

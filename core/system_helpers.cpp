@@ -236,6 +236,7 @@ std::string DosToUtf8(const std::string& s) {
 // Caption and text are in the DOS code page and converted when drawn; with
 // convert false the text is drawn as it stands.
 bool RunBox(const std::string& caption, const std::string& text, uint16_t set, bool convert) {
+  if (MessageBoxObserver != nullptr) MessageBoxObserver(caption, text);
   PlayMessageBeep(4);
   platform::Backend& host = platform::Host();
   if (platform::ScriptRunner* script = host.Script()) {
@@ -249,6 +250,8 @@ bool RunBox(const std::string& caption, const std::string& text, uint16_t set, b
 }
 
 }  // namespace
+
+void (*MessageBoxObserver)(const std::string& caption, const std::string& text) = nullptr;
 
 void PlayMessageBeep(int16_t kind) { platform::Host().Beep(kind >= 2 && kind <= 6 ? kind : -1); }
 

@@ -23,6 +23,9 @@ enum : uint16_t {
 
 void PlayMessageBeep(int16_t kind);
 // Caption and text in the DOS code page; CR LF separates lines.
+// A seam for tests: sees the caption and text of every message box before it
+// is shown. Null in the program.
+extern void (*MessageBoxObserver)(const std::string& caption, const std::string& text);
 bool ShowMessageBox(const std::string& caption, const std::string& text, uint16_t buttons);
 // The same for a long text that is not converted.
 bool ShowMessageBoxZ(const std::string& caption, const std::string& text, uint16_t buttons);

@@ -3,29 +3,34 @@
 #include "drawing/hooks.hpp"
 
 #include "core/app_shell.hpp"
+#include "core/base_drawing.hpp"
 #include "core/param_store.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_backup.hpp"
+#include "drawing/aux_lines.hpp"
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layer_count.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_errors.hpp"
+#include "drawing/selection.hpp"
 #include "drawing/text_head_file.hpp"
 #include "drawing/work_files.hpp"
 #include "drawing/work_view.hpp"
+#include "ui/input_forms.hpp"
 #include "ui/options_dialog.hpp"
 #include "ui/path_drawing.hpp"
 #include "ui/screen_loop.hpp"
+#include "ui/view_background.hpp"
 #include "ui/view_transform.hpp"
 
 namespace drawing {
 namespace {
 
-// Start-up's and exit's calls into the drawing.
+// Start-up's, the full redraw's and exit's calls into the drawing.
 void WireStartUp() {
   core::ProgramHooks& h = core::Hooks;
   h.ClearSelection = ClearSelection;
-  h.MergeSelection = MergeSelection;
+  h.MergeSelection = [](const std::string& fileName) { MergeSelection(fileName); };
   h.CurrentLayerFileName = CurrentLayerFileName;
   h.AnyLayerFileHasData = AnyLayerFileHasData;
   h.ResetCharacterView = ResetCharacterView;
@@ -34,9 +39,10 @@ void WireStartUp() {
   h.DeleteWorkFiles = DeleteWorkFiles;
   h.RedrawDrawing = RedrawDrawing;
   h.RedrawCurrentView = RedrawCurrentView;
+  h.RepaintWorkView = RepaintWorkView;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
-  ui::LayerCountHook = [] { return LayerCount; };
+  core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;
 }
 
 // What the undo store needs to know of the layers.
@@ -45,12 +51,19 @@ void WireUndoStore() {
   u.LayerCount = [] { return LayerCount; };
   u.ActiveLayer = [] { return ActiveLayer; };
   u.LayerFileName = LayerFileName;
-  u.LayerRecordCount = [](int16_t n) {
-    return n >= 0 && size_t(n) < LayerRecordCounts.size() ? LayerRecordCounts[size_t(n)] : 0;
-  };
+  u.LayerRecordCount = [](int16_t n) { return n >= 0 && n < kLayerSlots ? LayerRecordCounts[size_t(n)] : 0; };
   u.HasSelection = [] { return HasSelection != 0; };
   u.SetHasSelection = [](bool on) { HasSelection = on ? 1 : 0; };
   u.CountLayerRecords = CountLayerRecords;
+}
+
+// The layers as the view's legend, the layer fields of the forms and the
+// path drawing see them.
+void WireLayers() {
+  ui::LayerCountHook = [] { return LayerCount; };
+  ui::LayerVisibleHook = [](int16_t n) { return n >= 0 && n < kLayerSlots && LayerVisible[size_t(n)] != 0; };
+  ui::LayerColorHook = [](int16_t n) { return core::ColorOfNumber(ui::LayerColor(n)); };
+  ui::LayerLabelColorHook = [](int16_t n) { return core::ColorOfNumber(ui::LayerLabelColor(n)); };
 }
 
 // What the graphic-screen loop and the options pages ask of the drawing.
@@ -58,7 +71,13 @@ void WireScreen() {
   ui::TScreenLoopHooks& l = ui::ScreenLoopHooks;
   l.HasSelection = [] { return HasSelection != 0; };
   l.TotalLayerRecords = TotalLayerRecords;
-  l.MergeSelectionIntoLayer = [] { MergeSelection(CurrentLayerFileName()); };
+  l.SelectAllOfLayer = SelectAllOfLayer;
+  l.CopySelectionToClipboard = CopySelectionToClipboard;
+  l.CutSelectionToClipboard = CutSelectionToClipboard;
+  l.PasteClipboard = PasteClipboard;
+  l.DeleteSelection = DeleteSelection;
+  l.MergeSelectionIntoLayer = MergeSelectionIntoLayer;
+  l.CursorNearAuxLine = CursorNearAuxLine;
   ui::OptionsHooks.RaiseLayerCount = RaiseLayerCount;
   ui::OptionsHooks.ValidateTextHeaderNumber = ValidateTextHeaderNumber;
   ui::OptionsHooks.SaveTextLinesHeader = SaveTextLinesHeader;
@@ -70,6 +89,7 @@ void WireScreen() {
 void InstallHooks() {
   WireStartUp();
   WireUndoStore();
+  WireLayers();
   WireScreen();
 }
 

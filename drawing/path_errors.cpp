@@ -10,6 +10,7 @@
 #include "core/language_texts.hpp"
 #include "core/param_records.hpp"
 #include "core/param_store.hpp"
+#include "core/program_entry.hpp"
 #include "ui/input_forms.hpp"
 
 namespace drawing {
@@ -117,6 +118,43 @@ bool SettleConflicts(core::TCorrectionParams& c) {
   return done;
 }
 
+// The messages of the path modules: contour correction (2-14), hatching
+// (40-45), contour joining (100-105) and a few shared ones. Texts in the
+// DOS code page, as the message boxes take them.
+const char kReduceData[] = "\r\nReduzieren Sie die Datenmenge und/oder\r\nerh\x94hen Sie den Abrundungswinkel!";
+
+void ShowPathModuleMessage(int32_t code) {
+  switch (code) {
+    case 2: core::ShowErrorBox("VRKORRD : zuviele Vektoren pro Bahn"); break;
+    case 3: core::ShowErrorBox("VRKORRD : zuviele Konturen (>20000)"); break;
+    case 4: core::ShowErrorBox("VRKORRD : Disketten/Plattenfehler"); break;
+    case 6: case 8: case 11: core::ShowErrorBox("VRKORRD : \x9A" "berschneidung in Bahn(en)?"); break;
+    case 7: core::ShowWarning(std::string("VRKORRD : zuviele Kontrollvektoren!") + kReduceData); break;
+    case 9: core::ShowErrorBox("VRKORRD : Rechentiefe \x81" "berschritten"); break;
+    case 10: core::ShowErrorBox("VRKORRD :\r\nZu viele 3D-Vektoren aus einem Konturvektor!"); break;
+    case 12: core::ShowWarning(std::string("VRKORRD Zu viele Punkte.") + kReduceData); break;
+    case 13: core::ShowErrorBox("VRKORRD : Fehler in der Kontur!"); break;
+    case 14: core::ShowErrorBox("VRKORRD : Zu wenig Speicher!"); break;
+    case 40: core::ShowErrorBox("VSCHRAFF : falsche Abr\x84umgrenze"); break;
+    case 41: core::ShowErrorBox("VSCHRAFF : keine Daten - leeres Feld"); break;
+    case 42: core::ShowErrorBox("VSCHRAFF : falsche Abr\x84umdaten"); break;
+    case 43: core::ShowErrorBox("VSCHRAFF : Fehler 23"); break;
+    case 44: core::ShowErrorBox("VSCHRAFF : zuviele Abr\x84umbahnen"); break;
+    case 45: core::ShowErrorBox("VSCHRAFF : falscher Abr\x84umwinkel"); break;
+    case 50: case 102: core::ShowErrorText(8); break;
+    case 51: core::ShowErrorBox(Line(1106)); break;
+    case 52: core::ShowErrorBox("Kein Werkzeugwinkel!"); break;
+    case 54: core::ShowErrorBox(Line(685)); break;
+    case 60: core::ShowErrorText(59); break;
+    case 100: core::ShowErrorBox("KONTBILD : keine Daten"); break;
+    case 101: core::ShowErrorBox("KONTBILD : zuviele Teilbahnen"); break;
+    case 103: case 104: core::ShowErrorBox("KONTBILD : Bahnerzeugung unm\x94glich"); break;
+    case 105: core::ShowWarning(Line(2330)); break;
+    case 200: core::ShowWarning("Dieses Bildformat wird nicht unterst\x81tzt!"); break;
+    default: core::ShowErrorBox("wei\xE1-nicht-Fehler"); break;
+  }
+}
+
 }  // namespace
 
 void CorrectionParamsDialog(uint8_t formFlags, int16_t placement) {
@@ -139,15 +177,21 @@ void CorrectionParamsDialog(uint8_t formFlags, int16_t placement) {
 }
 
 void ShowPathError() {
-  const uint16_t code = core::IoErrorCode;
-  if (code == 0 || code == 1 || code == 23 || code == 53) return;
+  const int32_t code = core::IoErrorCode;
+  if (code <= 0 || code == 23 || code == 53) return;
+  if (code == 1) {
+    // Cancelled with Esc (or an opening already reported): the command's
+    // journal line says so; the code stays for the caller.
+    core::MarkLogLineCancelled(core::CommandCode);
+    return;
+  }
   if (code >= 1000 && code <= 1100) {
     core::ShowErrorText(uint16_t(code + 10000));
     core::LogFileError(0, "IOFehler " + std::to_string(code));
     core::IoErrorCode = 0;
     return;
   }
-  core::ShowErrorBox("wei\xE1-nicht-Fehler");
+  ShowPathModuleMessage(code);
 }
 
 }  // namespace drawing

@@ -14,6 +14,8 @@
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_errors.hpp"
+#include "drawing/selection.hpp"
+#include "drawing/work_files.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/options_dialog.hpp"
@@ -73,12 +75,14 @@ void MainLoop() {
   SetBlock3Byte(86, 0);  // no legend strip
   ui::ResetInfoArea();
   core::KeyCodeAvailable();
+  drawing::PrepareWorkFiles();
   drawing::CountLayerRecords();
   core::HideCrosshair();
   core::DisplayMode = 255;
   core::RepaintFlag = 0;
   core::IoErrorCode = 0;
   core::OverlayLayerFile = drawing::LayerFileName(core::OverlayLayerNumber);
+  drawing::ClearClipboard();
   core::CursorMode = core::LastCursorMode = 0;
   ui::CommandCursorMode = 0;
   ui::SetScreenControlFlags(4);  // the product works from the side menu; the top line rests

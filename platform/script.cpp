@@ -89,6 +89,9 @@ std::string ParseLine(std::string_view line, ScriptStep& s) {
   } else if (verb == "drag") {
     s.kind = K::Drag;
     if (words.size() != 5 || !ints(4, {&s.x, &s.y, &s.x2, &s.y2})) return "drag needs x1 y1 x2 y2";
+  } else if (verb == "press" || verb == "release") {
+    s.kind = verb == "press" ? K::Press : K::Release;
+    if (words.size() != 3 || !ints(2, {&s.x, &s.y})) return std::string(verb) + " needs x and y";
   } else if (verb == "wheel") {
     s.kind = K::Wheel;
     if (words.size() != 2 || !ints(1, {&s.amount})) return "wheel needs a number of notches";
@@ -199,6 +202,13 @@ void ScriptRunner::QueueMouseParts(const ScriptStep& s) {
     part([&](auto& m) { t.MouseButtonEvent(MouseButton::Left, false, s.x2, s.y2, m); });
     return;
   }
+  if (s.kind == K::Press || s.kind == K::Release) {
+    // The pointer is in place a poll before the button changes; between a
+    // press and its release, steps such as "wait" and "move" keep it held.
+    part([&](auto& m) { t.MouseMove(s.x, s.y, m); });
+    part([&](auto& m) { t.MouseButtonEvent(MouseButton::Left, s.kind == K::Press, s.x, s.y, m); });
+    return;
+  }
   // The move comes a poll before the press, so that a loop reading the
   // pointer and then the keys never sees the press at the old position.
   part([&](auto& m) {
@@ -247,6 +257,8 @@ void ScriptRunner::Apply(const ScriptStep& s, std::vector<Message>& out, const S
     case K::Text: t.Text(s.text, out); break;
     case K::Click:
     case K::Drag:
+    case K::Press:
+    case K::Release:
       QueueMouseParts(s);
       break;
     case K::Move: t.MouseMove(s.x, s.y, out); break;

@@ -2,6 +2,7 @@
 // The input script of a scripted run: one step a line, "#" starts a comment.
 //   key F5 | key Ctrl+Home       text Hallo          click 120 45 [right|middle|double] [shift] [ctrl]
 //   move 300 200                 drag 10 10 200 200  wheel -1
+//   press 10 10                  release 200 200     (the left button held across other steps)
 //   wait 500                     answer yes          shot main.png
 //   file-dialog /abs/path.jpg    close
 // Steps are taken one at a time when the program polls an empty queue, so
@@ -24,7 +25,7 @@
 namespace platform {
 
 struct ScriptStep {
-  enum class Kind : uint8_t { Key, Text, Click, Move, Drag, Wheel, Wait, Answer, Shot, FileDialog, Close };
+  enum class Kind : uint8_t { Key, Text, Click, Move, Drag, Press, Release, Wheel, Wait, Answer, Shot, FileDialog, Close };
   Kind kind = Kind::Wait;
   KeyPress key;             // Key
   std::string text;         // Text (UTF-8), Shot and FileDialog paths

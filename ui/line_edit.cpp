@@ -515,19 +515,30 @@ void XorRect(const core::TBox2D& r) {
 
 bool SamePoint(const core::TPathRecord2D& a, const core::TPathRecord2D& b) { return a.x == b.x && a.y == b.y; }
 
+// The pointer in millimetres, snapped when the caller asks for it.
+core::TPathRecord2D CornerAtMouse(PointSnap snap) {
+  core::TPathRecord2D p = MouseWorldPoint;
+  if (snap != nullptr) snap(p);
+  return p;
+}
+
+void FollowMouse(core::TBox2D& r, PointSnap snap) {
+  const core::TPathRecord2D p = CornerAtMouse(snap);
+  if (SamePoint(p, r.max)) return;
+  XorRect(r);
+  r.max.x = p.x, r.max.y = p.y;
+  XorRect(r);
+}
+
 // Follows the mouse with the rubber band; typed numbers may give the corner.
-bool PickSecondCornerByClick(core::TBox2D& r) {
+bool PickSecondCornerByClick(core::TBox2D& r, PointSnap snap) {
   StartInfoLineInput(core::LanguageTextFixed(kMsgSecondCorner));
   core::ClearKeyBuffer();
   std::string text;
   LastKeyCode = 255;
   do {
     EditInfoLineInput(text);
-    if (!SamePoint(MouseWorldPoint, r.max)) {
-      XorRect(r);
-      r.max.x = MouseWorldPoint.x, r.max.y = MouseWorldPoint.y;
-      XorRect(r);
-    }
+    FollowMouse(r, snap);
   } while (core::MouseButtons() == 0);
   const bool ok = core::MouseButtonState == 2;
   core::TPathRecord2D typed[3];
@@ -544,14 +555,10 @@ bool PickSecondCornerByClick(core::TBox2D& r) {
   return ok;
 }
 
-bool PickSecondCornerByDrag(core::TBox2D& r) {
+bool PickSecondCornerByDrag(core::TBox2D& r, PointSnap snap) {
   do {
     PollViewInput();
-    if (!SamePoint(MouseWorldPoint, r.max)) {
-      XorRect(r);
-      r.max.x = MouseWorldPoint.x, r.max.y = MouseWorldPoint.y;
-      XorRect(r);
-    }
+    FollowMouse(r, snap);
   } while (core::MouseButtons() != 0);
   XorRect(r);
   return true;
@@ -559,12 +566,13 @@ bool PickSecondCornerByDrag(core::TBox2D& r) {
 
 }  // namespace
 
-void PickRectangle(core::TBox2D& rectangle, bool& ok) {
+void PickRectangle(core::TBox2D& rectangle, bool& ok, PointSnap snap) {
   ok = false;
   rectangle.min.x = rectangle.min.y = 0.0f;
   rectangle.max = rectangle.min;
   InputPointInInfoLine(core::LanguageTextFixed(kMsgFirstCorner), rectangle.min);
   if (rectangle.min.kind == 0) return;
+  if (snap != nullptr) snap(rectangle.min);
   rectangle.max = rectangle.min;
   core::SleepMs(20);
   XorRect(rectangle);
@@ -580,7 +588,7 @@ void PickRectangle(core::TBox2D& rectangle, bool& ok) {
       break;
     }
   }
-  ok = drag ? PickSecondCornerByDrag(rectangle) : PickSecondCornerByClick(rectangle);
+  ok = drag ? PickSecondCornerByDrag(rectangle, snap) : PickSecondCornerByClick(rectangle, snap);
   core::TBox2D& r = rectangle;
   // Fields of packed records are swapped by value, never through references.
   if (r.min.x > r.max.x) {

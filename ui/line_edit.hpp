@@ -50,8 +50,11 @@ void ParseCoordinateInput(const std::string& text, core::TPathRecord2D points[3]
                           uint8_t& count);
 // Kind 255 on entry enables the menu ending; on return 10 accepted, 0 cancelled, 255 the menu.
 void InputPointInInfoLine(std::string_view prompt, core::TPathRecord2D& point);
-// On return rectangle.min.kind is 255 when ok, else 0.
-void PickRectangle(core::TBox2D& rectangle, bool& ok);
+// Moves a picked point onto something it catches (the drawing's auxiliary lines).
+using PointSnap = void (*)(core::TPathRecord2D& point);
+// On return rectangle.min.kind is 255 when ok, else 0. With a snap, the
+// first corner and the corner that follows the mouse are snapped.
+void PickRectangle(core::TBox2D& rectangle, bool& ok, PointSnap snap = nullptr);
 
 void ResetLineEditState();
 

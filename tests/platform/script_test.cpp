@@ -18,6 +18,8 @@ TEST(ScriptParsing, ReadsEveryStepAndRejectsBadLines) {
       "click 120 45 right shift\n"
       "move 300 200\n"
       "drag 10 10 200 200\n"
+      "press 5 6\n"
+      "release 7 8\n"
       "wheel -1\n"
       "wait 500\n"
       "answer yes\n"
@@ -25,19 +27,21 @@ TEST(ScriptParsing, ReadsEveryStepAndRejectsBadLines) {
       "file-dialog /abs/path/picture.jpg\n"
       "close\n";
   ASSERT_TRUE(platform::ParseScript(good, steps, error)) << error;
-  ASSERT_EQ(steps.size(), 11u);
+  ASSERT_EQ(steps.size(), 13u);
   EXPECT_TRUE(steps[0].key.ctrl);
   EXPECT_EQ(steps[0].key.key, platform::NamedKey::Home);
   EXPECT_EQ(steps[1].text, "Hallo # eins");
   EXPECT_EQ(steps[2].button, platform::MouseButton::Right);
   EXPECT_TRUE(steps[2].shift);
-  EXPECT_EQ(steps[6].amount, 500);
-  EXPECT_EQ(steps[7].answer, platform::BoxAnswer::Yes);
-  EXPECT_EQ(steps[9].text, "/abs/path/picture.jpg");
+  EXPECT_EQ(steps[5].kind, platform::ScriptStep::Kind::Press);
+  EXPECT_EQ(steps[6].y, 8);
+  EXPECT_EQ(steps[8].amount, 500);
+  EXPECT_EQ(steps[9].answer, platform::BoxAnswer::Yes);
+  EXPECT_EQ(steps[11].text, "/abs/path/picture.jpg");
 
   const std::pair<const char*, const char*> bad[] = {
       {"key Hyper+X\n", "line 1"}, {"click 10\n", "line 1"}, {"\nwait soon\n", "line 2"},
-      {"answer maybe\n", "line 1"}, {"fly 1 2\n", "line 1"}, {"wait -5\n", "line 1"}};
+      {"answer maybe\n", "line 1"}, {"fly 1 2\n", "line 1"}, {"wait -5\n", "line 1"}, {"press 3\n", "line 1"}};
   for (auto [text, where] : bad) {
     EXPECT_FALSE(platform::ParseScript(text, steps, error)) << text;
     EXPECT_NE(error.find(where), std::string::npos) << error;

@@ -1,0 +1,71 @@
+#include "drawing/record_pages.hpp"
+
+#include <utility>
+
+#include "core/checked_files.hpp"
+
+namespace drawing {
+
+bool TChannel::Open(const std::string& name, uint8_t kind, uint8_t accessMode) {
+  Close();
+  core::OpenChannel(name, kind, id_, accessMode);
+  return id_ != 0;
+}
+
+void TChannel::Close() {
+  if (id_ != 0) core::CloseChannel(id_);
+  id_ = 0;
+}
+
+int32_t TChannel::RecordCount() const { return id_ != 0 ? core::FileRecordCount(file()) : 0; }
+
+bool TChannel::Read(core::TPathRecord* buffer, uint16_t n, uint16_t& read) const {
+  return core::ReadRecordsInto(id_, buffer, n, read);
+}
+
+bool TChannel::Write(const core::TPathRecord* buffer, uint16_t n) const {
+  uint16_t written = 0;
+  return core::WriteRecordsFrom(id_, buffer, n, written) && written == n;
+}
+
+TReplacingFile::TReplacingFile(std::string name) : name_(std::move(name)), temp_(name_ + ".~tmp") {
+  block_.reserve(core::kPageRecords);
+  if (!out_.Open(temp_, core::kChannelPathNew, core::kAccessReadWrite)) failed_ = true;
+}
+
+TReplacingFile::~TReplacingFile() {
+  if (out_.IsOpen()) {
+    out_.Close();
+    core::DeleteFileIfPresent(temp_);
+  }
+}
+
+bool TReplacingFile::Put(const core::TPathRecord& record) {
+  block_.push_back(record);
+  if (block_.size() == core::kPageRecords) return Flush();
+  return !failed_;
+}
+
+bool TReplacingFile::Flush() {
+  if (!failed_ && !block_.empty() && !out_.Write(block_.data(), uint16_t(block_.size()))) failed_ = true;
+  block_.clear();
+  return !failed_;
+}
+
+bool TReplacingFile::Commit() {
+  if (!out_.IsOpen()) return false;
+  Flush();
+  if (!failed_ && out_.file().stream.Sync() != 0) failed_ = true;
+  out_.Close();
+  if (!failed_) {
+    const int32_t before = core::IoErrorCode;
+    core::IoErrorCode = 0;
+    core::MoveFileReplacing(temp_, name_);
+    if (core::IoErrorCode != 0) failed_ = true;
+    else core::IoErrorCode = before;
+  }
+  if (failed_) core::DeleteFileIfPresent(temp_);
+  return !failed_;
+}
+
+}  // namespace drawing
