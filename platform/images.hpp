@@ -40,6 +40,8 @@ struct Image {
   // (entries the file does not define are black), so any index is valid.
   std::vector<uint32_t> palette;
   size_t stride = 0;          // bytes per row, a multiple of 4 as in a BMP file
+  // The resolution a BMP head carries (0: none given); written by EncodeBmp.
+  int32_t pixelsPerMetreX = 0, pixelsPerMetreY = 0;
   std::vector<uint8_t> bits;  // height rows, row 0 at the TOP, each packed like a BMP row
 
   bool Empty() const { return width <= 0 || height <= 0; }
