@@ -14,6 +14,7 @@
 #include "drawing/path_errors.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/text_head_file.hpp"
+#include "drawing/view_zoom.hpp"
 #include "drawing/work_files.hpp"
 #include "drawing/work_view.hpp"
 #include "ui/input_forms.hpp"
@@ -40,6 +41,10 @@ void WireStartUp() {
   h.RedrawDrawing = RedrawDrawing;
   h.RedrawCurrentView = RedrawCurrentView;
   h.RepaintWorkView = RepaintWorkView;
+  h.RedrawView = RedrawView;
+  h.ZoomToExtents = ZoomToExtents;
+  h.ShowPathError = ShowPathError;
+  h.DeleteReliefSafetyFiles = DeleteReliefSafetyFiles;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;

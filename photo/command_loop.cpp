@@ -16,6 +16,7 @@
 #include "drawing/path_errors.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/work_files.hpp"
+#include "relief/picture_import.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/options_dialog.hpp"
@@ -32,6 +33,7 @@ namespace {
 constexpr uint16_t kCmdEndCommandLoop = 9998;
 constexpr uint16_t kEditionCode = 18;
 constexpr uint16_t kCmdUndo = 632, kCmdRedo = 636, kCmdOptions = 1092, kCmdQuickOptions = 1093;
+constexpr uint16_t kCmdImportPicture = 1755;
 
 void SetBlock3Byte(int offset, uint8_t value) {
   uint8_t b[120];
@@ -52,6 +54,7 @@ void ExecuteCommand(uint16_t code) {
       break;
     case kCmdOptions: ui::OptionsDialog(); break;
     case kCmdQuickOptions: ui::QuickOptionsDialog(); break;
+    case kCmdImportPicture: relief::ImportImageAsRelief(true); break;
     default: break;
   }
 }

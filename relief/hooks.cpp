@@ -6,7 +6,10 @@
 #include "core/work_backup.hpp"
 #include "relief/display_palette.hpp"
 #include "relief/image_units.hpp"
+#include "relief/packed_relief.hpp"
 #include "relief/relief_files.hpp"
+#include "relief/tiff_relief.hpp"
+#include "ui/relief_previews.hpp"
 
 namespace relief {
 
@@ -18,6 +21,11 @@ void InstallHooks() {
   h.FreeImageUnitBuffers = FreeImageUnitBuffers;
   h.ApplyPaletteFromSettings = ApplyPaletteFromSettings;
   core::UndoHooks.ReliefWorkName = [] { return ReliefWorkName; };
+  // The file dialog's previews of packed reliefs and TIFF pictures.
+  ui::ReliefPreviewHooks.unpackReliefFile = [](const std::string& packed, const std::string& relief) {
+    UnpackReliefFile(packed, relief);
+  };
+  ui::ReliefPreviewHooks.imageToRelief = ImageToRelief;
 }
 
 }  // namespace relief
