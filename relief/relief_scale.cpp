@@ -11,7 +11,6 @@
 #include "core/language_texts.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_area.hpp"
-#include "platform/events.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
 #include "relief/relief_info_panel.hpp"
@@ -97,12 +96,14 @@ void KeepProportions(TScaleDialog& d, int field, float before) {
 // Where a click that ended a field lands: the buttons end the dialog, a
 // field row becomes the active field.
 void TakeClick(const TScaleDialog& d, int& active, uint8_t& exitCode) {
-  if (ui::MouseInButton(d.ok)) exitCode = kScaleDialogOk;
-  else if (ui::MouseInButton(d.cancel)) exitCode = kScaleDialogCancel;
-  else if (core::MouseX >= d.window.left && core::MouseX <= d.window.right)
+  int16_t x = 0, y = 0;
+  core::ReadMousePosition(x, y);
+  const auto in = [&](const ui::TButtonRect& b) { return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom; };
+  if (in(d.ok)) exitCode = kScaleDialogOk;
+  else if (in(d.cancel)) exitCode = kScaleDialogCancel;
+  else if (x >= d.window.left && x <= d.window.right)
     for (int f = 0; f <= 3; ++f)
-      if (core::MouseY >= d.FieldRow(f) * ui::kCellHeight && core::MouseY < (d.FieldRow(f) + 1) * ui::kCellHeight)
-        active = f;
+      if (y >= d.FieldRow(f) * ui::kCellHeight && y < (d.FieldRow(f) + 1) * ui::kCellHeight) active = f;
   ui::WaitMouseRelease();
 }
 
@@ -116,7 +117,8 @@ void RunScaleFields(TScaleDialog& d, uint8_t& exitCode) {
     else
       ui::EditFloatField(d.value[size_t(active)], d.FieldColumn(), d.FieldRow(active), kMaxSize, d.minimum, 3, code);
     if (active > 0) KeepProportions(d, active, before);
-    const bool click = code == 2 && (core::MouseKeyFlags & platform::kMkLButton) != 0;
+    // A field ended by the left button (not by Enter) leaves it held.
+    const bool click = code == 2 && core::MouseButtons() == 2;
     if (code == 3) exitCode = kScaleDialogCancel;
     else if (click) TakeClick(d, active, exitCode);
     else if (code == 2 || code == 5) active = std::min(active + 1, 3);
@@ -152,14 +154,11 @@ void RunReliefScaleDialog(char mode, bool option, float& x, float& y, float& z, 
   }
   core::HideCrosshair();
   if (!option) ShowWorkReliefInfo(false);
-  int16_t cx = 0, cy = 0;
-  ui::ScreenCentreCell(cx, cy);
-  d.column = int16_t(std::max(0, cx / ui::kCellWidth - kDialogColumns / 2));
-  d.row = int16_t(std::max(0, cy / ui::kCellHeight - kDialogRows / 2));
+  const TScaleDialogPlace place = ScaleDialogPlace();
   ui::TScreenWindow& w = d.window;
-  w.left = int16_t(d.column * ui::kCellWidth), w.right = int16_t(w.left + kDialogColumns * ui::kCellWidth - 1);
-  w.top = int16_t(d.row * ui::kCellHeight), w.bottom = int16_t(w.top + kDialogRows * ui::kCellHeight - 1);
+  w.left = place.left, w.right = place.right, w.top = place.top, w.bottom = place.bottom;
   w.lines = kDialogRows + 1;
+  d.column = int16_t(w.left / ui::kCellWidth), d.row = int16_t(w.top / ui::kCellHeight);
   ui::OpenWindow(w);
   DrawScaleDialog(d, millimetres ? kTextCaptionMm : kTextCaptionPercent);
   ui::WaitMouseRelease();
@@ -167,6 +166,17 @@ void RunReliefScaleDialog(char mode, bool option, float& x, float& y, float& z, 
   ui::CloseWindow(w);
   if (!option) CloseReliefInfoPanel();
   x = d.value[1], y = d.value[2], z = d.value[3];
+}
+
+TScaleDialogPlace ScaleDialogPlace() {
+  int16_t cx = 0, cy = 0;
+  ui::ScreenCentreCell(cx, cy);
+  const int16_t column = int16_t(std::max(0, cx / ui::kCellWidth - kDialogColumns / 2));
+  const int16_t row = int16_t(std::max(0, cy / ui::kCellHeight - kDialogRows / 2));
+  TScaleDialogPlace p;
+  p.left = int16_t(column * ui::kCellWidth), p.right = int16_t(p.left + kDialogColumns * ui::kCellWidth - 1);
+  p.top = int16_t(row * ui::kCellHeight), p.bottom = int16_t(p.top + kDialogRows * ui::kCellHeight - 1);
+  return p;
 }
 
 void ScaleReliefCommand(char mode, bool option) {

@@ -21,6 +21,12 @@ void ScaleReliefCommand(char mode, bool option);
 // Without the option the relief info panel stands beside the dialog. 'M'
 // starts with the present sizes, 'S' with 100 %. Exit code 8 OK, 3 cancelled.
 void RunReliefScaleDialog(char mode, bool option, float& x, float& y, float& z, uint8_t& exitCode);
+// Where the size dialog lies on the current screen (centred): its window
+// in pixels, corners included; OK and cancel stand at its top right.
+struct TScaleDialogPlace {
+  int16_t left = 0, top = 0, right = 0, bottom = 0;
+};
+TScaleDialogPlace ScaleDialogPlace();
 // Reads the work file's head, scales it, writes it back; false when refused.
 bool ScaleReliefWorkHeader(char mode, float x, float y, float z);
 // 'M': StepX = x / (Columns - 1), StepY = y / (Rows - 1), int16: ZScale =
