@@ -36,10 +36,12 @@ bool TNewReliefFile::Commit() {
   return done;
 }
 
-TRowProgress::TRowProgress(int32_t rows) { ui::ProgressStart(rows); }
+TRowProgress::TRowProgress(int32_t rows, bool bar) : bar_(bar) {
+  if (bar_) ui::ProgressStart(rows);
+}
 
 bool TRowProgress::Next(int32_t done) {
-  ui::ProgressStep(done);
+  if (bar_) ui::ProgressStep(done);
   return !ui::CheckEscCancel();
 }
 

@@ -39,13 +39,18 @@ class TNewReliefFile {
   std::unique_ptr<TReliefFileWriter> writer_;
 };
 
-// The progress bar over a conversion's rows and the Esc check after each row.
+// The progress bar over a conversion's rows (unless it runs without one:
+// the file dialog's previews convert TIFF pictures) and the Esc check after
+// each row.
 class TRowProgress {
  public:
-  explicit TRowProgress(int32_t rows);
+  explicit TRowProgress(int32_t rows, bool bar = true);
   // After `done` rows: the bar advanced; false when the user confirmed an
   // Esc (IoErrorCode is then 1).
   bool Next(int32_t done);
+
+ private:
+  bool bar_;
 };
 
 // The relief work file in "RELAR0.TMR" is meant (by its name, bare or with

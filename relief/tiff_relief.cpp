@@ -42,7 +42,7 @@ int16_t WriteSampleRelief(const std::string& reliefName, core::TReliefHeader h, 
   std::vector<uint8_t> samples(size_t(width) * (sixteen ? 2 : 1));
   std::vector<int16_t> cells(static_cast<size_t>(width));
   int32_t low = std::numeric_limits<int32_t>::max(), high = std::numeric_limits<int32_t>::min();
-  TRowProgress progress(h.Rows);
+  TRowProgress progress(h.Rows, false);
   for (int32_t r = 0; r < h.Rows; ++r) {
     if (!nextRow(samples.data())) return kTiffDamaged;
     SamplesToCells(samples.data(), width, sixteen, cells.data(), low, high);

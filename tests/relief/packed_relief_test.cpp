@@ -5,7 +5,9 @@
 #include <cstring>
 #include <random>
 
+#include "relief/hooks.hpp"
 #include "relief/picture_fixture.hpp"
+#include "ui/relief_previews.hpp"
 
 namespace {
 
@@ -140,6 +142,27 @@ TEST_F(PackedRelief, DamagedStreams) {
   Write("big.VRP", Bytes{3, 1, 0, 4, 1, 0x80, 60, 0, 0, 0});
   EXPECT_FALSE(relief::UnpackReliefFile(Path("big.VRP"), "big.TMR"));
   EXPECT_FALSE(std::filesystem::exists(Path("big.TMR")));
+}
+
+// The file dialog's previews of packed reliefs and TIFF pictures draw
+// through the relief engine's conversions and leave the work files alone.
+TEST_F(PackedRelief, FileDialogPreviewsConvertThroughTheEngine) {
+  Begin("wait 100000\n");
+  relief::InstallHooks();
+  Write("RELAR0.TMR", Int16Relief({40, 60, 0, 99, 1, 1, 0.01f}, [](int r, int k) { return int16_t((r + k) % 100); }));
+  ASSERT_TRUE(relief::PackReliefFile("RELAR0.TMR", Path("p.VRP")));
+  const std::vector<uint8_t> work = Read("RELAR0.TMR");
+  platform::Surface& screen = core::DrawDC->Target();
+  const uint32_t marker = 0x123456;
+  for (const std::string& name : {Path("p.VRP"), relief_test::kPictures + "tiff8_lzw.tif"}) {
+    screen.px.assign(screen.px.size(), marker);
+    if (name.ends_with(".VRP")) ui::PreviewPackedRelief(name, 300, 200, 400, 300);
+    else ui::PreviewTiff(name, 300, 200, 400, 300);
+    EXPECT_NE(screen.Row(210)[310], marker) << name;
+  }
+  EXPECT_EQ(Read("RELAR0.TMR"), work);
+  EXPECT_FALSE(std::filesystem::exists(Path("RELAR0.BAK")));
+  ui::ReliefPreviewHooks = {};
 }
 
 }  // namespace
