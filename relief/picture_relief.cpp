@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/checked_files.hpp"
@@ -90,22 +91,58 @@ struct TRowRange {
 
 enum class TRowsEnd : uint8_t { Done, Cancelled, WriteFailed, ReadFailed };
 
-// Writes the head and `rows` rows that fill(r, cells) provides, the range
-// stored by finish(head, range); then the file is put in place.
-template <typename Fill, typename Finish>
-TRowsEnd WriteReliefRows(TNewReliefFile& file, core::TReliefHeader& h, Fill fill, Finish finish) {
-  if (!file.IsOpen() || !file.WriteHeader(h)) return TRowsEnd::WriteFailed;
-  std::vector<int16_t> cells(h.Columns);
-  TRowRange range;
-  TRowProgress progress(h.Rows);
-  for (int32_t r = 0; r < h.Rows; ++r) {
-    if (!fill(r, cells.data())) return TRowsEnd::ReadFailed;
-    range.Take(cells.data(), cells.size());
-    if (!file.Write(cells.data(), int64_t(cells.size()) * 2)) return TRowsEnd::WriteFailed;
-    if (!progress.Next(r + 1)) return TRowsEnd::Cancelled;
+// The rows of a new relief handed in one at a time, top first: the head
+// first, the range of the cells kept, the progress bar and the Esc check
+// after each row.
+class TReliefRows {
+ public:
+  TReliefRows(const std::string& reliefName, const core::TReliefHeader& h)
+      : file_(reliefName), head_(h), progress_(h.Rows) {
+    if (!file_.IsOpen() || !file_.WriteHeader(head_)) end_ = TRowsEnd::WriteFailed;
   }
-  finish(h, range);
-  return file.RewriteHeader(h) && file.Commit() ? TRowsEnd::Done : TRowsEnd::WriteFailed;
+  // False once the rows have ended (a failed write, a cancel).
+  bool Add(const int16_t* cells) {
+    if (end_ != TRowsEnd::Done) return false;
+    range_.Take(cells, head_.Columns);
+    if (!file_.Write(cells, int64_t(head_.Columns) * 2)) end_ = TRowsEnd::WriteFailed;
+    else if (!progress_.Next(++added_)) end_ = TRowsEnd::Cancelled;
+    return end_ == TRowsEnd::Done;
+  }
+  void Fail(TRowsEnd end) {
+    if (end_ == TRowsEnd::Done) end_ = end;
+  }
+  // With every row added: the head with the range from finish(head, range),
+  // and the file in place.
+  template <typename Finish>
+  TRowsEnd Complete(Finish finish) {
+    if (end_ == TRowsEnd::Done && added_ != head_.Rows) end_ = TRowsEnd::ReadFailed;
+    if (end_ != TRowsEnd::Done) return end_;
+    finish(head_, range_);
+    return file_.RewriteHeader(head_) && file_.Commit() ? TRowsEnd::Done : TRowsEnd::WriteFailed;
+  }
+
+ private:
+  TNewReliefFile file_;
+  core::TReliefHeader head_;
+  TRowProgress progress_;
+  TRowRange range_;
+  int32_t added_ = 0;
+  TRowsEnd end_ = TRowsEnd::Done;
+};
+
+// Rows that fill(r, cells) provides.
+template <typename Fill, typename Finish>
+TRowsEnd WriteReliefRows(const std::string& reliefName, const core::TReliefHeader& h, Fill fill, Finish finish) {
+  TReliefRows rows(reliefName, h);
+  std::vector<int16_t> cells(h.Columns);
+  for (int32_t r = 0; r < h.Rows; ++r) {
+    if (!fill(r, cells.data())) {
+      rows.Fail(TRowsEnd::ReadFailed);
+      break;
+    }
+    if (!rows.Add(cells.data())) break;
+  }
+  return rows.Complete(finish);
 }
 
 // The messages of an ending; a cancel was asked already.
@@ -169,18 +206,48 @@ void JpegPixelStep(const std::string& name, float& stepX, float& stepY) {
 
 // ---- Grey grids -----------------------------------------------------------------------
 
+namespace {
+
+void FinishGreyRange(core::TReliefHeader& head, const TRowRange& range) {
+  head.RawMin = int16_t(range.low), head.RawMax = int16_t(range.high);
+  head.ZScale = range.high < 256 ? kNormalZScale : kFineZScale;
+}
+
+// The grey rows of a JPEG go into the relief as they are decoded: a big
+// photograph is never held whole, neither as a picture nor as a grid.
+bool JpegToRelief(const std::string& pictureName, const std::string& reliefName) {
+  float stepX = 1, stepY = 1;
+  JpegPixelStep(pictureName, stepX, stepY);
+  std::unique_ptr<TReliefRows> rows;
+  int32_t width = 0, height = 0;
+  const bool decoded = ui::LoadJpegGreyRows(pictureName, true, width, height, [&](int32_t, const int16_t* values) {
+    if (!rows) {
+      core::TReliefHeader h{};
+      InitReliefHeader(h, height, width, 0, kFineGreyMax, stepX, stepY, kGridZScale, 0, 0, 0, NamePart(pictureName));
+      rows = std::make_unique<TReliefRows>(reliefName, h);
+    }
+    return rows->Add(values);
+  });
+  if (!rows) {
+    core::ShowErrorText(kTextReadError);
+    return false;
+  }
+  if (!decoded) rows->Fail(TRowsEnd::ReadFailed);
+  return Ended(rows->Complete(FinishGreyRange));
+}
+
+}  // namespace
+
 bool GreyGridPictureToRelief(const std::string& pictureName, int16_t kind, const std::string& reliefName) {
   core::IoErrorCode = 0;
   if (!core::FileNameExists(pictureName)) return false;
+  if (kind == kGridJpeg) return JpegToRelief(pictureName, reliefName);
   ui::TPictureGrid grid;
   int32_t width = 0, height = 0;
   float stepX = 1, stepY = 1;
   if (kind == kGridGif) {
     ui::LoadGifGreyGrid(pictureName, true, width, height, grid);
     GifPixelStep(width, height, stepX, stepY);
-  } else if (kind == kGridJpeg) {
-    ui::LoadJpegGreyGrid(pictureName, true, width, height, grid);
-    JpegPixelStep(pictureName, stepX, stepY);
   } else {
     ui::LoadBmpGreyGrid(pictureName, true, width, height, grid);
     BmpPixelStep(pictureName, stepX, stepY);
@@ -195,16 +262,11 @@ bool GreyGridPictureToRelief(const std::string& pictureName, int16_t kind, const
     core::ShowErrorText(kTextReadError);
     return false;
   }
-  TNewReliefFile file(reliefName);
   const auto fill = [&](int32_t r, int16_t* cells) {
     std::copy_n(grid.Row(r), width, cells);
     return true;
   };
-  const auto finish = [](core::TReliefHeader& head, const TRowRange& range) {
-    head.RawMin = int16_t(range.low), head.RawMax = int16_t(range.high);
-    head.ZScale = range.high < 256 ? kNormalZScale : kFineZScale;
-  };
-  return Ended(WriteReliefRows(file, h, fill, finish));
+  return Ended(WriteReliefRows(reliefName, h, fill, FinishGreyRange));
 }
 
 // ---- PCX --------------------------------------------------------------------------------
@@ -242,7 +304,6 @@ bool PcxToRelief(const std::string& pcxName, const std::string& reliefName) {
   });
   std::vector<uint8_t> indices;
   std::vector<uint32_t> rgb;
-  TNewReliefFile file(reliefName);
   const auto fill = [&](int32_t, int16_t* cells) {
     if (colours) {
       if (!decoder.DecodeRgbLine(rgb)) return false;
@@ -255,7 +316,7 @@ bool PcxToRelief(const std::string& pcxName, const std::string& reliefName) {
     return true;
   };
   const auto finish = [](core::TReliefHeader& headOut, const TRowRange& range) { headOut.RawMax = int16_t(range.high); };
-  return Ended(WriteReliefRows(file, h, fill, finish));
+  return Ended(WriteReliefRows(reliefName, h, fill, finish));
 }
 
 // ---- 8-bit BMP, directly --------------------------------------------------------------
@@ -279,7 +340,6 @@ bool GreyBmpToRelief(const std::string& bmpName, const std::string& reliefName) 
     return false;
   }
   bytes = std::string();
-  TNewReliefFile file(reliefName);
   const auto fill = [&](int32_t r, int16_t* cells) {
     std::copy_n(image.Row(r), image.width, cells);
     return true;
@@ -287,7 +347,7 @@ bool GreyBmpToRelief(const std::string& bmpName, const std::string& reliefName) 
   const auto finish = [](core::TReliefHeader& headOut, const TRowRange& range) {
     headOut.RawMin = int16_t(range.low), headOut.RawMax = int16_t(range.high);
   };
-  return Ended(WriteReliefRows(file, h, fill, finish));
+  return Ended(WriteReliefRows(reliefName, h, fill, finish));
 }
 
 }  // namespace relief
