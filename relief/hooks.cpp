@@ -4,9 +4,11 @@
 
 #include "core/program_hooks.hpp"
 #include "core/work_backup.hpp"
+#include "drawing/work_view.hpp"
 #include "relief/display_palette.hpp"
 #include "relief/image_units.hpp"
 #include "relief/packed_relief.hpp"
+#include "relief/relief_display.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/tiff_relief.hpp"
 #include "ui/relief_previews.hpp"
@@ -21,6 +23,14 @@ void InstallHooks() {
   h.FreeImageUnitBuffers = FreeImageUnitBuffers;
   h.ApplyPaletteFromSettings = ApplyPaletteFromSettings;
   core::UndoHooks.ReliefWorkName = [] { return ReliefWorkName; };
+  // The relief's part of the work view (the table is header-only: no link
+  // to the drawing is needed).
+  drawing::TDisplayModeHooks& view = drawing::DisplayModeHooks;
+  view.DrawReliefMode = DrawReliefMode;
+  view.ReliefExtents = ReliefWorkExtents2D;
+  view.SetGreyRampPalette = [](int16_t kind) { SetGreyRampPalette(kind); };
+  view.SetContrastGreyRamp = SetContrastGreyRamp;
+  view.ApplyScreenColorScheme = ApplyScreenColorScheme;
   // The file dialog's previews of packed reliefs and TIFF pictures.
   ui::ReliefPreviewHooks.unpackReliefFile = [](const std::string& packed, const std::string& relief) {
     UnpackReliefFile(packed, relief);
