@@ -81,7 +81,7 @@ bool AskBmpFileName(std::string& name, uint8_t mode) {
 
 void ExportReliefAsBmp() {
   std::string name;
-  if (AskBmpFileName(name, 1)) ReliefToGreyBmp(ReliefWorkFileName(), name);
+  if (RequireReliefData() && AskBmpFileName(name, 1)) ReliefToGreyBmp(ReliefWorkFileName(), name);
 }
 
 bool ReliefToGreyBmp(const std::string& reliefName, const std::string& bmpName) {

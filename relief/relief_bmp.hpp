@@ -16,7 +16,8 @@ bool InitBmp8Header(platform::Image& image, int32_t width, int32_t height, float
 // Asks for a ".BMP" name (mode 0 open, 1 save), starting in the picture
 // folder of the settings, which takes the folder of a chosen name.
 bool AskBmpFileName(std::string& name, uint8_t mode);
-// Asks for a name and writes the relief work file there.
+// Asks for a name and writes the relief work file there (without a relief
+// the warning of text 3178).
 void ExportReliefAsBmp();
 // Cell (raw - RawMin) x 255 / (RawMax - RawMin) (integer division, limited
 // to 0..255; 0 when the range is empty) in the colours of the display

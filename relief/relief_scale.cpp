@@ -206,13 +206,17 @@ bool ScaleReliefHeader(core::TReliefHeader& h, const std::string& fileName, char
     core::ShowWarning(core::LanguageText(kTextOneRowOrColumn, -39));
     return false;
   }
+  const core::TReliefHeader before = h;
   if (millimetres) h.StepX = x / float(h.Columns - 1), h.StepY = y / float(h.Rows - 1);
   else h.StepX = x * h.StepX / 100, h.StepY = y * h.StepY / 100;
   if (core::HasFloatRows(h)) {
     const float range = h.ZMax - h.ZMin;
     factor = range > 0 ? (millimetres ? z / range : z / 100) : 1.0f;
-    if (std::fabs(factor - 1) > kFloatFactorTolerance) ScaleFloatReliefHeights(fileName, h, factor);
-    return true;
+    if (std::fabs(factor - 1) <= kFloatFactorTolerance) return true;
+    if (ScaleFloatReliefHeights(fileName, h, factor)) return true;
+    h = before;  // the heights could not be rewritten: nothing changes
+    factor = 1;
+    return false;
   }
   const float old = h.ZScale;
   const int32_t span = int32_t(h.RawMax) - h.RawMin;

@@ -34,7 +34,8 @@ bool ScaleReliefWorkHeader(char mode, float x, float y, float z);
 // ZScale times x, y, z percent. A float relief (of fileName) instead has its
 // heights multiplied through a new file. factor: new ZScale / old (float:
 // the height factor). 'M' on a relief of one row or one column is refused
-// with a message (false, header unchanged).
+// with a message (false, header unchanged); so is a float relief whose
+// heights could not be rewritten.
 bool ScaleReliefHeader(core::TReliefHeader& header, const std::string& fileName, char mode, float& factor, float z,
                        float y, float x);
 // The float relief's cells (holes kept) and ZMin/ZMax times factor, written
