@@ -239,7 +239,7 @@ TEST_F(Dispatch, TheInfoLineCutsText193ToEightCharactersAndTrimsIt) {
   const struct {
     std::string text193;
     std::string info;
-  } cases[] = {{"Exportieren", "Exportie DXF"}, {"Exp", "Exp DXF"}, {"Ausgabe  mehr", "Ausgabe DXF"}};
+  } cases[] = {{"Exportierung", "Exportie DXF"}, {"Exp", "Exp DXF"}, {"Ausgabe  mehr", "Ausgabe DXF"}};
   for (const auto& c : cases) {
     Start("wait 100000\n", {{193, c.text193}, {1709, "Exporthilfen"}});
     EXPECT_EQ(exchange::ExportInfoText(3104), c.info) << c.text193;

@@ -151,15 +151,16 @@ TEST_F(HandOver, EachModeWritesItsJobAndStartsItsProgramWithItsArguments) {
     fs::remove(Path("started.log"));
     Writes().clear();
     Starts().clear();
+    const std::string program = c.mode == 7 ? "" : program_;  // Mach3's program is not asked for
     Settings([&](core::TNcSettings& s) {
       s.HandOverMode = c.mode;
       s.NcOutputFile.Set(c.dataFile);
       s.AutoNcOutputFile.Set(Path("auto.nc"));
-      s.HandOverProgram1.Set(program_);
-      s.HandOverProgram2.Set(program_);
-      s.HandOverProgram3.Set(program_);
-      s.WinPcNcProgram.Set(program_);
-      s.HandOverProgram6.Set(program_);
+      s.HandOverProgram1.Set(program);
+      s.HandOverProgram2.Set(program);
+      s.HandOverProgram3.Set(program);
+      s.WinPcNcProgram.Set(program);
+      s.HandOverProgram6.Set(program);
       s.CurrentController = 3;
       s.StartX = s.StartY = kept;
     });
@@ -176,7 +177,7 @@ TEST_F(HandOver, EachModeWritesItsJobAndStartsItsProgramWithItsArguments) {
       EXPECT_EQ(Writes()[0].controller, c.controller) << name;
     }
     const core::TNcSettings s = Stored();
-    EXPECT_EQ(s.CurrentController, c.controller) << name;
+    EXPECT_EQ(+s.CurrentController, c.controller) << name;
     EXPECT_EQ(+s.StartX, c.start) << name;
     EXPECT_EQ(+s.StartY, c.start) << name;
     if (c.mode == 1) {
