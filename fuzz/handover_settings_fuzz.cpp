@@ -46,7 +46,6 @@ void FakeEntry(const std::string&, int16_t) {}
 std::string SetUp() {
   const std::string folder = fuzz_files::PrivateFolder("handover_settings_fuzz");
   core::WorkFolder = core::ProgramFolder = folder;
-  platform::SetCurrentFolder(folder);
   std::string texts;
   for (int n = 0; n < 4700; ++n) {
     std::string line = "Text " + std::to_string(n);
@@ -83,9 +82,15 @@ void Overlay(int block, size_t blockSize, const uint8_t*& data, size_t& size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = SetUp();
+  // Relative program names are looked for in the work folder; the fuzzer
+  // reads its corpus from the folder it was started in.
+  const std::string started = platform::CurrentFolder();
+  platform::SetCurrentFolder(folder);
   std::string answers;
   for (int i = 0; i < 16; ++i) answers += "answer ok\n";
-  platform::SetHost(platform::CreateHeadlessBackend(320, 240, answers));
+  platform::SetHost(platform::CreateHeadlessBackend(320, 240, answers + "wait 2000000000\n"));
+  core::ResetMainWindowState();
+  core::ResetBaseDrawingState();
   core::AcquireScreenDC();
   core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
   core::ResetCheckedFilesState();
@@ -101,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   core::CommandCode = exchange::kCmdHandOver;
   exchange::ImportExportDispatch(folder + "VekAR1.TMP", false);
   core::IoErrorCode = 0;
+  platform::SetCurrentFolder(started);
   return 0;
 }
