@@ -138,19 +138,28 @@ TEST_F(HandOver, EachModeWritesItsJobAndStartsItsProgramWithItsArguments) {
   };
   const float kept = 12.5f, unset = -9999.999f;
   const Case cases[] = {
+      {0, data, {}, false, 3, kept, ""},  // the latest export (3107) through the dispatcher
       {1, "", {"isel.ncp"}, true, 9, 0.0f, Path("isel.ncp")},
       {1, data, {"my job.nc"}, true, 9, 0.0f, data},
       {2, data, {data}, true, 50, unset, data},
       {3, data, {data, "/RESTORE"}, true, 9, 0.0f, data},
       {4, data, {}, true, 58, 0.0f, data},
+      {5, data, {}, true, 3, kept, ""},  // a plot file, block 14 untouched
       {6, data, {"-q", "-u" + data}, true, 76, kept, data},
       {7, data, {}, false, 86, kept, data},
       {8, data, {}, false, 3, kept, ""},
   };
+  RegisterRecorders();
+  exchange::PlotterDialectOutput = [](const std::string&, const std::string& target, int16_t dialect) {
+    std::ofstream(target, std::ios::binary) << "IN;PA0,0;" << dialect;
+    return true;
+  };
   for (const Case& c : cases) {
     fs::remove(Path("started.log"));
+    fs::remove(data);
     Writes().clear();
     Starts().clear();
+    Calls().clear();
     const std::string program = c.mode == 7 ? "" : program_;  // Mach3's program is not asked for
     Settings([&](core::TNcSettings& s) {
       s.HandOverMode = c.mode;
@@ -182,6 +191,15 @@ TEST_F(HandOver, EachModeWritesItsJobAndStartsItsProgramWithItsArguments) {
     EXPECT_EQ(+s.StartY, c.start) << name;
     if (c.mode == 1) {
       EXPECT_EQ(s.NcOutputFile.Get(), c.written) << name;
+    }
+    // Mode 0 runs the latest export with its last choices; mode 5 writes
+    // the plot file in WinPC-NC's dialect.
+    ASSERT_EQ(Calls().size(), c.mode == 0 ? 1u : 0u) << name;
+    if (c.mode == 0) {
+      EXPECT_EQ(Calls()[0].entry, TFormatEntry::ExportDinIsoLastController);
+    }
+    if (c.mode == 5) {
+      EXPECT_EQ(test_support::ReadFile(data), "IN;PA0,0;-1");
     }
     ASSERT_EQ(Starts().size(), c.starts ? 1u : 0u) << name;
     if (!c.starts) continue;
