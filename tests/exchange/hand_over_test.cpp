@@ -173,8 +173,12 @@ TEST_F(HandOver, EachModeWritesItsJobAndStartsItsProgramWithItsArguments) {
       s.CurrentController = 3;
       s.StartX = s.StartY = kept;
     });
+    ui::InfoAreaState = 0;
     HandOverNow();
     const std::string name = "mode " + std::to_string(c.mode) + " " + c.dataFile;
+    if (c.mode == 8) {
+      EXPECT_EQ(ui::InfoAreaState, 3) << "the info line names the export";
+    }
     if (c.written.empty()) {
       EXPECT_TRUE(Writes().empty()) << name;
     } else {
