@@ -33,12 +33,12 @@ bool Load(const std::string& name, Records& records) {
   return true;
 }
 
-void Save(const std::string& name, Records& records) {
+bool Save(const std::string& name, Records& records) {
   TVectorArray arr;
   arr.count = arr.capacity = int32_t(records.size());
   arr.items = std::move(records);
   int32_t written = 0;
-  SaveVectorArray(name, arr, written);
+  return SaveVectorArray(name, arr, written);
 }
 
 // ---- Corner rounding -------------------------------------------------------------------
@@ -268,15 +268,15 @@ void ArcToBezier(const TPathRecord& arc, const TPathRecord& start, const TPathRe
 
 }  // namespace
 
-void RoundVectorFileCorners(const std::string& source, const std::string& destination, int16_t n, float d) {
+bool RoundVectorFileCorners(const std::string& source, const std::string& destination, int16_t n, float d) {
   Records in;
-  if (!Load(source, in)) return;
+  if (!Load(source, in)) return false;
   Records out;
   out.reserve(in.size() * 2);
   TCornerRounding rounding(n, d, out);
   for (const TPathRecord& r : in) rounding.Record(r);
   rounding.Finish();
-  Save(destination, out);
+  return Save(destination, out);
 }
 
 void RecogniseCirclesInVectorFile(const std::string& fileName, float tolerance) {
