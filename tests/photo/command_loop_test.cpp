@@ -101,7 +101,7 @@ class UndoEndToEnd : public ::testing::Test {
     // which has no UnDo and ReDo buttons.
     core::ScreenControlFlags = 2;
     core::DisplayMode = 21;
-    core::Hooks.RedrawDrawing = [](uint8_t) { ++gRedraws; };
+    core::Hooks.RedrawCurrentView = [](const std::string&, uint8_t) { ++gRedraws; };
     core::UndoHooks.LayerCount = [] { return uint8_t(1); };
     core::UndoHooks.WriteInfoLine = [](int16_t, const std::string& text, int16_t, int16_t) { gInfoLine = text; };
     core::UndoHooks.AlertBeep = [] { ++gAlerts; };
