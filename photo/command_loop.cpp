@@ -220,6 +220,8 @@ void ExecuteProductCommand(uint16_t code) {
   }
 }
 
+bool EndsCommandLoop(uint16_t code) { return code >= kCmdEndCommandLoop; }
+
 void SetEditionIdentity(const std::string& ident, uint8_t) {
   BuildIdentity = ident.substr(0, std::min(ident.find(';'), size_t(20)));
   core::EditionCode = kEditionCode;
@@ -380,7 +382,7 @@ void CommandLoop(bool openWizard) {
     ui::ResetInfoArea();
     if (ui::CommandPending) ExecuteProductCommand(core::CommandCode);
     ui::WaitMouseRelease();
-  } while (core::CommandCode < kCmdEndCommandLoop);
+  } while (!EndsCommandLoop(core::CommandCode));
   EndCommandLoop();
 }
 

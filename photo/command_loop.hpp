@@ -34,6 +34,8 @@ void MainLoop();
 void CommandLoop(bool openWizard);
 // One command of the loop's table; codes the table does not list do nothing.
 void ExecuteProductCommand(uint16_t code);
+// The loop ends on 9998 (the window's close) and above.
+bool EndsCommandLoop(uint16_t code);
 
 // Settings block 3: menu entries shown as text (byte 63 := 1), a yes/no
 // screen option off (byte 86 := 0).
