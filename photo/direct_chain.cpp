@@ -144,7 +144,7 @@ int16_t RunChain() {
   core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
   const std::string picture = p.ImageFileName.Get();
   if (picture.empty()) {
-    core::ShowErrorBox(core::LanguageText(kMsgNoPicture, 39));
+    core::ShowErrorBox(core::LanguageText(kMsgNoPicture, -39));
     return kChainNoPicture;
   }
   TChainUndoCopy undo;
@@ -152,7 +152,7 @@ int16_t RunChain() {
   if (code != kChainDone) return code;
   undo.TakeAside();
   code = SizeRelief(p);
-  if (code == kChainFlatPicture) core::ShowErrorBox(core::LanguageText(kMsgFlatPicture, 39));
+  if (code == kChainFlatPicture) core::ShowErrorBox(core::LanguageText(kMsgFlatPicture, -39));
   if (code != kChainDone) return code;
   code = PrepareRelief(p);
   if (code != kChainDone) return code;

@@ -1,6 +1,9 @@
 #include "photo/product_services.hpp"
 
 #include "core/language_texts.hpp"
+#include "core/path_files.hpp"
+#include "core/work_area.hpp"
+#include "drawing/work_view.hpp"
 #include "ui/info_lines.hpp"
 
 namespace photo {
@@ -9,6 +12,7 @@ namespace {
 
 constexpr int16_t kMsgNotYetAvailable = 4604;
 constexpr int16_t kWhite = 261, kInfoTextColor = 12;
+constexpr uint8_t kModeToolPathLayers = 10;
 
 void NotYet() { ShowNotYetAvailable(); }
 void NotYetOption(int16_t) { ShowNotYetAvailable(); }
@@ -20,7 +24,13 @@ bool NotYetKernel(int16_t) {
   ShowNotYetAvailable();
   return false;
 }
-void NotYetPreview(const std::string&, bool, float) { ShowNotYetAvailable(); }
+// Until the material-removal preview is there, the result is shown as paths
+// on the drawing, with the info line.
+void NotYetPreview(const std::string& pathFile, bool, float) {
+  if (core::FileSizeByName(pathFile) < int64_t(sizeof(core::TPathRecord))) return;
+  drawing::RedrawView("", core::WorkAreaBox, kModeToolPathLayers);
+  WriteNotYetAvailableInfo();
+}
 void NotYetToolInfo(int16_t, int16_t) { WriteNotYetAvailableInfo(); }
 void NotYetTransferInfo(uint8_t) { WriteNotYetAvailableInfo(); }
 bool NotYetLineCut(float&, int16_t) {

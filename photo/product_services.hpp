@@ -4,7 +4,8 @@
 // menus, the material-removal preview, the tool table and tool library, and
 // the raster methods built apart from the point matrix. Each slot starts on
 // a stand-in that says the function is not available yet (the raster
-// methods answer false, so no result is taken); an area that provides the
+// methods answer false, so no result is taken; the preview shows the tool
+// paths on the drawing instead); an area that provides the
 // function puts it into its slot, and tests put their own.
 #include <cstdint>
 #include <string>
