@@ -475,6 +475,9 @@ void TRasterRun::ProcessBandDiffusion(float y, int32_t n) {
 void TRasterRun::CloseBand(float y, int32_t n) {
   if (g_.pattern == 7) ProcessBandDiffusion(y, n);
   else ProcessBand(y, n);
+  // A band without rows left the sums at 0 (rows far coarser than the
+  // pitch close many such bands in a row).
+  if (n == 0) return;
   std::fill(sums_.begin(), sums_.end(), 0);
   std::fill(holes_.begin(), holes_.end(), 0);
 }
