@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/program_run.hpp"
+#include "platform/process.hpp"
 
 namespace {
 
@@ -94,12 +95,21 @@ std::string Lines(const std::vector<uint8_t>& bytes) {
   return s;
 }
 
-// rs274 judges the program; the moves it reports.
+// rs274 judges the program; the moves it reports. Its parameter file and
+// tool memory live in $HOME: a private one, as runs go side by side.
 std::string Canon(const fs::path& program, const fs::path& folder) {
   std::ofstream(folder / "tool.tbl") << "T1 P1 Z0 D0.1 ;V-bit\n";
-  const std::string cmd = "rs274 -g -t '" + (folder / "tool.tbl").string() + "' '" + program.string() + "' '" +
-                          (folder / "canon.txt").string() + "' </dev/null >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return {};
+  const char* home = std::getenv("HOME");
+  const std::string keptHome = home != nullptr ? home : "";
+  setenv("HOME", folder.c_str(), 1);
+  int exitCode = -1, err = 0;
+  const bool ran = platform::RunProcessAndWait({"rs274", "-g", "-v", (folder / "rs274.var").string(), "-t",
+                                                (folder / "tool.tbl").string(), program.string(),
+                                                (folder / "canon.txt").string()},
+                                               true, exitCode, err);
+  if (home != nullptr) setenv("HOME", keptHome.c_str(), 1);
+  else unsetenv("HOME");
+  if (!ran || exitCode != 0) return {};
   return ReadFile((folder / "canon.txt").string());
 }
 
