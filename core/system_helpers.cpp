@@ -244,10 +244,10 @@ BoxResult RunBoxResult(const std::string& caption, const std::string& text, uint
   LastMessageBoxText = text;
   platform::Backend& host = platform::Host();
   if (platform::ScriptRunner* script = host.Script()) {
+    const std::string shown = DosToUtf8(caption) + ": " + DosToUtf8(text);
     const platform::BoxAnswer a = script->TakeAnswer(
-        ExitQuestionShowing, [&](uint32_t ms) { host.Sleep(ms); }, [&] { return host.TickCount(); });
-    if (a == platform::BoxAnswer::None)
-      platform::FailRun("a message box has no answer in the script: " + DosToUtf8(caption) + ": " + DosToUtf8(text));
+        ExitQuestionShowing, [&](uint32_t ms) { host.Sleep(ms); }, [&] { return host.TickCount(); }, shown);
+    if (a == platform::BoxAnswer::None) platform::FailRun("a message box has no answer in the script: " + shown);
     return FromScript(a);
   }
   return RunInteractiveBox(caption, text, set, convert);

@@ -58,5 +58,10 @@ static_assert(kTextParamsSize + kTextPlacementSize == kTextLineSize);
 
 // The head of "VS01.TMP" as the program holds it in memory.
 inline TTextLinesHead TextLinesHead{};
+// The line being edited (1-based) and its record: the text parameters and
+// the placement computed from them.
+inline int16_t CurrentTextLine = 1;
+inline uint8_t TextParams[kTextParamsSize]{};
+inline uint8_t TextPlacement[kTextPlacementSize]{};
 
 }  // namespace core

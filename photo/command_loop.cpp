@@ -1,28 +1,50 @@
 #include "photo/command_loop.hpp"
 
+#include <cstring>
+#include <vector>
+
 #include "core/app_shell.hpp"
 #include "core/checked_files.hpp"
 #include "core/crosshair.hpp"
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
+#include "core/language_texts.hpp"
 #include "core/main_window.hpp"
 #include "core/param_defaults.hpp"
+#include "core/param_records.hpp"
 #include "core/param_store.hpp"
 #include "core/program_entry.hpp"
+#include "core/program_folders.hpp"
+#include "core/program_hooks.hpp"
 #include "core/system_helpers.hpp"
+#include "core/text_lines_head.hpp"
 #include "core/work_area.hpp"
 #include "core/work_backup.hpp"
 #include "drawing/engraving_fonts.hpp"
+#include "drawing/layer_passes.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_errors.hpp"
-#include "ui/info_box.hpp"
-#include "photo/export_hooks.hpp"
 #include "drawing/selection.hpp"
+#include "drawing/text_head_file.hpp"
+#include "drawing/view_zoom.hpp"
 #include "drawing/work_files.hpp"
+#include "drawing/work_view.hpp"
+#include "photo/direct_chain.hpp"
+#include "photo/export_hooks.hpp"
+#include "photo/method_menus.hpp"
+#include "photo/photo_wizard.hpp"
+#include "photo/product_services.hpp"
+#include "photo/raster_dialogs.hpp"
+#include "relief/palette_dialogs.hpp"
 #include "relief/picture_import.hpp"
+#include "relief/relief_files.hpp"
+#include "relief/relief_info_panel.hpp"
+#include "relief/relief_limits.hpp"
+#include "ui/info_box.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/options_dialog.hpp"
+#include "ui/path_drawing.hpp"
 #include "ui/program_menu.hpp"
 #include "ui/screen_loop.hpp"
 #include "ui/side_menus.hpp"
@@ -32,41 +54,111 @@
 namespace photo {
 
 std::string BuildIdentity;
+TCommandLoopState CommandLoopState;
 
 namespace {
 
 constexpr uint16_t kCmdEndCommandLoop = 9998;
 constexpr uint16_t kEditionCode = 18;
-constexpr uint16_t kCmdUndo = 632, kCmdRedo = 636, kCmdOptions = 1092, kCmdQuickOptions = 1093;
-constexpr uint16_t kCmdInfoBox = 1091, kCmdProgramMenu = 7901, kCmdHtmlHelp = 7940;
-constexpr uint16_t kCmdExportToolPath = 9926, kCmdExportToolPath2 = 9927, kCmdHandOver = 3113;
-constexpr const char* kToolPathFile = "VekAR1.TMP";
+constexpr uint8_t kScreenLoopMode = 6;
+constexpr uint8_t kArrowCursorFlagged = 132;
+constexpr uint8_t kModeReliefView = 7, kModeNone = 255, kModeDrawing = 2, kModeToolPathPad = 36;
+constexpr uint16_t kMsgNoData = 42;
+constexpr int kToolPathLayers = 16;
+
+// The command codes of the table.
+enum : uint16_t {
+  kCmdUndo = 632, kCmdRedo = 636,
+  kCmdToolTable = 944, kCmdToolTableFromTop = 945,
+  kCmdInfoBox = 1091, kCmdOptions = 1092, kCmdQuickOptions = 1093,
+  kCmdNavigator = 1101, kCmdRedraw = 1102, kCmdResultView = 1104, kCmdNormalView = 1105,
+  kCmdZoomOut = 1106, kCmdZoomWindow = 1107, kCmdZoomAll = 1111, kCmdZoomMenu = 1114,
+  kCmdRestoreRelief = 1702, kCmdDirectNc = 1703, kCmdDirectNcOptions = 1704, kCmdResultPreview = 1705,
+  kCmdMirrorRotate = 1738, kCmdScaleRelief = 1740, kCmdFilterRelief = 1741, kCmdReliefInfo = 1750,
+  kCmdPhotoWizard = 1753, kCmdLineCutWizard = 1754, kCmdImportPicture = 1755, kCmdReliefLimits = 1762,
+  kCmdRasterCut = 1763, kCmdDitherCut = 1764, kCmdPhotoCut = 1765, kCmdLineCut = 1790, kCmdDotRaster = 1793,
+  kCmdSaveToolLibrary = 3095, kCmdLoadToolLibrary = 3096, kCmdPathsToLayer = 3123,
+  kCmdProgramMenu = 7901, kCmdHtmlHelp = 7940,
+  kCmdExportToolPath = 9926, kCmdExportToolPath2 = 9927, kCmdHandOver = 3113,
+};
+
+// Settings bytes the loop saves and restores.
+constexpr int kReliefDisplayBlock = 58, kReliefDisplayModeByte = 6;
+constexpr int kPaletteKindOffset = 50;
+constexpr int kPathDisplayByte = 52;
+
+bool gFirstEntry = true;
+
+bool IsDispatcherCode(uint16_t c) {
+  return (c >= 3002 && c <= 3030) || (c >= 3101 && c <= 3134) || c == 3193 || c == 3200;
+}
+
+std::vector<uint8_t> ReadBlock(int block) {
+  std::vector<uint8_t> bytes(size_t(core::ParamBlockSize(block)));
+  core::ReadParamBlock(block, bytes.data(), int(bytes.size()));
+  return bytes;
+}
+
+void WriteBlock(int block, const std::vector<uint8_t>& bytes) {
+  core::WriteParamBlock(block, bytes.data(), int(bytes.size()));
+}
+
+void SetBlockByte(int block, int offset, uint8_t value) {
+  std::vector<uint8_t> bytes = ReadBlock(block);
+  bytes[size_t(offset)] = value;
+  WriteBlock(block, bytes);
+}
+
+void RedrawWorkArea() { drawing::RedrawView("", core::WorkAreaBox, kModeReliefView); }
 
 // A finished tool path leaves by the output route of the settings: the
 // export menu, or the hand-over to the outside control program.
 void ExportToolPath() {
+  if (!relief::ReliefFileHasData(relief::ReliefWorkName) || !drawing::LayerKindHasData(1)) {
+    core::ShowErrorText(kMsgNoData);
+    return;
+  }
   const int16_t block = ui::CurrentMenuBlock;
+  drawing::CollectToolPathLayers(ToolPathSelectionFile(), drawing::kCollectToolPaths);
   const uint8_t route = core::PathOutputRoute();
   if (route <= 1) {
-    if (ExportHooks.ExportMenu != nullptr) ExportHooks.ExportMenu(kToolPathFile);
+    if (ExportHooks.ExportMenu != nullptr) ExportHooks.ExportMenu(ToolPathSelectionFile());
   } else if (route == 2) {
     core::CommandCode = kCmdHandOver;
-    if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(kToolPathFile, false);
+    if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(ToolPathSelectionFile(), false);
   }
   ui::ShowMenuBlock(block);
   core::CommandCode = 0;
-}
-constexpr uint16_t kCmdImportPicture = 1755;
-
-void SetBlock3Byte(int offset, uint8_t value) {
-  uint8_t b[120];
-  core::ReadParamBlock(3, b, int(sizeof b));
-  b[offset] = value;
-  core::WriteParamBlock(3, b, int(sizeof b));
+  RedrawWorkArea();
 }
 
-// The commands this loop executes itself; the others come with their areas.
-void ExecuteCommand(uint16_t code) {
+// The imports, the exports of the formats and the machine screen run in the
+// dispatcher; an export takes the tool paths gathered into "VekAR1.TMP".
+void Dispatch(uint16_t code) {
+  if (code >= 3101 && code != 3200 && drawing::LayerKindHasData(1))
+    drawing::CollectToolPathLayers(ToolPathSelectionFile(), drawing::kCollectToolPaths);
+  core::CommandCode = code;
+  if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(ToolPathSelectionFile(), false);
+  else ShowNotYetAvailable();
+}
+
+// A method that ran to its end gives the result kind and shows the result.
+void TakeResult(bool ran, uint16_t kind) {
+  if (!ran) return;
+  TCommandLoopState& st = CommandLoopState;
+  st.LastResultKind = kind;
+  ShowRasterResult(st.previewKind, st.previewPalette, st.PreviewDepth);
+}
+
+// A wizard in which no method ran leaves the result of an earlier one.
+void TakeWizardResult(uint16_t kind) {
+  if (kind != 0) CommandLoopState.LastResultKind = kind;
+}
+
+}  // namespace
+
+void ExecuteProductCommand(uint16_t code) {
+  TCommandLoopState& st = CommandLoopState;
   switch (code) {
     case kCmdUndo:
       // An empty store explains itself with an info line and the sound.
@@ -75,19 +167,60 @@ void ExecuteCommand(uint16_t code) {
     case kCmdRedo:
       if (core::RestoreRedoPoint()) core::RedrawMainWindow();
       break;
+    case kCmdToolTable:
+    case kCmdToolTableFromTop: ProductServices.EditToolLibraryAt(int16_t(drawing::ActiveLayer), 0); break;
+    case kCmdInfoBox: ui::ShowInfoBox(); break;
     case kCmdOptions: ui::OptionsDialog(); break;
     case kCmdQuickOptions: ui::QuickOptionsDialog(); break;
-    case kCmdInfoBox: ui::ShowInfoBox(); break;
+    case kCmdNavigator: drawing::ViewNavigatorPad("", kModeReliefView); break;
+    case kCmdRedraw: drawing::RedrawCurrentView("", kModeReliefView); break;
+    case kCmdResultView: ResultViewPad(); break;
+    case kCmdNormalView: RedrawWorkArea(); break;
+    case kCmdZoomOut: drawing::ZoomOutThreeTimes("", kModeReliefView); break;
+    case kCmdZoomWindow: drawing::ZoomToWindow("", kModeReliefView); break;
+    case kCmdZoomAll: drawing::ZoomToExtents("", kModeReliefView); break;
+    case kCmdZoomMenu: drawing::ZoomMenu("", kModeReliefView, 255); break;
+    case kCmdRestoreRelief: relief::AskRestoreReliefBackup(); break;
+    case kCmdDirectNc:
+      if (DirectImageToNc()) st.LastResultKind = kResultPointRaster;
+      break;
+    case kCmdDirectNcOptions: DirectChainOptionsDialog(); break;
+    case kCmdResultPreview: ResultPreviewMenu(st.previewKind, st.previewPalette, st.PreviewDepth); break;
+    case kCmdMirrorRotate:
+      ProductServices.ReliefMirrorRotateMenu();
+      relief::FitWorkAreaToRelief();
+      break;
+    case kCmdScaleRelief:
+      ProductServices.ReliefScaleMenu(1);
+      relief::FitWorkAreaToRelief();
+      break;
+    case kCmdFilterRelief: ProductServices.ReliefFilterMenu(); break;
+    case kCmdReliefInfo: relief::ShowReliefInfoPanel(); break;
+    case kCmdPhotoWizard: TakeWizardResult(PhotoEngravingWizard(st.previewKind, st.previewPalette)); break;
+    case kCmdLineCutWizard: TakeWizardResult(LineCutWizard(st.previewKind, st.previewPalette)); break;
+    case kCmdImportPicture: relief::ImportImageAsRelief(true); break;
+    case kCmdReliefLimits: ProductServices.ReliefLimitsMenu(1); break;
+    case kCmdRasterCut: TakeResult(RasterCutRun(kRasterDialog), kResultPointRaster); break;
+    case kCmdDitherCut: TakeResult(RasterCutRun(kDitherDialog), kResultDither); break;
+    case kCmdPhotoCut: TakeResult(ProductServices.PhotoCutRun(), kResultHatch); break;
+    case kCmdLineCut: TakeResult(ProductServices.LineCutRun(st.PreviewDepth, 0), kResultHatch); break;
+    case kCmdDotRaster: TakeResult(ProductServices.PointRasterRun(), kResultDither); break;
+    case kCmdSaveToolLibrary: ProductServices.SaveToolLibraryFile(); break;
+    case kCmdLoadToolLibrary: ProductServices.LoadToolLibraryFile(); break;
+    case kCmdPathsToLayer:
+      if (drawing::LayerKindHasData(1)) ProductServices.TransferToolPathLayers(1);
+      break;
     case kCmdProgramMenu: ui::RunProgramMenu(); break;
     case kCmdHtmlHelp: ui::OpenEditionHtmlHelp(); break;
     case kCmdExportToolPath:
     case kCmdExportToolPath2: ExportToolPath(); break;
-    case kCmdImportPicture: relief::ImportImageAsRelief(true); break;
-    default: break;
+    default:
+      if (IsDispatcherCode(code)) Dispatch(code);
+      break;
   }
 }
 
-}  // namespace
+bool EndsCommandLoop(uint16_t code) { return code >= kCmdEndCommandLoop; }
 
 void SetEditionIdentity(const std::string& ident, uint8_t) {
   BuildIdentity = ident.substr(0, std::min(ident.find(';'), size_t(20)));
@@ -96,20 +229,106 @@ void SetEditionIdentity(const std::string& ident, uint8_t) {
 
 void StartUp(const std::string&) {
   core::StartUpProgram(24, 0);
-  core::WorkMode = 6;
+  core::WorkMode = kScreenLoopMode;
   MainLoop();
+}
+
+void SetMenuDisplayDefaults() {
+  SetBlockByte(core::kWorkAreaBlock, 63, 1);
+  SetBlockByte(core::kWorkAreaBlock, 86, 0);
+}
+
+void DeleteToolPathLayers() {
+  for (int16_t n = 0; n < kToolPathLayers; ++n) core::DeleteFileIfExists2(drawing::ToolPathLayerFileName(n));
+}
+
+void LoadTextLineRecord(int16_t k) {
+  const std::string name = core::FolderJoin(core::WorkFolder, core::kTextLinesFileName);
+  core::TFile f;
+  core::FileAssign(f, name);
+  core::IoErrorCode = 0;
+  // A missing file is made, rather than written through an unopened handle.
+  if (core::FileNameExists(name)) core::FileReset(f, 1, core::kAccessReadWrite);
+  else core::FileRewrite(f, 1);
+  if (core::IoErrorCode != 0) return;  // reported by the checked operations
+  const int32_t at = drawing::TextLineOffset(int16_t(k - 1)) + core::kTextLinesHeadSize;
+  int32_t moved = 0;
+  if (core::FileRecordCount(f) >= at + core::kTextLineSize && k <= core::TextLinesHead.lineCount) {
+    core::FileSeek(f, at);
+    core::FileBlockReadLong(f, core::TextParams, core::kTextParamsSize, moved);
+    core::FileBlockReadLong(f, core::TextPlacement, core::kTextPlacementSize, moved);
+  } else {
+    drawing::InitNewTextParams(core::TextParams);
+    drawing::ClearTextPlacement(core::TextPlacement);
+    core::FileSeek(f, at);
+    core::FileBlockWriteLong(f, core::TextParams, core::kTextParamsSize, moved);
+    core::FileBlockWriteLong(f, core::TextPlacement, core::kTextPlacementSize, moved);
+  }
+  core::FileClose(f);
+}
+
+void SaveReliefDisplayMode(uint8_t& mode) {
+  std::vector<uint8_t> bytes = ReadBlock(kReliefDisplayBlock);
+  mode = bytes[kReliefDisplayModeByte];
+  bytes[kReliefDisplayModeByte] = 1;
+  WriteBlock(kReliefDisplayBlock, bytes);
+}
+
+void RestoreReliefDisplayMode(uint8_t mode) { SetBlockByte(kReliefDisplayBlock, kReliefDisplayModeByte, mode); }
+
+void SavePaletteKind(int16_t& kind) {
+  const std::vector<uint8_t> bytes = ReadBlock(core::kWorkAreaBlock);
+  std::memcpy(&kind, bytes.data() + kPaletteKindOffset, 2);
+}
+
+void RestorePaletteKind(int16_t kind) {
+  std::vector<uint8_t> bytes = ReadBlock(core::kWorkAreaBlock);
+  std::memcpy(bytes.data() + kPaletteKindOffset, &kind, 2);
+  WriteBlock(core::kWorkAreaBlock, bytes);
+}
+
+void LoadResultPreviewSettings(uint16_t& kind, uint16_t& palette) {
+  core::TPhotoEngravingParams p;
+  core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  kind = p.ResultPreviewKind;
+  palette = p.ResultPreviewPalette;
+}
+
+void ResultViewPad() {
+  const uint16_t kind = CommandLoopState.LastResultKind;
+  if (kind == kResultPointRaster || kind == kResultDither) ui::DotMarkerFlag = 1;
+  std::vector<uint8_t> block = ReadBlock(core::kCorrectionBlock);
+  const uint8_t kept = block[kPathDisplayByte];
+  block[kPathDisplayByte] = 0;
+  WriteBlock(core::kCorrectionBlock, block);
+  drawing::ViewNavigatorPad("", kModeToolPathPad);
+  ui::DotMarkerFlag = 0;
+  block = ReadBlock(core::kCorrectionBlock);
+  block[kPathDisplayByte] = kept;
+  WriteBlock(core::kCorrectionBlock, block);
+}
+
+void EndCommandLoop() {
+  const TCommandLoopState& st = CommandLoopState;
+  RestoreReliefDisplayMode(st.savedReliefDisplayMode);
+  RestorePaletteKind(st.savedPaletteKind);
+  core::CreateEmptyFile(ToolPathSelectionFile());
+  core::DisplayMode = kModeDrawing;
+  core::WorkMode = 0;
 }
 
 void MainLoop() {
   core::RebuildMainScreen();
-  SetBlock3Byte(63, 1);  // the side menu shows the text commands
-  SetBlock3Byte(86, 0);  // no legend strip
+  SetMenuDisplayDefaults();
   ui::ResetInfoArea();
   core::KeyCodeAvailable();
   drawing::PrepareWorkFiles();
+  core::CurrentTextLine = 1;
+  drawing::LoadTextLinesHeader();
+  LoadTextLineRecord(core::CurrentTextLine);
   drawing::CountLayerRecords();
   core::HideCrosshair();
-  core::DisplayMode = 255;
+  core::DisplayMode = kModeNone;
   core::RepaintFlag = 0;
   core::IoErrorCode = 0;
   core::OverlayLayerFile = drawing::LayerFileName(core::OverlayLayerNumber);
@@ -118,9 +337,9 @@ void MainLoop() {
   ui::CommandCursorMode = 0;
   ui::SetScreenControlFlags(4);  // the product works from the side menu; the top line rests
   drawing::FreeEngravingFont();
+  core::CallHook(core::Hooks.FreeClipUnitBuffer);
   ui::ShowMenuBlock(2);
-  const uint8_t route = 1;
-  core::WriteParamBlock(69, &route, 1);
+  core::ResetPathOutputRoute();
   do {
     core::LegendRect.shown = 0;
     CommandLoop(true);
@@ -129,14 +348,47 @@ void MainLoop() {
   } while (core::CommandCode == 0);
 }
 
-void CommandLoop(bool) {
-  core::WorkMode = 6;
+void CommandLoop(bool openWizard) {
+  TCommandLoopState& st = CommandLoopState;
+  st.PreviewDepth = 20.0f;
+  core::ReliefZOffsetMode = 0;
+  SaveReliefDisplayMode(st.savedReliefDisplayMode);
+  if (gFirstEntry) {
+    // Only the program's start clears the tool paths: a no to the exit
+    // question comes back here with the result kept.
+    gFirstEntry = false;
+    st.LastResultKind = 0;
+    DeleteToolPathLayers();
+  }
+  LoadResultPreviewSettings(st.previewKind, st.previewPalette);
+  core::IoErrorCode = 0;
+  core::WorkMode = kScreenLoopMode;
+  ui::ResetInfoArea();
+  const std::string reliefFile = relief::ReliefWorkFileName();
+  if (!core::FileNameExists(core::FolderJoin(core::WorkFolder, reliefFile)))
+    core::CreateEmptyFile(core::FolderJoin(core::WorkFolder, reliefFile));
+  core::HideCrosshair();
+  ui::CommandCursorMode = kArrowCursorFlagged;
+  core::CursorMode = kArrowCursorFlagged;
+  core::DisplayMode = kModeReliefView;
+  SavePaletteKind(st.savedPaletteKind);
+  SetReliefPaletteKind(kPaletteGrey);
+  relief::DrawPaletteBar();
+  RedrawWorkArea();
+  if (openWizard) TakeWizardResult(PhotoEngravingWizard(st.previewKind, st.previewPalette));
   do {
     ui::RunGraphicScreenLoop();
     core::IoErrorCode = 0;
-    if (ui::CommandPending) ExecuteCommand(core::CommandCode);
+    ui::ResetInfoArea();
+    if (ui::CommandPending) ExecuteProductCommand(core::CommandCode);
     ui::WaitMouseRelease();
-  } while (core::CommandCode < kCmdEndCommandLoop);
+  } while (!EndsCommandLoop(core::CommandCode));
+  EndCommandLoop();
+}
+
+void ResetCommandLoopState() {
+  CommandLoopState = TCommandLoopState{};
+  gFirstEntry = true;
 }
 
 }  // namespace photo

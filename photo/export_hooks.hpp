@@ -21,4 +21,7 @@ struct TExportHooks {
 };
 extern TExportHooks ExportHooks;
 
+// "VekAR1.TMP" in the work folder: the tool-path layers gathered for an export.
+std::string ToolPathSelectionFile();
+
 }  // namespace photo

@@ -284,7 +284,7 @@ const char* AnswerName(BoxAnswer a) {
 }  // namespace
 
 BoxAnswer ScriptRunner::TakeAnswer(bool exitQuestion, const std::function<void(uint32_t)>& advanceClock,
-                                   const std::function<uint32_t()>& clock) {
+                                   const std::function<uint32_t()>& clock, const std::string& text) {
   BoxAnswer a = BoxAnswer::None;
   if (!answers_.empty()) {
     a = answers_.front();
@@ -306,8 +306,8 @@ BoxAnswer ScriptRunner::TakeAnswer(bool exitQuestion, const std::function<void(u
     break;
   }
   if (a == BoxAnswer::None && exitQuestion && next_ >= steps_.size()) a = BoxAnswer::Yes;
-  std::fprintf(stderr, "holvane: [t=%u] %s answered %s\n", clock ? clock() : 0u,
-               exitQuestion ? "exit question" : "message box", AnswerName(a));
+  std::fprintf(stderr, "holvane: [t=%u] %s answered %s: %s\n", clock ? clock() : 0u,
+               exitQuestion ? "exit question" : "message box", AnswerName(a), text.c_str());
   return a;
 }
 

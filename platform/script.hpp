@@ -61,10 +61,11 @@ class ScriptRunner {
   // The answer for the message box now showing. Queued answers come first,
   // then "answer" steps directly ahead (waits before them are applied through
   // advanceClock). None when the script has no answer for it.
-  // Every answer is noted on stderr with the clock time, so that a scripted
-  // run can be followed (and tests can count the questions).
+  // Every answer is noted on stderr with the clock time and the box's text
+  // (UTF-8), so that a scripted run can be followed (and tests can count the
+  // questions and read what they said).
   BoxAnswer TakeAnswer(bool exitQuestion, const std::function<void(uint32_t)>& advanceClock,
-                       const std::function<uint32_t()>& clock);
+                       const std::function<uint32_t()>& clock, const std::string& text = {});
 
   // The name the next file dialog returns without showing itself.
   std::optional<std::string> TakeFileDialogName();

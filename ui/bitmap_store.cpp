@@ -253,6 +253,79 @@ void DrawCancel(TSketch& k) {
   k.Shape({{12, 2}, {14, 4}, {4, 14}, {2, 12}}, kRed);
 }
 
+// The wizard's navigation: a page turned forward or back, and the finish flag.
+void DrawPageStep(TSketch& k, bool forward) {
+  k.Box(2, 2, 13, 13, kPaper);
+  k.Frame(2, 2, 13, 13, kGrey);
+  Arrow(k, forward ? 1 : -1, 0, kBlue, 0.8);
+}
+
+void DrawFinishFlag(TSketch& k) {
+  k.Line(3, 1, 3, 15, kDark);
+  for (int y = 2; y <= 9; ++y)
+    for (int x = 4; x <= 13; ++x) k.Dot(x, y, ((x / 2 + y / 2) % 2) != 0 ? kBlack : kWhite);
+  k.Frame(4, 2, 13, 9, kDark);
+}
+
+// The raster and dither dialogs: the engraver's tip, angle and lift, and
+// dots of the rasters.
+void Engraver(TSketch& k, double top, double tipY) {
+  k.Shape({{5, top}, {11, top}, {11, tipY - 4}, {8.5, tipY}, {7.5, tipY}, {5, tipY - 4}}, kDark);
+  k.Shape({{5, top}, {8, top}, {8, tipY}, {7.5, tipY}, {5, tipY - 4}}, kGrey);
+}
+
+void DrawTipWidth(TSketch& k) {
+  Engraver(k, 0, 10);
+  k.Line(3, 13, 12, 13, kRed);
+  k.Line(3, 11, 3, 15, kRed), k.Line(12, 11, 12, 15, kRed);
+}
+
+void DrawToolAngle(TSketch& k) {
+  Engraver(k, 0, 14);
+  k.Arc(8, 14, 7, 1.2, 235, 305, kRed);
+}
+
+void DrawRetractHeight(TSketch& k) {
+  Engraver(k, 0, 9);
+  k.Box(0, 14, 15, 15, kBrass);
+  Arrow(k, 0, -1, kBlue, 0.45, 13, 10);
+}
+
+void DrawDotGrid(TSketch& k, double radius) {
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) k.Disc(3 + 5 * col, 3 + 5 * row, radius, kNavy);
+}
+
+void DrawRasterMethod(TSketch& k) {
+  for (int col = 0; col < 4; ++col) {
+    k.Disc(2.5 + 4 * col, 4, 2.0 - 0.4 * col, kNavy);
+    k.Disc(2.5 + 4 * col, 12, 2.0 - 0.4 * col, kNavy);
+  }
+}
+
+void DrawDotDensity(TSketch& k) {
+  for (int y = 1; y < 16; y += 3)
+    for (int x = 1; x < 16; x += 2)
+      if ((x * 7 + y * 3) % 16 < 16 - x) k.Dot(x, y, kNavy);
+}
+
+void DrawDotScatter(TSketch& k) {
+  const TDot dots[] = {{2, 3}, {7, 1}, {12, 4}, {4, 8}, {10, 9}, {14, 11}, {1, 13}, {6, 14}, {11, 15}, {8, 6}};
+  for (const TDot& d : dots) k.Disc(d.x + 0.5, d.y + 0.5, 1.0, kNavy);
+}
+
+void DrawBrightness(TSketch& k) {
+  k.Ring(8, 8, 5.5, 6.8, kDark);
+  k.Shape({{8, 1.5}, {8, 14.5}, {3, 12}, {1.5, 8}, {3, 4}}, kDark);
+}
+
+void DrawDitherPattern(TSketch& k) {
+  k.Frame(0, 0, 15, 15, kGrey);
+  for (int y = 2; y < 15; y += 3)
+    for (int x = 2; x < 15; x += 3)
+      if (((x + y) / 3) % 2 == 0) k.Box(x - 1, y - 1, x, y, kNavy);
+}
+
 void DrawOk(TSketch& k) { k.Shape({{1, 9}, {4, 6.5}, {6.5, 9.5}, {13, 2}, {15.5, 4.5}, {6.5, 14.5}}, kGreen); }
 
 void DrawCheckBox(TSketch& k, bool ticked) {
@@ -688,6 +761,18 @@ const std::vector<TPictureRecipe>& Recipes() {
       {"_Holvane", 119, 25, DrawLogo},
       {"ReliefFarben", 48, 64, DrawReliefColours},
       {"_GRAFINVERS", 16, 16, DrawInvert},
+      {"weiterv", 16, 16, [](TSketch& k) { DrawPageStep(k, true); }},
+      {"zurueckv", 16, 16, [](TSketch& k) { DrawPageStep(k, false); }},
+      {"EndNavig", 16, 16, DrawFinishFlag},
+      {"_SPEZSPITZVERS", 16, 16, DrawTipWidth},
+      {"WERKZFWI", 16, 16, DrawToolAngle},
+      {"WERKZOFF", 16, 16, DrawRetractHeight},
+      {"_BOHRMATRIX", 16, 16, [](TSketch& k) { DrawDotGrid(k, 1.6); }},
+      {"_RASTVERFAHREN", 16, 16, DrawRasterMethod},
+      {"_DITHERDICHTE", 16, 16, DrawDotDensity},
+      {"_DITHERSTREU", 16, 16, DrawDotScatter},
+      {"_DIHERHELL", 16, 16, DrawBrightness},
+      {"_DITHERVERF", 16, 16, DrawDitherPattern},
       {"ReliefRaster", 16, 16, DrawReliefRaster},
       {"AbmessungXY", 16, 16, DrawSizeXY},
       {"ABLinksUnten", 16, 16, [](TSketch& k) { DrawCorner(k, true); }},

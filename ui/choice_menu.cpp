@@ -7,6 +7,7 @@
 #include "core/crosshair.hpp"
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
+#include "core/main_window.hpp"
 #include "ui/buttons.hpp"
 #include "ui/own_windows.hpp"
 #include "ui/pictures.hpp"
@@ -356,6 +357,12 @@ bool MenuPass(MenuRun& r) {
     end = true;
   } else if (buttons == 0) {
     TrackHover(r);
+  }
+  // A close request of the window ends the menu like the right button and
+  // stays pending, so that the loop outside asks the exit question.
+  if (core::CloseRequested) {
+    m.selection = 0;
+    end = true;
   }
   if (m.cursorKeyClose != 0 && IsCursorKey(LastKeyCode)) {
     m.selection = -1;

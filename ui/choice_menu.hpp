@@ -36,9 +36,10 @@ struct TChoiceMenu {
   std::array<std::string, kChoiceEntries> pictureKeys;  // bitmap keyword left of each entry
   // Low four bits the text colour code, high four bits the background code.
   std::array<uint8_t, kChoiceEntries> attributes = AllAttributes(1);
-  // 1..26 the entry; 0 the close picture, the right button (Esc, "N") or
-  // in mode 1 a click outside; -1 a cursor key with cursorKeyClose; -2 a
-  // repaint request in modes -1, -2; -3 a click outside in mode -3.
+  // 1..26 the entry; 0 the close picture, the right button (Esc, "N"), a
+  // close request of the window (left pending) or in mode 1 a click
+  // outside; -1 a cursor key with cursorKeyClose; -2 a repaint request in
+  // modes -1, -2; -3 a click outside in mode -3.
   int16_t selection = -1;
   uint8_t cursorKeyClose = 0;  // Home, Up, PgUp, End, Down, PgDn close the menu
   int16_t options = 1;         // bit 0: dragged by its top 22 pixels

@@ -17,6 +17,7 @@
 namespace ui {
 
 uint8_t (*LayerCountHook)() = nullptr;
+int16_t DotMarkerFlag = 0;
 void (*AlertBeepHook)() = nullptr;
 
 namespace {
@@ -200,6 +201,7 @@ void HandleMove(const TPathRecord& r, uint8_t options, bool& firstMove) {
     DrawVectorRecord(r);
     return;
   }
+  if (r.kind == 11 && (DotMarkerFlag & 1) != 0) DrawWorldMarker(15, r.x, r.y);
   if (firstMove) {
     firstMove = false;
     WorldMoveTo(r.x, r.y);
@@ -401,6 +403,7 @@ void DrawVectorRecord(const TPathRecord& record) {
     case 11:
     case 28:
       FlushPathPolyline();
+      if (r.kind == 11 && (DotMarkerFlag & 1) != 0) DrawWorldMarker(15, r.x, r.y);
       WorldMoveTo(r.x, r.y);
       if (r.z < 0) {
         StartCollection(r);
@@ -448,7 +451,7 @@ void DrawVectorFile(const std::string& name, int16_t rop, int16_t colour, uint8_
   if (name.empty() || IsBareWorkFolder(name)) return;
   core::SetDrawMode(rop, colour);
   core::SetFillStyle(8, colour);
-  if ((options & kFastPathBlockers) == 0 && WorkAreaFitsFastLimit())
+  if ((options & kFastPathBlockers) == 0 && (DotMarkerFlag & 1) == 0 && WorkAreaFitsFastLimit())
     DrawFileFast(name, options);
   else
     DrawFileSlow(name, options);
@@ -492,6 +495,7 @@ void ResetPathDrawingState() {
   gBatch.clear();
   LayerCountHook = nullptr;
   AlertBeepHook = nullptr;
+  DotMarkerFlag = 0;
 }
 
 // ---- The polyline pen -------------------------------------------------------------

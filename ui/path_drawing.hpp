@@ -32,6 +32,9 @@ inline constexpr const char* kFrameFileName = "RAHMEN.TMP";  // in the work fold
 // The number of the highest layer in use (kept by the drawing layer above);
 // pen records are limited to it. Null: no limit below 50.
 extern uint8_t (*LayerCountHook)();
+// Bit 0: the start point of every contour (record 11) is marked as a dot,
+// so that single points of a raster result can be seen.
+extern int16_t DotMarkerFlag;
 // The attention sound played before the "Exit J/N?" question. Null: silent.
 extern void (*AlertBeepHook)();
 

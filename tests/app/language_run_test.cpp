@@ -46,10 +46,11 @@ TEST_F(LanguageRun, AFirstStartFollowsTheLocale) {
   EXPECT_TRUE(Same("TRUV.TXT", "TRUVMDE.TXT"));
 }
 
-// Side menu entry 23 (Program/language) at 1024 x 768 lies at y 51 + 17 * 24 + 1.
+// Side menu entry 23 (Program/language) at 1024 x 768 lies at y 51 + 17 * 24 + 1;
+// the photo wizard, open at the start, is closed with the right button first.
 TEST_F(LanguageRun, TheProgramMenuShowsItsHelpAndTheJournal) {
   const fs::path shot = root_ / "help.png";
-  const RunResult r = Run("wait 2500\nclick 900 468\nwait 800\nclick 880 515\nwait 500\nshot " + shot.string() +
+  const RunResult r = Run("wait 2500\nclick 500 400 right\nwait 300\nclick 900 468\nwait 800\nclick 880 515\nwait 500\nshot " + shot.string() +
                           "\nclick 100 100 right\nwait 500\nclick 880 536\nwait 800\nkey Esc\nwait 500\n"
                           "click 1005 450\nwait 500\n");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;

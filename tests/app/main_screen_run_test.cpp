@@ -19,8 +19,9 @@ int Matches(const std::string& text, const std::regex& re) {
 
 // The side menu (block 2) at 1024 x 768 starts at y 51; entry i covers
 // y 51 + 17 (i + 1) + 1 and 16 rows below. Entry 19 is UnDo, hotkey "R".
+// The photo wizard opens first: the right button closes it.
 TEST_F(ProgramRun, SideMenuClickAndHotkeyRunAndJournalTheCommand) {
-  const RunResult r = Run("wait 2500\nclick 900 400\nwait 300\ntext R\nwait 300\n");
+  const RunResult r = Run("wait 2500\nclick 500 400 right\nwait 300\nclick 900 400\nwait 300\ntext R\nwait 300\n");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
   const std::regex undoLine(R"(#0632 : \d\d\.\d\d\.\d\d  \d\d:\d\d:\d\d h  UnDo\s*\r\n)");
@@ -56,15 +57,16 @@ TEST_F(ProgramRun, MainScreenAt1280x800) {
   const std::array<int, 3> band{220, 220, 255};
   EXPECT_EQ(at(600, 40), band);  // the top band, left of the button row
   EXPECT_EQ(at(500, 50), (std::array<int, 3>{0, 0, 0}));  // the line under it
-  // The view shows nothing yet at the start of the main loop: its
-  // background is the screen's, the same all over.
-  EXPECT_EQ(at(500, 500), band);
-  EXPECT_EQ(at(20, 60), band);
-  EXPECT_EQ(at(1102, 700), band);
-  // The side column starts at x 1103 (1279 - 176) with its left line and the menu's panel.
-  EXPECT_EQ(at(1102, 60), band);
+  // The command loop shows the work area in the relief view: its red
+  // outline from x 18, the view's own background inside, the rulers beside.
+  EXPECT_EQ(at(500, 500), (std::array<int, 3>{225, 225, 255}));
+  EXPECT_EQ(at(18, 700), (std::array<int, 3>{203, 11, 11}));
+  EXPECT_EQ(at(20, 60), (std::array<int, 3>{180, 200, 230}));
+  // The side column starts at x 1103 (1279 - 176) with its left line; the
+  // photo wizard's menu stands over it at the right edge of the view.
   EXPECT_EQ(at(1103, 60), (std::array<int, 3>{255, 255, 255}));
-  EXPECT_EQ(at(1103, 300), (std::array<int, 3>{192, 192, 200}));
+  EXPECT_EQ(at(1103, 700), band);
+  EXPECT_EQ(at(1250, 300), (std::array<int, 3>{192, 192, 200}));
 }
 
 }  // namespace

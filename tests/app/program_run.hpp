@@ -57,7 +57,7 @@ class ProgramRun : public ::testing::Test {
 
   // The locale decides the language of a first start; every run here is one.
   RunResult Run(const std::string& script, const std::string& size = "1024x768",
-                const std::string& lang = "de_DE.UTF-8") {
+                const std::string& lang = "de_DE.UTF-8", const std::vector<std::string>& moreEnv = {}) {
     const fs::path scriptPath = root_ / "script.txt";
     std::ofstream(scriptPath) << script;
     const fs::path errPath = root_ / "stderr.txt";
@@ -68,6 +68,7 @@ class ProgramRun : public ::testing::Test {
     posix_spawn_file_actions_addchdir_np(&actions, elsewhere_.c_str());
     std::vector<std::string> env = {"HOLVANE_HEADLESS=1", "HOLVANE_SCRIPT=" + scriptPath.string(),
                                     "HOLVANE_SIZE=" + size, "PATH=/usr/bin:/bin", "LANG=" + lang};
+    env.insert(env.end(), moreEnv.begin(), moreEnv.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

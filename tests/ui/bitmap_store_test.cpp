@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 // menus, picture buttons of window headers and of the screen-button row,
 // the stepper buttons, the status pictures, the logo of the menu line, the
 // pictures of the export menu and the export helper with their entries;
-// the relief palette menu's picture and the relief info panel's icons.
+// the relief palette menu's picture and the relief info panel's icons; the
+// keys of the product's menus.
 const char* const kNamedKeywords[] = {
     "MarkAbLi", "MarkAb", "MarkAbRe", "MarkLinks", "MarkRechts", "MarkSuch", "MarkHoch", "MarkHochR",
     "MarkStPkt", "GrafikZoomP", "GrafikZoomM", "GrafikNorm", "GrafikNeu", "FRSpur", "MarkF2", "Abbruch",
@@ -40,6 +41,12 @@ const char* const kNamedKeywords[] = {
     "_LDNotWLayer", "_Holvane", "ExportBild", "ReliefFarben", "ReliefRaster", "AbmessungXY", "ABLinksUnten",
     "ABRechtsOben", "VerzerrenXYZ", "AKTNAVIG", "Exporthilfe", "ALLEFUNKT", "AbPosition", "WERKZEUGOBJ",
     "Werkzeug", "BAHNGLAE", "ObjektInspektor", "ProjNormZoom", "ProjNZoom", "ProjVolumen", "EXPGRAFI", "HilfeText",
+    // The photo-engraving wizard, its method chooser and result preview menu,
+    // the raster and dither dialogs.
+    "IMPORT", "RelFiltern", "Spiegeln", "RasterCut", "ExportFr", "weiterv", "zurueckv", "EndNavig",
+    "_KREUZSCHRAFFUR", "_PHOTOCUTSCHRAFF", "RenderLicht", "_GRAFINVERS", "_SPEZSPITZVERS", "WERKZFWI",
+    "WERKZOFF", "_RASTVERFAHREN", "_BOHRMATRIX", "RelRechtIntp", "WerkzFEt", "_DITHERDICHTE", "_DITHERSTREU",
+    "_DIHERHELL", "RelDZGraf", "_DITHERVERF",
 };
 
 // The arguments of the call whose "(" is at `open`, split at the commas of
@@ -130,7 +137,8 @@ TEST_F(BitmapStore, EveryKeywordOfTheToolkitTheCodeAndTheIconTableResolves) {
   keywords.insert(ui::CommandIconKeywords().begin(), ui::CommandIconKeywords().end());
   for (const std::string& k : keywords) {
     const core::TBitmap b = core::LoadBitmapResource(k);
-    ASSERT_TRUE(b) << k;
+    EXPECT_TRUE(b) << k;
+    if (!b) continue;
     const ui::TPictureSize size = ui::BitmapStoreSize(k);
     EXPECT_EQ(b->width, size.width) << k;
     EXPECT_EQ(b->height, size.height) << k;

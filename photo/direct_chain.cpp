@@ -1,0 +1,210 @@
+#include "photo/direct_chain.hpp"
+
+#include <string>
+#include <vector>
+
+#include "core/app_shell.hpp"
+#include "core/program_hooks.hpp"
+#include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
+#include "core/param_records.hpp"
+#include "core/program_folders.hpp"
+#include "core/work_area.hpp"
+#include "drawing/layer_passes.hpp"
+#include "drawing/layers.hpp"
+#include "drawing/view_zoom.hpp"
+#include "drawing/work_view.hpp"
+#include "photo/export_hooks.hpp"
+#include "photo/product_services.hpp"
+#include "photo/raster_cut.hpp"
+#include "platform/files.hpp"
+#include "relief/display_palette.hpp"
+#include "relief/picture_relief.hpp"
+#include "relief/relief_files.hpp"
+#include "relief/relief_header.hpp"
+#include "relief/relief_limits.hpp"
+#include "relief/relief_stream.hpp"
+#include "ui/input_forms.hpp"
+
+namespace photo {
+
+namespace {
+
+constexpr int16_t kMsgNoPicture = 2357, kMsgFlatPicture = 2359, kMsgOnlyPcxOrBmp = 4605;
+constexpr int16_t kMsgOptionsTitle = 1976, kMsgMirrorZ = 1944, kMsgSmooth = 1350;
+constexpr uint8_t kModeReliefView = 7, kModeDrawingWithToolPaths = 4;
+constexpr uint8_t kFormCancelled = 3;
+// Where the relief from before the chain waits while the chain's own
+// steps use "RELAR0.BAK" as their undo copy.
+constexpr const char* kChainBackupName = "RELAR0.CHN";
+
+int16_t gLastCode = kChainDone;
+
+std::string InWorkFolder(const std::string& name) { return core::FolderJoin(core::WorkFolder, name); }
+
+// Keeps the relief from before the chain as the undo copy: taken aside after
+// the picture reader made it "RELAR0.BAK", put back when the chain ends.
+class TChainUndoCopy {
+ public:
+  void TakeAside() {
+    core::DeleteFileIfExists2(InWorkFolder(kChainBackupName));
+    held_ = core::FileNameExists(InWorkFolder(relief::kReliefBackupName)) &&
+            platform::RenameFile(InWorkFolder(relief::kReliefBackupName), InWorkFolder(kChainBackupName)) == 0;
+    taken_ = true;
+  }
+  ~TChainUndoCopy() {
+    if (!taken_) return;
+    if (held_) platform::RenameFile(InWorkFolder(kChainBackupName), InWorkFolder(relief::kReliefBackupName));
+    else core::DeleteFileIfExists2(InWorkFolder(relief::kReliefBackupName));
+  }
+
+ private:
+  bool taken_ = false, held_ = false;
+};
+
+// The work file written new with the head and its old rows, through a
+// temporary file: no backup is made, and a failure leaves the file as it was.
+bool RewriteReliefWorkHeader(const core::TReliefHeader& header) {
+  relief::TReliefChannel in;
+  if (!in.Open(relief::ReliefWorkFileName(), core::kAccessRead)) return false;
+  relief::TReliefFileWriter out(relief::ReliefWorkFileName());
+  if (!out.IsOpen() || !out.WriteHeader(header)) return false;
+  const int32_t columns = header.Columns, cellBytes = core::ReliefCellBytes(header);
+  std::vector<int16_t> row(size_t(columns) * size_t(cellBytes / 2));
+  const int32_t records = columns * (cellBytes / 2);
+  for (int32_t r = 0; r < header.Rows; ++r) {
+    if (!in.ReadCells(r, records, 0, records, row.data())) break;  // a short file keeps what it holds
+    if (!out.Write(row.data(), int64_t(row.size()) * 2)) return false;
+  }
+  in.Close();
+  return out.Commit();
+}
+
+// The picture into the relief work file by its extension; the code of a
+// type the chain does not read.
+int16_t ReadPicture(const std::string& name) {
+  const std::string ext = core::UpperFileExtension(name).substr(0, 4);
+  if (ext == ".PCX") {
+    drawing::DeleteReliefSafetyFiles();
+    if (!relief::PcxToRelief(name, relief::ReliefWorkName)) return kChainStepFailed;
+    drawing::ZoomToExtents("", kModeReliefView);
+    return kChainDone;
+  }
+  if (ext == ".BMP") {
+    drawing::DeleteReliefSafetyFiles();
+    return relief::GreyBmpToRelief(name, relief::ReliefWorkName) ? kChainDone : kChainStepFailed;
+  }
+  core::ShowErrorBox(core::LanguageText(kMsgOnlyPcxOrBmp, -39));
+  return kChainUnsupported;
+}
+
+// Steps from the picture's size in mm over its pixels and a z scale over
+// its grey range; -3 for a picture without size or range (the head is
+// written all the same, so the relief stays loaded).
+int16_t SizeRelief(const core::TPhotoEngravingParams& p) {
+  core::TReliefHeader h;
+  relief::ReadReliefWorkHeader(h);
+  int16_t code = kChainDone;
+  float dx = 1.0f, dy = 1.0f, dz = 1.0f;
+  if (h.Columns > 1) dx = float(h.Columns - 1);
+  else code = kChainFlatPicture;
+  if (h.Rows > 1) dy = float(h.Rows - 1);
+  else code = kChainFlatPicture;
+  const int32_t range = int32_t(h.RawMax) - int32_t(h.RawMin);
+  if (range > 1) dz = float(range - 1);
+  else code = kChainFlatPicture;
+  h.StepX = p.ImageWidth / dx;
+  h.StepY = p.ImageHeight / dy;
+  h.ZScale = 1.0f / dz;
+  if (!RewriteReliefWorkHeader(h)) return kChainStepFailed;
+  return code;
+}
+
+// Mirror and smoothing by the options, then the work area on the relief.
+int16_t PrepareRelief(const core::TPhotoEngravingParams& p) {
+  if (p.MirrorZOnImport == 'J' && !ProductServices.MirrorReliefInPlace(relief::ReliefWorkName, 3))
+    return kChainStepFailed;
+  if (p.SmoothOnImport == 'J' && !ProductServices.SmoothReliefWorkFile(7)) return kChainStepFailed;
+  relief::SetWorkAreaToRelief(false);
+  return kChainDone;
+}
+
+int16_t RasterAndExport(const core::TPhotoEngravingParams& p) {
+  if (RasterCutGenerate(drawing::ToolPathLayerFileName(0), p) != TRasterStatus::Complete) return kChainStepFailed;
+  drawing::CollectToolPathLayers(ToolPathSelectionFile(), drawing::kCollectToolPaths);
+  if (ExportHooks.ExportDinIsoAutomatic == nullptr) {
+    ShowNotYetAvailable();
+    return kChainStepFailed;
+  }
+  return ExportHooks.ExportDinIsoAutomatic(ToolPathSelectionFile()) == TExportResult::Complete ? kChainDone : kChainStepFailed;
+}
+
+int16_t RunChain() {
+  core::TPhotoEngravingParams p;
+  core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  const std::string picture = p.ImageFileName.Get();
+  if (picture.empty()) {
+    core::ShowErrorBox(core::LanguageText(kMsgNoPicture, -39));
+    return kChainNoPicture;
+  }
+  TChainUndoCopy undo;
+  int16_t code = ReadPicture(picture);
+  if (code != kChainDone) return code;
+  undo.TakeAside();
+  code = SizeRelief(p);
+  if (code == kChainFlatPicture) core::ShowErrorBox(core::LanguageText(kMsgFlatPicture, -39));
+  if (code != kChainDone) return code;
+  code = PrepareRelief(p);
+  if (code != kChainDone) return code;
+  return RasterAndExport(p);
+}
+
+}  // namespace
+
+bool DirectImageToNc() {
+  gLastCode = RunChain();
+  return gLastCode == kChainDone;
+}
+
+int16_t LastDirectChainCode() { return gLastCode; }
+
+void DirectChainOptionsDialog() {
+  core::TPhotoEngravingParams p;
+  core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  ui::TFormFields f;
+  const std::pair<int16_t, char> fields[] = {{kMsgMirrorZ, p.MirrorZOnImport}, {kMsgSmooth, p.SmoothOnImport}};
+  for (size_t i = 0; i < 2; ++i) {
+    f[i].label = core::LanguageText(fields[i].first, i == 0 ? 29 : 20);
+    f[i].type = 'B';
+    f[i].width = 5;
+    f[i].minimum = 0.0f;
+    f[i].maximum = 1.0f;
+    f[i].value = fields[i].second == 'J' ? 1.0f : 0.0f;
+  }
+  ui::RunInputForm(core::LanguageText(kMsgOptionsTitle, 20), f, 2);
+  const ui::TFormField& result = f[ui::kFormRecords - 1];
+  if (result.decimals == kFormCancelled || result.width != 1) return;
+  p.MirrorZOnImport = f[0].value == 1.0f ? 'J' : 'N';
+  p.SmoothOnImport = f[1].value == 1.0f ? 'J' : 'N';
+  core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+}
+
+void SetReliefPaletteKind(int16_t kind) {
+  relief::StorePaletteCode(kind == kPaletteGreyInverted ? kPaletteGreyInverted : kPaletteGrey);
+  relief::ApplyPaletteFromSettings();
+}
+
+void ShowRasterResult(uint16_t kind, uint16_t palette, float previewDepth) {
+  switch (kind) {
+    case 0: drawing::RedrawView("", core::WorkAreaBox, kModeDrawingWithToolPaths); break;
+    case 1:
+    case 2:
+      SetReliefPaletteKind(int16_t(palette));
+      ProductServices.PreviewPathMaterialRemoval(drawing::ToolPathLayerFileName(0), kind == 2, previewDepth);
+      SetReliefPaletteKind(kPaletteGrey);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace photo

@@ -1,0 +1,50 @@
+#pragma once
+// The entry of the point-matrix method: the raster dialog (patterns 1-4)
+// or the dither dialog (patterns 8-10), each a choice menu at the right
+// edge of the view with a picture, every entry showing a value and opening
+// the stepping-value dialog, a toggle or a cycle; an info window at the top
+// right shows the relief's size and the cell counts. On OK the values go
+// into the photo-engraving settings (block 27) and the generator writes
+// tool-path layer file 0; the right button leaves the settings untouched.
+#include <cstdint>
+#include <string>
+
+#include "core/param_records.hpp"
+#include "photo/raster_cut.hpp"
+
+namespace photo {
+
+inline constexpr uint8_t kRasterDialog = 0, kDitherDialog = 1;
+
+// True when the generator ran to its end (also after an Esc that it
+// confirmed: no); false for no relief (text 42), a cancelled dialog and a
+// generator that refused or failed.
+bool RasterCutRun(uint8_t kind);
+// The status of the generator's last run from RasterCutRun; Refused when
+// the dialog did not get that far.
+TRasterStatus LastRasterCutStatus();
+
+// ---- The dialogs' arithmetic -------------------------------------------------------
+// Cell pitch p = sqrt(PointMatrix) x TipWidth x 2.
+float RasterPitch(const core::TPhotoEngravingParams& p);
+// Depth e = (p - TipWidth) / tan(ToolAngle); 0 for an angle of 0.
+float RasterDepth(const core::TPhotoEngravingParams& p, float pitch);
+// Dot size w = 2 x MaxDepth x tan(ToolAngle) + TipWidth.
+float DitherDotSize(const core::TPhotoEngravingParams& p);
+// PointMatrix := (pitch / TipWidth / 2)^2: after a new tip width the
+// pitch stays, after a new pitch the tip width stays.
+void TakeRasterPitch(core::TPhotoEngravingParams& p, float pitch);
+// When the raster dialog ends: a pitch below four tip widths is raised to
+// four tip widths.
+void FinishRasterDialog(core::TPhotoEngravingParams& p);
+// The pattern each dialog opens with: the raster dialog makes a pattern
+// above 4 into 4, the dither dialog one other than 8-10 into 9.
+uint16_t RasterDialogPattern(uint16_t pattern);
+uint16_t DitherDialogPattern(uint16_t pattern);
+
+// Labels of the entries.
+std::string RasterPatternName(uint16_t pattern);
+std::string DitherPatternName(uint16_t pattern);
+std::string InvertStateText(uint8_t flag);
+
+}  // namespace photo

@@ -1,0 +1,206 @@
+// The product's road run in the real program, headless at 1280 x 800: the
+// photo wizard from a picture to a DIN/ISO program, the tool paths kept
+// over a no to the exit question, and every line of the main side menu.
+#include <stdio.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/program_run.hpp"
+#include "platform/process.hpp"
+
+namespace {
+
+using program_run::ProgramRun;
+using program_run::RunResult;
+using test_support::ReadFile;
+
+// The wizard's entries at 1280 x 800 (x 1200), the side menu's lines (x 1180).
+constexpr int kWizardX = 1200, kMenuX = 1180;
+int WizardY(int entry) { return 230 + 21 * (entry - 1); }
+int MenuY(int line) { return 76 + 17 * line; }
+std::string Click(int x, int y, const char* button = "") {
+  return "click " + std::to_string(x) + " " + std::to_string(y) + button + "\nwait 500\n";
+}
+
+// A "file-dialog" step serves the dialog only when it is the step right
+// after the click that opens it.
+// A picture of three grey stripes with exact values, made by ImageMagick.
+void MakePicture(const fs::path& name) {
+  const std::string cmd = "convert -size 30x20 xc:white -fill 'gray(0)' -draw 'rectangle 0,0 9,19' "
+                          "-fill 'gray(128)' -draw 'rectangle 10,0 19,19' -type TrueColor BMP3:'" +
+                          name.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// Import (the picture 15 mm wide in the size dialog), filter and mirror
+// (not there yet: their message), the method chooser's point raster with
+// the factory values.
+std::string WizardToTheRaster(const fs::path& picture) {
+  return "wait 2500\nclick " + std::to_string(kWizardX) + " " + std::to_string(WizardY(1)) + "\nfile-dialog " +
+         picture.string() +
+         "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) + "wait 1000\n" +
+         Click(kWizardX, WizardY(2)) + "answer ok\n" + Click(kWizardX, WizardY(3)) + "answer ok\n" +
+         Click(kWizardX, WizardY(4)) + "wait 500\n" + Click(kMenuX, 251) + "wait 500\n" + Click(kMenuX, 409) +
+         "wait 2000\n";
+}
+
+// The export menu of the tool path, opened by a click at y (it stands 32
+// pixels above the pointer): "DIN/ISO automatisch", then closed.
+std::string ExportDinIsoAutomatic(int y) {
+  return "wait 500\n" + Click(1190, y + 26) + "wait 1500\n" + Click(600, 400, " right");
+}
+
+bool ReadRgb(const fs::path& png, std::vector<uint8_t>& rgb) {
+  FILE* p = ::popen(("convert '" + png.string() + "' -depth 8 rgb:-").c_str(), "r");
+  if (p == nullptr) return false;
+  rgb.assign(size_t(1280) * 800 * 3, 0);
+  const size_t got = ::fread(rgb.data(), 1, rgb.size(), p);
+  return ::pclose(p) == 0 && got == rgb.size();
+}
+
+// Dark pixels (text of colour 274) in a row of the wizard's entries.
+int DarkPixelsOfEntry(const std::vector<uint8_t>& rgb, int entry) {
+  int n = 0;
+  for (int y = WizardY(entry) - 6; y <= WizardY(entry) + 6; ++y)
+    for (int x = 1158; x < 1250; ++x) {
+      const uint8_t* p = rgb.data() + (size_t(y) * 1280 + size_t(x)) * 3;
+      n += p[0] + p[1] + p[2] < 90;
+    }
+  return n;
+}
+
+// The records as text; the payloads of colour and name records as bytes.
+std::string Lines(const std::vector<uint8_t>& bytes) {
+  std::string s;
+  for (size_t at = 0; at + 13 <= bytes.size(); at += 13) {
+    char line[80];
+    const uint8_t kind = bytes[at];
+    if (kind >= 151 && kind <= 153) {
+      s += std::to_string(kind);
+      for (size_t i = 1; i < 13; ++i) {
+        std::snprintf(line, sizeof line, " %02x", bytes[at + i]);
+        s += line;
+      }
+      s += "\n";
+      continue;
+    }
+    float v[3];
+    std::memcpy(v, bytes.data() + at + 1, 12);
+    std::snprintf(line, sizeof line, "%u %.4f %.4f %.4f\n", kind, double(v[0]), double(v[1]), double(v[2]));
+    s += line;
+  }
+  return s;
+}
+
+// rs274 judges the program; the moves it reports. Its parameter file and
+// tool memory live in $HOME: a private one, as runs go side by side.
+std::string Canon(const fs::path& program, const fs::path& folder) {
+  std::ofstream(folder / "tool.tbl") << "T1 P1 Z0 D0.1 ;V-bit\n";
+  const char* home = std::getenv("HOME");
+  const std::string keptHome = home != nullptr ? home : "";
+  setenv("HOME", folder.c_str(), 1);
+  int exitCode = -1, err = 0;
+  const bool ran = platform::RunProcessAndWait({"rs274", "-g", "-v", (folder / "rs274.var").string(), "-t",
+                                                (folder / "tool.tbl").string(), program.string(),
+                                                (folder / "canon.txt").string()},
+                                               true, exitCode, err);
+  if (home != nullptr) setenv("HOME", keptHome.c_str(), 1);
+  else unsetenv("HOME");
+  if (!ran || exitCode != 0) return {};
+  return ReadFile((folder / "canon.txt").string());
+}
+
+TEST_F(ProgramRun, PhotoWizardFromAPictureToDinIso) {
+  const fs::path picture = root_ / "stripes.bmp";
+  MakePicture(picture);
+  const fs::path shot = root_ / "step4.png";
+  const RunResult r = Run(WizardToTheRaster(picture) + "shot " + shot.string() + "\n" + Click(kWizardX, WizardY(5)) +
+                              ExportDinIsoAutomatic(WizardY(5)) + "wait 500\nclose\nanswer yes\n",
+                          "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "message box answered ok: Holvane: Noch nicht verf"), 2) << r.stderrText;
+
+  // The point raster of the stripes: its records as the golden list.
+  const std::string got = Lines(test_support::ReadFileBytes((program_ / "WLayer0.TMP").string()));
+  const std::string golden = std::string(HOLVANE_TEST_FIXTURES) + "/raster/wizard_stripes.txt";
+  if (std::getenv("HOLVANE_REGENERATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << got;
+  EXPECT_EQ(got, ReadFile(golden));
+
+  // The wizard stood at the export step: its entry in black, the raster method's in grey.
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(ReadRgb(shot, rgb));
+  EXPECT_GT(DarkPixelsOfEntry(rgb, 5), 20);
+  EXPECT_EQ(DarkPixelsOfEntry(rgb, 4), 0);
+
+  // The NC program for DIN/ISO: a plunge per point of the raster.
+  const std::string canon = Canon(program_ / "Default.TAP", root_);
+  ASSERT_FALSE(canon.empty()) << ReadFile((program_ / "Default.TAP").string());
+  EXPECT_EQ(Count(canon, "STRAIGHT_FEED"), 2 * Count(got, "\n12 "));
+}
+
+// A no to the exit question keeps the tool paths: the export still finds them.
+TEST_F(ProgramRun, NoToTheExitQuestionKeepsTheToolPaths) {
+  const fs::path picture = root_ / "stripes.bmp";
+  MakePicture(picture);
+  const RunResult r = Run(WizardToTheRaster(picture) + Click(kWizardX, WizardY(9)) + "close\nanswer no\nwait 1000\n" +
+                              Click(600, 400, " right") + Click(kMenuX, MenuY(10)) + ExportDinIsoAutomatic(MenuY(10)) +
+                              "close\nanswer yes\n",
+                          "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "exit question answered no"), 1);
+  EXPECT_GT(fs::file_size(program_ / "Default.TAP"), 1000u);
+}
+
+// Every line of the main side menu (block 2), each answered, "Beenden"
+// last: each command is journalled once, each works or says that it is not
+// available yet, and no box is blank.
+TEST_F(ProgramRun, EverySideMenuLineAnswers) {
+  const fs::path picture = root_ / "stripes.bmp";
+  MakePicture(picture);
+  const fs::path infoShot = root_ / "info.png";
+  auto line = [](int n, const std::string& then = "") { return Click(kMenuX, MenuY(n)) + then; };
+  const std::string right = Click(600, 400, " right");
+  const std::string script =
+      "wait 2500\n" + Click(kWizardX, WizardY(9)) +        // end the wizard
+      line(0, right) + line(1, right) +                     // both wizards, closed again
+      "click " + std::to_string(kMenuX) + " " + std::to_string(MenuY(2)) + "\nfile-dialog " + picture.string() +
+      "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) +
+      line(3, "answer ok\n") + line(4, "answer ok\n") + line(5, "answer ok\n") +
+      line(6, "wait 500\n" + Click(kMenuX, 409) + "wait 1500\n") +  // point raster: OK
+      line(7, "wait 500\n" + Click(kMenuX, 493) + "wait 1500\n") +  // dither: OK
+      line(8, "answer ok\n") + line(9, "answer ok\n") + line(10, right) +
+      line(11, "answer ok\n") + line(12, "key Esc\nwait 500\n") +     // no picture named; the options form
+      line(13, "answer ok\n") + line(14, "answer ok\n") + line(15, "answer ok\n") +
+      line(16, right) + line(17, right) + line(18, right) + line(19) + line(20) +
+      line(21, "shot " + infoShot.string() + "\n") + line(22, "key Esc\nwait 500\n" + right) + line(23, right) +
+      line(24) + line(25, "answer yes\n");
+  const RunResult r = Run(script, "1280x800", "de_DE.UTF-8", {"HOLVANE_OPEN_COMMAND=/bin/true"});
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
+  for (int code : {1753, 1754, 1755, 1741, 1738, 1790, 1763, 1764, 1765, 1793, 9927, 1703, 1704,
+                   1740, 1762, 1702, 1750, 1705, 1104, 632, 636, 944, 1092, 7901, 7940, 9999}) {
+    char head[16];
+    std::snprintf(head, sizeof head, "#%04d : ", code);
+    EXPECT_EQ(Count(journal, head), 1) << code << "\n" << journal;
+  }
+  // The not-yet messages of the relief operations and methods, 2357 and 42.
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 7) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Kein Bild gew"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Keine Daten vorhanden!"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Error: \n"), 0);
+  // The tool table's line says so in the info line (red text at the top left).
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(ReadRgb(infoShot, rgb));
+  int red = 0;
+  for (int y = 30; y < 48; ++y)
+    for (int x = 4; x < 200; ++x) {
+      const uint8_t* p = rgb.data() + (size_t(y) * 1280 + size_t(x)) * 3;
+      red += p[0] > 150 && p[1] < 100 && p[2] < 100;
+    }
+  EXPECT_GT(red, 30);
+}
+
+}  // namespace
