@@ -48,9 +48,11 @@ std::string WizardToTheRaster(const fs::path& picture) {
 }
 
 // The export menu of the tool path, opened by a click at y (it stands 32
-// pixels above the pointer): "DIN/ISO automatisch", then closed.
-std::string ExportDinIsoAutomatic(int y) {
-  return "wait 500\n" + Click(1190, y + 26) + "wait 1500\n" + Click(600, 400, " right");
+// pixels above the pointer): its first entry, the latest export "DIN/ISO",
+// asks for the NC file; then the menu is closed.
+std::string ExportDinIso(int y, const fs::path& ncFile) {
+  return "wait 500\nclick 1190 " + std::to_string(y + 2) + "\nfile-dialog " + ncFile.string() + "\nwait 1500\n" +
+         Click(600, 400, " right");
 }
 
 bool ReadRgb(const fs::path& png, std::vector<uint8_t>& rgb) {
@@ -118,7 +120,7 @@ TEST_F(ProgramRun, PhotoWizardFromAPictureToDinIso) {
   MakePicture(picture);
   const fs::path shot = root_ / "step4.png";
   const RunResult r = Run(WizardToTheRaster(picture) + "shot " + shot.string() + "\n" + Click(kWizardX, WizardY(5)) +
-                              ExportDinIsoAutomatic(WizardY(5)) + "wait 500\nclose\nanswer yes\n",
+                              ExportDinIso(WizardY(5), program_ / "JOB.TXT") + "wait 500\nclose\nanswer yes\n",
                           "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "message box answered ok: Holvane: Noch nicht verf"), 2) << r.stderrText;
@@ -136,8 +138,8 @@ TEST_F(ProgramRun, PhotoWizardFromAPictureToDinIso) {
   EXPECT_EQ(DarkPixelsOfEntry(rgb, 4), 0);
 
   // The NC program for DIN/ISO: a plunge per point of the raster.
-  const std::string canon = Canon(program_ / "Default.TAP", root_);
-  ASSERT_FALSE(canon.empty()) << ReadFile((program_ / "Default.TAP").string());
+  const std::string canon = Canon(program_ / "JOB.TXT", root_);
+  ASSERT_FALSE(canon.empty()) << ReadFile((program_ / "JOB.TXT").string());
   EXPECT_EQ(Count(canon, "STRAIGHT_FEED"), 2 * Count(got, "\n12 "));
 }
 
@@ -146,12 +148,12 @@ TEST_F(ProgramRun, NoToTheExitQuestionKeepsTheToolPaths) {
   const fs::path picture = root_ / "stripes.bmp";
   MakePicture(picture);
   const RunResult r = Run(WizardToTheRaster(picture) + Click(kWizardX, WizardY(9)) + "close\nanswer no\nwait 1000\n" +
-                              Click(600, 400, " right") + Click(kMenuX, MenuY(10)) + ExportDinIsoAutomatic(MenuY(10)) +
-                              "close\nanswer yes\n",
+                              Click(600, 400, " right") + Click(kMenuX, MenuY(10)) +
+                              ExportDinIso(MenuY(10), program_ / "JOB.TXT") + "close\nanswer yes\n",
                           "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "exit question answered no"), 1);
-  EXPECT_GT(fs::file_size(program_ / "Default.TAP"), 1000u);
+  EXPECT_GT(fs::file_size(program_ / "JOB.TXT"), 1000u);
 }
 
 // Every line of the main side menu (block 2), each answered, "Beenden"
