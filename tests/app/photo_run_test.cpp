@@ -174,7 +174,10 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
       line(6, "wait 500\n" + Click(kMenuX, 409) + "wait 1500\n") +  // point raster: OK
       line(7, "wait 500\n" + Click(kMenuX, 493) + "wait 1500\n") +  // dither: OK
       line(8, "answer ok\n") + line(9, "answer ok\n") + line(10, right) +
-      line(11, "answer ok\n") + line(12, "key Esc\nwait 500\n") +     // no picture named; the options form
+      // Direct to NC with no picture named: the file dialog, cancelled, then
+      // the box; the options form.
+      "click " + std::to_string(kMenuX) + " " + std::to_string(MenuY(11)) + "\nfile-dialog\nanswer ok\n" +
+      line(12, "key Esc\nwait 500\n") +
       line(13, "answer ok\n") + line(14, "answer ok\n") + line(15, "answer ok\n") +
       line(16, right) + line(17, right) + line(18, right) + line(19) + line(20) +
       line(21, "shot " + infoShot.string() + "\n") + line(22, "key Esc\nwait 500\n" + right) + line(23, right) +
