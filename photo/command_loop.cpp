@@ -18,6 +18,7 @@
 #include "ui/info_box.hpp"
 #include "photo/export_hooks.hpp"
 #include "drawing/selection.hpp"
+#include "drawing/tool_library.hpp"
 #include "drawing/work_files.hpp"
 #include "relief/picture_import.hpp"
 #include "ui/info_lines.hpp"
@@ -57,6 +58,7 @@ void ExportToolPath() {
   core::CommandCode = 0;
 }
 constexpr uint16_t kCmdImportPicture = 1755;
+constexpr uint16_t kCmdSaveToolLibrary = 3095, kCmdLoadToolLibrary = 3096;
 
 void SetBlock3Byte(int offset, uint8_t value) {
   uint8_t b[120];
@@ -83,6 +85,8 @@ void ExecuteCommand(uint16_t code) {
     case kCmdExportToolPath:
     case kCmdExportToolPath2: ExportToolPath(); break;
     case kCmdImportPicture: relief::ImportImageAsRelief(true); break;
+    case kCmdSaveToolLibrary: drawing::SaveToolLibraryFile(); break;
+    case kCmdLoadToolLibrary: drawing::LoadToolLibraryFile(); break;
     default: break;
   }
 }
