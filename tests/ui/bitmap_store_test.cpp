@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 // menus, picture buttons of window headers and of the screen-button row,
 // the stepper buttons, the status pictures, the logo of the menu line, the
 // picture of the export menu; the relief palette menu's picture and the
-// relief info panel's icons.
+// relief info panel's icons; the pictures of the render and volume views'
+// menus.
 const char* const kNamedKeywords[] = {
     "MarkAbLi", "MarkAb", "MarkAbRe", "MarkLinks", "MarkRechts", "MarkSuch", "MarkHoch", "MarkHochR",
     "MarkStPkt", "GrafikZoomP", "GrafikZoomM", "GrafikNorm", "GrafikNeu", "FRSpur", "MarkF2", "Abbruch",
@@ -38,7 +39,9 @@ const char* const kNamedKeywords[] = {
     "GRAFIKALLES", "HANDVERSCH", "GRAFIKAUSW", "GrafikHintG", "KHilfe1", "UnDo", "ReDo", "SPEICHE", "EXPORTFR",
     "Printer16", "StepMinus", "StepPlus", "_LDAktion", "_LDFrei", "_LDGLayer3D", "_LDGLayer2D", "_LDWLayer",
     "_LDNotWLayer", "_Holvane", "ExportBild", "ReliefFarben", "ReliefRaster", "AbmessungXY", "ABLinksUnten",
-    "ABRechtsOben", "VerzerrenXYZ", "AKTNAVIG",
+    "ABRechtsOben", "VerzerrenXYZ", "AKTNAVIG", "Zeichnung", "Kontrast", "RenderBild", "VOLUMENANSICHT",
+    "ProjNormZoom", "RenderLicht", "RasterCut", "GrafikZoomP", "EXPGRAFI", "GRENZEN", "PaletteAusw", "CursPosZ",
+    "RelHoehenLin", "SpeichUnter",
 };
 
 // The arguments of the call whose "(" is at `open`, split at the commas of
