@@ -135,26 +135,6 @@ ui::TChoiceMenu& RenderMenu() {
   return menu;
 }
 
-void FillRenderMenu(ui::TChoiceMenu& m, const TRenderSettings& s, bool angleSet) {
-  static constexpr int16_t kSizeTexts[] = {kTextNormal, kTextFine};
-  // Option 1 smooths most, 3 not at all: the labels say so.
-  static constexpr int16_t kSmoothingTexts[] = {kTextMaximum, kTextMedium, kTextOff};
-  static constexpr int16_t kHeightTexts[] = {kTextLow, kTextNormal, kTextStrong, kTextVeryStrong};
-  m.title = Text(kTextView);
-  m.entries[0] = Text(kTextAngles);
-  m.entries[1] = Text(kTextLight);
-  m.entries[2] = Text(kTextResolution) + " " + Text(kSizeTexts[InRange(s.sizeOption, 1, 2, 1) - 1]);
-  m.entries[3] = Text(kTextSmoothing) + " " + Text(kSmoothingTexts[InRange(s.smoothing, 1, 3, 3) - 1]);
-  m.entries[4] = Text(kTextContrast) + " " + Text(kHeightTexts[InRange(s.heightCode, 1, 4, 2) - 1]);
-  m.entries[5] = Text(kTextZoom);
-  m.entries[6] = Text(kTextExport);
-  const char* const pictures[] = {"ProjNormZoom", "RenderLicht", "RasterCut", "Zeichnung", "Kontrast", "GrafikZoomP",
-                                  "EXPGRAFI"};
-  for (size_t i = 0; i < 7; ++i) m.pictureKeys[i] = pictures[i];
-  // The height factor only shows in a tilted or turned view.
-  m.attributes[4] = angleSet ? 17 : 19;
-}
-
 // ---- The light dialog ---------------------------------------------------------------------
 
 // Pad steps of WX and WY (degrees) in reading order; the centre edits A.
@@ -547,6 +527,26 @@ bool RunRenderLightDialog(core::TPathRecord& light) {
   s.lightX = wx, s.lightY = wy, s.lightDistance = a;
   WriteRenderSettings(s);
   return true;
+}
+
+void FillRenderMenu(ui::TChoiceMenu& m, const TRenderSettings& s, bool angleSet) {
+  static constexpr int16_t kSizeTexts[] = {kTextNormal, kTextFine};
+  // Option 1 smooths most, 3 not at all: the labels say so.
+  static constexpr int16_t kSmoothingTexts[] = {kTextMaximum, kTextMedium, kTextOff};
+  static constexpr int16_t kHeightTexts[] = {kTextLow, kTextNormal, kTextStrong, kTextVeryStrong};
+  m.title = Text(kTextView);
+  m.entries[0] = Text(kTextAngles);
+  m.entries[1] = Text(kTextLight);
+  m.entries[2] = Text(kTextResolution) + " " + Text(kSizeTexts[InRange(s.sizeOption, 1, 2, 1) - 1]);
+  m.entries[3] = Text(kTextSmoothing) + " " + Text(kSmoothingTexts[InRange(s.smoothing, 1, 3, 3) - 1]);
+  m.entries[4] = Text(kTextContrast) + " " + Text(kHeightTexts[InRange(s.heightCode, 1, 4, 2) - 1]);
+  m.entries[5] = Text(kTextZoom);
+  m.entries[6] = Text(kTextExport);
+  const char* const pictures[] = {"ProjNormZoom", "RenderLicht", "RasterCut", "Zeichnung", "Kontrast", "GrafikZoomP",
+                                  "EXPGRAFI"};
+  for (size_t i = 0; i < 7; ++i) m.pictureKeys[i] = pictures[i];
+  // The height factor only shows in a tilted or turned view.
+  m.attributes[4] = angleSet ? 17 : 19;
 }
 
 void ResetRenderViewState() {

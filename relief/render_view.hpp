@@ -11,6 +11,7 @@
 #include "core/app_shell.hpp"
 #include "core/path_records.hpp"
 #include "relief/relief_grids.hpp"
+#include "ui/choice_menu.hpp"
 
 namespace relief {
 
@@ -62,6 +63,10 @@ bool ShowReliefRender(const TRenderOptions& options, int16_t displayMode);
 
 // The interactive view of the work relief (error text 42 without one).
 void RunReliefRenderView();
+// The view's menu as it shows the options; entry 5 (the height factor) is
+// greyed while neither angle is set.
+void FillRenderMenu(ui::TChoiceMenu& menu, const TRenderSettings& settings, bool angleSet);
+
 // The light dialog: WX, WY by the pad, A by the stepping dialog; OK writes
 // them into block 5 and the light (kind 12); Esc leaves light kind 0. True
 // when accepted.
