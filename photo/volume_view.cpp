@@ -29,6 +29,7 @@
 #include "ui/choice_menu.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/progress_bar.hpp"
+#include "ui/view_input.hpp"
 
 namespace photo {
 
@@ -136,22 +137,29 @@ int16_t ChooseRemovalResolution(int16_t current) {
   return kSeriesResolution;  // left without a choice: the series
 }
 
+void FillVolumeViewMenu(ui::TChoiceMenu& menu, const TVolumeSettings& s) {
+  HintLines()[0] = Text(kTextHint1), HintLines()[1] = Text(kTextHint2);
+  menu.title = Text(kTextVolumeView);
+  menu.pictureName = "VOLUMENANSICHT", menu.pictureWidth = 60, menu.pictureHeight = 40;
+  menu.noteLines = &HintLines();
+  menu.entries[0] = Text(kTextLimits) + ": " + Text(s.limits != 0 ? kTextOn : kTextOff);
+  menu.entries[1] = Text(kTextResolution) + ": " + Text(kResolutionTexts[size_t(s.resolution)]);
+  menu.entries[2] = Text(kTextStart);
+  menu.pictureKeys[0] = "GRENZEN", menu.pictureKeys[1] = "RasterCut", menu.pictureKeys[2] = "OK";
+}
+
 bool RunVolumeViewMenu(TVolumeSettings& s) {
   ui::TChoiceMenu& menu = VolumeMenu();
   menu.x = core::MouseX, menu.y = int16_t(core::MouseY - 32);
-  HintLines()[0] = Text(kTextHint1), HintLines()[1] = Text(kTextHint2);
   for (;;) {
-    menu.title = Text(kTextVolumeView);
-    menu.pictureName = "VOLUMENANSICHT", menu.pictureWidth = 60, menu.pictureHeight = 40;
-    menu.noteLines = &HintLines();
-    menu.entries[0] = Text(kTextLimits) + ": " + Text(s.limits != 0 ? kTextOn : kTextOff);
-    menu.entries[1] = Text(kTextResolution) + ": " + Text(kResolutionTexts[size_t(s.resolution)]);
-    menu.entries[2] = Text(kTextStart);
-    menu.pictureKeys[0] = "GRENZEN", menu.pictureKeys[1] = "RasterCut", menu.pictureKeys[2] = "OK";
+    FillVolumeViewMenu(menu, s);
     ui::RunChoiceMenu(menu);
     switch (menu.selection) {
       case 1: s.limits = s.limits != 0 ? 0 : 1; break;
-      case 2: s.resolution = ChooseRemovalResolution(s.resolution); break;
+      case 2:
+        s.resolution = ChooseRemovalResolution(s.resolution);
+        ui::WaitMouseRelease();  // the right button that left the list leaves it alone
+        break;
       case 3: return true;
       default: return false;
     }

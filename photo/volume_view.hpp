@@ -10,6 +10,7 @@
 
 #include "core/path_records.hpp"
 #include "core/tool_record.hpp"
+#include "ui/choice_menu.hpp"
 
 namespace photo {
 
@@ -26,6 +27,8 @@ inline constexpr int16_t kSeriesResolution = 6;
 // for 0-5, any other 1.
 float RemovalCellFactor(int16_t resolution);
 
+// The volume view's menu as it shows the settings.
+void FillVolumeViewMenu(ui::TChoiceMenu& menu, const TVolumeSettings& settings);
 // The menu of the volume view at the mouse; true when the user started the
 // simulation (entry 3), false when the menu was left.
 bool RunVolumeViewMenu(TVolumeSettings& settings);
