@@ -126,12 +126,11 @@ float RemovalCellFactor(int16_t resolution) {
 
 // ---- Menus -----------------------------------------------------------------------------------
 
-int16_t ChooseRemovalResolution(int16_t current) {
+int16_t ChooseRemovalResolution() {
   ui::TChoiceMenu menu;
   menu.x = core::MouseX, menu.y = int16_t(core::MouseY - 32);
   menu.title = Text(kTextResolution);
   for (size_t i = 0; i < kResolutionTexts.size(); ++i) menu.entries[i] = Text(kResolutionTexts[i]);
-  (void)current;
   ui::RunChoiceMenu(menu);
   if (menu.selection >= 1 && menu.selection <= int16_t(kResolutionTexts.size())) return int16_t(menu.selection - 1);
   return kSeriesResolution;  // left without a choice: the series
@@ -157,7 +156,7 @@ bool RunVolumeViewMenu(TVolumeSettings& s) {
     switch (menu.selection) {
       case 1: s.limits = s.limits != 0 ? 0 : 1; break;
       case 2:
-        s.resolution = ChooseRemovalResolution(s.resolution);
+        s.resolution = ChooseRemovalResolution();
         ui::WaitMouseRelease();  // the right button that left the list leaves it alone
         break;
       case 3: return true;

@@ -34,7 +34,7 @@ void FillVolumeViewMenu(ui::TChoiceMenu& menu, const TVolumeSettings& settings);
 bool RunVolumeViewMenu(TVolumeSettings& settings);
 // The resolutions 0-5 and the series; leaving the menu without a choice
 // selects the series.
-int16_t ChooseRemovalResolution(int16_t current);
+int16_t ChooseRemovalResolution();
 
 // One pass: a new relief over the box whose cells span the resolution's
 // pixels, cut by the path. False when cancelled (Esc, no usable tool, a

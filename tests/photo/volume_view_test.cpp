@@ -161,4 +161,26 @@ TEST_F(VolumeView, EveryRoadLeavesTheUserReliefAlone) {
   ExpectUserReliefKept();
 }
 
+// Esc within a pass brings back the relief before it (the previous pass of
+// a series); the user's relief is untouched when the preview ends.
+TEST_F(VolumeView, EscInAPassBringsThePassBeforeBack) {
+  Records moves = {{11, 1, 1, 0}};
+  for (int i = 0; i < 40000; ++i) moves.push_back({12, 1 + (i % 2) * 18.0f, 1 + i * 0.00045f, 0.5f});
+  const std::string path = WritePath("long.TMP", WithTool(moves));
+  Screen("wait 100000\n");
+  core::TBox3D box{};
+  box.max = {0, 20, 20, 1};
+  {
+    relief::TPreviewRelief preview;
+    core::TToolRecord tool{};
+    ASSERT_TRUE(photo::SimulatePathOnNewRelief(path, tool, false, box, 5, 0, false));
+    const std::vector<uint8_t> first = test_support::ReadFileBytes(relief::ReliefWorkFileName());
+    Screen("key Esc\nanswer yes\nwait 100000\n");
+    EXPECT_FALSE(photo::SimulatePathOnNewRelief(path, tool, false, box, 4, 0, false));
+    EXPECT_EQ(core::IoErrorCode, 1);
+    EXPECT_EQ(test_support::ReadFileBytes(relief::ReliefWorkFileName()), first);
+  }
+  ExpectUserReliefKept();
+}
+
 }  // namespace
