@@ -92,7 +92,8 @@ bool MakeCutterProfile(const std::vector<TPathRecord>& points, TCutterProfile& p
   float reach = -INFINITY;
   for (int k = kLastHeight; k >= 0; --k) profile.reach[size_t(k)] = reach = std::max(reach, profile.table.heights[k]);
   const float length = profile.table.length, step = profile.table.step;
-  profile.usable = length > 0.0f && step > 0.0f && Finite(length) && Finite(profile.top);
+  // A step so small that its inverse overflows would give no index.
+  profile.usable = length > 0.0f && step > 0.0f && Finite(length) && Finite(1.0f / step) && Finite(profile.top);
   return profile.usable;
 }
 
@@ -149,8 +150,12 @@ void TDepthCutter::StampToolAt(float x, float y, float z) {
     const float dy2 = float(dy * dy), dx0 = float(ox_ + double(first) * sx_ - x), sx = float(sx_);
     for (int32_t j = first; j <= last; ++j) {
       const float dx = dx0 + float(j - first) * sx;
-      const int32_t k = int32_t(std::sqrt(dx * dx + dy2) * invStep);
-      if (k < limit) CutCell(cells[j], heights[k] - lift);
+      // Compared as a float first: an index too large for an integer, or
+      // not a number, cuts nothing.
+      const float u = std::sqrt(dx * dx + dy2) * invStep;
+      if (!(u < float(limit))) continue;
+      const int32_t k = int32_t(u);
+      CutCell(cells[j], heights[k] - lift);
     }
   }
 }
@@ -202,7 +207,7 @@ void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) 
         const double s = std::clamp(x * ux + sc, 0.0, length), q = -x * uy + qc;
         const float d = float(std::fabs(q));
         if (d > lengthD) continue;  // only where rounding widened the band
-        const float u = std::min(d * invStep, float(kLastHeight));
+        const float u = std::min(d * invStep, float(kLastHeight));  // d and invStep are finite: no NaN
         const int32_t i = std::min(int32_t(u), kLastHeight - 1);
         if (i >= limit) continue;
         const float p = heights[i] + (u - float(i)) * (heights[i + 1] - heights[i]);
@@ -239,7 +244,7 @@ namespace {
 class TPathReader {
  public:
   TPathReader(relief::TReliefGrid& grid, core::TToolRecord& tool, const TRemovalOptions& options)
-      : grid_(grid), tool_(tool), options_(options), profile_(std::make_unique<TCutterProfile>()),
+      : tool_(tool), options_(options), profile_(std::make_unique<TCutterProfile>()),
         cutter_(grid, *profile_) {
     batch_.reserve(kRemovalBatchRecords);
     if (options.toolUsable) UseTool();
@@ -264,7 +269,6 @@ class TPathReader {
   void ResolvePendingArc(const TPathRecord* next);
   float EffectiveZ(const TPathRecord& r) const { return r.kind == 10 ? depth_ : r.z; }
 
-  relief::TReliefGrid& grid_;
   core::TToolRecord& tool_;
   const TRemovalOptions& options_;
   std::unique_ptr<TCutterProfile> profile_;

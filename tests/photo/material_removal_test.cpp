@@ -204,4 +204,18 @@ TEST_F(MaterialRemoval, PointsNotFiniteOrFarAwayCutNothing) {
   for (int16_t c : g.raw) ASSERT_EQ(c, -32767);
 }
 
+// A cutter so small that the table's step has no finite inverse is no
+// cutter (it once turned a distance of 0 into an index out of the table).
+TEST_F(MaterialRemoval, ACutterOfNoMeasurableSizeCutsNothing) {
+  TToolRecord speck = Tool(0, 30, 0, 1e-41f, 1);
+  photo::TCutterProfile profile;
+  photo::MakeCutterProfile(photo::BuildToolProfile(speck), profile);
+  EXPECT_FALSE(profile.usable);
+  relief::TReliefGrid g = Grid(11, 0.1f);
+  photo::TDepthCutter cutter(g, profile);
+  cutter.StampToolAt(0.5f, 0.5f, 1);
+  cutter.SweepSegment({12, 0.5f, 0.5f, 1}, {12, 0.8f, 0.5f, 1});
+  for (int16_t c : g.raw) ASSERT_EQ(c, -32767);
+}
+
 }  // namespace
