@@ -229,16 +229,25 @@ void VectorFileBox2DBuffered(const std::string& fileName, bool forceScan, core::
   VectorFileBox2D(fileName, forceScan, box);
 }
 
+namespace {
+
+// The fields are packed: they are compared as copies, never bound to a
+// reference (std::min and std::max take references), with their results.
+float Lesser(float a, float b) { return b < a ? b : a; }
+float Greater(float a, float b) { return a < b ? b : a; }
+
+}  // namespace
+
 void MergeBoxes2D(const core::TBox2D& a, const core::TBox2D& b, core::TBox2D& out) {
-  const core::TBox2D r{{a.min.kind, std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
-                       {a.max.kind, std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+  const core::TBox2D r{{a.min.kind, Lesser(a.min.x, b.min.x), Lesser(a.min.y, b.min.y)},
+                       {a.max.kind, Greater(a.max.x, b.max.x), Greater(a.max.y, b.max.y)}};
   out = r;
 }
 
 void UnionExtents(const core::TBox3D& a, const core::TBox3D& b, core::TBox3D& out) {
   const core::TBox3D r{
-      {a.min.kind, std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)},
-      {a.max.kind, std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
+      {a.min.kind, Lesser(a.min.x, b.min.x), Lesser(a.min.y, b.min.y), Lesser(a.min.z, b.min.z)},
+      {a.max.kind, Greater(a.max.x, b.max.x), Greater(a.max.y, b.max.y), Greater(a.max.z, b.max.z)}};
   out = r;
 }
 
