@@ -704,6 +704,11 @@ bool CopyWholeFile(const std::string& from, const std::string& to) {
     Fail(1001, Arrow(" -> Reset() " + from));
     return false;
   }
+  return WriteWholeFile(to, bytes);
+}
+
+bool WriteWholeFile(const std::string& to, std::string_view bytes) {
+  int err = 0;
   if (!TakeFault(FaultPoint::Write, err)) err = platform::WriteFileReplacing(to, bytes);
   if (!Primitive(FaultPoint::None, err)) {
     Fail(1011, Arrow(" -> BlockWrite()"));

@@ -15,6 +15,7 @@
 // 0 on success) until CheckIOResult or the quiet set reads it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/file_stream.hpp"
 #include "platform/files.hpp"
@@ -149,6 +150,9 @@ void DeleteFileIfPresent(const std::string& name);  // silent
 // Byte copy of a whole file in place of the target (temporary file, rename);
 // false with IoErrorCode set on failure, the target unchanged.
 bool CopyWholeFile(const std::string& from, const std::string& to);
+// The bytes as a whole file in place of the target, the same way; false with
+// IoErrorCode 1011 (reported) on failure, the target unchanged.
+bool WriteWholeFile(const std::string& to, std::string_view bytes);
 // Adds a whole file to the end of the target (created when missing); a
 // failure cuts the target back to its old length, so it never keeps half a
 // copy. false with IoErrorCode set on failure.

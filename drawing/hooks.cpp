@@ -45,6 +45,7 @@ void WireStartUp() {
   h.FreeClipUnitBuffer = FreeClipUnitBuffer;
   h.RedrawView = RedrawView;
   h.ZoomToExtents = ZoomToExtents;
+  h.ViewNavigatorPad = ViewNavigatorPad;
   h.ShowPathError = ShowPathError;
   h.DeleteReliefSafetyFiles = DeleteReliefSafetyFiles;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };

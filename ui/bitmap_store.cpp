@@ -584,6 +584,48 @@ void DrawToolObject(TSketch& k) {
   k.Shape({{6, 5}, {10, 5}, {8, 9}}, kBrass);
 }
 
+// A pencil line drawing, 16 x 16: the smoothing entry of the render view.
+void DrawLineDrawing(TSketch& k) {
+  k.Box(1, 1, 14, 14, kPaper);
+  k.Frame(1, 1, 14, 14, kGrey);
+  k.Arc(8, 12, 6, 1.2, 190, 350, kNavy);
+  k.Line(3, 5, 12, 5, kBlue);
+}
+
+// Half dark, half light in a circle: the contrast entry.
+void DrawContrast(TSketch& k) {
+  k.Disc(8, 8, 7, kBlack);
+  k.Shape({{8, 0.5}, {16, 0.5}, {16, 15.5}, {8, 15.5}}, kPaper);
+  k.Ring(8, 8, 6.5, 7.5, kBlack);
+}
+
+// A lit relief seen at an angle under a lamp, 160 x 200: the light dialog.
+void DrawRenderPicture(TSketch& k) {
+  for (int y = 0; y < 200; ++y) k.Line(0, y, 159, y, (0xE8ECF4 - 0x000101 * uint32_t(y / 8)) & 0xFFFFFF);
+  k.Frame(0, 0, 159, 199, kGrey);
+  k.Disc(40, 36, 14, kGold);
+  k.Disc(40, 36, 9, 0xFFF0A0);
+  for (int i = 0; i < 6; ++i) k.Line(52 + 6 * i, 48 + 8 * i, 56 + 6 * i, 53 + 8 * i, kOrange);
+  k.Shape({{10, 170}, {60, 110}, {150, 130}, {110, 190}}, kGrey);
+  k.Shape({{60, 110}, {95, 140}, {150, 130}}, kFace);
+  k.Shape({{10, 170}, {60, 110}, {75, 150}}, 0xB0B0B8);
+  k.Shape({{75, 150}, {95, 140}, {110, 190}}, kDark);
+  k.Line(10, 170, 110, 190, kBlack);
+  k.Line(110, 190, 150, 130, kBlack);
+}
+
+// A cutter over a block with its groove, 60 x 40: the volume view.
+void DrawVolumeView(TSketch& k) {
+  for (int y = 0; y < 40; ++y) k.Line(0, y, 59, y, (0xF0F4FF - 0x010101 * uint32_t(y)) & 0xFFFFFF);
+  k.Frame(0, 0, 59, 39, kGrey);
+  k.Shape({{4, 26}, {40, 26}, {56, 18}, {20, 18}}, kBrass);
+  k.Shape({{4, 26}, {40, 26}, {40, 35}, {4, 35}}, 0xB08830);
+  k.Shape({{40, 26}, {56, 18}, {56, 27}, {40, 35}}, 0x906820);
+  k.Shape({{14, 24}, {34, 24}, {38, 22}, {18, 22}}, kDark);
+  k.Box(33, 3, 38, 14, kGrey);
+  k.Shape({{33, 14}, {38, 14}, {35.5, 21}}, kDark);
+}
+
 // The status pictures of the top menu line, 25 x 26.
 void StatusBack(TSketch& k) {
   k.Box(0, 0, 24, 25, kStatusBack);
@@ -714,6 +756,10 @@ const std::vector<TPictureRecipe>& Recipes() {
       {"ALLEFUNKT", 16, 16, DrawAllFormats},
       {"AbPosition", 16, 16, DrawStartPosition},
       {"WERKZEUGOBJ", 16, 16, DrawToolObject},
+      {"Zeichnung", 16, 16, DrawLineDrawing},
+      {"Kontrast", 16, 16, DrawContrast},
+      {"RenderBild", 160, 200, DrawRenderPicture},
+      {"VOLUMENANSICHT", 60, 40, DrawVolumeView},
       {"AUSWAHL", 16, 16, [](TSketch& k) { DrawCheckBox(k, true); }},
       {"NOTAUSW", 16, 16, [](TSketch& k) { DrawCheckBox(k, false); }},
       {"Parameter", 16, 16, DrawSliders},
