@@ -62,8 +62,9 @@ class ScriptRunner {
   // advanceClock). None when the script has no answer for it.
   // Every answer is noted on stderr with the clock time, so that a scripted
   // run can be followed (and tests can count the questions).
+  // The box's text (UTF-8, lines apart by CR LF) follows the note.
   BoxAnswer TakeAnswer(bool exitQuestion, const std::function<void(uint32_t)>& advanceClock,
-                       const std::function<uint32_t()>& clock);
+                       const std::function<uint32_t()>& clock, std::string_view textUtf8 = {});
 
   // The name the next file dialog returns without showing itself.
   std::optional<std::string> TakeFileDialogName();

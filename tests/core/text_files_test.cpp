@@ -28,7 +28,9 @@ std::string Padded(const std::string& s) { return s + std::string(40 - s.size(),
 
 TEST(TextFiles, NumberedTextsAreFortyColumnLines) {
   const std::string de = ProgramFile("TRUV.TX0");
-  ASSERT_EQ(de.size(), 4025 * kLine);
+  // Up to the highest number in use: the catalogue and our own texts from 4100.
+  ASSERT_EQ(de.size() % kLine, 0u);
+  ASSERT_GE(de.size(), 4025 * kLine);
   for (size_t at = 0; at < de.size(); at += kLine) ASSERT_EQ(de.substr(at + 40, 2), "\r\n") << at / kLine;
   EXPECT_EQ(de.substr(420, 42), Padded("Programm beenden?") + "\r\n");
   EXPECT_EQ(de.substr(0, 40), std::string(40, ' '));
