@@ -57,10 +57,15 @@ constexpr uint16_t kTextSettingKept = 4101;
 int gBatchDepth = 0;
 std::vector<std::string> gRefusedFields;  // of the batch running
 
+// Each refused field is journalled as "field: length > capacity" when the
+// warning is shown (at start-up the journal is not open before).
 void WarnRefusedFields(std::vector<std::string> fields) {
   ShowWarningWhenReady([fields = std::move(fields)] {
     std::string text = LanguageText(kTextPathTooLong, -39);
-    for (const std::string& f : fields) text += "\r\n" + f;
+    for (const std::string& f : fields) {
+      LogFileError(0, f);
+      text += "\r\n" + f.substr(0, f.rfind(": "));
+    }
     return text + "\r\n" + LanguageText(kTextSettingKept, -39);
   });
 }
@@ -209,9 +214,9 @@ void MakeDefaultImage() {
 
 bool PathFitsField(std::string_view path, size_t capacity, const std::string& fieldName) {
   if (path.size() <= capacity) return true;
-  LogFileError(0, fieldName + ": " + std::to_string(path.size()) + " > " + std::to_string(capacity));
-  if (gBatchDepth > 0) gRefusedFields.push_back(fieldName);
-  else WarnRefusedFields({fieldName});
+  std::string refused = fieldName + ": " + std::to_string(path.size()) + " > " + std::to_string(capacity);
+  if (gBatchDepth > 0) gRefusedFields.push_back(std::move(refused));
+  else WarnRefusedFields({std::move(refused)});
   return false;
 }
 

@@ -81,6 +81,36 @@ TEST_F(ProgramRun, DamagedSettingsAreWarnedAboutOnTheScreenAndKept) {
   EXPECT_EQ(ReadFile((program_ / "TRUVBad.PAR").string()), damaged);
 }
 
+// A program folder deeper than a settings field can hold: the program starts
+// and keeps its files in that folder, nothing is written anywhere else, and
+// the path fields the folder does not fit are refused with a warning.
+TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
+  fs::path deep = root_;
+  while (deep.string().size() < 300) {
+    const size_t left = 300 - deep.string().size() - 1;
+    deep /= std::string(std::min<size_t>(left, 120), 'd');
+  }
+  ASSERT_EQ(deep.string().size(), 300u);
+  fs::create_directories(deep.parent_path());
+  fs::rename(program_, deep);
+  program_ = deep;
+  const RunResult r = Run("answer ok\nwait 3000\n");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "message box answered ok: Pfad zu lang"), 1) << r.stderrText;
+  EXPECT_NE(r.stderrText.find("TRUV.PAR, Block 9 |"), std::string::npos) << r.stderrText;
+  EXPECT_EQ(fs::file_size(program_ / "TRUV.PAR"), 63913u);
+  const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
+  EXPECT_NE(journal.find("Ende: "), std::string::npos);
+  EXPECT_EQ(Count(journal, "TRUV.PAR, Block 9: 301 > 255\r\n"), 1) << journal;
+  // Every file outside the program folder is the test's own.
+  for (const auto& e : fs::recursive_directory_iterator(root_)) {
+    if (!e.is_regular_file()) continue;
+    const std::string path = e.path().string();
+    if (path.rfind(program_.string() + "/", 0) == 0) continue;
+    EXPECT_TRUE(e.path() == root_ / "script.txt" || e.path() == root_ / "stderr.txt") << path;
+  }
+}
+
 TEST_F(ProgramRun, ScriptThatRunsOutEndsTheRunWithYes) {
   const RunResult r = Run("wait 2500\n");
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;

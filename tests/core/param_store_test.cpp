@@ -8,6 +8,7 @@
 
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
+#include "core/nc_settings.hpp"
 #include "core/param_defaults.hpp"
 #include "param_test_support.hpp"
 
@@ -219,6 +220,38 @@ TEST_F(ParamStore, SaveWithoutHardLinksCopiesTheOldFile) {
     EXPECT_EQ(FileBytes("TRUVAlt.PAR"), c.saved ? oldFile : oldAlt) << name;
     EXPECT_EQ(Warnings(), warnings + (c.saved ? 0 : 1)) << name;
   }
+}
+
+// A path is never cut to fit a settings field: a cut path names another
+// file. It is refused, the field keeps its value, and the warning names the
+// field; the factory defaults give one warning for all their fields.
+TEST_F(ParamStore, PathTooLongForItsFieldIsRefused) {
+  ShortString<20> field;
+  field.Set("/old/");
+  EXPECT_TRUE(SetPathField(field, std::string(20, 'p'), "Feld A"));
+  EXPECT_EQ(field.Get(), std::string(20, 'p'));
+  field.Set("/old/");
+  EXPECT_FALSE(SetPathField(field, std::string(21, 'p'), "Feld A"));
+  EXPECT_EQ(field.Get(), "/old/");
+  EXPECT_EQ(Warnings(), 1u);
+  EXPECT_EQ(Count(Journal(), "#0000 : Feld A: 21 > 20\r\n"), 1) << Journal();
+  {
+    const PathRefusalBatch batch;
+    EXPECT_FALSE(PathFitsField(std::string(30, 'p'), 20, "Feld B"));
+    EXPECT_FALSE(PathFitsField(std::string(40, 'p'), 20, "Feld C"));
+    EXPECT_EQ(Warnings(), 1u);
+  }
+  EXPECT_EQ(Warnings(), 2u);
+  EXPECT_EQ(Count(Journal(), "Feld C: 40 > 20"), 1) << Journal();
+  // Defaults in a program folder too deep for a field leave that one empty.
+  ProgramFolder = "/" + std::string(300, 'p') + "/";
+  ResetParamsToDefaults();
+  EXPECT_EQ(Warnings(), 3u);
+  TNcSettings nc;
+  ReadParamBlock(kNcSettingsBlock, &nc, int(sizeof nc));
+  EXPECT_EQ(nc.AutoNcOutputFile.length, 0);
+  EXPECT_EQ(nc.HandOverFolder.Get(), WorkFolder);
+  EXPECT_EQ(Count(Journal(), "TRUV.PAR, Block 14: AutoNcOutputFile: 313 > 255"), 1) << Journal();
 }
 
 TEST_F(ParamStore, ChangesReachTheDiskOnlyThroughTheSave) {
