@@ -21,9 +21,10 @@ namespace {
 constexpr uint32_t kPresentIntervalMs = 16;
 constexpr uint32_t kUndrawnCheckMs = 1000;
 constexpr uint32_t kForcedPumpMs = 100;
-// Less than a fifth of a millisecond between two peeks: the caller does
-// nothing but poll.
-constexpr double kSpinLimitDivisor = 5000;
+// Less than 50 microseconds between two peeks: the caller does nothing but
+// poll. (A computation looking for Esc between pieces of its work does more
+// between two looks, and is never held back.)
+constexpr double kSpinLimitDivisor = 20000;
 
 // 16 x 16 cursor pictures: '#' black, '.' white, ' ' transparent.
 constexpr std::array<const char*, 16> kReliefCursor = {
@@ -166,7 +167,8 @@ class SdlBackend final : public Backend {
   bool PeekMessage(Message& msg) override {
     // The caller's work between two peeks, smoothed: a loop that only polls
     // stays idle when the machine takes the core away for a moment.
-    const double callerWork = double(SDL_GetPerformanceCounter() - lastPeekEnd_);
+    const double perSecond = double(SDL_GetPerformanceFrequency());
+    const double callerWork = std::min(double(SDL_GetPerformanceCounter() - lastPeekEnd_), perSecond / 100);
     callerWork_ += (callerWork - callerWork_) / 8;
     const bool got = Peek(msg);
     lastPeekEnd_ = SDL_GetPerformanceCounter();
@@ -418,9 +420,10 @@ class SdlBackend final : public Backend {
 
   // The program draws straight into the surface, so a changed frame is
   // found by comparing it with the one last shown: far cheaper than handing
-  // an unchanged frame to the window system sixty times a second.
-  // Only a frame drawn on since the last look is compared; a frame changed
-  // some other way is still found within kUndrawnCheckMs.
+  // an unchanged frame to the window system sixty times a second. And only
+  // a frame drawn on since the last look is compared (the canvas counts its
+  // drawing); a frame changed some other way is still found within
+  // kUndrawnCheckMs.
   void PresentIfDue() {
     const uint32_t now = SDL_GetTicks();
     if (now - lastPresent_ < kPresentIntervalMs) return;
