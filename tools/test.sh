@@ -6,15 +6,16 @@
 # time of a two-core CI machine).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-source "$top/tools/setup_packages.sh"
-holvane_install_missing
-jobs=$(nproc)
-launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 stage_start=$SECONDS
 stage_done() {
-  echo "== $1: $((SECONDS - stage_start)) s"
+  echo "== $1: $((SECONDS - stage_start)) s (all stages so far: $SECONDS s)"
   stage_start=$SECONDS
 }
+source "$top/tools/setup_packages.sh"
+holvane_install_missing
+stage_done "Packages"
+jobs=$(nproc)
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 echo "== Release build and tests"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
