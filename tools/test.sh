@@ -24,8 +24,12 @@ ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
 stage_done "Release build and tests"
 
 echo "== Sanitizer build and tests"
+# -O1 and line tables only: what the sanitizers' reports need (file and line
+# of each frame), at about half the compile and link time of -O2 -g, the
+# largest stage of the script.
+lean=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLVANE_SANITIZE=ON \
-  -DHOLVANE_BENCH=OFF -DHOLVANE_WINDOW_TEST=OFF "${launcher[@]}"
+  -DHOLVANE_BENCH=OFF -DHOLVANE_WINDOW_TEST=OFF "${lean[@]}" "${launcher[@]}"
 cmake --build "$top/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
