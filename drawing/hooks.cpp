@@ -47,6 +47,7 @@ void WireStartUp() {
   h.ZoomToExtents = ZoomToExtents;
   h.ShowPathError = ShowPathError;
   h.DeleteReliefSafetyFiles = DeleteReliefSafetyFiles;
+  h.PickRectangleWithSnap = PickRectangleWithSnap;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;

@@ -20,6 +20,10 @@
 #include "drawing/selection.hpp"
 #include "drawing/work_files.hpp"
 #include "relief/picture_import.hpp"
+#include "relief/relief_files.hpp"
+#include "relief/relief_limits.hpp"
+#include "relief/relief_mirror.hpp"
+#include "relief/relief_scale_menu.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/options_dialog.hpp"
@@ -57,6 +61,7 @@ void ExportToolPath() {
   core::CommandCode = 0;
 }
 constexpr uint16_t kCmdImportPicture = 1755;
+constexpr uint16_t kCmdMirrorRotate = 1738, kCmdScaleRelief = 1740, kCmdReliefLimits = 1762, kCmdPreviousRelief = 1702;
 
 void SetBlock3Byte(int offset, uint8_t value) {
   uint8_t b[120];
@@ -83,6 +88,10 @@ void ExecuteCommand(uint16_t code) {
     case kCmdExportToolPath:
     case kCmdExportToolPath2: ExportToolPath(); break;
     case kCmdImportPicture: relief::ImportImageAsRelief(true); break;
+    case kCmdMirrorRotate: relief::ReliefMirrorRotateMenu(), relief::FitWorkAreaToRelief(); break;
+    case kCmdScaleRelief: relief::ReliefScaleMenu(true), relief::FitWorkAreaToRelief(); break;
+    case kCmdReliefLimits: relief::ReliefLimitsMenu(true); break;
+    case kCmdPreviousRelief: relief::AskRestoreReliefBackup(); break;
     default: break;
   }
 }

@@ -3,6 +3,7 @@
 // filled here.
 #include "relief/hooks.hpp"
 
+#include "core/app_shell.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_backup.hpp"
 #include "relief/display_palette.hpp"
@@ -10,9 +11,11 @@
 #include "relief/packed_relief.hpp"
 #include "relief/relief_display.hpp"
 #include "relief/relief_files.hpp"
+#include "relief/scan_bitmap.hpp"
 #include "relief/tiff_relief.hpp"
 #include "ui/display_mode_hooks.hpp"
 #include "ui/relief_previews.hpp"
+#include "ui/view_transform.hpp"
 
 namespace relief {
 
@@ -24,12 +27,16 @@ void InstallHooks() {
   h.FreeImageUnitBuffers = FreeImageUnitBuffers;
   h.ApplyPaletteFromSettings = ApplyPaletteFromSettings;
   core::UndoHooks.ReliefWorkName = [] { return ReliefWorkName; };
+  core::ShellHooks.SaveReliefAs = SaveReliefAs;
   ui::TDisplayModeHooks& d = ui::DisplayModeHooks;
   d.DrawReliefMode = DrawReliefMode;
   d.ReliefExtents = ReliefWorkExtents2D;
   d.SetGreyRampPalette = [](int16_t kind) { SetGreyRampPalette(kind); };
   d.SetContrastGreyRamp = SetContrastGreyRamp;
   d.ApplyScreenColorScheme = ApplyScreenColorScheme;
+  // Mode 12: the scan bitmap on the box the view was just fitted to.
+  d.DrawScanBitmap = [] { DrawScanBitmap(ui::CurrentViewBox); };
+  d.ScanBitmapExtents = ScanBitmapExtent;
   // The file dialog's previews of packed reliefs and TIFF pictures.
   ui::ReliefPreviewHooks.unpackReliefFile = [](const std::string& packed, const std::string& relief) {
     UnpackReliefFile(packed, relief);
