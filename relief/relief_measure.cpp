@@ -231,7 +231,8 @@ void RunReliefHeightLine() {
   CheckReliefHeader(h);
   if (core::HasFloatRows(h) || !core::ReliefSizeFits(h, file.ByteSize())) return;
   const TReliefRaster r = ReliefScreenRaster(h);
-  if (!r.Drawable() || h.RawMax <= h.RawMin || r.visibleColumns < 1) return;
+  // One visible cell is enough: a relief of one column has a profile too.
+  if (r.width <= 0 || h.RawMax <= h.RawMin || r.visibleColumns < 1) return;
   TReliefColumnTable table;
   ColumnTableByScale(r.width, r.visibleColumns, table, h.StepX);
   THeightStrip s;
