@@ -22,6 +22,7 @@ namespace relief {
 namespace {
 
 constexpr uint16_t kTextCaption = 1736;
+constexpr int16_t kMaxRow = 7;
 constexpr int16_t kBlack = 274, kWhite = 261;
 constexpr int16_t kStepButtonWidth = 28, kStepButtonHeight = 25, kStepperWidth = 168;
 
@@ -57,10 +58,12 @@ void DrawDialog(TLevelDialog& d, const core::TReliefHeader& h) {
   const int16_t column = int16_t(p.left / ui::kCellWidth + 1);
   int16_t background = 0, text = 0;
   LabelColours(h, d.maximum, background, text);
-  ui::GridText(column, int16_t(p.top / ui::kCellHeight + 7), "Max=" + ui::FloatText(8, 3, d.maximum), background, text,
+  // Screen text rows 7 and 8 lie in the window between its caption band and
+  // the stepper's own caption.
+  ui::GridText(column, kMaxRow, "Max=" + ui::FloatText(8, 3, d.maximum), background, text,
                false);
   LabelColours(h, d.minimum, background, text);
-  ui::GridText(column, int16_t(p.top / ui::kCellHeight + 8), "Min=" + ui::FloatText(8, 3, d.minimum), background, text,
+  ui::GridText(column, kMaxRow + 1, "Min=" + ui::FloatText(8, 3, d.minimum), background, text,
                false);
   d.minus = {1, p.minusLeft, p.stepTop, int16_t(p.minusLeft + kStepButtonWidth - 1), p.stepBottom};
   d.plus = {1, p.plusLeft, p.stepTop, int16_t(p.plusLeft + kStepButtonWidth - 1), p.stepBottom};
