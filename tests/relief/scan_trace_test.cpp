@@ -131,6 +131,19 @@ TEST_F(ScanTrace, GrowingSetsTheNeighboursAndClearsTheFrame) {
     }
 }
 
+TEST_F(ScanTrace, SlicingAndGrowthTakeReliefsWiderThan16382Columns) {
+  const THead head{.rows = 3, .columns = 20000, .rawMin = 0, .rawMax = 100};
+  Write("wide.TMR", Int16Relief(head, [](int r, int k) { return int16_t(r == 1 && k == 19990 ? 100 : 0); }));
+  ASSERT_EQ(relief::SliceReliefToBitmap("wide.TMR", "Scan0.TMP", false, 0), 1);
+  EXPECT_EQ(relief::ScanBitmapWidth, 20008);
+  EXPECT_EQ(relief::ScanBitmapHeight, 5);
+  EXPECT_TRUE(ReadBitmap().Get(19991, 2));
+  ASSERT_TRUE(relief::GrowScanBitmap());
+  const TBits g = ReadBitmap();
+  EXPECT_EQ(g.Count(), 9);
+  EXPECT_TRUE(g.Get(19990, 1) && g.Get(19992, 3));
+}
+
 TEST_F(ScanTrace, OutlinesLieOnThePixelEdges) {
   // A single pixel and a 2 x 2 block: six boundary points or fewer, nothing.
   TBits small(32, 16);
