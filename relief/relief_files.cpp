@@ -171,9 +171,17 @@ bool SaveReliefAs() {
   folder.Set(core::PathComponent(name, 'D'));
   core::WriteParamBlock(kSavedReliefFolderBlock, &folder, int(sizeof folder));
   const std::string work = WorkPath(ReliefWorkFileName());
-  if (core::UpperFileExtension(name) == ".VRP") PackReliefFile(work, name);
-  else CopyFileBlockwise(work, name);
-  return true;
+  // A relief that did not reach its file is not saved: the exit question
+  // deletes the work files after a save, and the work file is then the
+  // only copy.
+  if (core::UpperFileExtension(name) == ".VRP") return PackReliefFile(work, name);
+  const int32_t before = core::IoErrorCode;
+  core::IoErrorCode = 0;
+  const bool writeFailed = CopyFileBlockwise(work, name);
+  const bool copied = !writeFailed && core::IoErrorCode == 0;
+  if (copied) core::IoErrorCode = before;
+  else if (!writeFailed) core::ShowErrorText(kTextWriteError);  // the write error has told it already
+  return copied;
 }
 
 }  // namespace relief

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 
 #include "core/param_store.hpp"
 #include "core/program_hooks.hpp"
@@ -142,6 +144,16 @@ TEST_F(ReliefCrop, SaveReliefAsPacksOrCopies) {
   relief::UnpackReliefFile(packed, Path("unpacked.TMR"));
   EXPECT_EQ(ReadRelief(Path("unpacked.TMR")).cells, WorkRelief().cells);
   EXPECT_NE(Read("saved.VRP"), Read("RELAR0.TMR"));
+
+  // A copy that fails is no save: the exit question would delete the work file.
+  display[5] = 0;
+  core::WriteParamBlock(58, display, 6);
+  Begin("file-dialog " + Path("failed.VRL") + "\nanswer ok\nanswer ok\nwait 100000\n");
+  core::InjectFileFault(core::FaultPoint::Write, ENOSPC);
+  EXPECT_FALSE(relief::SaveReliefAs());
+  core::InjectFileFault(core::FaultPoint::None, 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("failed.VRL")));
+  EXPECT_FALSE(messages.empty());
 }
 
 }  // namespace
