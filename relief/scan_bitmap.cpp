@@ -153,8 +153,9 @@ void DrawScanBitmap(const core::TBox2D& viewBox) {
   for (int32_t y = v.top; y <= v.bottom; ++y) {
     const int32_t fromBottom = v.bottom - y;
     const int32_t row = height - 1 - (bottomPixel + (enlarge ? fromBottom / n : fromBottom * n));
-    if (row < 0) break;
-    if (row >= height) continue;
+    // Lines above the bitmap's top are left clear; below its last row the drawing ends.
+    if (row < 0) continue;
+    if (row >= height) break;
     if (row != shown) {
       FillLine(bits.data() + size_t(row) * size_t(rowBytes), firstPixel, width, n, enlarge, image.data() + 4,
                lineWidth);

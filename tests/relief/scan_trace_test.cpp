@@ -6,11 +6,14 @@
 #include <fstream>
 #include <random>
 
+#include "core/app_shell.hpp"
+#include "core/base_drawing.hpp"
 #include "core/path_records.hpp"
 #include "relief/outline_tracer.hpp"
 #include "relief/picture_fixture.hpp"
 #include "relief/relief_slice.hpp"
 #include "relief/scan_bitmap.hpp"
+#include "ui/view_transform.hpp"
 
 namespace {
 
@@ -142,6 +145,26 @@ TEST_F(ScanTrace, SlicingAndGrowthTakeReliefsWiderThan16382Columns) {
   const TBits g = ReadBitmap();
   EXPECT_EQ(g.Count(), 9);
   EXPECT_TRUE(g.Get(19990, 1) && g.Get(19992, 3));
+}
+
+TEST_F(ScanTrace, TheViewShowsTheBitmapEnlarged) {
+  TBits b(32, 16);
+  b.Set(3, 2);
+  WriteBitmap(b);
+  relief::ScanBitmapDpi = 254;  // 0.1 mm a pixel
+  relief::StoreScanBitmapInfo();
+  core::ViewWindow = {1, 0, 0, 320, 160};
+  core::TBox2D box{};
+  ASSERT_TRUE(relief::ScanBitmapExtent(box));
+  EXPECT_NEAR(box.max.x, 3.2f, 0.001);
+  relief::DrawScanBitmap(box);
+  // Ten screen pixels a bitmap pixel would fit: eight is the most.
+  EXPECT_NEAR(ui::ViewScaleX, 80, 0.05);  // the pixel size is held in 1/16384 mm
+  const platform::Surface& screen = core::DrawDC->Target();
+  const uint32_t set = platform::Rgb(67, 3, 163), clear = platform::Rgb(35, 131, 131);
+  // Bitmap row 2 lies 13 rows (of 8 lines) above the view's bottom line.
+  for (int y = 160 - 13 * 8 - 7; y <= 160 - 13 * 8; ++y)
+    for (int x = 0; x < 48; ++x) ASSERT_EQ(screen.At(x, y), x / 8 == 3 ? set : clear) << x << "," << y;
 }
 
 TEST_F(ScanTrace, OutlinesLieOnThePixelEdges) {
