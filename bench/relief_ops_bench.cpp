@@ -108,6 +108,8 @@ void BM_SliceGrowTrace(benchmark::State& state) {
     relief::TraceBitmapOutlines(1, 0, 1, 0.05f, 0.05f, 0, 0, "ops_trace.TMP");
   }
   Items(state);
+  // The contours' points, to see that the trace did its work.
+  state.counters["points"] = double(std::filesystem::file_size(core::WorkFolder + "ops_trace.TMP") / 13);
 }
 BENCHMARK(BM_SliceGrowTrace)->Unit(benchmark::kMillisecond);
 
