@@ -231,8 +231,10 @@ TCellRect ExtractCellRectOfBox(const core::TReliefHeader& h, const core::TBox2D&
   TCellRect r;
   const auto column = [&](float x) { return RoundCell((double(x) - h.OriginX) / h.StepX); };
   const auto row = [&](float y) { return int32_t(h.Rows) - 1 - RoundCell((double(y) - h.OriginY) / h.StepY); };
-  r.firstColumn = column(std::min(box.min.x, box.max.x)), r.lastColumn = column(std::max(box.min.x, box.max.x));
-  r.firstRow = row(std::max(box.min.y, box.max.y)), r.lastRow = row(std::min(box.min.y, box.max.y));
+  // Copies of the packed record's fields: std::min takes references.
+  const float x1 = box.min.x, x2 = box.max.x, y1 = box.min.y, y2 = box.max.y;
+  r.firstColumn = column(std::min(x1, x2)), r.lastColumn = column(std::max(x1, x2));
+  r.firstRow = row(std::max(y1, y2)), r.lastRow = row(std::min(y1, y2));
   return r;
 }
 

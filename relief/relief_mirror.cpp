@@ -211,7 +211,9 @@ bool RotateReliefGrid(TReliefGrid& grid, uint8_t direction) {
   if (grid.IsFloat()) grid.mm = Rotated(grid.mm, rows, columns, direction);
   else grid.raw = Rotated(grid.raw, rows, columns, direction);
   h.Rows = uint16_t(columns), h.Columns = uint16_t(rows);
-  std::swap(h.StepX, h.StepY);
+  // The packed head's fields are exchanged by value (std::swap takes references).
+  const float stepX = h.StepX;
+  h.StepX = h.StepY, h.StepY = stepX;
   return true;
 }
 
