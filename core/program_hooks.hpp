@@ -70,6 +70,8 @@ struct ProgramHooks {
   void (*ViewNavigatorPad)(const std::string& fileName, uint8_t kind) = nullptr;
   void (*ShowPathError)() = nullptr;             // the message of the code left in IoErrorCode
   void (*DeleteReliefSafetyFiles)() = nullptr;
+  // A rectangle picked in the view, snapping to the auxiliary lines.
+  void (*PickRectangleWithSnap)(TBox2D& rect, bool& ok) = nullptr;
 
   // Relief engine.
   void (*SetPaletteKind)(int16_t code) = nullptr;

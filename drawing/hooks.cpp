@@ -48,6 +48,7 @@ void WireStartUp() {
   h.ViewNavigatorPad = ViewNavigatorPad;
   h.ShowPathError = ShowPathError;
   h.DeleteReliefSafetyFiles = DeleteReliefSafetyFiles;
+  h.PickRectangleWithSnap = PickRectangleWithSnap;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;

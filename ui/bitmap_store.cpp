@@ -713,6 +713,79 @@ void DrawCorner(TSketch& k, bool lowerLeft) {
   k.Disc(x + 0.5, y + 0.5, 2.5, kRed);
 }
 
+// ---- The relief operations' pictures ------------------------------------------------
+
+// A hill of the relief from x0 to x1 with its foot at y (top at y - h).
+void Hill(TSketch& k, double x0, double x1, double y, double h, uint32_t c) {
+  const double w = x1 - x0;
+  k.Shape({{x0, y}, {x0 + 0.3 * w, y - 0.55 * h}, {x0 + 0.45 * w, y - 0.4 * h}, {x0 + 0.7 * w, y - h}, {x1, y}}, c);
+}
+
+void DrawScaleRelief(TSketch& k) {
+  Hill(k, 10, 40, 34, 22, kGrey);
+  k.Line(10, 34, 40, 34, kBlack);
+  Arrow(k, 1, 0, kBlue, 0.6, 44, 20);
+  Arrow(k, -1, 0, kBlue, 0.6, 6, 20);
+  Arrow(k, 0, -1, kRed, 0.6, 25, 6);
+}
+
+// A coarse grid of cells, or a fine one for the doubled resolution.
+void DrawCellGrid(TSketch& k, int cell) {
+  for (int y = 1; y < 15; y += cell)
+    for (int x = 1; x < 15; x += cell) k.Box(x, y, x + cell - 2, y + cell - 2, ((x + y) / cell) % 2 ? kSky : kBlue);
+}
+
+void DrawLevels(TSketch& k) {
+  for (int i = 0; i < 4; ++i) k.Box(1 + 3 * i, 13 - 3 * i, 14, 14 - 3 * i + 1, i % 2 ? kGrey : kDark);
+}
+
+// A mirror axis with a shape on one side and its image on the other.
+void DrawMirror(TSketch& k, bool inX) {
+  if (inX) {
+    k.Line(8, 0, 8, 15, kRed);
+    k.Shape({{1, 13}, {6, 13}, {6, 3}}, kBlue);
+    k.Shape({{15, 13}, {10, 13}, {10, 3}}, kSky);
+  } else {
+    k.Line(0, 8, 15, 8, kRed);
+    k.Shape({{2, 1}, {2, 6}, {13, 6}}, kBlue);
+    k.Shape({{2, 15}, {2, 10}, {13, 10}}, kSky);
+  }
+}
+
+void DrawMirrorZ(TSketch& k) {
+  Hill(k, 0, 16, 7, 6, kGrey);
+  k.Line(0, 8, 15, 8, kRed);
+  k.Shape({{0, 9}, {5, 12}, {7, 10}, {11, 15}, {16, 9}}, kSky);
+}
+
+void DrawQuarterTurn(TSketch& k, bool plus) {
+  DrawCurvedArrow(k, plus);
+  k.Text(plus ? 8 : 1, 0, "90", kDark);
+}
+
+void DrawReliefLimits(TSketch& k) {
+  Hill(k, 4, 36, 34, 26, kGrey);
+  k.Line(0, 34, 39, 34, kBlack);
+  k.Line(0, 14, 39, 14, kRed);
+  k.Dashed(2, 4, 37, 37, kBlue);
+}
+
+void DrawLimitAbove(TSketch& k) {
+  Hill(k, 0, 16, 15, 13, kGrey);
+  k.Box(0, 0, 15, 5, kFace);
+  k.Line(0, 6, 15, 6, kRed);
+}
+
+// A relief profile with a border of cells on each side at its lowest level.
+void DrawBorderPicture(TSketch& k) {
+  k.Box(0, 48, 191, 52, kSky);
+  Hill(k, 40, 152, 48, 40, kGrey);
+  k.Line(40, 48, 152, 48, kBlack);
+  k.Line(40, 4, 40, 58, kRed), k.Line(152, 4, 152, 58, kRed);
+  Arrow(k, -1, 0, kBlue, 1.2, 20, 58);
+  Arrow(k, 1, 0, kBlue, 1.2, 172, 58);
+}
+
 struct TPictureRecipe {
   const char* keyword;
   int16_t width, height;
@@ -823,6 +896,18 @@ const std::vector<TPictureRecipe>& Recipes() {
       {"AbmessungXY", 16, 16, DrawSizeXY},
       {"ABLinksUnten", 16, 16, [](TSketch& k) { DrawCorner(k, true); }},
       {"ABRechtsOben", 16, 16, [](TSketch& k) { DrawCorner(k, false); }},
+      {"ReliefSkalieren", 50, 40, DrawScaleRelief},
+      {"Reduzieren", 16, 16, [](TSketch& k) { DrawCellGrid(k, 5); }},
+      {"AuflVerdopp", 16, 16, [](TSketch& k) { DrawCellGrid(k, 3); }},
+      {"Stufen", 16, 16, DrawLevels},
+      {"TeModZe", 16, 16, [](TSketch& k) { DrawMirror(k, true); }},
+      {"TeModMi", 16, 16, [](TSketch& k) { DrawMirror(k, false); }},
+      {"SpiegelnZ", 16, 16, DrawMirrorZ},
+      {"drehep90", 16, 16, [](TSketch& k) { DrawQuarterTurn(k, true); }},
+      {"drehem90", 16, 16, [](TSketch& k) { DrawQuarterTurn(k, false); }},
+      {"ReliefGrenzen", 40, 40, DrawReliefLimits},
+      {"GrenzeOben", 16, 16, DrawLimitAbove},
+      {"RelRandBild", 192, 63, DrawBorderPicture},
   };
   return recipes;
 }
