@@ -63,6 +63,11 @@ struct ProgramHooks {
   void (*RepaintWorkView)() = nullptr;  // the view redraw hook
   int16_t (*TextLineCount)() = nullptr;
   void (*DeleteWorkFiles)(uint16_t kinds) = nullptr;
+  // The view fitted to a box, or to what a display mode shows, and redrawn.
+  void (*RedrawView)(const std::string& fileName, const TBox2D& box, uint8_t kind) = nullptr;
+  void (*ZoomToExtents)(const std::string& fileName, uint8_t kind) = nullptr;
+  void (*ShowPathError)() = nullptr;             // the message of the code left in IoErrorCode
+  void (*DeleteReliefSafetyFiles)() = nullptr;
 
   // Relief engine.
   void (*SetPaletteKind)(int16_t code) = nullptr;

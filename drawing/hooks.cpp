@@ -15,6 +15,7 @@
 #include "drawing/path_errors.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/text_head_file.hpp"
+#include "drawing/view_zoom.hpp"
 #include "drawing/work_files.hpp"
 #include "drawing/work_view.hpp"
 #include "ui/input_forms.hpp"
@@ -42,6 +43,10 @@ void WireStartUp() {
   h.RedrawCurrentView = RedrawCurrentView;
   h.RepaintWorkView = RepaintWorkView;
   h.FreeClipUnitBuffer = FreeClipUnitBuffer;
+  h.RedrawView = RedrawView;
+  h.ZoomToExtents = ZoomToExtents;
+  h.ShowPathError = ShowPathError;
+  h.DeleteReliefSafetyFiles = DeleteReliefSafetyFiles;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;

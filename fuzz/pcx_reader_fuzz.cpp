@@ -1,6 +1,7 @@
 // Arbitrary bytes as a PCX picture: the head, every line the decoder gives
-// for it (bounded by the line limit whatever the head claims), and the
-// preview that draws them.
+// for it (bounded by the line limit whatever the head claims), every whole
+// pixel line of its layout (indices of 1-bit planes, 4 and 8 bits, colour
+// planes), and the preview that draws them.
 #include <span>
 #include <vector>
 
@@ -17,6 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> line;
     for (int32_t y = 0; y < head.height && decoder.DecodeLine(line); ++y) {
       if (line.size() != size_t(platform::PcxLineLength(head))) __builtin_trap();
+    }
+    const platform::PcxLayout layout = platform::PcxPixelLayout(head);
+    platform::PcxLineDecoder pixels(head, bytes.subspan(platform::kPcxHeadSize));
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> colours;
+    for (int32_t y = 0; y < head.height && layout != platform::PcxLayout::Unsupported; ++y) {
+      const bool rgb = layout == platform::PcxLayout::Rgb;
+      if (!(rgb ? pixels.DecodeRgbLine(colours) : pixels.DecodeIndexLine(indices))) break;
+      if ((rgb ? colours.size() : indices.size()) != size_t(head.width)) __builtin_trap();
     }
   }
   const std::string path = preview_fuzz::WriteInput(folder, "in.PCX", data, size);

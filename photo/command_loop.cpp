@@ -19,6 +19,7 @@
 #include "photo/export_hooks.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/work_files.hpp"
+#include "relief/picture_import.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/options_dialog.hpp"
@@ -55,6 +56,7 @@ void ExportToolPath() {
   ui::ShowMenuBlock(block);
   core::CommandCode = 0;
 }
+constexpr uint16_t kCmdImportPicture = 1755;
 
 void SetBlock3Byte(int offset, uint8_t value) {
   uint8_t b[120];
@@ -80,6 +82,7 @@ void ExecuteCommand(uint16_t code) {
     case kCmdHtmlHelp: ui::OpenEditionHtmlHelp(); break;
     case kCmdExportToolPath:
     case kCmdExportToolPath2: ExportToolPath(); break;
+    case kCmdImportPicture: relief::ImportImageAsRelief(true); break;
     default: break;
   }
 }

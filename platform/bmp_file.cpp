@@ -353,6 +353,8 @@ ImageError EncodeBmp(const Image& image, std::vector<uint8_t>& out) {
   PutU16(h + 14, uint32_t(image.bitsPerPixel == 15 ? 16 : image.bitsPerPixel));
   PutU32(h + 16, fields ? kBiBitfields : kBiRgb);
   PutU32(h + 20, uint32_t(imageBytes));
+  PutU32(h + 24, uint32_t(image.pixelsPerMetreX));
+  PutU32(h + 28, uint32_t(image.pixelsPerMetreY));
   PutU32(h + 32, uint32_t(paletteEntries));
   uint8_t* q = h + kInfoHeaderSize;
   if (fields) {

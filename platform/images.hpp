@@ -4,6 +4,7 @@
 // (1, 4, 8 bits with a colour table; 15, 16, 24, 32 bits direct) because the
 // code above converts each format its own way; nothing is widened to 32 bits.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ struct Image {
   // (entries the file does not define are black), so any index is valid.
   std::vector<uint32_t> palette;
   size_t stride = 0;          // bytes per row, a multiple of 4 as in a BMP file
+  // The resolution a BMP head carries (0: none given); written by EncodeBmp.
+  int32_t pixelsPerMetreX = 0, pixelsPerMetreY = 0;
   std::vector<uint8_t> bits;  // height rows, row 0 at the TOP, each packed like a BMP row
 
   bool Empty() const { return width <= 0 || height <= 0; }
@@ -78,6 +81,16 @@ ImageError CreateImage(Image& out, int width, int height, int bitsPerPixel);
 ImageError ReadBmp(std::span<const uint8_t> data, Image& out);
 ImageError ReadGif(std::span<const uint8_t> data, Image& out);
 ImageError ReadJpeg(std::span<const uint8_t> data, Image& out);
+
+// A JPEG decoded a row at a time, never held whole: `head` gets the size and
+// the format an Image would have (8 bits for grey with the grey palette,
+// 24 bits B,G,R), then `row` each row, top first, packed as an Image row.
+// Either may return false to stop the decoding (the result is then None).
+struct JpegRowSink {
+  std::function<bool(const ImageInfo& info)> head;
+  std::function<bool(int y, const uint8_t* row)> row;
+};
+ImageError ReadJpegRows(std::span<const uint8_t> data, const JpegRowSink& sink);
 
 // Header peeks: the size and format without decoding the pixels.
 ImageError ReadBmpInfo(std::span<const uint8_t> data, ImageInfo& info);

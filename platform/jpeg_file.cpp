@@ -73,7 +73,9 @@ struct DecodeJob {
   ErrorManager err;
   jpeg_progress_mgr progress;
   std::span<const uint8_t> data;
-  Image* out = nullptr;  // null: read the header only
+  Image* out = nullptr;  // null: read the header only, or hand the rows to `rows`
+  const JpegRowSink* rows = nullptr;
+  std::vector<uint8_t> row;  // one row for `rows`; here, as the decoding may longjmp
   ImageInfo info;
 };
 
@@ -114,6 +116,23 @@ ImageError ReadScanlines(DecodeJob& job) {
   return ImageError::None;
 }
 
+// Each row into job.row and on to the sink, which may stop the decoding.
+ImageError HandScanlines(DecodeJob& job) {
+  jpeg_decompress_struct& c = job.cinfo;
+  if (!job.rows->head(job.info)) return ImageError::None;
+  job.row.resize(ImageStride(job.info.width, job.info.bitsPerPixel));
+  jpeg_start_decompress(&c);
+  if (c.output_width != c.image_width || c.output_height != c.image_height) return ImageError::BadFormat;
+  while (c.output_scanline < c.output_height) {
+    const int y = int(c.output_scanline);
+    JSAMPROW row = job.row.data();
+    if (jpeg_read_scanlines(&c, &row, 1) != 1) return ImageError::BadFormat;
+    if (!job.rows->row(y, job.row.data())) return ImageError::None;
+  }
+  jpeg_finish_decompress(&c);
+  return ImageError::None;
+}
+
 ImageError RunDecode(DecodeJob& job) {
   if (setjmp(job.err.jump)) {
     jpeg_destroy_decompress(&job.cinfo);
@@ -127,17 +146,19 @@ ImageError RunDecode(DecodeJob& job) {
   jpeg_read_header(&job.cinfo, TRUE);
   ImageError e = PrepareOutput(job);
   if (e == ImageError::None && job.out != nullptr) e = ReadScanlines(job);
+  if (e == ImageError::None && job.rows != nullptr) e = HandScanlines(job);
   jpeg_destroy_decompress(&job.cinfo);
   return e;
 }
 
-ImageError Decode(std::span<const uint8_t> data, Image* out, ImageInfo& info) {
+ImageError Decode(std::span<const uint8_t> data, Image* out, ImageInfo& info, const JpegRowSink* rows = nullptr) {
   if (data.empty()) return ImageError::BadFormat;  // jpeg_mem_src refuses it too, loudly
   DecodeJob job{};
   InstallErrorManager(job.err);
   job.cinfo.err = &job.err.pub;
   job.data = data;
   job.out = out;
+  job.rows = rows;
   const ImageError e = RunDecode(job);
   if (e == ImageError::None) info = job.info;
   return e;
@@ -205,6 +226,11 @@ ImageError ReadJpeg(std::span<const uint8_t> data, Image& out) {
   const ImageError e = Decode(data, &out, info);
   if (e != ImageError::None) out = Image{};
   return e;
+}
+
+ImageError ReadJpegRows(std::span<const uint8_t> data, const JpegRowSink& sink) {
+  ImageInfo info;
+  return Decode(data, nullptr, info, &sink);
 }
 
 ImageError EncodeJpeg(const Image& image, int quality, std::vector<uint8_t>& out) {

@@ -17,11 +17,14 @@ constexpr uint8_t kRunMark = 0xC0;  // both top bits set: a repeat count
 bool ParsePcxHeader(std::span<const uint8_t> head, PcxHeader& out) {
   out = PcxHeader{};
   if (head.size() < kPcxHeadSize) return false;
+  out.encoding = head[2];
   out.bitsPerPixel = head[3];
   out.xMin = U16At(head, 4);
   out.yMin = U16At(head, 6);
   out.xMax = U16At(head, 8);
   out.yMax = U16At(head, 10);
+  out.dpiX = U16At(head, 12);
+  out.dpiY = U16At(head, 14);
   out.planes = head[65];
   out.bytesPerLine = U16At(head, 66);
   out.width = out.xMax - out.xMin + 1;
@@ -39,6 +42,17 @@ int32_t PcxLineLength(const PcxHeader& head) {
     default: return 0;
   }
   return length <= kPcxMaxLineValues ? length : 0;
+}
+
+PcxLayout PcxPixelLayout(const PcxHeader& head) {
+  if (head.width <= 0 || head.height <= 0 || head.width > kPcxMaxLineValues) return PcxLayout::Unsupported;
+  const int64_t bits = int64_t(head.bytesPerLine) * 8;
+  const int64_t needed = int64_t(head.width) * head.bitsPerPixel;
+  if (bits < needed) return PcxLayout::Unsupported;
+  if (head.bitsPerPixel == 1 && head.planes >= 1 && head.planes <= 4) return PcxLayout::Indexed;
+  if ((head.bitsPerPixel == 4 || head.bitsPerPixel == 8) && head.planes == 1) return PcxLayout::Indexed;
+  if (head.bitsPerPixel == 8 && head.planes == 3) return PcxLayout::Rgb;
+  return PcxLayout::Unsupported;
 }
 
 PcxLineDecoder::PcxLineDecoder(const PcxHeader& head, Source source)
@@ -66,6 +80,7 @@ bool PcxLineDecoder::NextRawByte(uint8_t& value) {
 }
 
 bool PcxLineDecoder::NextDataByte(uint8_t& value) {
+  if (head_.encoding == 0) return NextRawByte(value);
   // A count of 0 repeats nothing; the byte after it is still its data byte.
   while (runLeft_ == 0) {
     uint8_t b = 0;
@@ -86,6 +101,12 @@ bool PcxLineDecoder::NextDataByte(uint8_t& value) {
 // once and literal bytes taken straight from the block, not byte by byte.
 bool PcxLineDecoder::TakeDataBytes(uint8_t* out, int32_t count, int32_t keep) {
   int32_t i = 0;
+  while (i < count && head_.encoding == 0) {
+    uint8_t b = 0;
+    if (!NextRawByte(b)) return false;
+    if (i < keep) out[i] = b;
+    ++i;
+  }
   while (i < count) {
     if (runLeft_ > 0) {
       const int32_t n = int32_t(std::min<uint32_t>(runLeft_, uint32_t(count - i)));
@@ -128,11 +149,13 @@ bool PcxLineDecoder::DecodeLine(std::vector<uint8_t>& line) {
       }
       return true;
     case 4:
-      // Two pixels a byte, high half first, until the line is full.
-      for (int32_t x = 0; x < length; x += 2) {
+      // bytesPerLine bytes of two pixels each, high half first; pixels past
+      // the line are decoded and dropped.
+      for (int32_t i = 0; i < head_.bytesPerLine; ++i) {
         if (!NextDataByte(b)) return false;
-        line[size_t(x)] = uint8_t(b >> 4);
-        line[size_t(x) + 1] = uint8_t(b & 0x0F);
+        const int32_t x = i * 2;
+        if (x < length) line[size_t(x)] = uint8_t(b >> 4);
+        if (x + 1 < length) line[size_t(x) + 1] = uint8_t(b & 0x0F);
       }
       return true;
     case 8:
@@ -148,10 +171,43 @@ bool PcxLineDecoder::SkipLine() {
   if (length <= 0) return false;
   switch (head_.bitsPerPixel) {
     case 1:
+    case 4:
     case 8: return TakeDataBytes(nullptr, head_.bytesPerLine, 0);
-    case 4: return TakeDataBytes(nullptr, length / 2, 0);
     default: return false;
   }
+}
+
+bool PcxLineDecoder::TakePlaneBytes() {
+  const size_t perPlane = head_.bytesPerLine;
+  planeBytes_.resize(perPlane * head_.planes);
+  return TakeDataBytes(planeBytes_.data(), int32_t(planeBytes_.size()), int32_t(planeBytes_.size()));
+}
+
+bool PcxLineDecoder::DecodeIndexLine(std::vector<uint8_t>& indices) {
+  if (PcxPixelLayout(head_) != PcxLayout::Indexed || !TakePlaneBytes()) return false;
+  const size_t width = size_t(head_.width), perPlane = head_.bytesPerLine;
+  indices.assign(width, 0);
+  const uint8_t* bytes = planeBytes_.data();
+  switch (head_.bitsPerPixel) {
+    case 1:
+      for (size_t p = 0; p < head_.planes; ++p, bytes += perPlane)
+        for (size_t x = 0; x < width; ++x) indices[x] |= uint8_t((bytes[x / 8] >> (7 - x % 8) & 1) << p);
+      break;
+    case 4:
+      for (size_t x = 0; x < width; ++x) indices[x] = uint8_t(x % 2 == 0 ? bytes[x / 2] >> 4 : bytes[x / 2] & 0x0F);
+      break;
+    default: std::copy_n(bytes, width, indices.begin()); break;
+  }
+  return true;
+}
+
+bool PcxLineDecoder::DecodeRgbLine(std::vector<uint32_t>& colours) {
+  if (PcxPixelLayout(head_) != PcxLayout::Rgb || !TakePlaneBytes()) return false;
+  const size_t width = size_t(head_.width), perPlane = head_.bytesPerLine;
+  colours.resize(width);
+  const uint8_t *red = planeBytes_.data(), *green = red + perPlane, *blue = green + perPlane;
+  for (size_t x = 0; x < width; ++x) colours[x] = uint32_t(red[x]) << 16 | uint32_t(green[x]) << 8 | blue[x];
+  return true;
 }
 
 }  // namespace platform

@@ -7,9 +7,12 @@
 #include "core/work_backup.hpp"
 #include "relief/display_palette.hpp"
 #include "relief/image_units.hpp"
+#include "relief/packed_relief.hpp"
 #include "relief/relief_display.hpp"
 #include "relief/relief_files.hpp"
+#include "relief/tiff_relief.hpp"
 #include "ui/display_mode_hooks.hpp"
+#include "ui/relief_previews.hpp"
 
 namespace relief {
 
@@ -27,6 +30,11 @@ void InstallHooks() {
   d.SetGreyRampPalette = [](int16_t kind) { SetGreyRampPalette(kind); };
   d.SetContrastGreyRamp = SetContrastGreyRamp;
   d.ApplyScreenColorScheme = ApplyScreenColorScheme;
+  // The file dialog's previews of packed reliefs and TIFF pictures.
+  ui::ReliefPreviewHooks.unpackReliefFile = [](const std::string& packed, const std::string& relief) {
+    UnpackReliefFile(packed, relief);
+  };
+  ui::ReliefPreviewHooks.imageToRelief = ImageToRelief;
 }
 
 }  // namespace relief

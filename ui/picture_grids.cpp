@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
 #include <new>
 #include <span>
 #include <unordered_map>
@@ -66,22 +68,8 @@ void Row24(const uint8_t* src, int16_t* dst, int32_t width, int32_t divisor) {
 }
 
 void ConvertRows(const Image& bitmap, bool fine, TPictureGrid& grid) {
-  const int32_t divisor = fine ? 1 : 100;
-  std::array<int16_t, 256> grey{};
-  if (bitmap.bitsPerPixel == 4 || bitmap.bitsPerPixel == 8) grey = PaletteGreys(bitmap);
-  const int32_t w = grid.width;
-  for (int32_t y = 0; y < grid.height; ++y) {
-    const uint8_t* src = bitmap.Row(y);
-    int16_t* dst = grid.Row(y);
-    switch (bitmap.bitsPerPixel) {
-      case 1: Row1(src, dst, w); break;
-      case 4: Row4(src, dst, w, grey); break;
-      case 8: Row8(src, dst, w, grey); break;
-      case 15: Row16(src, dst, w, false, divisor); break;
-      case 16: Row16(src, dst, w, true, divisor); break;
-      default: Row24(src, dst, w, divisor); break;
-    }
-  }
+  const TGreyRowConverter convert(bitmap.bitsPerPixel, bitmap.palette, fine);
+  for (int32_t y = 0; y < grid.height; ++y) convert(bitmap.Row(y), grid.Row(y), grid.width);
 }
 
 bool IsGreyFormat(int bitsPerPixel) {
@@ -135,6 +123,54 @@ ImageError SaveDrawing(const platform::Surface& drawing, const std::string& ext,
 }
 
 }  // namespace
+
+TGreyRowConverter::TGreyRowConverter(int bitsPerPixel, const std::vector<uint32_t>& palette, bool fine)
+    : bits_(bitsPerPixel), divisor_(fine ? 1 : 100) {
+  if (bits_ != 4 && bits_ != 8) return;
+  Image paletteOnly;
+  paletteOnly.palette = palette;
+  grey_ = PaletteGreys(paletteOnly);
+}
+
+void TGreyRowConverter::operator()(const uint8_t* src, int16_t* dst, int32_t width) const {
+  switch (bits_) {
+    case 1: Row1(src, dst, width); break;
+    case 4: Row4(src, dst, width, grey_); break;
+    case 8: Row8(src, dst, width, grey_); break;
+    case 15: Row16(src, dst, width, false, divisor_); break;
+    case 16: Row16(src, dst, width, true, divisor_); break;
+    default: Row24(src, dst, width, divisor_); break;
+  }
+}
+
+bool LoadJpegGreyRows(const std::string& fileName, bool fine, int32_t& width, int32_t& height,
+                      const std::function<bool(int32_t y, const int16_t* values)>& row) {
+  width = height = 0;
+  std::string bytes;
+  if (fileName.empty() || platform::ReadWholeFile(fileName, bytes) != 0) return false;
+  std::vector<int16_t> values;
+  std::unique_ptr<TGreyRowConverter> convert;
+  bool stopped = false;
+  platform::JpegRowSink sink;
+  sink.head = [&](const platform::ImageInfo& info) {
+    // A grey JPEG is read with the grey palette, as ReadJpeg gives it.
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) palette[i] = i * 0x010101u;
+    convert = std::make_unique<TGreyRowConverter>(info.bitsPerPixel, palette, fine);
+    values.resize(size_t(info.width));
+    width = info.width, height = info.height;
+    return true;
+  };
+  sink.row = [&](int y, const uint8_t* src) {
+    (*convert)(src, values.data(), width);
+    stopped = !row(y, values.data());
+    return !stopped;
+  };
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (platform::ReadJpegRows({data, bytes.size()}, sink) == ImageError::None && !stopped) return true;
+  width = height = 0;
+  return false;
+}
 
 int32_t GreyOfColor(uint32_t red, uint32_t green, uint32_t blue, bool fine) {
   const int32_t v = Weighted(red & 255, green & 255, blue & 255);

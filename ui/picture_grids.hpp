@@ -11,7 +11,9 @@
 // (0..255); 100 times that in the fine scale (0..25500), computed in
 // integers so that no rounding of binary fractions creeps in. Palette
 // pictures (1, 4, 8 bits) always give the normal scale.
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +52,26 @@ int32_t GreyOfColor(uint32_t red, uint32_t green, uint32_t blue, bool fine);
 void LoadBmpGreyGrid(const std::string& fileName, bool fine, int32_t& width, int32_t& height, TPictureGrid& rows);
 void LoadGifGreyGrid(const std::string& fileName, bool fine, int32_t& width, int32_t& height, TPictureGrid& rows);
 void LoadJpegGreyGrid(const std::string& fileName, bool fine, int32_t& width, int32_t& height, TPictureGrid& rows);
+
+// A JPEG's grey values (as LoadJpegGreyGrid gives them) a row at a time,
+// without holding the picture: width and height are set before the first
+// row; row(y, values) returns false to stop. False when the file cannot be
+// read or decoded (width and height then 0), or when row stopped it.
+bool LoadJpegGreyRows(const std::string& fileName, bool fine, int32_t& width, int32_t& height,
+                      const std::function<bool(int32_t y, const int16_t* values)>& row);
+
+// The grey of one row of a picture in its own format, as BitmapToGreyGrid
+// converts every row.
+class TGreyRowConverter {
+ public:
+  TGreyRowConverter(int bitsPerPixel, const std::vector<uint32_t>& palette, bool fine);
+  void operator()(const uint8_t* src, int16_t* dst, int32_t width) const;
+
+ private:
+  int bits_;
+  int32_t divisor_;
+  std::array<int16_t, 256> grey_{};
+};
 
 // By the picture's own format: 1 bit -> 255 where the bit is set, else 0;
 // 4 and 8 bits -> the grey (normal scale) of the palette entry; 15, 16 and

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include "test_support.hpp"
 
@@ -24,13 +25,21 @@ std::string MenuLine(const std::string& file, int block, int line) {
 
 std::string Padded(const std::string& s) { return s + std::string(40 - s.size(), ' '); }
 
+// Lines of the built text files: one for every number up to the highest in the catalogue.
+size_t CatalogueLines() {
+  std::istringstream in(test_support::ReadFile(std::string(HOLVANE_SOURCE_DIR) + "/data/texts/texts.tsv"));
+  size_t highest = 0;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') highest = std::max<size_t>(highest, std::stoul(line));
+  return highest + 1;
+}
+
 }  // namespace
 
 TEST(TextFiles, NumberedTextsAreFortyColumnLines) {
   const std::string de = ProgramFile("TRUV.TX0");
-  // At least the 4025 lines of the catalogue; texts of our own lie beyond.
-  ASSERT_EQ(de.size() % kLine, 0u);
-  ASSERT_GE(de.size(), 4025 * kLine);
+  ASSERT_GE(CatalogueLines(), 4025u);
+  ASSERT_EQ(de.size(), CatalogueLines() * kLine);
   for (size_t at = 0; at < de.size(); at += kLine) ASSERT_EQ(de.substr(at + 40, 2), "\r\n") << at / kLine;
   EXPECT_EQ(de.substr(420, 42), Padded("Programm beenden?") + "\r\n");
   EXPECT_EQ(de.substr(0, 40), std::string(40, ' '));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,83 @@ TEST(PcxImage, HeadsAndLineBounds) {
   EXPECT_LE(head.width, 0);
   std::vector<uint8_t> line;
   EXPECT_FALSE(PcxLineDecoder(head, std::span<const uint8_t>()).DecodeLine(line));
+}
+
+// ImageMagick's decode of a fixture as raw RGB bytes (make_pcx.sh).
+uint32_t RgbAt(const std::vector<uint8_t>& rgb, size_t i) {
+  return uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+}
+
+TEST(PcxImage, WholeLinesOfEveryDepthMatchImageMagick) {
+  // 16 colours in four 1-bit planes and packed, with the 16-entry palette
+  // of the head (byte 16); 24 bits in three colour planes.
+  for (const char* name : {"pcx4_planes.pcx", "pcx4_packed.pcx", "pcx24.pcx"}) {
+    const std::vector<uint8_t> file = test_support::ReadFileBytes(kPictures + name);
+    const std::vector<uint8_t> ref = test_support::ReadFileBytes(kPictures + "ref/" + name + ".rgb");
+    const PcxHeader head = Parse(file);
+    const bool rgb = head.bitsPerPixel == 8;
+    ASSERT_EQ(PcxPixelLayout(head), rgb ? PcxLayout::Rgb : PcxLayout::Indexed) << name;
+    ASSERT_EQ(ref.size(), size_t(head.width) * size_t(head.height) * 3) << name;
+    PcxLineDecoder decoder(head, std::span(file).subspan(kPcxHeadSize));
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> colours;
+    std::set<uint8_t> used;
+    for (int y = 0; y < head.height; ++y) {
+      ASSERT_TRUE(rgb ? decoder.DecodeRgbLine(colours) : decoder.DecodeIndexLine(indices)) << name << " " << y;
+      for (int x = 0; x < head.width; ++x) {
+        const size_t i = size_t(y) * size_t(head.width) + size_t(x);
+        if (rgb) {
+          ASSERT_EQ(colours[size_t(x)], RgbAt(ref, i)) << name << " " << x << "," << y;
+          continue;
+        }
+        const uint8_t* c = &file[16 + 3 * indices[size_t(x)]];
+        ASSERT_EQ(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2], RgbAt(ref, i)) << name << " " << x << "," << y;
+        used.insert(indices[size_t(x)]);
+      }
+    }
+    if (!rgb) {
+      EXPECT_GT(used.size(), 8u) << name;  // more than three planes' worth of colours
+    }
+  }
+}
+
+TEST(PcxImage, PixelLayoutsAndPlaneSums) {
+  const struct {
+    const char* what;
+    int bits, width, bytesPerLine, planes;
+    PcxLayout layout;
+  } cases[] = {
+      {"1 bit, 4 planes", 1, 13, 2, 4, PcxLayout::Indexed},
+      {"1 bit, 5 planes", 1, 13, 2, 5, PcxLayout::Unsupported},
+      {"bytes per line too short", 1, 17, 2, 1, PcxLayout::Unsupported},
+      {"4 bits packed", 4, 13, 7, 1, PcxLayout::Indexed},
+      {"4 bits, 6 bytes for 13 pixels", 4, 13, 6, 1, PcxLayout::Unsupported},
+      {"8 bits, 2 planes", 8, 4, 4, 2, PcxLayout::Unsupported},
+      {"24 bits", 8, 4, 4, 3, PcxLayout::Rgb},
+      {"2 bits", 2, 4, 1, 1, PcxLayout::Unsupported},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PcxPixelLayout(Parse(Head(c.bits, c.width, 1, c.bytesPerLine, c.planes))), c.layout) << c.what;
+  }
+  std::vector<uint8_t> reversed = Head(8, 1, 1, 1);
+  reversed[4] = 5;  // xmin beyond xmax
+  EXPECT_EQ(PcxPixelLayout(Parse(reversed)), PcxLayout::Unsupported);
+
+  // Two 1-bit planes: bit x 2^p summed; one plane gives 0/1.
+  std::vector<uint8_t> file = Head(1, 4, 1, 1, 2);
+  file.insert(file.end(), {0xA0, 0x60});  // plane 0: 1 0 1 0, plane 1: 0 1 1 0
+  PcxLineDecoder decoder(Parse(file), std::span(file).subspan(kPcxHeadSize));
+  std::vector<uint8_t> line;
+  ASSERT_TRUE(decoder.DecodeIndexLine(line));
+  EXPECT_EQ(line, (std::vector<uint8_t>{1, 2, 3, 0}));
+  EXPECT_FALSE(decoder.DecodeIndexLine(line));
+  // Encoding 0: bytes of 192 and more are pixel values.
+  std::vector<uint8_t> plain = Head(8, 2, 1, 2);
+  plain[2] = 0;
+  plain.insert(plain.end(), {0xC2, 0xFF});
+  PcxLineDecoder plainDecoder(Parse(plain), std::span(plain).subspan(kPcxHeadSize));
+  ASSERT_TRUE(plainDecoder.DecodeIndexLine(line));
+  EXPECT_EQ(line, (std::vector<uint8_t>{0xC2, 0xFF}));
 }
 
 TEST(PcxImage, SourceIsReadInBlocks) {

@@ -1,0 +1,191 @@
+#include "platform/tiff_image.hpp"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/file_stream.hpp"
+#include "platform/files.hpp"
+
+namespace platform {
+
+namespace {
+
+// libtiff's largest single buffer (a strip, a tile, a decoder table).
+constexpr tmsize_t kMaxSingleAlloc = tmsize_t(256) << 20;
+// The rows kept at a time are bounded by this many bytes.
+constexpr uint64_t kMaxBandBytes = uint64_t(256) << 20;
+constexpr uint32_t kRgbBandRows = 64;
+
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+enum class Road : uint8_t { Scanlines, Tiles, Colours };
+
+uint16_t Field16(TIFF* tif, uint32_t tag, uint16_t fallback) {
+  uint16_t v = fallback;
+  return TIFFGetField(tif, tag, &v) == 1 ? v : fallback;
+}
+
+// The file begins as a TIFF does ("II" 42 or "MM" 42; BigTIFF 43 too).
+bool HasTiffMagic(const std::string& path) {
+  FileStream file;
+  uint8_t bytes[4] = {};
+  int err = 0;
+  if (file.Open(path, OpenMode::Read) != 0 || file.Read(bytes, 4, err) != 4) return false;
+  const auto b = [&](size_t i) { return bytes[i]; };
+  if (b(0) == 'I' && b(1) == 'I') return b(3) == 0 && (b(2) == 42 || b(2) == 43);
+  if (b(0) == 'M' && b(1) == 'M') return b(2) == 0 && (b(3) == 42 || b(3) == 43);
+  return false;
+}
+
+}  // namespace
+
+struct TiffReader::State {
+  TIFF* tif = nullptr;
+  Road road = Road::Scanlines;
+  uint16_t bits = 8;
+  uint32_t nextRow = 0;
+  // Rows [bandFirst, bandFirst + bandRows) decoded ahead (tiles and colours).
+  uint32_t bandFirst = 0, bandRows = 0;
+  uint32_t tileWidth = 0, tileLength = 0;
+  std::vector<uint8_t> band, tile, scanline;
+  std::vector<uint32_t> colours;
+  TIFFRGBAImage rgba{};
+  bool rgbaBegun = false;
+
+  ~State() {
+    if (rgbaBegun) TIFFRGBAImageEnd(&rgba);
+    if (tif != nullptr) TIFFClose(tif);
+  }
+};
+
+TiffReader::TiffReader() = default;
+TiffReader::~TiffReader() = default;
+
+void TiffReader::Close() {
+  state_.reset();
+  info_ = TiffImageInfo{};
+}
+
+namespace {
+
+// A grey image libtiff hands out as stored samples: one sample of 1, 8 or
+// 16 bits, MinIsBlack or MinIsWhite.
+bool StoredGrey(TIFF* tif, uint16_t bits) {
+  const uint16_t photometric = Field16(tif, TIFFTAG_PHOTOMETRIC, 0xFFFF);
+  const uint16_t spp = Field16(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  return spp == 1 && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+         (bits == 1 || bits == 8 || bits == 16);
+}
+
+}  // namespace
+
+TiffResult TiffReader::Open(const std::string& path) {
+  Close();
+  auto s = std::make_unique<State>();
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+  s->tif = TIFFOpenExt(OsPath(path).c_str(), "r", options);
+  TIFFOpenOptionsFree(options);
+  if (s->tif == nullptr) return HasTiffMagic(path) ? TiffResult::Damaged : TiffResult::Unsupported;
+  TIFF* tif = s->tif;
+  TiffImageInfo info;
+  if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &info.width) != 1 || TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &info.height) != 1 ||
+      info.width == 0 || info.height == 0)
+    return TiffResult::Damaged;
+  if (Field16(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT) return TiffResult::Unsupported;
+  s->bits = Field16(tif, TIFFTAG_BITSPERSAMPLE, 1);
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  if (StoredGrey(tif, s->bits) && !(tiled && s->bits == 1)) {
+    s->road = tiled ? Road::Tiles : Road::Scanlines;
+    info.samples = s->bits == 16 ? TiffSamples::Grey16 : TiffSamples::Grey8;
+  } else {
+    char message[1024] = {};
+    if (TIFFRGBAImageOK(tif, message) != 1) return TiffResult::Unsupported;
+    s->road = Road::Colours;
+    info.samples = TiffSamples::Rgb;
+  }
+  if (tiled && (TIFFGetField(tif, TIFFTAG_TILEWIDTH, &s->tileWidth) != 1 ||
+                TIFFGetField(tif, TIFFTAG_TILELENGTH, &s->tileLength) != 1 || s->tileWidth == 0 ||
+                s->tileLength == 0))
+    return TiffResult::Damaged;
+  const uint64_t bandRows = s->road == Road::Tiles ? s->tileLength : s->road == Road::Colours ? kRgbBandRows : 1;
+  if (uint64_t(info.width) * 4 * bandRows > kMaxBandBytes) return TiffResult::Unsupported;
+  float x = 0, y = 0;
+  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) == 1) info.resolutionX = x;
+  if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) == 1) info.resolutionY = y;
+  info.resolutionUnit = Field16(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_NONE);
+  info.moreImages = TIFFLastDirectory(tif) == 0;
+  if (s->road == Road::Colours) {
+    char message[1024] = {};
+    if (TIFFRGBAImageBegin(&s->rgba, tif, 0, message) != 1) return TiffResult::Unsupported;
+    s->rgbaBegun = true;
+    s->rgba.req_orientation = ORIENTATION_TOPLEFT;
+  }
+  state_ = std::move(s);
+  info_ = info;
+  return TiffResult::Done;
+}
+
+namespace {
+
+// One row of 1-bit samples, most significant bit first, as 0 or 255.
+void SpreadBits(const uint8_t* bits, uint32_t width, uint8_t* row) {
+  for (uint32_t x = 0; x < width; ++x) row[x] = (bits[x / 8] >> (7 - x % 8) & 1) != 0 ? 255 : 0;
+}
+
+}  // namespace
+
+bool TiffReader::NextRow(uint8_t* row) {
+  State* s = state_.get();
+  if (s == nullptr || s->nextRow >= info_.height) return false;
+  const uint32_t r = s->nextRow, width = info_.width;
+  const size_t pixelBytes = size_t(TiffSampleBytes(info_.samples));
+  if (s->road == Road::Scanlines) {
+    const tmsize_t size = TIFFScanlineSize(s->tif);
+    if (size <= 0 || uint64_t(size) * 8 < uint64_t(width) * s->bits) return false;
+    s->scanline.resize(size_t(size));
+    if (TIFFReadScanline(s->tif, s->scanline.data(), r, 0) != 1) return false;
+    if (s->bits == 1) SpreadBits(s->scanline.data(), width, row);
+    else std::memcpy(row, s->scanline.data(), width * pixelBytes);
+    ++s->nextRow;
+    return true;
+  }
+  if (r >= s->bandFirst + s->bandRows || s->bandRows == 0) {
+    const uint32_t first = s->road == Road::Tiles ? r - r % s->tileLength : r;
+    const uint32_t rows = std::min(s->road == Road::Tiles ? s->tileLength : kRgbBandRows, info_.height - first);
+    if (s->road == Road::Tiles) {
+      const tmsize_t tileSize = TIFFTileSize(s->tif);
+      if (tileSize < tmsize_t(uint64_t(s->tileWidth) * s->tileLength * pixelBytes)) return false;
+      s->tile.resize(size_t(tileSize));
+      s->band.resize(size_t(width) * rows * pixelBytes);
+      for (uint32_t x = 0; x < width; x += s->tileWidth) {
+        if (TIFFReadTile(s->tif, s->tile.data(), x, first, 0, 0) < 0) return false;
+        const size_t span = size_t(std::min(s->tileWidth, width - x)) * pixelBytes;
+        for (uint32_t k = 0; k < rows; ++k)
+          std::memcpy(&s->band[(size_t(k) * width + x) * pixelBytes], &s->tile[size_t(k) * s->tileWidth * pixelBytes],
+                      span);
+      }
+    } else {
+      s->colours.resize(size_t(width) * rows);
+      s->rgba.row_offset = int(first);
+      s->rgba.col_offset = 0;
+      if (TIFFRGBAImageGet(&s->rgba, s->colours.data(), width, rows) != 1) return false;
+      s->band.resize(size_t(width) * rows * 3);
+      for (size_t i = 0; i < s->colours.size(); ++i) {
+        const uint32_t c = s->colours[i];
+        s->band[3 * i] = uint8_t(TIFFGetR(c)), s->band[3 * i + 1] = uint8_t(TIFFGetG(c));
+        s->band[3 * i + 2] = uint8_t(TIFFGetB(c));
+      }
+    }
+    s->bandFirst = first, s->bandRows = rows;
+  }
+  std::memcpy(row, &s->band[size_t(r - s->bandFirst) * width * pixelBytes], width * pixelBytes);
+  ++s->nextRow;
+  return true;
+}
+
+}  // namespace platform

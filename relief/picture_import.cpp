@@ -1,0 +1,100 @@
+#include "relief/picture_import.hpp"
+
+#include "core/checked_files.hpp"
+#include "core/display_options.hpp"
+#include "core/language_texts.hpp"
+#include "core/param_store.hpp"
+#include "core/program_hooks.hpp"
+#include "relief/picture_relief.hpp"
+#include "relief/relief_files.hpp"
+#include "relief/relief_limits.hpp"
+#include "relief/relief_scale.hpp"
+#include "relief/tiff_relief.hpp"
+#include "ui/file_dialog.hpp"
+
+namespace relief {
+
+namespace {
+
+constexpr int kPictureFolderBlock = 10;
+constexpr uint8_t kKindPictures = 15;
+constexpr uint8_t kModeReliefView = 7;
+constexpr int32_t kCodeOpenError = 1001;
+constexpr int32_t kCodeNoPicture = 200;
+constexpr uint16_t kTextTiffNotRead = 4019;
+constexpr uint16_t kTextReadError = 28;
+
+// A code's message (ShowPathError), the code then cleared.
+void ShowCodeMessage(int32_t code) {
+  core::IoErrorCode = code;
+  core::CallHook(core::Hooks.ShowPathError);
+  core::IoErrorCode = 0;
+}
+
+bool TiffToWorkRelief(const std::string& name) {
+  int16_t status = kTiffDone;
+  ImageToRelief(name, ReliefWorkFileName(), 0, status);
+  if (status == kTiffCompressed || status == kTiffUnsupported) core::ShowWarning(core::LanguageText(kTextTiffNotRead, -39));
+  else if (status == kTiffDamaged) core::ShowErrorText(kTextReadError);
+  return status == kTiffDone;
+}
+
+}  // namespace
+
+std::string PictureFolderSetting() {
+  core::ShortString<255> folder{};
+  core::ReadParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
+  std::string text = folder.Get();
+  if (!text.empty() && text.back() != '/') text += '/';
+  return text;
+}
+
+void StorePictureFolderSetting(const std::string& chosenName) {
+  core::ShortString<255> folder{};
+  core::ReadParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
+  folder.Set(core::PathComponent(chosenName, 'D'));
+  core::WriteParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
+}
+
+bool AskPictureFileName(std::string& name) {
+  name.clear();
+  ui::RunFileDialog(PictureFolderSetting(), "", kKindPictures, 0, name);
+  core::RepaintFlag = 0;
+  if (name.empty()) return false;
+  StorePictureFolderSetting(name);
+  return true;
+}
+
+bool PictureToReliefByExtension(const std::string& name) {
+  if (!core::FileNameExists(name)) {
+    ShowCodeMessage(kCodeOpenError);
+    return false;
+  }
+  const std::string work = ReliefWorkFileName();
+  const std::string ext = core::UpperFileExtension(name);
+  if (ext == ".BMP") return GreyGridPictureToRelief(name, kGridBmp, work);
+  if (ext == ".GIF") return GreyGridPictureToRelief(name, kGridGif, work);
+  if (ext == ".JPG" || ext == ".JPEG") return GreyGridPictureToRelief(name, kGridJpeg, work);
+  if (ext == ".PCX") return PcxToRelief(name, work);
+  if (ext == ".TIF" || ext == ".TIFF") return TiffToWorkRelief(name);
+  ShowCodeMessage(kCodeNoPicture);
+  return false;
+}
+
+bool ImportPictureFile(const std::string& name, bool option) {
+  core::CallHook(core::Hooks.DeleteReliefSafetyFiles);
+  const bool imported = PictureToReliefByExtension(name);
+  core::CallHook(core::Hooks.ZoomToExtents, std::string(), kModeReliefView);
+  if (!imported) return false;
+  ScaleReliefCommand(kScaleMillimetres, option);
+  FitWorkAreaToRelief();
+  return true;
+}
+
+bool ImportImageAsRelief(bool option) {
+  std::string name;
+  if (!AskPictureFileName(name)) return false;
+  return ImportPictureFile(name, option);
+}
+
+}  // namespace relief

@@ -1,0 +1,353 @@
+#include "relief/picture_relief.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
+#include "core/program_hooks.hpp"
+#include "platform/file_stream.hpp"
+#include "platform/files.hpp"
+#include "platform/images.hpp"
+#include "platform/pcx_image.hpp"
+#include "relief/new_relief.hpp"
+#include "relief/relief_header.hpp"
+#include "ui/picture_grids.hpp"
+
+namespace relief {
+
+namespace {
+
+constexpr uint16_t kTextWriteError = 8;
+constexpr uint16_t kTextUnsupportedBmp = 26;
+constexpr uint16_t kTextReadError = 28;
+constexpr int32_t kFineGreyMax = 25500;
+constexpr float kGridZScale = 0.001f;              // the header's scale until the range is known
+constexpr float kNormalZScale = 0.02f, kFineZScale = 0.0002f;
+constexpr float kIndexZScale = 0.01f;
+constexpr float kLongestPicture = 10000;           // mm: BMP steps shrink below it
+constexpr float kGifSide = 100;                    // mm: the longer side of a GIF
+constexpr float kJpegDefaultStep = 25.4f / 72;
+constexpr int32_t kDirectBmpMaxWidth = 8191;
+constexpr size_t kPcxFileBlock = 8192;
+
+uint32_t U32LE(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
+uint16_t U16BE(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+// Width, height and pixels per metre of a BMP head (0 where it gives none).
+struct TBmpHead {
+  int64_t width = 0, height = 0;
+  int32_t perMetreX = 0, perMetreY = 0;
+};
+
+TBmpHead ParseBmpHead(std::span<const uint8_t> b) {
+  TBmpHead h;
+  if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return h;
+  const uint32_t infoSize = U32LE(&b[14]);
+  if (infoSize == 12) {
+    h.width = b[18] | b[19] << 8, h.height = b[20] | b[21] << 8;
+    return h;
+  }
+  h.width = int32_t(U32LE(&b[18])), h.height = int32_t(U32LE(&b[22]));
+  h.height = h.height < 0 ? -h.height : h.height;
+  if (infoSize >= 40 && b.size() >= 46) h.perMetreX = int32_t(U32LE(&b[38])), h.perMetreY = int32_t(U32LE(&b[42]));
+  return h;
+}
+
+std::vector<uint8_t> ReadFilePrefix(const std::string& name, size_t count) {
+  std::vector<uint8_t> bytes(count);
+  platform::FileStream f;
+  int err = 0;
+  size_t got = 0;
+  if (f.Open(name, platform::OpenMode::Read) == 0) got = f.Read(bytes.data(), count, err);
+  bytes.resize(err == 0 ? got : 0);
+  return bytes;
+}
+
+float StepOfPerMetre(int32_t perMetre) { return 1000.0f / float(perMetre <= 0 ? 1 : perMetre); }
+
+// The message of the code a loader left in IoErrorCode, which is then cleared.
+void ShowLoaderError() {
+  core::CallHook(core::Hooks.ShowPathError);
+  core::IoErrorCode = 0;
+}
+
+// The file name without its folder: the relief's name.
+std::string NamePart(const std::string& path) {
+  return core::PathComponent(path, 'N') + core::PathComponent(path, 'E');
+}
+
+// Whole rows of cells, then the range: the relief is complete.
+struct TRowRange {
+  int32_t low = std::numeric_limits<int32_t>::max(), high = std::numeric_limits<int32_t>::min();
+  void Take(const int16_t* cells, size_t n) {
+    const auto [lo, hi] = std::minmax_element(cells, cells + n);
+    low = std::min<int32_t>(low, *lo), high = std::max<int32_t>(high, *hi);
+  }
+};
+
+enum class TRowsEnd : uint8_t { Done, Cancelled, WriteFailed, ReadFailed };
+
+// The rows of a new relief handed in one at a time, top first: the head
+// first, the range of the cells kept, the progress bar and the Esc check
+// after each row.
+class TReliefRows {
+ public:
+  TReliefRows(const std::string& reliefName, const core::TReliefHeader& h)
+      : file_(reliefName), head_(h), progress_(h.Rows) {
+    if (!file_.IsOpen() || !file_.WriteHeader(head_)) end_ = TRowsEnd::WriteFailed;
+  }
+  // False once the rows have ended (a failed write, a cancel).
+  bool Add(const int16_t* cells) {
+    if (end_ != TRowsEnd::Done) return false;
+    range_.Take(cells, head_.Columns);
+    if (!file_.Write(cells, int64_t(head_.Columns) * 2)) end_ = TRowsEnd::WriteFailed;
+    else if (!progress_.Next(++added_)) end_ = TRowsEnd::Cancelled;
+    return end_ == TRowsEnd::Done;
+  }
+  void Fail(TRowsEnd end) {
+    if (end_ == TRowsEnd::Done) end_ = end;
+  }
+  // With every row added: the head with the range from finish(head, range),
+  // and the file in place.
+  template <typename Finish>
+  TRowsEnd Complete(Finish finish) {
+    if (end_ == TRowsEnd::Done && added_ != head_.Rows) end_ = TRowsEnd::ReadFailed;
+    if (end_ != TRowsEnd::Done) return end_;
+    finish(head_, range_);
+    return file_.RewriteHeader(head_) && file_.Commit() ? TRowsEnd::Done : TRowsEnd::WriteFailed;
+  }
+
+ private:
+  TNewReliefFile file_;
+  core::TReliefHeader head_;
+  TRowProgress progress_;
+  TRowRange range_;
+  int32_t added_ = 0;
+  TRowsEnd end_ = TRowsEnd::Done;
+};
+
+// Rows that fill(r, cells) provides.
+template <typename Fill, typename Finish>
+TRowsEnd WriteReliefRows(const std::string& reliefName, const core::TReliefHeader& h, Fill fill, Finish finish) {
+  TReliefRows rows(reliefName, h);
+  std::vector<int16_t> cells(h.Columns);
+  for (int32_t r = 0; r < h.Rows; ++r) {
+    if (!fill(r, cells.data())) {
+      rows.Fail(TRowsEnd::ReadFailed);
+      break;
+    }
+    if (!rows.Add(cells.data())) break;
+  }
+  return rows.Complete(finish);
+}
+
+// The messages of an ending; a cancel was asked already.
+bool Ended(TRowsEnd end) {
+  if (end == TRowsEnd::WriteFailed) core::ShowErrorText(kTextWriteError);
+  if (end == TRowsEnd::ReadFailed) core::ShowErrorText(kTextReadError);
+  return end == TRowsEnd::Done;
+}
+
+}  // namespace
+
+// ---- Steps --------------------------------------------------------------------------
+
+void BmpPixelStep(const std::string& name, float& stepX, float& stepY) {
+  const TBmpHead h = ParseBmpHead(ReadFilePrefix(name, 54));
+  stepX = StepOfPerMetre(h.perMetreX), stepY = StepOfPerMetre(h.perMetreY);
+  while (double(h.width) * stepX > kLongestPicture || double(h.height) * stepY > kLongestPicture)
+    stepX /= 10, stepY /= 10;
+}
+
+void GifPixelStep(int32_t width, int32_t height, float& stepX, float& stepY) {
+  const int32_t longer = std::max(width, height);
+  stepX = stepY = longer > 1 ? kGifSide / float(longer - 1) : kGifSide;
+}
+
+void JpegDensitySteps(std::span<const uint8_t> b, float& stepX, float& stepY) {
+  stepX = stepY = kJpegDefaultStep;
+  if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return;
+  size_t i = 2;
+  while (i + 1 < b.size()) {
+    if (b[i] != 0xFF || b[i + 1] == 0xFF) {
+      ++i;
+      continue;
+    }
+    const uint8_t marker = b[i + 1];
+    if (marker == 0xDA || marker == 0xD9) return;  // the scan or the end: no density after it counts
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no segment length
+      i += 2;
+      continue;
+    }
+    if (i + 4 > b.size()) return;
+    const size_t length = U16BE(&b[i + 2]);
+    const size_t data = i + 4, end = i + 2 + length;
+    if (marker == 0xE0 && length >= 16 && end <= b.size() && std::memcmp(&b[data], "JFIF", 5) == 0) {
+      const uint8_t units = b[data + 7];
+      const uint16_t x = U16BE(&b[data + 8]), y = U16BE(&b[data + 10]);
+      const float length = units == 1 ? 25.4f : units == 2 ? 10.0f : 0;
+      stepX = stepY = kJpegDefaultStep;
+      if (length > 0 && x > 0) stepX = length / float(x);
+      if (length > 0 && y > 0) stepY = length / float(y);
+    }
+    i = std::max(end, i + 2);
+  }
+}
+
+void JpegPixelStep(const std::string& name, float& stepX, float& stepY) {
+  std::string bytes;
+  if (platform::ReadWholeFile(name, bytes) != 0) bytes.clear();
+  JpegDensitySteps({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, stepX, stepY);
+}
+
+// ---- Grey grids -----------------------------------------------------------------------
+
+namespace {
+
+void FinishGreyRange(core::TReliefHeader& head, const TRowRange& range) {
+  head.RawMin = int16_t(range.low), head.RawMax = int16_t(range.high);
+  head.ZScale = range.high < 256 ? kNormalZScale : kFineZScale;
+}
+
+// The grey rows of a JPEG go into the relief as they are decoded: a big
+// photograph is never held whole, neither as a picture nor as a grid.
+bool JpegToRelief(const std::string& pictureName, const std::string& reliefName) {
+  float stepX = 1, stepY = 1;
+  JpegPixelStep(pictureName, stepX, stepY);
+  std::unique_ptr<TReliefRows> rows;
+  int32_t width = 0, height = 0;
+  const bool decoded = ui::LoadJpegGreyRows(pictureName, true, width, height, [&](int32_t, const int16_t* values) {
+    if (!rows) {
+      core::TReliefHeader h{};
+      InitReliefHeader(h, height, width, 0, kFineGreyMax, stepX, stepY, kGridZScale, 0, 0, 0, NamePart(pictureName));
+      rows = std::make_unique<TReliefRows>(reliefName, h);
+    }
+    return rows->Add(values);
+  });
+  if (!rows) {
+    core::ShowErrorText(kTextReadError);
+    return false;
+  }
+  if (!decoded) rows->Fail(TRowsEnd::ReadFailed);
+  return Ended(rows->Complete(FinishGreyRange));
+}
+
+}  // namespace
+
+bool GreyGridPictureToRelief(const std::string& pictureName, int16_t kind, const std::string& reliefName) {
+  core::IoErrorCode = 0;
+  if (!core::FileNameExists(pictureName)) return false;
+  if (kind == kGridJpeg) return JpegToRelief(pictureName, reliefName);
+  ui::TPictureGrid grid;
+  int32_t width = 0, height = 0;
+  float stepX = 1, stepY = 1;
+  if (kind == kGridGif) {
+    ui::LoadGifGreyGrid(pictureName, true, width, height, grid);
+    GifPixelStep(width, height, stepX, stepY);
+  } else {
+    ui::LoadBmpGreyGrid(pictureName, true, width, height, grid);
+    BmpPixelStep(pictureName, stepX, stepY);
+  }
+  if (grid.Empty()) {
+    if (core::IoErrorCode > 0) ShowLoaderError();
+    else core::ShowErrorText(kTextReadError);
+    return false;
+  }
+  core::TReliefHeader h{};
+  if (!InitReliefHeader(h, height, width, 0, kFineGreyMax, stepX, stepY, kGridZScale, 0, 0, 0, NamePart(pictureName))) {
+    core::ShowErrorText(kTextReadError);
+    return false;
+  }
+  const auto fill = [&](int32_t r, int16_t* cells) {
+    std::copy_n(grid.Row(r), width, cells);
+    return true;
+  };
+  return Ended(WriteReliefRows(reliefName, h, fill, FinishGreyRange));
+}
+
+// ---- PCX --------------------------------------------------------------------------------
+
+bool PcxToRelief(const std::string& pcxName, const std::string& reliefName) {
+  platform::FileStream stream;
+  if (stream.Open(pcxName, platform::OpenMode::Read) != 0) return false;
+  uint8_t headBytes[platform::kPcxHeadSize];
+  int err = 0;
+  platform::PcxHeader head;
+  const bool headRead = stream.Read(headBytes, sizeof headBytes, err) == sizeof headBytes && err == 0;
+  const platform::PcxLayout layout =
+      headRead && platform::ParsePcxHeader(headBytes, head) ? platform::PcxPixelLayout(head)
+                                                             : platform::PcxLayout::Unsupported;
+  const bool colours = layout == platform::PcxLayout::Rgb;
+  const int32_t rawMax = colours ? kFineGreyMax : head.bitsPerPixel == 1 ? (1 << head.planes) - 1
+                                              : (1 << head.bitsPerPixel) - 1;
+  const float stepX = head.dpiX == 0 ? 1.0f : 25.4f / float(head.dpiX);
+  const float stepY = head.dpiY == 0 ? 1.0f : 25.4f / float(head.dpiY);
+  core::TReliefHeader h{};
+  if (layout == platform::PcxLayout::Unsupported ||
+      !InitReliefHeader(h, head.height, head.width, 0, int16_t(rawMax), stepX, stepY,
+                        colours ? kFineZScale : kIndexZScale, 0, 0, 0, "PCX")) {
+    core::ShowErrorText(kTextReadError);
+    return false;
+  }
+  const std::string shortName = core::PathComponent(pcxName, 'N').substr(0, 8);
+  h.ShortName[0] = uint8_t(shortName.size());
+  std::memcpy(h.ShortName + 1, shortName.data(), shortName.size());
+
+  platform::PcxLineDecoder decoder(head, [&](uint8_t* out, size_t capacity) {
+    int e = 0;
+    const size_t n = stream.Read(out, std::min(capacity, kPcxFileBlock), e);
+    return e == 0 ? n : size_t(0);
+  });
+  std::vector<uint8_t> indices;
+  std::vector<uint32_t> rgb;
+  const auto fill = [&](int32_t, int16_t* cells) {
+    if (colours) {
+      if (!decoder.DecodeRgbLine(rgb)) return false;
+      for (size_t k = 0; k < rgb.size(); ++k)
+        cells[k] = int16_t(ui::GreyOfColor(rgb[k] >> 16, rgb[k] >> 8 & 0xFF, rgb[k] & 0xFF, true));
+      return true;
+    }
+    if (!decoder.DecodeIndexLine(indices)) return false;
+    std::copy(indices.begin(), indices.end(), cells);
+    return true;
+  };
+  const auto finish = [](core::TReliefHeader& headOut, const TRowRange& range) { headOut.RawMax = int16_t(range.high); };
+  return Ended(WriteReliefRows(reliefName, h, fill, finish));
+}
+
+// ---- 8-bit BMP, directly --------------------------------------------------------------
+
+bool GreyBmpToRelief(const std::string& bmpName, const std::string& reliefName) {
+  std::string bytes;
+  if (platform::ReadWholeFile(bmpName, bytes) != 0) {
+    core::IoErrorCode = 1001;
+    ShowLoaderError();
+    return false;
+  }
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  platform::Image image;
+  const TBmpHead head = ParseBmpHead(data);
+  core::TReliefHeader h{};
+  if (platform::ReadBmp(data, image) != platform::ImageError::None || image.bitsPerPixel != 8 ||
+      image.width > kDirectBmpMaxWidth ||
+      !InitReliefHeader(h, image.height, image.width, 0, 255, StepOfPerMetre(head.perMetreX),
+                        StepOfPerMetre(head.perMetreY), kIndexZScale, 0, 0, 0, NamePart(bmpName))) {
+    core::ShowWarning(core::LanguageText(kTextUnsupportedBmp, -39));
+    return false;
+  }
+  bytes = std::string();
+  const auto fill = [&](int32_t r, int16_t* cells) {
+    std::copy_n(image.Row(r), image.width, cells);
+    return true;
+  };
+  const auto finish = [](core::TReliefHeader& headOut, const TRowRange& range) {
+    headOut.RawMin = int16_t(range.low), headOut.RawMax = int16_t(range.high);
+  };
+  return Ended(WriteReliefRows(reliefName, h, fill, finish));
+}
+
+}  // namespace relief

@@ -1,0 +1,426 @@
+#include "relief/picture_import.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "core/param_records.hpp"
+#include "core/param_store.hpp"
+#include "core/work_area.hpp"
+#include "platform/images.hpp"
+#include "relief/picture_fixture.hpp"
+#include "relief/picture_relief.hpp"
+#include "relief/relief_scale.hpp"
+#include "relief/tiff_relief.hpp"
+#include "ui/picture_grids.hpp"
+
+namespace {
+
+using relief_test::ImageMagick;
+using relief_test::kPictures;
+using relief_test::ReadRelief;
+using relief_test::RgbAt;
+using relief_test::TReliefFile;
+
+class PictureImport : public relief_test::PictureFixture {
+ protected:
+  // A small relief in the work file and another as its backup: what a
+  // failed import must leave alone.
+  void WriteOldReliefs() {
+    Write("RELAR0.TMR", relief_test::Int16Relief({2, 3, 0, 9}, [](int r, int k) { return int16_t(3 * r + k); }));
+    Write("RELAR0.BAK", relief_test::Int16Relief({1, 2, 0, 1}, [](int, int k) { return int16_t(k); }));
+  }
+  std::string Copy(const std::string& fixture, const std::string& name) {
+    std::filesystem::copy_file(kPictures + fixture, Path(name), std::filesystem::copy_options::overwrite_existing);
+    return Path(name);
+  }
+  std::string Shell(const std::string& command) { return relief_test::Run("cd '" + folder + "' && " + command); }
+};
+
+// The grid the grey-grid road reads, fine values.
+ui::TPictureGrid GreyGrid(const std::string& path) {
+  ui::TPictureGrid grid;
+  int32_t w = 0, h = 0;
+  const std::string ext = core::UpperFileExtension(path);
+  if (ext == ".GIF") ui::LoadGifGreyGrid(path, true, w, h, grid);
+  else if (ext == ".JPG") ui::LoadJpegGreyGrid(path, true, w, h, grid);
+  else ui::LoadBmpGreyGrid(path, true, w, h, grid);
+  return grid;
+}
+
+TEST_F(PictureImport, GreyGridRoadsKeepTheGridsValuesAndTakeTheUndoPoint) {
+  const struct {
+    const char* file;
+    float zScale;
+  } cases[] = {{"bmp24.bmp", 0.0002f}, {"bmp8.bmp", 0.02f}, {"gif_grey.gif", 0.02f},
+               {"jpeg_baseline.jpg", 0.0002f}, {"jpeg_grey.jpg", 0.02f}};
+  for (const auto& c : cases) {
+    Begin("wait 100000\n");
+    WriteOldReliefs();
+    const std::vector<uint8_t> old = Read("RELAR0.TMR");
+    ASSERT_TRUE(relief::PictureToReliefByExtension(kPictures + c.file)) << c.file;
+    const ui::TPictureGrid grid = GreyGrid(kPictures + c.file);
+    const TReliefFile r = WorkRelief();
+    ASSERT_TRUE(r.Valid()) << c.file;
+    EXPECT_EQ(+r.head.Columns, grid.width) << c.file;
+    EXPECT_EQ(+r.head.Rows, grid.height) << c.file;
+    EXPECT_EQ(r.cells, grid.cells) << c.file;
+    const auto [lo, hi] = std::minmax_element(grid.cells.begin(), grid.cells.end());
+    EXPECT_EQ(+r.head.RawMin, *lo) << c.file;
+    EXPECT_EQ(+r.head.RawMax, *hi) << c.file;
+    EXPECT_FLOAT_EQ(r.head.ZScale, c.zScale) << c.file;
+    EXPECT_EQ(+r.head.FileKind, 2);
+    EXPECT_EQ(+r.head.RowType, 0);
+    EXPECT_EQ(+r.head.OriginX, 0.0f);
+    EXPECT_EQ(core::ReliefHeaderName(r.head), c.file);
+    EXPECT_EQ(Read("RELAR0.BAK"), old) << c.file;  // the undo point
+    EXPECT_TRUE(messages.empty()) << c.file;
+    EXPECT_FALSE(std::filesystem::exists(Path("RELIMP.TMR")));
+  }
+}
+
+TEST_F(PictureImport, PcxCellsAreTheFilesPaletteIndicesOrTheFineGrey) {
+  // Palette: 'H' the 16 colours of the head, 'E' the 256 at the file's end,
+  // 'C' none (colour planes). The judge is ImageMagick, except for the 1-bit
+  // picture, which ImageMagick 6 reads inverted (netpbm and the drawing that
+  // made it agree with us).
+  const struct {
+    const char* file;
+    char palette;
+  } cases[] = {{"pcx8.pcx", 'E'}, {"pcx1_w13.pcx", 'H'}, {"pcx4_planes.pcx", 'H'}, {"pcx4_packed.pcx", 'H'},
+               {"pcx24.pcx", 'C'}};
+  for (const auto& c : cases) {
+    Begin("wait 100000\n");
+    const std::vector<uint8_t> file = test_support::ReadFileBytes(kPictures + c.file);
+    const std::string rgb = std::string(c.file) == "pcx1_w13.pcx"
+                                ? relief_test::Run("pcxtoppm '" + kPictures + c.file + "' | convert - -depth 8 rgb:-")
+                                : ImageMagick(kPictures + c.file, "rgb");
+    ASSERT_TRUE(relief::PcxToRelief(kPictures + c.file, "RELAR0.TMR")) << c.file;
+    const TReliefFile r = WorkRelief();
+    ASSERT_TRUE(r.Valid()) << c.file;
+    ASSERT_EQ(rgb.size(), r.cells.size() * 3) << c.file;
+    const uint8_t* palette = c.palette == 'H' ? &file[16] : &file[file.size() - 768];
+    for (size_t i = 0; i < r.cells.size(); ++i) {
+      const uint32_t want = RgbAt(rgb, i);
+      if (c.palette == 'C') {
+        ASSERT_EQ(r.cells[i], ui::GreyOfColor(want >> 16, want >> 8 & 0xFF, want & 0xFF, true)) << c.file << " " << i;
+        continue;
+      }
+      const uint8_t* e = palette + 3 * r.cells[i];
+      ASSERT_EQ(uint32_t(e[0]) << 16 | uint32_t(e[1]) << 8 | e[2], want) << c.file << " " << i;
+    }
+    EXPECT_EQ(+r.head.RawMin, 0);
+    EXPECT_EQ(+r.head.RawMax, *std::max_element(r.cells.begin(), r.cells.end())) << c.file;
+    EXPECT_FLOAT_EQ(r.head.ZScale, c.palette == 'C' ? 0.0002f : 0.01f) << c.file;
+    const int dpiX = file[12] | file[13] << 8;
+    EXPECT_FLOAT_EQ(r.head.StepX, dpiX == 0 ? 1.0f : 25.4f / float(dpiX)) << c.file;
+    EXPECT_EQ(core::ReliefHeaderName(r.head), "PCX");
+    EXPECT_EQ(core::ReliefHeaderShortName(r.head), core::PathComponent(c.file, 'N').substr(0, 8));
+  }
+}
+
+TEST_F(PictureImport, DirectBmpRoadTakesThePixelBytes) {
+  for (const char* name : {"bmp8.bmp", "bmp8_rle.bmp"}) {
+    Begin("wait 100000\n");
+    const std::vector<uint8_t> file = test_support::ReadFileBytes(kPictures + name);
+    const std::string rgb = ImageMagick(kPictures + name, "rgb");
+    ASSERT_TRUE(relief::GreyBmpToRelief(kPictures + name, "RELAR0.TMR")) << name;
+    const TReliefFile r = WorkRelief();
+    ASSERT_TRUE(r.Valid()) << name;
+    ASSERT_EQ(rgb.size(), r.cells.size() * 3);
+    const uint8_t* palette = &file[54];  // B, G, R, 0 after the 40-byte head
+    for (size_t i = 0; i < r.cells.size(); ++i) {
+      const uint8_t* e = palette + 4 * r.cells[i];
+      ASSERT_EQ(uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0], RgbAt(rgb, i)) << name << " " << i;
+    }
+    EXPECT_FLOAT_EQ(r.head.ZScale, 0.01f);
+    EXPECT_EQ(+r.head.RawMax, *std::max_element(r.cells.begin(), r.cells.end()));
+    const int32_t perMetre = int32_t(file[38] | file[39] << 8 | file[40] << 16 | file[41] << 24);
+    EXPECT_FLOAT_EQ(r.head.StepX, 1000.0f / float(perMetre <= 0 ? 1 : perMetre));
+  }
+}
+
+// ---- TIFF ---------------------------------------------------------------------------
+
+// A little-endian TIFF of one grey strip; tags of `extra` replace or join
+// the standard ones (value: the number, or the offset for a rational,
+// whose numerator and denominator are appended).
+struct TTag {
+  uint16_t tag, type;
+  uint32_t count, value;
+};
+std::vector<uint8_t> TinyTiff(uint32_t width, uint32_t height, uint16_t bits, const std::vector<uint8_t>& pixels,
+                              const std::vector<TTag>& extra, const std::vector<std::pair<uint32_t, uint32_t>>& rationals = {}) {
+  std::vector<uint8_t> b(8 + pixels.size(), 0);
+  b[0] = b[1] = 'I', b[2] = 42;
+  std::copy(pixels.begin(), pixels.end(), b.begin() + 8);
+  const auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  const uint32_t rationalAt = uint32_t(b.size());
+  for (const auto& [n, d] : rationals) put32(n), put32(d);
+  std::map<uint16_t, TTag> tags = {{256, {256, 4, 1, width}},        {257, {257, 4, 1, height}},
+                                   {258, {258, 3, 1, bits}},         {259, {259, 3, 1, 1}},
+                                   {262, {262, 3, 1, 1}},            {273, {273, 4, 1, 8}},
+                                   {277, {277, 3, 1, 1}},            {278, {278, 4, 1, height}},
+                                   {279, {279, 4, 1, uint32_t(pixels.size())}}};
+  for (TTag t : extra) {
+    if (t.type == 5) t.value = rationalAt + 8 * t.value;  // the index of its rational
+    tags[t.tag] = t;
+  }
+  const uint32_t ifd = uint32_t(b.size());
+  b[4] = uint8_t(ifd), b[5] = uint8_t(ifd >> 8), b[6] = uint8_t(ifd >> 16), b[7] = uint8_t(ifd >> 24);
+  b.push_back(uint8_t(tags.size())), b.push_back(0);
+  for (const auto& [n, t] : tags) {
+    b.push_back(uint8_t(t.tag)), b.push_back(uint8_t(t.tag >> 8));
+    b.push_back(uint8_t(t.type)), b.push_back(uint8_t(t.type >> 8));
+    put32(t.count);
+    put32(t.value);
+  }
+  put32(0);
+  return b;
+}
+
+TEST_F(PictureImport, TiffSamplesByOurReaderAndByLibtiff) {
+  Begin("wait 100000\n");
+  const std::vector<uint8_t> grey8 = test_support::ReadFileBytes(kPictures + "ref/tiff8.tif.gray");
+  const std::vector<uint8_t> grey16 = test_support::ReadFileBytes(kPictures + "ref/tiff16.tif.gray");
+  std::vector<int16_t> cells8(grey8.begin(), grey8.end()), cells16;
+  for (size_t i = 0; i + 1 < grey16.size(); i += 2) cells16.push_back(int16_t((int(grey16[i] | grey16[i + 1] << 8) - 32768) / 2));
+  const struct {
+    const char* file;
+    int16_t mode;
+    const std::vector<int16_t>& cells;
+    int16_t status;
+  } cases[] = {{"tiff8.tif", 1, cells8, 0},          {"tiff8.tif", 2, cells8, 0},
+               {"tiff16.tif", 1, cells16, 0},        {"tiff16.tif", 2, cells16, 0},
+               {"tiff8_strips.tif", 1, cells8, 0},   {"tiff8_strips.tif", 2, cells8, 0},
+               {"tiff8_lzw.tif", 0, cells8, 0},      {"tiff8_packbits.tif", 0, cells8, 0},
+               {"tiff8_tiled.tif", 0, cells8, 0},    {"tiff8_be.tif", 0, cells8, 0},
+               {"tiff8_lzw.tif", 1, cells8, -2},     {"tiff8_tiled.tif", 1, cells8, -3},
+               {"tiff8_be.tif", 1, cells8, -3}};
+  for (const auto& c : cases) {
+    const std::string target = std::string(c.file) + ".mode" + std::to_string(c.mode) + ".TMR";
+    int16_t status = 99;
+    relief::ImageToRelief(kPictures + c.file, target, c.mode, status);
+    EXPECT_EQ(status, c.status) << c.file << " mode " << c.mode;
+    if (c.status != 0) {
+      EXPECT_FALSE(std::filesystem::exists(Path(target)));
+      continue;
+    }
+    const TReliefFile r = ReadRelief(Path(target));
+    ASSERT_TRUE(r.Valid()) << target;
+    EXPECT_EQ(r.cells, c.cells) << target;
+    const auto [lo, hi] = std::minmax_element(c.cells.begin(), c.cells.end());
+    EXPECT_EQ(+r.head.RawMin, *lo) << target;
+    EXPECT_EQ(+r.head.RawMax, *hi) << target;
+    const bool sixteen = std::string(c.file) == "tiff16.tif";
+    EXPECT_FLOAT_EQ(r.head.ZScale, sixteen ? 0.0001f : 0.01f) << target;
+    EXPECT_FLOAT_EQ(r.head.StepX, sixteen ? 0.05f : float(25.4 / 300)) << target;
+    EXPECT_EQ(core::ReliefHeaderName(r.head), core::PathComponent(c.file, 'N'));
+  }
+  // Both readers write the same bytes on the files our reader takes.
+  for (const char* f : {"tiff8.tif", "tiff16.tif", "tiff8_strips.tif"})
+    EXPECT_EQ(Read(std::string(f) + ".mode1.TMR"), Read(std::string(f) + ".mode2.TMR")) << f;
+
+  // Colour becomes the grey of the normal scale; one bit 0 or 255.
+  Shell("convert '" + kPictures + "bmp24.bmp' -compress lzw colour.tif && convert '" + kPictures +
+        "bmp1.bmp' -compress none bw.tif");
+  const std::string rgb = ImageMagick(Path("colour.tif"), "rgb"), bw = ImageMagick(Path("bw.tif"), "gray");
+  int16_t status = 99;
+  relief::ImageToRelief(Path("colour.tif"), "colour.TMR", 0, status);
+  ASSERT_EQ(status, 0);
+  TReliefFile r = ReadRelief(Path("colour.TMR"));
+  ASSERT_EQ(r.cells.size() * 3, rgb.size());
+  for (size_t i = 0; i < r.cells.size(); ++i) {
+    const uint32_t c = RgbAt(rgb, i);
+    ASSERT_EQ(r.cells[i], ui::GreyOfColor(c >> 16, c >> 8 & 0xFF, c & 0xFF, false)) << i;
+  }
+  relief::ImageToRelief(Path("bw.tif"), "bw.TMR", 0, status);
+  ASSERT_EQ(status, 0);
+  r = ReadRelief(Path("bw.TMR"));
+  ASSERT_EQ(r.cells.size(), bw.size());
+  for (size_t i = 0; i < bw.size(); ++i) ASSERT_EQ(r.cells[i], uint8_t(bw[i])) << i;
+  EXPECT_EQ(std::count(r.cells.begin(), r.cells.end(), 0) + std::count(r.cells.begin(), r.cells.end(), 255),
+            long(r.cells.size()));
+}
+
+TEST_F(PictureImport, OurTiffReaderChecksWhatItReads) {
+  Begin("wait 100000\n");
+  const std::vector<uint8_t> px = {1, 2, 3, 4, 5, 6};  // 3 x 2
+  const auto unit = [](uint32_t u) { return TTag{296, 3, 1, u}; };
+  const TTag xRes{282, 5, 1, 0}, yRes{283, 5, 1, 1};
+  // Two strips of one row, the second first in the file, offsets as an inline SHORT table.
+  std::vector<uint8_t> swapped = {4, 5, 6, 1, 2, 3};
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    int16_t status;
+    float stepX, stepY;
+  } cases[] = {
+      {"300/1 dpi, inch", TinyTiff(3, 2, 8, px, {xRes, yRes, unit(2)}, {{300, 1}, {300, 1}}), 0, 25.4f / 300,
+       25.4f / 300},
+      {"100/1 per cm, 50/1", TinyTiff(3, 2, 8, px, {xRes, yRes, unit(3)}, {{100, 1}, {50, 1}}), 0, 0.1f, 0.2f},
+      {"no unit", TinyTiff(3, 2, 8, px, {xRes, yRes}, {{300, 1}, {300, 1}}), 0, 0.05f, 0.05f},
+      {"a zero denominator", TinyTiff(3, 2, 8, px, {xRes, yRes, unit(2)}, {{300, 0}, {300, 1}}), 0, 0.05f, 0.05f},
+      {"strips at their own offsets", TinyTiff(3, 2, 8, swapped, {{273, 3, 2, 11 | 8 << 16}, {278, 4, 1, 1},
+                                                                  {279, 3, 2, 3 | 3 << 16}}),
+       0, 0.05f, 0.05f},
+      {"reduced resolution image", TinyTiff(3, 2, 8, px, {{254, 4, 1, 1}}), -3, 0, 0},
+      {"page of a document", TinyTiff(3, 2, 8, px, {{254, 4, 1, 2}}), 0, 0.05f, 0.05f},
+      {"RGB", TinyTiff(3, 2, 8, px, {{262, 3, 1, 2}}), -3, 0, 0},
+      {"an extra sample", TinyTiff(3, 1, 8, px, {{277, 3, 1, 2}}), -3, 0, 0},
+      {"12 bits", TinyTiff(3, 2, 12, px, {}), -3, 0, 0},
+      {"signed samples", TinyTiff(3, 2, 8, px, {{339, 3, 1, 2}}), -3, 0, 0},
+      {"tiles", TinyTiff(3, 2, 8, px, {{322, 3, 1, 16}}), -3, 0, 0},
+      {"wider than a relief", TinyTiff(40000, 1, 8, px, {}), -3, 0, 0},
+      {"PackBits", TinyTiff(3, 2, 8, px, {{259, 3, 1, 32773}}), -2, 0, 0},
+      {"a strip past the end", TinyTiff(3, 2, 8, px, {{273, 4, 1, 5000}}), -4, 0, 0},
+      {"rows past the strip's bytes", TinyTiff(3, 2, 8, px, {{279, 4, 1, 4}}), -4, 0, 0},
+      {"a directory past the end", {'I', 'I', 42, 0, 0xFF, 0xFF, 0, 0, 0}, -4, 0, 0},
+      {"big-endian", {'M', 'M', 0, 42, 0, 0, 0, 8, 0}, -3, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Write("t.tif", c.file);
+    std::filesystem::remove(Path("t.TMR"));
+    int16_t status = 99;
+    relief::ImageToRelief(Path("t.tif"), "t.TMR", 1, status);
+    EXPECT_EQ(status, c.status) << c.what;
+    if (c.status != 0) continue;
+    const TReliefFile r = ReadRelief(Path("t.TMR"));
+    ASSERT_TRUE(r.Valid()) << c.what;
+    EXPECT_EQ(r.cells, (std::vector<int16_t>{1, 2, 3, 4, 5, 6})) << c.what;
+    EXPECT_FLOAT_EQ(r.head.StepX, c.stepX) << c.what;
+    EXPECT_FLOAT_EQ(r.head.StepY, c.stepY) << c.what;
+  }
+  // 16-bit samples: trunc((s - 32768) / 2).
+  const std::vector<uint8_t> wide = {0, 0, 0xFF, 0xFF, 1, 0x80, 0xFF, 0x7F};
+  Write("t16.tif", TinyTiff(4, 1, 16, wide, {}));
+  int16_t status = 99;
+  relief::ImageToRelief(Path("t16.tif"), "t16.TMR", 1, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ReadRelief(Path("t16.TMR")).cells, (std::vector<int16_t>{-16384, 16383, 0, 0}));
+}
+
+// ---- Steps --------------------------------------------------------------------------
+
+TEST_F(PictureImport, StepsOfEveryRoad) {
+  Begin("wait 100000\n");
+  // BMP at 100 pixels per metre: 10 mm a pixel, divided while wider than 10 m.
+  for (const auto& [width, step] : {std::pair{50, 10.0f}, {3000, 1.0f}, {30000, 0.1f}}) {
+    platform::Image image;
+    ASSERT_EQ(platform::CreateImage(image, width, 1, 1), platform::ImageError::None);
+    image.pixelsPerMetreX = image.pixelsPerMetreY = 100;
+    ASSERT_EQ(platform::WriteBmp(image, Path("wide.bmp")), platform::ImageError::None);
+    float x = 0, y = 0;
+    relief::BmpPixelStep(Path("wide.bmp"), x, y);
+    EXPECT_FLOAT_EQ(x, step) << width;
+    EXPECT_FLOAT_EQ(y, step) << width;
+  }
+  // GIF: the longer side is 100 mm.
+  Shell("convert -size 100x50 xc:gray50 g.gif");
+  ASSERT_TRUE(relief::PictureToReliefByExtension(Path("g.gif")));
+  EXPECT_FLOAT_EQ(WorkRelief().head.StepX, 100.0f / 99);
+  float x = 0, y = 0;
+  relief::GifPixelStep(1, 1, x, y);
+  EXPECT_FLOAT_EQ(x, 100);
+  // JPEG: by the JFIF density and its units.
+  Shell("convert '" + kPictures + "bmp24.bmp' ppm:p.ppm && cjpeg p.ppm > plain.jpg && "
+        "convert p.ppm -units PixelsPerInch -density 300 inch.jpg && "
+        "convert p.ppm -units PixelsPerCentimeter -density 118 cm.jpg");
+  std::vector<uint8_t> noJfif = Read("plain.jpg");
+  ASSERT_EQ(noJfif[3], 0xE0);
+  noJfif.erase(noJfif.begin() + 2, noJfif.begin() + 4 + (noJfif[4] << 8 | noJfif[5]));  // the APP0 segment
+  Write("nojfif.jpg", noJfif);
+  for (const auto& [name, step] : {std::pair{"nojfif.jpg", 25.4f / 72}, {"plain.jpg", 25.4f / 72},
+                                   {"inch.jpg", 25.4f / 300}, {"cm.jpg", 10.0f / 118}}) {
+    relief::JpegPixelStep(Path(name), x, y);
+    EXPECT_FLOAT_EQ(x, step) << name;
+    EXPECT_FLOAT_EQ(y, step) << name;
+  }
+}
+
+// ---- Failures -----------------------------------------------------------------------
+
+TEST_F(PictureImport, FailuresLeaveBothReliefFilesAlone) {
+  Begin("wait 100000\n");
+  Shell("convert '" + kPictures + "bmp24.bmp' p.png && head -c 3000 '" + kPictures +
+        "jpeg_baseline.jpg' > cut.jpg && convert '" + kPictures +
+        "bmp24.bmp' -colorspace gray -compress lzw big.tif && head -c 5000 big.tif > cut.tif");
+  ASSERT_GT(std::filesystem::file_size(Path("big.tif")), 5000u);
+  Copy("bmp32.bmp", "b32.bmp");
+  for (const int width : {8191, 8192}) {
+    platform::Image image;
+    ASSERT_EQ(platform::CreateImage(image, width, 1, 8), platform::ImageError::None);
+    std::string name = "w";
+    name += std::to_string(width);
+    platform::WriteBmp(image, Path(name + ".bmp"));
+  }
+  const struct {
+    const char* what;
+    std::string file;
+    bool direct;  // the 8-bit BMP road
+    std::string script;
+    std::string message;  // the message box's text, or the path-error code shown
+    int32_t code;
+  } cases[] = {
+      {"missing", Path("none.jpg"), false, "", "", 1001},
+      {"not a picture", Path("p.png"), false, "", "", 200},
+      {"cut short", Path("cut.jpg"), false, "answer ok\n", "Text 28", 0},
+      {"LZW TIFF cut short", Path("cut.tif"), false, "answer ok\n", "Text 28", 0},
+      {"32 bits", Path("b32.bmp"), false, "", "", 200},
+      {"Esc", kPictures + "bmp24.bmp", false, "key Esc\nanswer yes\n", "Text 29", 0},
+      {"8192 wide on the direct road", Path("w8192.bmp"), true, "answer ok\n", "Text 26", 0},
+  };
+  for (const auto& c : cases) {
+    Begin(c.script.empty() ? "wait 100000\n" : c.script);
+    WriteOldReliefs();
+    const std::vector<uint8_t> work = Read("RELAR0.TMR"), backup = Read("RELAR0.BAK");
+    const bool done = c.direct ? relief::GreyBmpToRelief(c.file, "RELAR0.TMR")
+                               : relief::PictureToReliefByExtension(c.file);
+    EXPECT_FALSE(done) << c.what;
+    if (c.message.empty()) {
+      EXPECT_TRUE(messages.empty()) << c.what;
+    } else {
+      ASSERT_EQ(messages.size(), 1u) << c.what;
+      EXPECT_EQ(messages[0], c.message) << c.what;
+    }
+    EXPECT_EQ(pathErrors, c.code == 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.code}) << c.what;
+    EXPECT_EQ(Read("RELAR0.TMR"), work) << c.what;
+    EXPECT_EQ(Read("RELAR0.BAK"), backup) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(Path("RELIMP.TMR"))) << c.what;
+  }
+  Begin("wait 100000\n");
+  EXPECT_TRUE(relief::GreyBmpToRelief(Path("w8191.bmp"), "RELAR0.TMR"));
+  EXPECT_EQ(+WorkRelief().head.Columns, 8191);
+}
+
+// ---- The command --------------------------------------------------------------------
+
+TEST_F(PictureImport, CommandPicksConvertsSizesAndFitsTheWorkArea) {
+  const std::string picture = Copy("gif_grey.gif", "grey.gif");
+  const relief::TScaleDialogPlace place = relief::ScaleDialogPlace();
+  // The width typed as 50 mm; height and depth follow in proportion; OK.
+  // (The conversion's Esc checks read the keys that come while it runs.)
+  Begin("file-dialog " + picture + "\nwait 3000\nkey Ctrl+Y\ntext 50\nkey Enter\nclick " +
+        std::to_string(place.right - 37) + " " + std::to_string(place.top + 15) + "\n");
+  ASSERT_TRUE(relief::ImportImageAsRelief(true));
+  const TReliefFile r = WorkRelief();
+  ASSERT_TRUE(r.Valid());
+  const float width = 50, height = 50.0f * float(r.head.Rows - 1) / float(r.head.Columns - 1);
+  EXPECT_NEAR(r.head.StepX * float(r.head.Columns - 1), width, 1e-3);
+  EXPECT_NEAR(r.head.StepY * float(r.head.Rows - 1), height, 1e-3);
+  core::TWorkAreaParams w{};
+  core::ReadParamBlock(core::kWorkAreaBlock, &w, int(sizeof w));
+  EXPECT_NEAR(w.WorkAreaBox.max.x, width, 1e-3);
+  EXPECT_NEAR(w.WorkAreaBox.max.y, height, 1e-3);
+  EXPECT_EQ(+w.WorkAreaBox.min.x, 0.0f);
+  EXPECT_NEAR(core::WorkAreaBox.max.x, width, 1e-3);
+  // The folder of the picture is the next dialog's start.
+  EXPECT_EQ(relief::PictureFolderSetting(), folder);
+}
+
+}  // namespace
