@@ -195,12 +195,13 @@ TEST_F(ToolOffset, FileOperation) {
   relief::LoadInt16ReliefGrid("SRC.TMR", in);
   relief::LoadInt16ReliefGrid("OUT.TMR", out);
   EXPECT_EQ(core::ReliefHeaderName(out.header), "WZ: FrS=0.00mm FrK=1.50mm FWi=0.00\xB0 Snr=1.50mm");
-  EXPECT_EQ(out.header.FileKind, 255);
-  EXPECT_FLOAT_EQ(out.header.ZMin, 0);
-  EXPECT_FLOAT_EQ(out.header.ZMax, 3000 * 0.001f);
-  EXPECT_EQ(out.header.ZOffset, 5);
-  EXPECT_EQ(out.header.Rows, 30);
-  EXPECT_EQ(out.header.Columns, 40);
+  const core::TReliefHeader head = out.header;  // the packed fields copied out
+  EXPECT_EQ(head.FileKind, 255);
+  EXPECT_FLOAT_EQ(float(head.ZMin), 0);
+  EXPECT_FLOAT_EQ(float(head.ZMax), 3000 * 0.001f);
+  EXPECT_EQ(float(head.ZOffset), 5);
+  EXPECT_EQ(int(head.Rows), 30);
+  EXPECT_EQ(int(head.Columns), 40);
   EXPECT_EQ(out.raw, offset_oracle::Offset(in.header, in.raw, 2, false, {0, 0, 1.5f, 1.5f}).cells);
 
   // FrK of 60 steps: four passes of 1.5 mm, the progress bar counting 4 x rows.
@@ -223,8 +224,8 @@ TEST_F(ToolOffset, FileOperation) {
     ASSERT_EQ(relief::ReliefToolOffsetResultCode(), 0);
     relief::LoadFloatReliefAsInt16Grid("FLOAT.TMR", in);
     relief::LoadInt16ReliefGrid("OUT.TMR", out);
-    EXPECT_EQ(out.header.RowType, 1);
-    EXPECT_FLOAT_EQ(out.header.ZScale, (in.header.ZMax - in.header.ZMin) / 32766);
+    EXPECT_EQ(int(out.header.RowType), 1);
+    EXPECT_FLOAT_EQ(float(out.header.ZScale), (in.header.ZMax - in.header.ZMin) / 32766);
     const offset_oracle::TResult want = offset_oracle::Offset(in.header, in.raw, code, true, {0.05f, 30, 0.1f, 0.6f});
     EXPECT_EQ(out.raw, want.cells) << int(code);
   }
