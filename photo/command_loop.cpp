@@ -20,6 +20,7 @@
 #include "drawing/selection.hpp"
 #include "drawing/work_files.hpp"
 #include "relief/picture_import.hpp"
+#include "relief/relief_filter_menu.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/options_dialog.hpp"
@@ -56,7 +57,7 @@ void ExportToolPath() {
   ui::ShowMenuBlock(block);
   core::CommandCode = 0;
 }
-constexpr uint16_t kCmdImportPicture = 1755;
+constexpr uint16_t kCmdImportPicture = 1755, kCmdFilterRelief = 1741;
 
 void SetBlock3Byte(int offset, uint8_t value) {
   uint8_t b[120];
@@ -83,6 +84,7 @@ void ExecuteCommand(uint16_t code) {
     case kCmdExportToolPath:
     case kCmdExportToolPath2: ExportToolPath(); break;
     case kCmdImportPicture: relief::ImportImageAsRelief(true); break;
+    case kCmdFilterRelief: relief::ReliefFilterMenu(); break;
     default: break;
   }
 }

@@ -8,6 +8,7 @@
 // undo point first (MoveReliefToBackup): "RELAR0.BAK" takes the old relief
 // only when a new one replaces it, and a failure leaves both files alone.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,5 +57,21 @@ class TRowProgress {
 // The relief work file in "RELAR0.TMR" is meant (by its name, bare or with
 // the work folder).
 bool IsReliefWorkFile(const std::string& name);
+
+// A whole staged relief file put in place of `name`, whose old content
+// becomes its backup ("RELAR0.BAK" for the work file, the name with ".BAK"
+// for any other) unless keepBackup. False (both files as they were, the
+// staging file removed) when the staged file is not a whole relief or a
+// rename failed.
+bool InstallReliefFile(const std::string& staging, const std::string& name, bool keepBackup);
+
+// Writes the result of reading `source` into `target`; false when it
+// failed or was cancelled, with the reason in FileErrorState or IoErrorCode.
+using TReliefWrite = std::function<bool(const std::string& source, const std::string& target)>;
+// `write` with the relief work file as its source and a staging file beside
+// it as its target, then the result in place of the work file (see
+// InstallReliefFile). False, both files as they were, without relief data
+// or when writing or installing failed.
+bool ReplaceWorkRelief(const TReliefWrite& write, bool keepBackup = false, int64_t resultBytes = -1);
 
 }  // namespace relief

@@ -5,6 +5,7 @@
 #include "core/program_hooks.hpp"
 #include "core/title_line.hpp"
 #include "core/work_area.hpp"
+#include "relief/relief_crop.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
 #include "relief/relief_stream.hpp"
@@ -52,6 +53,15 @@ void ReplaceReliefWorkHeader(const core::TReliefHeader& header) {
   core::IoErrorCode = before;
   TReliefChannel file;
   if (file.Open(ReliefWorkFileName(), core::kAccessReadWrite)) file.WriteHeader(header);
+}
+
+bool AddReliefBorder(char kind, const std::string& source, const std::string& target, float width, float level) {
+  if (core::ReliefZOffsetMode != 0) {
+    core::TReliefHeader h;
+    ReadReliefFileHeader(source, h);
+    level -= h.ZOffset;
+  }
+  return AddReliefBorderInt16(source, target, kind, width, level);
 }
 
 }  // namespace relief

@@ -1,6 +1,8 @@
 #pragma once
 // The work area taken from the relief's extents, and a new head written
 // over the relief work file's.
+#include <string>
+
 #include "core/relief_header.hpp"
 
 namespace relief {
@@ -15,5 +17,9 @@ void SetWorkAreaToRelief(bool redraw);
 // its first 128 bytes; the rows stay. When the copy fails: error 8 and the
 // work file untouched.
 void ReplaceReliefWorkHeader(const core::TReliefHeader& header);
+// A border added to a relief file (kind 'J' repeats the edge, any other a
+// level in mm as the user sees it: the z offset is taken off while
+// ReliefZOffsetMode is on); see AddReliefBorderInt16.
+bool AddReliefBorder(char kind, const std::string& source, const std::string& target, float width, float level);
 
 }  // namespace relief
