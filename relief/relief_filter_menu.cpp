@@ -128,18 +128,9 @@ float BallOffsetRadius(float v, float stepX) { return (v + 2.0f) * stepX / 2.0f;
 
 // ---- The menu -------------------------------------------------------------------------------
 
-void ReliefFilterMenu() {
-  if (!WorkReliefHasData()) {
-    core::ShowWarning(core::LanguageText(kTextNoData, -39));
-    return;
-  }
-  static const ui::TChoiceNoteLines info = {core::LanguageText(kTextInfo1, -39), core::LanguageText(kTextInfo2, -39),
-                                            core::LanguageText(kTextInfo3, -39)};
-  ui::TChoiceMenu menu;
-  ui::ClearChoiceMenu(menu);
-  menu.x = core::MouseX, menu.y = int16_t(core::MouseY - 32);
-  menu.title = core::LanguageText(kTextMenuTitle, -39);
+void FillReliefFilterMenu(ui::TChoiceMenu& menu, ui::TChoiceNoteLines& notes) {
   const auto text = [](uint16_t n) { return core::LanguageText(n, -39); };
+  menu.title = text(kTextMenuTitle);
   const std::string entries[9] = {text(kTextSpikes),          text(kTextMedian),
                                   text(kTextSmooth),          text(kTextSmooth) + " " + text(kTextStrong),
                                   text(kTextDouble),          text(kTextCurvature),
@@ -152,8 +143,21 @@ void ReliefFilterMenu() {
     menu.pictureKeys[i] = pictures[i];
     menu.attributes[i] = i == 8 ? kHelpEntryFlag : kFilterEntryFlag;
   }
-  menu.noteLines = &info;
+  notes = {text(kTextInfo1), text(kTextInfo2), text(kTextInfo3)};
+  menu.noteLines = &notes;
   menu.selection = 1;
+}
+
+void ReliefFilterMenu() {
+  if (!WorkReliefHasData()) {
+    core::ShowWarning(core::LanguageText(kTextNoData, -39));
+    return;
+  }
+  static ui::TChoiceNoteLines notes;
+  ui::TChoiceMenu menu;
+  ui::ClearChoiceMenu(menu);
+  menu.x = core::MouseX, menu.y = int16_t(core::MouseY - 32);
+  FillReliefFilterMenu(menu, notes);
   ui::RunChoiceMenu(menu);
   const int16_t choice = menu.selection;
   if (choice == 9) {

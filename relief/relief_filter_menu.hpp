@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/choice_menu.hpp"
+
 namespace relief {
 
 // Settings block 48; the fields this menu does not read keep their factory values.
@@ -37,6 +39,8 @@ inline constexpr uint8_t kCutterFlat = 0, kCutterBall = 1;
 
 // The menu; without relief data the warning of text 3178.
 void ReliefFilterMenu();
+// Title, entries, pictures, flags and the three info lines (kept in `notes`).
+void FillReliefFilterMenu(ui::TChoiceMenu& menu, ui::TChoiceNoteLines& notes);
 
 void SpikeRemovalCommand();
 void MedianFilterCommand();
