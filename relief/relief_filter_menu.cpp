@@ -279,10 +279,10 @@ bool RunCorrectionFilterDialog(float& radius, int16_t& code, uint8_t& kind) {
   r.value = std::isfinite(radius) ? std::clamp(radius, kRadiusLowest, kRadiusHighest) : kRadiusLowest;
   r.minimum = kRadiusLowest, r.maximum = kRadiusHighest;
   const auto choice = [&](ui::TFormField& f, uint16_t text, uint16_t first, uint16_t second, int value) {
-    f.label = label(text), f.type = 'A', f.width = 10;
+    f.label = label(text), f.type = 'A', f.width = 13;
     f.list = ui::NewDropDownList();
-    f.list->entries[0].Set(core::LanguageText(first, -10));
-    f.list->entries[1].Set(core::LanguageText(second, -10));
+    f.list->entries[0].Set(core::LanguageText(first, -13));
+    f.list->entries[1].Set(core::LanguageText(second, -13));
     f.minimum = 1.0f, f.maximum = 2.0f, f.value = float(value);
   };
   choice(fields[1], kTextKind, kTextFlat, kTextBall, kind == kCutterBall ? 2 : 1);
