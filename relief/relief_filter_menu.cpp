@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "core/checked_files.hpp"
 #include "core/crosshair.hpp"
@@ -98,11 +99,15 @@ bool CorrectionChain(uint8_t code, uint8_t kind, float radius, const std::string
   core::TReliefHeader h{};
   ReadReliefWorkHeader(h);
   core::TBox3D extents;
-  ScaledReliefHeaderExtents(h, extents, core::ReliefZOffsetMode != 0);
+  ScaledReliefHeaderExtents(h, extents, false);
   const std::string work = ReliefFilePath(ReliefWorkFileName());
   const std::string a = ReliefFilePath(kScratchA), b = ReliefFilePath(kScratchB);
   using S = TCorrectionStep;
-  return CorrectionStep(S::Border, [&] { return AddReliefBorder('N', work, a, radius, extents.min.z); }) &&
+  // The border lies at the relief's lowest level: the border takes the level
+  // held within the relief's raw range, so the lowest of all levels gives it
+  // the lowest cell, also for a float relief whose cells are converted first.
+  const float lowest = -std::numeric_limits<float>::infinity();
+  return CorrectionStep(S::Border, [&] { return AddReliefBorder('N', work, a, radius, lowest); }) &&
          CorrectionStep(S::FirstOffset, [&] { return OffsetReliefWithCutter(code, kind, a, b, radius); }) &&
          CorrectionStep(S::Invert, [&] { return MirrorReliefFile(b, a, kMirrorHeights); }) &&
          CorrectionStep(S::SecondOffset, [&] { return OffsetReliefWithCutter(code, kind, a, b, radius); }) &&

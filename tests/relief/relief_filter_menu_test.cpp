@@ -150,6 +150,23 @@ TEST_F(ReliefFilterMenu, CorrectionFillsHollowsNarrowerThanTheCutter) {
   }
 }
 
+TEST_F(ReliefFilterMenu, CorrectionOfAFloatRelief) {
+  THead head{40, 60, 0, 0, kStep, kStep, 1.0f, 12.5f, -3.0f, 0.0f, 1.0f, 2.0f};
+  Write("RELAR0.TMR", relief_test::FloatRelief(head, [](int r, int k) { return float(Grooves(r, k)) * 0.01f; }));
+  ASSERT_TRUE(relief::ApplyReliefCorrectionFilter(3, relief::kCutterBall, false, 0.5f));
+  const relief::TReliefGrid g = Load("RELAR0.TMR");  // int16 cells now
+  ASSERT_TRUE(g.HasCells());
+  EXPECT_EQ(g.header.Rows, 40);
+  EXPECT_EQ(g.header.Columns, 60);
+  EXPECT_FLOAT_EQ(g.header.OriginX, 12.5f);
+  EXPECT_FLOAT_EQ(g.header.OriginY, -3.0f);
+  for (int r = 5; r < 35; ++r) {
+    EXPECT_NEAR(Height(g, r, 10), 2.0f, 0.011f) << r;  // the groove filled
+    EXPECT_NEAR(Height(g, r, 42), 1.0f, 1e-3f) << r;   // the trough's floor kept
+    EXPECT_NEAR(Height(g, r, 0), 2.0f, 1e-3f) << r;    // the surface kept
+  }
+}
+
 TEST_F(ReliefFilterMenu, CorrectionFailureAtAnyStepLeavesTheRelief) {
   const THead head{40, 60, 100, 200, kStep, kStep, kZScale, 12.5f, -3.0f, 1.0f};
   using S = relief::TCorrectionStep;
