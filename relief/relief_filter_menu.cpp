@@ -52,6 +52,7 @@ constexpr const char* kScratchA = "RELAR1.TMR";
 constexpr const char* kScratchB = "RELAR1.BAK";
 constexpr const char* kStepCaption = "1%..100%";
 constexpr int16_t kStepRow = 6;
+constexpr uint8_t kInvertHeights = 3;  // the height mirror
 
 TCorrectionStep InjectedFault = TCorrectionStep::None;
 
@@ -109,9 +110,9 @@ bool CorrectionChain(uint8_t code, uint8_t kind, float radius, const std::string
   const float lowest = -std::numeric_limits<float>::infinity();
   return CorrectionStep(S::Border, [&] { return AddReliefBorder('N', work, a, radius, lowest); }) &&
          CorrectionStep(S::FirstOffset, [&] { return OffsetReliefWithCutter(code, kind, a, b, radius); }) &&
-         CorrectionStep(S::Invert, [&] { return MirrorReliefFile(b, a, kMirrorHeights); }) &&
+         CorrectionStep(S::Invert, [&] { return MirrorReliefFile(b, a, kInvertHeights); }) &&
          CorrectionStep(S::SecondOffset, [&] { return OffsetReliefWithCutter(code, kind, a, b, radius); }) &&
-         CorrectionStep(S::InvertBack, [&] { return MirrorReliefFile(b, a, kMirrorHeights); }) &&
+         CorrectionStep(S::InvertBack, [&] { return MirrorReliefFile(b, a, kInvertHeights); }) &&
          CorrectionStep(S::Crop, [&] {
            // The relief's own cells: the box's upper ends lie one step past
            // its last cells, as the crop keeps the cells before its ends.

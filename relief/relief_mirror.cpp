@@ -9,6 +9,7 @@ namespace relief {
 namespace {
 
 constexpr int16_t kRefusedMode = 2;
+constexpr uint8_t kMirrorHeights = 3;
 
 bool HasData(int16_t v) { return v > core::kReliefHoleRaw; }
 

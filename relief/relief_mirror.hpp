@@ -9,8 +9,6 @@
 
 namespace relief {
 
-inline constexpr uint8_t kMirrorHeights = 3;
-
 // An int16 relief (a float relief converted first) mirrored into the
 // target, written whole or not at all. Only the height mirror (mode 3) is
 // offered; another mode writes nothing. False when nothing was written.
