@@ -263,7 +263,7 @@ TEST_F(ToolOffset, FileOperation) {
   relief::ShowReliefToolOffsetError(relief::ReliefToolOffsetResultCode());
   EXPECT_EQ(Boxes(), boxes);
   std::vector<uint8_t> cut = Read("SRC.TMR");
-  cut.resize(cut.size() - 2);
+  cut.pop_back(), cut.pop_back();  // GCC 12 under the sanitizers misreads resize(size() - 2)
   Write("SHORT.TMR", cut);
   relief::OffsetReliefByToolShape("SHORT.TMR", "OUT.TMR", 2, 0, 0, 1, 1);
   EXPECT_EQ(relief::ReliefToolOffsetResultCode(), 1);
