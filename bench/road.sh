@@ -116,7 +116,7 @@ fresh_program() {
 printf 'T1 P1 Z0 D3 ;V-bit\n' > "$work/tool.tbl"
 judge() {
   local nc=$1 canon=$2
-  if ! rs274 -g -t "$work/tool.tbl" "$nc" "$canon" </dev/null >"$canon.log" 2>&1; then
+  if ! HOME="$work" rs274 -g -t "$work/tool.tbl" "$nc" "$canon" </dev/null >"$canon.log" 2>&1; then
     echo "road: rs274 refuses $nc" >&2
     tail -5 "$canon.log" >&2
     return 1

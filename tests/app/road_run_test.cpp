@@ -51,12 +51,13 @@ std::vector<TPoint> Plunges(const fs::path& records) {
   return points;
 }
 
-// rs274 judges the program; the ends of its feed moves below the surface.
+// rs274 judges the program (with a home of its own: it keeps state there,
+// and runs go side by side); the ends of its feed moves below the surface.
 bool CanonicalPlunges(const fs::path& program, const fs::path& folder, std::vector<TPoint>& points) {
   std::ofstream(folder / "tool.tbl") << "T1 P1 Z0 D0.1 ;V-bit\n";
   const fs::path canon = folder / "canon.txt";
-  const std::string cmd = "rs274 -g -t '" + (folder / "tool.tbl").string() + "' '" + program.string() + "' '" +
-                          canon.string() + "' </dev/null >/dev/null 2>&1";
+  const std::string cmd = "HOME='" + folder.string() + "' rs274 -g -t '" + (folder / "tool.tbl").string() + "' '" +
+                          program.string() + "' '" + canon.string() + "' </dev/null >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return false;
   std::ifstream in(canon);
   for (std::string line; std::getline(in, line);) {
