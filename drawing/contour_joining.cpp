@@ -31,21 +31,8 @@ constexpr int16_t kClosedColour = 13, kOpenColour = 14, kReversedColour = 12;
 
 bool IsPoint(uint8_t kind) { return kind == 10 || kind == 11 || kind == 12; }
 
-bool Load(const std::string& name, Records& records) {
-  TVectorArray arr;
-  if (!LoadVectorArray(name, arr)) return false;
-  arr.items.resize(size_t(arr.count));
-  records = std::move(arr.items);
-  return true;
-}
-
 bool Save(const std::string& name, Records& records) {
-  TVectorArray arr;
-  arr.count = arr.capacity = int32_t(records.size());
-  arr.items = std::move(records);
-  int32_t written = 0;
-  const bool saved = SaveVectorArray(name, arr, written);
-  records = std::move(arr.items);
+  const bool saved = SavePathRecords(name, records);
   if (!saved) core::IoErrorCode = kJoinShortWrite;
   return saved;
 }
@@ -260,7 +247,7 @@ void JoinContoursPass(const std::string& source, const std::string& destination,
                       int32_t& openCount, uint8_t show) {
   openCount = 0;
   Records in;
-  if (!Load(source, in)) return;
+  if (!LoadPathRecords(source, in)) return;
   if (in.size() < kLeastRecords) {
     core::IoErrorCode = kJoinNoData;
     return;
@@ -274,7 +261,7 @@ void JoinContoursPass(const std::string& source, const std::string& destination,
 void SplitClosedAndOpenContours(const std::string& source, const std::string& closedDestination,
                                 const std::string& openDestination, uint8_t show) {
   Records in;
-  if (!Load(source, in)) return;
+  if (!LoadPathRecords(source, in)) return;
   Records closed, open;
   if (show == 1) ui::ProgressStart(int32_t(in.size()));
   size_t seen = 0;

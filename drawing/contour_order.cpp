@@ -43,11 +43,7 @@ bool LoadWhole(const std::string& name, Records& records) {
 }
 
 void Save(const std::string& name, Records& records) {
-  TVectorArray arr;
-  arr.count = arr.capacity = int32_t(records.size());
-  arr.items = std::move(records);
-  int32_t written = 0;
-  if (!SaveVectorArray(name, arr, written)) core::FileErrorState = int16_t(core::IoErrorCode);
+  if (!SavePathRecords(name, records)) core::FileErrorState = int16_t(core::IoErrorCode);
 }
 
 // [first, end) ranges of the contours among the point records.

@@ -25,22 +25,6 @@ constexpr size_t kMinCircleRecords = 2, kMaxCircleRecords = 8;
 constexpr size_t kLeastCircleFile = 4;
 constexpr int kMostPieces = 1000;  // an arc of many turns is cut at 1000 pieces
 
-bool Load(const std::string& name, Records& records) {
-  TVectorArray arr;
-  if (!LoadVectorArray(name, arr)) return false;
-  arr.items.resize(size_t(arr.count));
-  records = std::move(arr.items);
-  return true;
-}
-
-void Save(const std::string& name, Records& records) {
-  TVectorArray arr;
-  arr.count = arr.capacity = int32_t(records.size());
-  arr.items = std::move(records);
-  int32_t written = 0;
-  SaveVectorArray(name, arr, written);
-}
-
 // ---- Corner rounding -------------------------------------------------------------------
 
 struct TPoint3 {
@@ -268,20 +252,20 @@ void ArcToBezier(const TPathRecord& arc, const TPathRecord& start, const TPathRe
 
 }  // namespace
 
-void RoundVectorFileCorners(const std::string& source, const std::string& destination, int16_t n, float d) {
+bool RoundVectorFileCorners(const std::string& source, const std::string& destination, int16_t n, float d) {
   Records in;
-  if (!Load(source, in)) return;
+  if (!LoadPathRecords(source, in)) return false;
   Records out;
   out.reserve(in.size() * 2);
   TCornerRounding rounding(n, d, out);
   for (const TPathRecord& r : in) rounding.Record(r);
   rounding.Finish();
-  Save(destination, out);
+  return SavePathRecords(destination, out);
 }
 
 void RecogniseCirclesInVectorFile(const std::string& fileName, float tolerance) {
   Records in;
-  if (!Load(fileName, in) || in.size() < kLeastCircleFile) return;
+  if (!LoadPathRecords(fileName, in) || in.size() < kLeastCircleFile) return;
   Records out, group;
   out.reserve(in.size());
   for (const TPathRecord& r : in) {
@@ -289,12 +273,12 @@ void RecogniseCirclesInVectorFile(const std::string& fileName, float tolerance) 
     group.push_back(r);
   }
   FlushGroup(group, tolerance, out);
-  Save(fileName, out);
+  SavePathRecords(fileName, out);
 }
 
 void ArcsToBezierInVectorFile(const std::string& fileName) {
   Records in;
-  if (!Load(fileName, in) || in.empty()) return;
+  if (!LoadPathRecords(fileName, in) || in.empty()) return;
   Records out;
   out.reserve(in.size() * 2);
   TPathRecord last{};  // the last point written: where an arc starts
@@ -310,7 +294,7 @@ void ArcsToBezierInVectorFile(const std::string& fileName) {
     last = out.back();
     if (endFollows) ++i;  // the arc's end point is now the replacement's last point
   }
-  Save(fileName, out);
+  SavePathRecords(fileName, out);
 }
 
 }  // namespace drawing

@@ -21,7 +21,9 @@ inline constexpr int16_t kMostCornerPoints = 8;
 // corner as control point. n: points per corner, 0 or 1 automatic, above 8
 // taken as 8, negative one middle point. The first corner of each contour
 // (at the first point after its start) and the last point stay sharp.
-void RoundVectorFileCorners(const std::string& source, const std::string& destination, int16_t n, float d);
+// False when the source could not be read or the destination not written
+// whole (the destination is then as it was).
+bool RoundVectorFileCorners(const std::string& source, const std::string& destination, int16_t n, float d);
 // Replaces each contour of 2 to 8 records (arcs, kind 13, and lines) that
 // closes on itself and whose arcs and lines lie on one circle within t by a
 // move, one full-circle arc (its sweep signed like the arcs') and the end

@@ -99,39 +99,23 @@ class TClipper {
   bool pending_ = false;
 };
 
-bool Load(const std::string& name, Records& records) {
-  TVectorArray arr;
-  if (!LoadVectorArray(name, arr)) return false;
-  arr.items.resize(size_t(arr.count));
-  records = std::move(arr.items);
-  return true;
-}
-
-bool Save(const std::string& name, Records& records) {
-  TVectorArray arr;
-  arr.count = arr.capacity = int32_t(records.size());
-  arr.items = std::move(records);
-  int32_t written = 0;
-  return SaveVectorArray(name, arr, written);
-}
-
 }  // namespace
 
 void ClipVectorFile(const std::string& source, const std::string& destination, uint8_t draw, float xmin, float ymin,
                     float xmax, float ymax, float dx, float dy) {
   Records in;
-  if (!Load(source, in)) return;
+  if (!LoadPathRecords(source, in)) return;
   Records out;
   out.reserve(in.size());
   TClipper clipper(draw != 0, xmin, ymin, xmax, ymax, dx, dy, out);
   for (const TPathRecord& r : in) clipper.Record(r);
   if (draw != 0) ui::FlushPathPolyline();
-  if (Save(destination, out)) RemoveEmptyObjects(destination);
+  if (SavePathRecords(destination, out)) RemoveEmptyObjects(destination);
 }
 
 void RemoveEmptyObjects(const std::string& fileName) {
   Records in;
-  if (!Load(fileName, in)) return;
+  if (!LoadPathRecords(fileName, in)) return;
   Records out;
   out.reserve(in.size());
   int64_t objectStart = -1;  // where this object's kind 1 was written; -1 before one
@@ -145,7 +129,7 @@ void RemoveEmptyObjects(const std::string& fileName) {
     objectStart = -1;
     drawn = false;
   }
-  if (out.size() != in.size()) Save(fileName, out);
+  if (out.size() != in.size()) SavePathRecords(fileName, out);
 }
 
 int32_t TextFileLineEnds(const std::string& fileName) {

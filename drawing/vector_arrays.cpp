@@ -106,4 +106,22 @@ bool LoadVectorArray2(const std::string& fileName, TVectorArray& arr) {
   return true;
 }
 
+bool LoadPathRecords(const std::string& fileName, std::vector<core::TPathRecord>& records) {
+  TVectorArray arr;
+  if (!LoadVectorArray(fileName, arr)) return false;
+  arr.items.resize(size_t(arr.count));
+  records = std::move(arr.items);
+  return true;
+}
+
+bool SavePathRecords(const std::string& fileName, std::vector<core::TPathRecord>& records) {
+  TVectorArray arr;
+  arr.count = arr.capacity = int32_t(records.size());
+  arr.items = std::move(records);
+  int32_t written = 0;
+  const bool saved = SaveVectorArray(fileName, arr, written);
+  records = std::move(arr.items);
+  return saved;
+}
+
 }  // namespace drawing

@@ -36,4 +36,10 @@ int32_t AllocVectorArray2(TVectorArray& arr);
 void FreeVectorArray2(TVectorArray& arr);
 bool LoadVectorArray2(const std::string& fileName, TVectorArray& arr);
 
+// The passes that work on a plain record list: the whole file in, or the
+// list in place of the file (records is handed back unchanged). Same rules
+// and error reports as LoadVectorArray and SaveVectorArray.
+bool LoadPathRecords(const std::string& fileName, std::vector<core::TPathRecord>& records);
+bool SavePathRecords(const std::string& fileName, std::vector<core::TPathRecord>& records);
+
 }  // namespace drawing

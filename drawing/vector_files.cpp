@@ -229,16 +229,17 @@ void VectorFileBox2DBuffered(const std::string& fileName, bool forceScan, core::
   VectorFileBox2D(fileName, forceScan, box);
 }
 
+// The fields are packed: copies, never references, go into std::min/max.
 void MergeBoxes2D(const core::TBox2D& a, const core::TBox2D& b, core::TBox2D& out) {
-  const core::TBox2D r{{a.min.kind, std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
-                       {a.max.kind, std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+  const core::TBox2D r{{a.min.kind, std::min(+a.min.x, +b.min.x), std::min(+a.min.y, +b.min.y)},
+                       {a.max.kind, std::max(+a.max.x, +b.max.x), std::max(+a.max.y, +b.max.y)}};
   out = r;
 }
 
 void UnionExtents(const core::TBox3D& a, const core::TBox3D& b, core::TBox3D& out) {
   const core::TBox3D r{
-      {a.min.kind, std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)},
-      {a.max.kind, std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
+      {a.min.kind, std::min(+a.min.x, +b.min.x), std::min(+a.min.y, +b.min.y), std::min(+a.min.z, +b.min.z)},
+      {a.max.kind, std::max(+a.max.x, +b.max.x), std::max(+a.max.y, +b.max.y), std::max(+a.max.z, +b.max.z)}};
   out = r;
 }
 

@@ -1,15 +1,16 @@
 #include "exchange/export_menu.hpp"
 
-#include <array>
+#include <cstring>
+#include <memory>
 
 #include "core/base_drawing.hpp"
+#include "core/display_options.hpp"
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
+#include "core/param_store.hpp"
 #include "core/program_entry.hpp"
-#include "drawing/path_errors.hpp"
-#include "nc/nc_run.hpp"
-#include "ui/choice_menu.hpp"
-#include "ui/command_icons.hpp"
+#include "core/string_helpers.hpp"
+#include "exchange/dispatcher.hpp"
 #include "ui/info_lines.hpp"
 
 namespace exchange {
@@ -17,62 +18,168 @@ namespace exchange {
 namespace {
 
 constexpr int16_t kMsgExport = 193;
+constexpr int16_t kMsgAll = 383;
+constexpr int16_t kMsgExportHelpers = 1709;
 constexpr int16_t kMsgDinIsoAutomatic = 2880;
+constexpr uint8_t kToolPathDisplay = 20;
+constexpr size_t kCodeLength = 4;
+constexpr int kLatestCount = 3;
+constexpr int16_t kListEntry = 4;  // the entry behind which the list waits
 
-struct TExportEntry {
-  uint16_t code;
-  std::string label;
+// As stored; SetExportEntryLabel gives the export helper its text.
+const char* const kExportList[] = {
+    "LG1Obj *.LG1       3106", "HP-GL 2D/3D        3109", "Roland Drucker     3119",
+    "DXF *.DXF          3104", "DIN/ISO            3107", "Exporthilfen       3193",
 };
 
-// The NC entries of the export list: "DIN/ISO" as the list stores it, the
-// automatic output under its text.
-std::array<TExportEntry, 2> ExportEntries() {
-  return {{{kCmdExportDinIso, "DIN/ISO"}, {kCmdExportDinIsoAutomatic, core::LanguageText(kMsgDinIsoAutomatic, -19)}}};
+// No info lines beside the menus' picture.
+const ui::TChoiceNoteLines kNoNoteLines{};
+
+std::string Padded(std::string text, size_t length) {
+  text.resize(length, ' ');
+  return text;
 }
 
-std::string IconOf(uint16_t code) {
-  int16_t c = int16_t(code);
-  std::string keyword;
-  ui::CommandIconName(c, keyword);
-  return keyword;
-}
-
-}  // namespace
-
-void ExportMenu(const std::string& pathFile) {
-  const auto entries = ExportEntries();
+ui::TChoiceMenu MenuFrame(int16_t x) {
   ui::TChoiceMenu menu;
   ui::ClearChoiceMenu(menu);
-  menu.x = core::ScreenMaxX;
+  menu.x = x;
   menu.y = int16_t(core::MouseY - 32);
   menu.pictureName = "ExportBild";
   menu.pictureWidth = 60;
   menu.pictureHeight = 36;
+  menu.noteLines = &kNoNoteLines;
   menu.title = core::LanguageText(kMsgExport, -8);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    menu.entries[i] = entries[i].label;
-    menu.pictureKeys[i] = IconOf(entries[i].code);
+  return menu;
+}
+
+void FillLatestEntries(ui::TChoiceMenu& menu, const TExportList& list, const ui::TCommandIconArray& icons) {
+  const std::array<uint16_t, 3> latest = LatestExportCommands();
+  for (size_t i = 0; i < latest.size(); ++i) {
+    menu.entries[i] = FindExportEntryLabel(list, latest[i]);
+    menu.pictureKeys[i] = FindCommandIconKeyword(icons, latest[i]);
   }
+  menu.entries[3] = core::StripLeadingBlanks(core::LanguageText(kMsgAll, -8));
+  menu.pictureKeys[3] = "ALLEFUNKT";
+}
+
+void RunExport(uint16_t code, const std::string& pathFile) {
+  core::CommandCode = code;
+  RememberLatestExport(code);
+  ImportExportDispatch(pathFile, false);
+  ui::ResetInfoArea();
+}
+
+void ExportFormatListMenu(const TExportList& list, const ui::TCommandIconArray& icons, const std::string& pathFile) {
+  ui::TChoiceMenu menu = ExportFormatListRecord(list, icons);
   for (;;) {
     ui::RunChoiceMenu(menu);
-    if (menu.selection < 1 || menu.selection > int16_t(entries.size())) break;
-    core::CommandCode = entries[size_t(menu.selection - 1)].code;
-    ImportExportDispatch(pathFile, false);
-    ui::ResetInfoArea();
+    if (menu.selection < 1 || menu.selection > int16_t(list.size())) break;
+    RunExport(ExportEntryCode(list[size_t(menu.selection - 1)]), pathFile);
   }
   core::CommandCode = 0;
 }
 
-void ImportExportDispatch(const std::string& pathFile, bool quick) {
-  switch (core::CommandCode) {
-    case kCmdExportDinIso:
-      if (quick) nc::ExportDinIsoLastController(pathFile);
-      else nc::ExportDinIsoMenu(pathFile);
+}  // namespace
+
+TExportList ExportList() {
+  TExportList list(std::begin(kExportList), std::end(kExportList));
+  for (std::string& entry : list) SetExportEntryLabel(entry);
+  return list;
+}
+
+uint16_t ExportEntryCode(const std::string& entry) {
+  if (entry.size() <= kExportLabelLength) return 0;
+  int16_t errorPos = 0;
+  const int32_t code = core::ParseInteger(entry.substr(kExportLabelLength, kCodeLength), errorPos);
+  return errorPos == 0 && code >= 0 && code <= 0xFFFF ? uint16_t(code) : 0;
+}
+
+void SetExportEntryLabel(std::string& entry) {
+  const uint16_t code = ExportEntryCode(entry);
+  int16_t text = 0;
+  if (code == kCmdExportHelper) text = kMsgExportHelpers;
+  if (code == kCmdExportDinIsoAutomatic) text = kMsgDinIsoAutomatic;
+  if (text == 0) return;
+  entry = Padded(core::LanguageText(text, 20), kExportLabelLength) + entry.substr(kExportLabelLength, kCodeLength);
+}
+
+std::string FindExportEntryLabel(const TExportList& list, uint16_t code) {
+  for (const std::string& entry : list)
+    if (ExportEntryCode(entry) == code) return entry.substr(0, kExportLabelLength);
+  return {};
+}
+
+std::string FindCommandIconKeyword(const ui::TCommandIconArray& icons, uint16_t code) {
+  int16_t c = int16_t(code);
+  std::string keyword;
+  ui::CommandIconName(icons, c, keyword);
+  return keyword;
+}
+
+std::array<uint16_t, 3> LatestExportCommands() {
+  uint8_t block[kExportSettingsBytes];
+  core::ReadParamBlock(kExportSettingsBlock, block, kExportSettingsBytes);
+  std::array<uint16_t, 3> latest{};
+  std::memcpy(latest.data(), block + kLatestExportsOffset, sizeof latest);
+  return latest;
+}
+
+uint16_t LatestExportCommand() { return LatestExportCommands()[0]; }
+
+void RememberLatestExport(uint16_t code) {
+  std::array<uint16_t, 3> latest = LatestExportCommands();
+  int at = kLatestCount - 1;  // not among them: the third is dropped
+  for (int i = 0; i < kLatestCount; ++i) {
+    if (latest[size_t(i)] == code) {
+      at = i;
       break;
-    case kCmdExportDinIsoAutomatic: nc::ExportDinIsoAutomatic(pathFile); break;
-    default: break;
+    }
   }
-  drawing::ShowPathError();
+  for (int i = at; i > 0; --i) latest[size_t(i)] = latest[size_t(i - 1)];
+  latest[0] = code;
+  uint8_t block[kExportSettingsBytes];
+  core::ReadParamBlock(kExportSettingsBlock, block, kExportSettingsBytes);
+  std::memcpy(block + kLatestExportsOffset, latest.data(), sizeof latest);
+  core::WriteParamBlock(kExportSettingsBlock, block, kExportSettingsBytes);
+}
+
+ui::TChoiceMenu ExportMenuRecord(const TExportList& list, const ui::TCommandIconArray& icons) {
+  ui::TChoiceMenu menu = MenuFrame(core::ScreenMaxX);
+  FillLatestEntries(menu, list, icons);
+  return menu;
+}
+
+ui::TChoiceMenu ExportFormatListRecord(const TExportList& list, const ui::TCommandIconArray& icons) {
+  ui::TChoiceMenu menu = MenuFrame(core::MouseX);
+  for (size_t i = 0; i < list.size() && i < size_t(ui::kChoiceEntries); ++i) {
+    menu.entries[i] = list[i].substr(0, kExportLabelLength);
+    menu.pictureKeys[i] = FindCommandIconKeyword(icons, ExportEntryCode(list[i]));
+  }
+  return menu;
+}
+
+void ExportMenu(const std::string& pathFile) {
+  core::DisplayMode = kToolPathDisplay;
+  const TExportList list = ExportList();
+  // The icon table is ours while the menu is open: the menus' own table may
+  // not exist yet, and nothing the exports do may free it under us.
+  const auto icons = std::make_unique<ui::TCommandIconArray>();
+  ui::BuildCommandIconTable(*icons);
+  ui::TChoiceMenu menu = ExportMenuRecord(list, *icons);
+  for (;;) {
+    ui::RunChoiceMenu(menu);
+    const int16_t chosen = menu.selection;
+    if (chosen >= 1 && chosen <= kLatestCount) {
+      RunExport(LatestExportCommands()[size_t(chosen - 1)], pathFile);
+    } else if (chosen == kListEntry) {
+      ExportFormatListMenu(list, *icons, pathFile);
+    } else {
+      break;
+    }
+    FillLatestEntries(menu, list, *icons);  // in their new order
+  }
+  core::CommandCode = 0;
 }
 
 }  // namespace exchange

@@ -1,15 +1,29 @@
 // The file dialog's previews and the commands reach the format readers and
-// writers through the hook tables filled here.
+// writers through the tables filled here.
 #include "exchange/hooks.hpp"
 
+#include "exchange/dispatcher.hpp"
 #include "exchange/export_menu.hpp"
+#include "exchange/format_entries.hpp"
 #include "exchange/sor_program.hpp"
+#include "nc/nc_run.hpp"
 #include "photo/export_hooks.hpp"
 
 namespace exchange {
 
+void InstallFormatEntries() {
+  using E = TFormatEntry;
+  RegisterFormatEntry(E::ExportDinIsoMenu, [](const std::string& file, int16_t) { nc::ExportDinIsoMenu(file); });
+  RegisterFormatEntry(E::ExportDinIsoLastController,
+                      [](const std::string& file, int16_t) { nc::ExportDinIsoLastController(file); });
+  RegisterFormatEntry(E::ExportDinIsoAutomatic,
+                      [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
+  RegisterFormatEntry(E::ExportV2rFile, [](const std::string& file, int16_t) { ExportV2rFile(file); });
+}
+
 void InstallHooks() {
   InstallPreviewHooks();
+  InstallFormatEntries();
   photo::ExportHooks.ExportMenu = ExportMenu;
   photo::ExportHooks.ImportExportDispatch = ImportExportDispatch;
 }

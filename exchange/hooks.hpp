@@ -4,5 +4,7 @@
 namespace exchange {
 
 void InstallHooks();
+// Every reader and writer built so far into its slot of the format table.
+void InstallFormatEntries();
 
 }  // namespace exchange

@@ -19,6 +19,7 @@
 #include "photo/raster_cut.hpp"
 #include "platform/files.hpp"
 #include "relief/display_palette.hpp"
+#include "relief/picture_import.hpp"
 #include "relief/picture_relief.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
@@ -139,11 +140,20 @@ int16_t RasterAndExport(const core::TPhotoEngravingParams& p) {
   return ExportHooks.ExportDinIsoAutomatic(ToolPathSelectionFile()) == TExportResult::Complete ? kChainDone : kChainStepFailed;
 }
 
+// Nothing else ever names the chain's picture, so with none named yet the
+// user picks it once; it is kept in the settings for the next runs.
+bool AskChainPicture(core::TPhotoEngravingParams& p, std::string& picture) {
+  if (!relief::AskPictureFileName(picture) || picture.size() > 255) return false;
+  p.ImageFileName.Set(picture);
+  core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  return true;
+}
+
 int16_t RunChain() {
   core::TPhotoEngravingParams p;
   core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
-  const std::string picture = p.ImageFileName.Get();
-  if (picture.empty()) {
+  std::string picture = p.ImageFileName.Get();
+  if (picture.empty() && !AskChainPicture(p, picture)) {
     core::ShowErrorBox(core::LanguageText(kMsgNoPicture, -39));
     return kChainNoPicture;
   }

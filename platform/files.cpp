@@ -224,6 +224,12 @@ bool FolderExists(const std::string& path) {
   return StatOs(OsPath(path), st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsExecutableFile(const std::string& path) {
+  const std::string os = OsPath(path);
+  struct stat st;
+  return StatOs(os, st) == 0 && S_ISREG(st.st_mode) && access(os.c_str(), X_OK) == 0;
+}
+
 int64_t FileSize(const std::string& path) {
   struct stat st;
   if (StatOs(OsPath(path), st) != 0 || S_ISDIR(st.st_mode)) return -1;

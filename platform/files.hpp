@@ -42,6 +42,8 @@ std::string OsPath(const std::string& path);
 
 bool FileExists(const std::string& path);    // a file; folders do not count
 bool FolderExists(const std::string& path);  // a folder
+// A regular file (links followed) that this user may execute.
+bool IsExecutableFile(const std::string& path);
 // Size in bytes of a file; -1 when there is none (or it is a folder).
 int64_t FileSize(const std::string& path);
 

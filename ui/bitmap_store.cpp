@@ -544,6 +544,46 @@ void DrawExportPicture(TSketch& k) {
   k.Box(20, 17, 24, 19, kOrange);
 }
 
+// The export helper's picture, 50 x 40: a tool path under a magnifying glass.
+void DrawExportHelperPicture(TSketch& k) {
+  for (int y = 0; y < 40; ++y) k.Line(0, y, 49, y, (0xF0F4FF - 0x010101 * uint32_t(y)) & 0xFFFFFF);
+  k.Frame(0, 0, 49, 39, kGrey);
+  k.Line(5, 30, 12, 12, kNavy);
+  k.Line(12, 12, 19, 28, kNavy);
+  k.Line(19, 28, 26, 10, kNavy);
+  k.Disc(33, 18, 9, kSky);
+  k.Ring(33, 18, 8, 10, kDark);
+  k.Shape({{39, 25}, {41, 23}, {47, 33}, {45, 35}}, kDark);
+  k.Disc(12, 12, 1.8, kRed);
+}
+
+// Every export format at once: a block of four small sheets.
+void DrawAllFormats(TSketch& k) {
+  for (int i = 0; i < 4; ++i) {
+    const int x = 1 + 8 * (i % 2), y = 1 + 8 * (i / 2);
+    k.Box(x, y, x + 5, y + 5, i == 0 ? kBlue : kPaper);
+    k.Frame(x, y, x + 5, y + 5, kDark);
+  }
+}
+
+// The start position of a tool path: a flag at a point of a zig-zag path.
+void DrawStartPosition(TSketch& k) {
+  k.Line(1, 14, 5, 7, kNavy);
+  k.Line(5, 7, 9, 13, kNavy);
+  k.Line(9, 13, 14, 5, kNavy);
+  k.Disc(5, 7, 2, kRed);
+  k.Line(5, 7, 5, 0, kDark);
+  k.Shape({{5.5, 0}, {11, 2}, {5.5, 4}}, kRed);
+}
+
+// One tool object: a cutter above a framed object.
+void DrawToolObject(TSketch& k) {
+  k.Frame(1, 9, 14, 15, kDark);
+  k.Line(3, 13, 12, 11, kNavy);
+  k.Box(6, 0, 9, 4, kGrey);
+  k.Shape({{6, 5}, {10, 5}, {8, 9}}, kBrass);
+}
+
 // The status pictures of the top menu line, 25 x 26.
 void StatusBack(TSketch& k) {
   k.Box(0, 0, 24, 25, kStatusBack);
@@ -670,6 +710,10 @@ const std::vector<TPictureRecipe>& Recipes() {
       {"_DrehenWiYZ", 32, 16, [](TSketch& k) { DrawAngleAxes(k, "YZ"); }},
       {"ProgrammHilfe1", 60, 40, DrawProgramHelp},
       {"ExportBild", 60, 36, DrawExportPicture},
+      {"Exporthilfe", 50, 40, DrawExportHelperPicture},
+      {"ALLEFUNKT", 16, 16, DrawAllFormats},
+      {"AbPosition", 16, 16, DrawStartPosition},
+      {"WERKZEUGOBJ", 16, 16, DrawToolObject},
       {"AUSWAHL", 16, 16, [](TSketch& k) { DrawCheckBox(k, true); }},
       {"NOTAUSW", 16, 16, [](TSketch& k) { DrawCheckBox(k, false); }},
       {"Parameter", 16, 16, DrawSliders},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/program_run.hpp"
+#include "platform/process.hpp"
 
 namespace {
 
@@ -47,9 +48,11 @@ std::string WizardToTheRaster(const fs::path& picture) {
 }
 
 // The export menu of the tool path, opened by a click at y (it stands 32
-// pixels above the pointer): "DIN/ISO automatisch", then closed.
-std::string ExportDinIsoAutomatic(int y) {
-  return "wait 500\n" + Click(1190, y + 26) + "wait 1500\n" + Click(600, 400, " right");
+// pixels above the pointer): its first entry, the latest export "DIN/ISO",
+// asks for the NC file; then the menu is closed.
+std::string ExportDinIso(int y, const fs::path& ncFile) {
+  return "wait 500\nclick 1190 " + std::to_string(y + 2) + "\nfile-dialog " + ncFile.string() + "\nwait 1500\n" +
+         Click(600, 400, " right");
 }
 
 bool ReadRgb(const fs::path& png, std::vector<uint8_t>& rgb) {
@@ -94,12 +97,21 @@ std::string Lines(const std::vector<uint8_t>& bytes) {
   return s;
 }
 
-// rs274 judges the program; the moves it reports.
+// rs274 judges the program; the moves it reports. Its parameter file and
+// tool memory live in $HOME: a private one, as runs go side by side.
 std::string Canon(const fs::path& program, const fs::path& folder) {
   std::ofstream(folder / "tool.tbl") << "T1 P1 Z0 D0.1 ;V-bit\n";
-  const std::string cmd = "rs274 -g -t '" + (folder / "tool.tbl").string() + "' '" + program.string() + "' '" +
-                          (folder / "canon.txt").string() + "' </dev/null >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return {};
+  const char* home = std::getenv("HOME");
+  const std::string keptHome = home != nullptr ? home : "";
+  setenv("HOME", folder.c_str(), 1);
+  int exitCode = -1, err = 0;
+  const bool ran = platform::RunProcessAndWait({"rs274", "-g", "-v", (folder / "rs274.var").string(), "-t",
+                                                (folder / "tool.tbl").string(), program.string(),
+                                                (folder / "canon.txt").string()},
+                                               true, exitCode, err);
+  if (home != nullptr) setenv("HOME", keptHome.c_str(), 1);
+  else unsetenv("HOME");
+  if (!ran || exitCode != 0) return {};
   return ReadFile((folder / "canon.txt").string());
 }
 
@@ -108,7 +120,7 @@ TEST_F(ProgramRun, PhotoWizardFromAPictureToDinIso) {
   MakePicture(picture);
   const fs::path shot = root_ / "step4.png";
   const RunResult r = Run(WizardToTheRaster(picture) + "shot " + shot.string() + "\n" + Click(kWizardX, WizardY(5)) +
-                              ExportDinIsoAutomatic(WizardY(5)) + "wait 500\nclose\nanswer yes\n",
+                              ExportDinIso(WizardY(5), program_ / "JOB.TXT") + "wait 500\nclose\nanswer yes\n",
                           "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "message box answered ok: Holvane: Noch nicht verf"), 2) << r.stderrText;
@@ -126,8 +138,8 @@ TEST_F(ProgramRun, PhotoWizardFromAPictureToDinIso) {
   EXPECT_EQ(DarkPixelsOfEntry(rgb, 4), 0);
 
   // The NC program for DIN/ISO: a plunge per point of the raster.
-  const std::string canon = Canon(program_ / "Default.TAP", root_);
-  ASSERT_FALSE(canon.empty()) << ReadFile((program_ / "Default.TAP").string());
+  const std::string canon = Canon(program_ / "JOB.TXT", root_);
+  ASSERT_FALSE(canon.empty()) << ReadFile((program_ / "JOB.TXT").string());
   EXPECT_EQ(Count(canon, "STRAIGHT_FEED"), 2 * Count(got, "\n12 "));
 }
 
@@ -136,12 +148,12 @@ TEST_F(ProgramRun, NoToTheExitQuestionKeepsTheToolPaths) {
   const fs::path picture = root_ / "stripes.bmp";
   MakePicture(picture);
   const RunResult r = Run(WizardToTheRaster(picture) + Click(kWizardX, WizardY(9)) + "close\nanswer no\nwait 1000\n" +
-                              Click(600, 400, " right") + Click(kMenuX, MenuY(10)) + ExportDinIsoAutomatic(MenuY(10)) +
-                              "close\nanswer yes\n",
+                              Click(600, 400, " right") + Click(kMenuX, MenuY(10)) +
+                              ExportDinIso(MenuY(10), program_ / "JOB.TXT") + "close\nanswer yes\n",
                           "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "exit question answered no"), 1);
-  EXPECT_GT(fs::file_size(program_ / "Default.TAP"), 1000u);
+  EXPECT_GT(fs::file_size(program_ / "JOB.TXT"), 1000u);
 }
 
 // Every line of the main side menu (block 2), each answered, "Beenden"
@@ -162,7 +174,10 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
       line(6, "wait 500\n" + Click(kMenuX, 409) + "wait 1500\n") +  // point raster: OK
       line(7, "wait 500\n" + Click(kMenuX, 493) + "wait 1500\n") +  // dither: OK
       line(8, "answer ok\n") + line(9, "answer ok\n") + line(10, right) +
-      line(11, "answer ok\n") + line(12, "key Esc\nwait 500\n") +     // no picture named; the options form
+      // Direct to NC with no picture named: the file dialog, cancelled, then
+      // the box; the options form.
+      "click " + std::to_string(kMenuX) + " " + std::to_string(MenuY(11)) + "\nfile-dialog\nanswer ok\n" +
+      line(12, "key Esc\nwait 500\n") +
       line(13, "answer ok\n") + line(14, "answer ok\n") + line(15, "answer ok\n") +
       line(16, right) + line(17, right) + line(18, right) + line(19) + line(20) +
       line(21, "shot " + infoShot.string() + "\n") + line(22, "key Esc\nwait 500\n" + right) + line(23, right) +

@@ -1,64 +1,111 @@
-// The dispatcher's NC exports: the output file asked for and remembered,
-// and the automatic output into the file chosen last or, before any was
-// chosen, into the settings' automatic output file.
+// The export menu: the three latest exports, the list behind "All", the
+// entries' labels and codes, and block 21 written whole.
 #include "exchange/export_menu.hpp"
 
-#include "core/program_entry.hpp"
-#include "nc/nc_fixture.hpp"
+#include "core/display_options.hpp"
+#include "core/input_polling.hpp"
+#include "exchange/dispatcher.hpp"
+#include "exchange_fixture.hpp"
 
 namespace {
 
-using namespace nc_test;
+using namespace exchange_test;
+using Latest = std::array<uint16_t, 3>;
 
-class NcExport : public NcRun {
+class ExportMenu : public ExchangeFixture {
  protected:
-  std::string PathFile() {
-    std::vector<TPathRecord> r = RasterHead(Tool(1, 0.1f, 18000));
-    r.push_back({11, 1, 2, 0});
-    r.push_back({10, 8, 2, 0});
-    return WritePath(r);
+  static void SetLatest(const Latest& codes) {
+    ChangeBlock(exchange::kExportSettingsBlock, exchange::kExportSettingsBytes,
+                [&](uint8_t* b) { std::memcpy(b + exchange::kLatestExportsOffset, codes.data(), sizeof codes); });
   }
-  void Dispatch(uint16_t code, bool quick) {
-    core::CommandCode = code;
-    exchange::ImportExportDispatch(PathFile(), quick);
-  }
-  core::TNcSettings Stored() {
-    core::TNcSettings s;
-    core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
-    return s;
+  static std::vector<uint8_t> Block21() {
+    std::vector<uint8_t> b(exchange::kExportSettingsBytes);
+    core::ReadParamBlock(exchange::kExportSettingsBlock, b.data(), int(b.size()));
+    return b;
   }
 };
 
-TEST_F(NcExport, TheOutputFileIsAskedForAndRemembered) {
-  Start("file-dialog " + dir_ + "engraving.TXT\n");
-  Dispatch(exchange::kCmdExportDinIso, false);
-  const std::string program = test_support::ReadFile(Path("engraving.TXT"));
-  EXPECT_NE(program.find("G1 X8 F1200\r\n"), std::string::npos) << program;
-  EXPECT_EQ(Stored().NcOutputFile.Get(), Path("engraving.TXT"));
-  core::ShortString<255> folder;
-  core::ReadParamBlock(11, &folder, 256);
-  EXPECT_EQ(folder.Get(), dir_);
-}
-
-TEST_F(NcExport, AutomaticOutputWritesTheFileChosenLastOrTheAutomaticFile) {
-  Settings([this](core::TNcSettings& s) { s.AutoNcOutputFile.Set(Path("Default.TAP")); });
-  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
-  EXPECT_TRUE(fs::exists(Path("Default.TAP")));
-  Settings([this](core::TNcSettings& s) { s.NcOutputFile.Set(Path("chosen.TXT")); });
-  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
-  EXPECT_TRUE(fs::exists(Path("chosen.TXT")));
-  EXPECT_TRUE(ShownErrors().empty());
-}
-
-TEST_F(NcExport, AutomaticOutputWithoutAnyFileWarnsAndWritesNothing) {
-  Start("answer ok\n");
-  const size_t boxes = test_support::MessageBoxesShown();
-  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
-  EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1);
-  for (const auto& e : fs::directory_iterator(dir_)) {
-    const std::string name = e.path().filename().string();
-    EXPECT_TRUE(name == "path.tmp" || name == "MENUREC.TXT") << name;
+TEST_F(ExportMenu, AChosenExportComesFirstAndBlock21IsWrittenWhole) {
+  const struct {
+    uint16_t chosen;
+    Latest after;
+  } cases[] = {
+      {3193, {3193, 3107, 3106}},  // the third
+      {3106, {3106, 3107, 3193}},  // the second
+      {3107, {3107, 3106, 3193}},  // the first stays
+      {3104, {3104, 3107, 3106}},  // from the list: the third is dropped
+  };
+  for (const auto& c : cases) {
+    // Every other byte of the block must come through unchanged.
+    ChangeBlock(21, 560, [](uint8_t* b) {
+      for (int i = 0; i < 560; ++i) b[i] = uint8_t(i * 7 + 1);
+    });
+    SetLatest({3107, 3106, 3193});
+    std::vector<uint8_t> want = Block21();
+    exchange::RememberLatestExport(c.chosen);
+    std::memcpy(want.data() + exchange::kLatestExportsOffset, c.after.data(), sizeof c.after);
+    EXPECT_EQ(Block21(), want) << c.chosen;
+    EXPECT_EQ(exchange::LatestExportCommand(), c.chosen);
   }
+}
+
+TEST_F(ExportMenu, EntriesCarryTheirCodeAndTheHelpersTheirTexts) {
+  Start("wait 100000\n", {{1709, "Exporthilfen fuer Profis"}, {2880, "DIN/ISO automatisch"}});
+  const struct {
+    std::string stored;
+    std::string shown;
+    uint16_t code;
+  } cases[] = {
+      {"Exporthilfen       3193", "Exporthilfen fuer P3193", 3193},
+      {"Irgendwas          3112", "DIN/ISO automatisch3112", 3112},
+      {"DXF *.DXF          3104", "DXF *.DXF          3104", 3104},
+      {"abcd", "abcd", 0},
+      {"DXF *.DXF          31x4", "DXF *.DXF          31x4", 0},
+  };
+  for (const auto& c : cases) {
+    std::string entry = c.stored;
+    exchange::SetExportEntryLabel(entry);
+    EXPECT_EQ(entry, c.shown);
+    EXPECT_EQ(exchange::ExportEntryCode(entry), c.code) << c.stored;
+  }
+  const exchange::TExportList list = exchange::ExportList();
+  ASSERT_EQ(list.size(), 6u);
+  EXPECT_EQ(list[5], "Exporthilfen fuer P3193");
+  EXPECT_EQ(exchange::FindExportEntryLabel(list, 3109), "HP-GL 2D/3D        ");
+  EXPECT_EQ(exchange::FindExportEntryLabel(list, 3112), "");
+}
+
+TEST_F(ExportMenu, ChoicesRunThroughTheDispatcherAndReorderTheLatest) {
+  RegisterRecorders();
+  SetLatest({3107, 3106, 3104});
+  const exchange::TExportList list = exchange::ExportList();
+  ui::TCommandIconArray icons;
+  ui::BuildCommandIconTable(icons);
+  core::MouseX = 300;
+  core::MouseY = 200;
+  ui::TChoiceMenu menu = exchange::ExportMenuRecord(list, icons);
+  EXPECT_EQ(menu.entries[2], "DXF *.DXF          ");
+  EXPECT_EQ(menu.entries[3], "Text 383");
+  EXPECT_EQ(menu.pictureKeys[3], "ALLEFUNKT");
+  const ui::TChoiceMenuLayout layout = ui::LayoutChoiceMenu(menu, 21, 2, 0);
+  const core::TScreenRect third = layout.entryRects[2], all = layout.entryRects[3];
+  // The list opens at the pointer, where "All" was clicked.
+  core::MouseX = int16_t((all.left + all.right) / 2);
+  core::MouseY = int16_t((all.top + all.bottom) / 2);
+  ui::TChoiceMenu listMenu = exchange::ExportFormatListRecord(list, icons);
+  const core::TScreenRect plotter = ui::LayoutChoiceMenu(listMenu, 21, 2, 0).entryRects[1];
+  Start("wait 100\nclick " + Centre(third) + "\nwait 100\nclick " + Centre(all) + "\nwait 100\nclick " +
+        Centre(plotter) + "\nwait 100\nclick 5 470 right\nwait 100\nclick 5 470 right\n");
+  core::MouseX = 300;
+  core::MouseY = 200;
+  exchange::ExportMenu("VekAR1.TMP");
+  ASSERT_EQ(Calls().size(), 2u);
+  EXPECT_EQ(Calls()[0].entry, TFormatEntry::ExportDxf);
+  EXPECT_EQ(Calls()[1].entry, TFormatEntry::PlotterExportMenu);
+  EXPECT_EQ(Calls()[1].file, "VekAR1.TMP");
+  EXPECT_EQ(exchange::LatestExportCommands(), (Latest{3109, 3104, 3107}));
+  EXPECT_EQ(core::CommandCode, 0);
+  EXPECT_EQ(core::DisplayMode, 20);
 }
 
 }  // namespace

@@ -159,10 +159,10 @@ TEST_F(DirectChain, BackupHoldsTheReliefFromBeforeTheChain) {
   EXPECT_EQ(Read("RELAR0.BAK"), beforeSecond);
 }
 
-// No picture named: text 2357; a picture of one row: text 2359, the relief
-// loaded with its head, no raster.
+// No picture named and none chosen: text 2357; a picture of one row: text
+// 2359, the relief loaded with its head, no raster.
 TEST_F(DirectChain, NoPictureAndFlatPictureSayWhy) {
-  Start("answer ok\nanswer ok\nwait 100000000\n");
+  Start("file-dialog\nanswer ok\nanswer ok\nwait 100000000\n");
   ObserveBoxes();
   EXPECT_FALSE(photo::DirectImageToNc());
   EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainNoPicture);
@@ -176,6 +176,16 @@ TEST_F(DirectChain, NoPictureAndFlatPictureSayWhy) {
   EXPECT_EQ(WorkHead().Rows, 1);
   EXPECT_FALSE(std::filesystem::exists(Path("WLayer0.TMP")));
   EXPECT_EQ(gExports, 0);
+}
+
+// With no picture named yet the chain asks for one, keeps its name for
+// the next runs and goes on with it.
+TEST_F(DirectChain, AsksForThePictureWhenNoneIsNamed) {
+  Write("photo.bmp", GreyBmp(101, 51, [](int x, int) { return uint8_t(x * 255 / 100); }));
+  Start("file-dialog " + Path("photo.bmp") + "\nwait 100000000\n");
+  EXPECT_TRUE(photo::DirectImageToNc());
+  EXPECT_EQ(gExports, 1);
+  EXPECT_EQ(Params().ImageFileName.Get(), Path("photo.bmp"));
 }
 
 }  // namespace

@@ -78,3 +78,35 @@ TEST_F(PhotoWizardMenu, HighlightsTheCurrentStep) {
 }
 
 }  // namespace
+
+// The wizard run headless on a 640 x 480 screen, its menus at the right
+// edge of the view, entry i at y 172 + 21 (i - 1) .. + 21: the method step's
+// point raster (chooser entry 2, the dialog's OK) gives the result kind 1 of
+// command 1753; a later wizard in which no method ran keeps it.
+class PhotoWizardRun : public photo_test::PhotoFixture {
+ protected:
+  static std::string Click(int entry, const char* button = "") {
+    return "click 510 " + std::to_string(172 + 21 * (entry - 1) + 10) + button + "\nwait 300\n";
+  }
+  void Run(const std::string& clicks) {
+    Start("wait 300\n" + clicks + "wait 100000000\n");
+    core::ViewWindow = {1, 0, 40, 459, 479};
+  }
+};
+
+TEST_F(PhotoWizardRun, MethodStepGivesTheResultOfTheCommand) {
+  photo_test::THead h;
+  h.columns = 40, h.rows = 30, h.rawMax = 255, h.stepX = h.stepY = 0.1f;
+  WriteWorkRelief(photo_test::Int16Relief(h, [](int r, int k) { return int16_t((r * 40 + k) % 256); }));
+  photo::WizardStep = 3;
+  Run(Click(4) + Click(2) + "click 510 385\nwait 300\n" + Click(9));  // the raster dialog's OK lies lower
+  photo::ExecuteProductCommand(1753);
+  EXPECT_EQ(photo::CommandLoopState.LastResultKind, 1);
+  EXPECT_GT(Layer0().size(), 12u);
+  EXPECT_EQ(photo::WizardStep, 0);
+
+  Run(Click(1, " right"));
+  photo::ExecuteProductCommand(1753);
+  EXPECT_EQ(photo::CommandLoopState.LastResultKind, 1);
+  EXPECT_EQ(Boxes(), 0u);
+}

@@ -434,3 +434,23 @@ TEST_F(RasterCut, GoldenListsOfTheTenPatterns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Esc confirmed while the raster runs: the records made so far stay, the
+// beginning of what the whole run writes, and the run says it was cancelled.
+TEST_F(RasterCut, EscKeepsTheRecordsMadeSoFar) {
+  Relief(40, 300, 1.0f, [](int r, int k) { return int16_t((r + k) % 90); });
+  const core::TPhotoEngravingParams p = CellTool(1, 0.25f);  // a band every row
+  const std::vector<uint8_t> whole = (Run(p), Read("WLayer0.TMP"));
+  std::string script = "wait 10\n";
+  for (int i = 0; i < 20; ++i) script += "move 5 5\n";
+  Start(script + "key Esc\nanswer yes\nwait 100000000\n");
+  EXPECT_EQ(RasterCutGenerate(drawing::ToolPathLayerFileName(0), p), TRasterStatus::Cancelled);
+  const std::vector<uint8_t> kept = Read("WLayer0.TMP");
+  EXPECT_GT(kept.size(), 13u * (kHead + 40)) << "no band written";
+  ASSERT_LT(kept.size(), whole.size());
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), whole.begin()));
+}
+
+}  // namespace

@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 // button and mark pictures, the turning panel, the program and language
 // menus, picture buttons of window headers and of the screen-button row,
 // the stepper buttons, the status pictures, the logo of the menu line, the
-// picture of the export menu; the relief palette menu's picture and the
-// relief info panel's icons; the keys of the product's menus.
+// pictures of the export menu and the export helper with their entries;
+// the relief palette menu's picture and the relief info panel's icons; the
+// keys of the product's menus.
 const char* const kNamedKeywords[] = {
     "MarkAbLi", "MarkAb", "MarkAbRe", "MarkLinks", "MarkRechts", "MarkSuch", "MarkHoch", "MarkHochR",
     "MarkStPkt", "GrafikZoomP", "GrafikZoomM", "GrafikNorm", "GrafikNeu", "FRSpur", "MarkF2", "Abbruch",
@@ -38,7 +39,8 @@ const char* const kNamedKeywords[] = {
     "GRAFIKALLES", "HANDVERSCH", "GRAFIKAUSW", "GrafikHintG", "KHilfe1", "UnDo", "ReDo", "SPEICHE", "EXPORTFR",
     "Printer16", "StepMinus", "StepPlus", "_LDAktion", "_LDFrei", "_LDGLayer3D", "_LDGLayer2D", "_LDWLayer",
     "_LDNotWLayer", "_Holvane", "ExportBild", "ReliefFarben", "ReliefRaster", "AbmessungXY", "ABLinksUnten",
-    "ABRechtsOben", "VerzerrenXYZ", "AKTNAVIG",
+    "ABRechtsOben", "VerzerrenXYZ", "AKTNAVIG", "Exporthilfe", "ALLEFUNKT", "AbPosition", "WERKZEUGOBJ",
+    "Werkzeug", "BAHNGLAE", "ObjektInspektor", "ProjNormZoom", "ProjNZoom", "ProjVolumen", "EXPGRAFI", "HilfeText",
     // The photo-engraving wizard, its method chooser and result preview menu,
     // the raster and dither dialogs.
     "IMPORT", "RelFiltern", "Spiegeln", "RasterCut", "ExportFr", "weiterv", "zurueckv", "EndNavig",

@@ -1,0 +1,176 @@
+#include "exchange/hand_over.hpp"
+
+#include "core/checked_files.hpp"
+#include "core/display_options.hpp"
+#include "core/input_polling.hpp"
+#include "core/language_texts.hpp"
+#include "core/nc_settings.hpp"
+#include "core/param_store.hpp"
+#include "core/program_entry.hpp"
+#include "core/program_folders.hpp"
+#include "core/system_helpers.hpp"
+#include "drawing/layers.hpp"
+#include "exchange/dispatcher.hpp"
+#include "exchange/export_menu.hpp"
+#include "exchange/format_entries.hpp"
+#include "platform/files.hpp"
+#include "ui/info_lines.hpp"
+
+namespace exchange {
+
+THandOverServices HandOverServices = {nc::WriteNcProgram, core::RunProgram};
+
+namespace {
+
+constexpr int16_t kMsgExport = 193;
+constexpr int16_t kMsgProgramOrFileMissing = 3117;
+constexpr int16_t kInfoBackground = 261, kInfoText = 12;
+constexpr int32_t kLatestExportPauseMs = 600;
+constexpr int16_t kPlotDialectOfWinPcNc = -1;
+constexpr float kStartUnset = -9999.999f;
+constexpr const char* kToolPathFile = "VekAR1.TMP";
+constexpr const char* kEdiTascDataFile = "isel.ncp";
+constexpr const char* kTempSuffix = ".~tmp";
+
+// The controllers of the outside programs' NC programs.
+constexpr uint8_t kIselIntermediate = 9, kCharlyRobot = 50, kWinPcNc = 58, kBeamicon = 76, kMach3 = 86;
+
+bool HandingOver = false;  // a hand-over is running: none starts inside it
+
+void RefuseHandOver() { core::ShowWarning(core::LanguageText(kMsgProgramOrFileMissing, -39)); }
+
+core::TNcSettings ReadNcSettings() {
+  core::TNcSettings s;
+  core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+  return s;
+}
+
+void StoreNcSettings(const core::TNcSettings& s) { core::WriteParamBlock(core::kNcSettingsBlock, &s, int(sizeof s)); }
+
+// The program as the argument vector names it: its full path, so that a
+// bare name is never looked up on the search path. Empty when it is not
+// an existing executable file.
+std::string ExecutableProgram(const std::string& name) {
+  if (name.empty() || !platform::IsExecutableFile(name)) return {};
+  return platform::FullPath(platform::ResolveExistingPath(name));
+}
+
+void SetStart(core::TNcSettings& s, float value) { s.StartX = s.StartY = value; }
+
+std::string NameWithoutFolder(const std::string& file) {
+  const size_t slash = file.find_last_of("/\\");
+  return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// Mode 0: the export used last, with its last choices, then a pause in
+// which the outside program can take the file. The hand-over itself, the
+// export helper and the machine screen are refused: each would loop back
+// here or wait for the user.
+void HandOverLatestExport() {
+  const uint16_t code = LatestExportCommand();
+  if (code < kFirstExportCode || code > kLastExportCode || code == kCmdHandOver || code == kCmdExportHelper ||
+      code == kCmdMachineScreen) {
+    RefuseHandOver();
+    return;
+  }
+  core::CommandCode = code;
+  ImportExportDispatch(drawing::WorkFilePath(kToolPathFile), true);
+  core::SleepMs(kLatestExportPauseMs);
+}
+
+// Modes 1, 2, 3, 6 and 7: the NC program for the mode's controller, and
+// only when it was written whole, the program started on it.
+void HandOverNcProgram(const std::string& pathFile, core::TNcSettings s) {
+  const int16_t mode = s.HandOverMode;
+  std::string dataFile = s.NcOutputFile.Get();
+  std::string program;
+  if (mode != 7) {
+    const core::ShortString<255>& name =
+        mode == 1 ? s.HandOverProgram1 : mode == 2 ? s.HandOverProgram2 : mode == 3 ? s.HandOverProgram3
+                                                                        : s.HandOverProgram6;
+    program = ExecutableProgram(name.Get());
+    if (program.empty()) return RefuseHandOver();
+  }
+  if (mode == 1 && dataFile.empty()) {
+    dataFile = core::FolderJoin(core::WorkFolder, kEdiTascDataFile);
+    s.NcOutputFile.Set(dataFile);
+  }
+  if (dataFile.empty() || (mode == 7 && s.AutoNcOutputFile.Get().empty())) return RefuseHandOver();
+  const uint8_t controller = mode == 1 || mode == 3 ? kIselIntermediate
+                             : mode == 2           ? kCharlyRobot
+                             : mode == 6           ? kBeamicon
+                                                   : kMach3;
+  s.CurrentController = controller;
+  if (mode == 1 || mode == 3) SetStart(s, 0.0f);
+  if (mode == 2) SetStart(s, kStartUnset);
+  StoreNcSettings(s);
+  const nc::TNcRunStatus status =
+      HandOverServices.WriteNcProgram(pathFile, dataFile, core::PathComponent(dataFile, 'N'), true, controller);
+  if (status == nc::TNcRunStatus::Complete && mode != 7) {
+    std::vector<std::string> argv = {program};
+    if (mode == 1) argv.push_back(NameWithoutFolder(dataFile));
+    if (mode == 2 || mode == 3) argv.push_back(dataFile);
+    if (mode == 3) argv.push_back("/RESTORE");
+    if (mode == 6) argv.insert(argv.end(), {"-q", "-u" + dataFile});
+    HandOverServices.RunProgram(argv);
+  }
+  core::RedrawMainWindow();
+  if (mode == 6) core::RedrawMainWindow();
+}
+
+// The plot file of mode 5 under a temporary name, renamed over the data
+// file once complete: WinPC-NC may already be running and reading it.
+void WritePlotFile(const std::string& pathFile, const std::string& dataFile) {
+  const std::string temp = dataFile + kTempSuffix;
+  if (PlotterDialectOutput(pathFile, temp, kPlotDialectOfWinPcNc) && platform::RenameFile(temp, dataFile) == 0) return;
+  platform::DeleteFile(temp);
+}
+
+// Modes 4 and 5: WinPC-NC is started first (unless it runs already), then
+// the job is written; the NC writer replaces the data file only when the
+// program is complete, so WinPC-NC sees the old file or the new one.
+void HandOverWinPcNc(const std::string& pathFile, core::TNcSettings s) {
+  const int16_t mode = s.HandOverMode;
+  const std::string program = ExecutableProgram(s.WinPcNcProgram.Get());
+  const std::string dataFile = s.NcOutputFile.Get();
+  if (program.empty() || dataFile.empty()) return RefuseHandOver();
+  if (mode == 5 && PlotterDialectOutput == nullptr) return ShowFormatMissing(FormatEntryName(TFormatEntry::PlotterExportMenu));
+  if (mode == 4) {
+    s.CurrentController = kWinPcNc;
+    SetStart(s, 0.0f);
+    StoreNcSettings(s);
+  }
+  if (!platform::FileExists(core::PathComponent(program, 'D') + kWinPcNcRunningFile))
+    HandOverServices.RunProgram({program});
+  if (mode == 4) HandOverServices.WriteNcProgram(pathFile, dataFile, core::PathComponent(dataFile, 'N'), true, kWinPcNc);
+  else WritePlotFile(pathFile, dataFile);
+  core::RedrawMainWindow();
+}
+
+}  // namespace
+
+void MachineSoftwareHandOver(const std::string& pathFile) {
+  ui::WriteInfoLine(1, core::LanguageText(kMsgExport, -8), kInfoBackground, kInfoText);
+  if (HandingOver) return RefuseHandOver();
+  HandingOver = true;
+  const core::TNcSettings s = ReadNcSettings();
+  switch (s.HandOverMode) {
+    case 0: HandOverLatestExport(); break;
+    case 1:
+    case 2:
+    case 3:
+    case 6:
+    case 7: HandOverNcProgram(pathFile, s); break;
+    case 4:
+    case 5: HandOverWinPcNc(pathFile, s); break;
+    default: break;  // another value only names the export
+  }
+  HandingOver = false;
+}
+
+void ResetHandOverState() {
+  HandOverServices = {nc::WriteNcProgram, core::RunProgram};
+  HandingOver = false;
+}
+
+}  // namespace exchange

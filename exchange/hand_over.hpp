@@ -1,0 +1,36 @@
+#pragma once
+// Command 3113: the tool path handed to a PC control program that runs
+// beside this one. The hand-over mode of the NC settings (block 14) says
+// in which form the job is written to the data file (an NC program for the
+// program's controller, or a plot file) and which program is started with
+// which arguments. The program gets an argument vector, never a shell
+// line, and is started only when it is an existing executable file; it is
+// not waited for and nothing is read back from it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "nc/nc_run.hpp"
+
+namespace exchange {
+
+// Lies in the WinPC-NC program's folder while that program runs: then it
+// is not started a second time.
+inline constexpr const char* kWinPcNcRunningFile = "winpcnc.fil";
+
+// How the hand-over writes the NC program and starts the outside program.
+// Tests and the fuzz target put fakes here; ResetHandOverState puts back
+// the NC writer and core::RunProgram.
+struct THandOverServices {
+  nc::TNcRunStatus (*WriteNcProgram)(const std::string& pathFile, const std::string& ncFile,
+                                     const std::string& programName, bool automatic, uint8_t controller);
+  bool (*RunProgram)(const std::vector<std::string>& argv);
+};
+extern THandOverServices HandOverServices;
+
+// Works on the dispatcher's path file.
+void MachineSoftwareHandOver(const std::string& pathFile);
+
+void ResetHandOverState();
+
+}  // namespace exchange

@@ -1,0 +1,364 @@
+// The dispatcher: the NC exports (the output file asked for and
+// remembered, the automatic output into the file chosen last or, before any
+// was chosen, into the settings' automatic output file, judged by
+// LinuxCNC); every code of its tables against recording fakes in the format
+// table; the view commands; the formats not built yet; the ".V2R" export.
+#include "core/display_options.hpp"
+#include "core/program_entry.hpp"
+#include "exchange/dispatcher.hpp"
+#include "exchange/format_entries.hpp"
+#include "exchange/hooks.hpp"
+#include "exchange_fixture.hpp"
+#include "nc/nc_fixture.hpp"
+
+namespace {
+
+using namespace nc_test;
+
+class NcExport : public NcRun {
+ protected:
+  void SetUp() override {
+    NcRun::SetUp();
+    exchange::InstallFormatEntries();
+  }
+  void TearDown() override {
+    exchange::ResetFormatEntries();
+    NcRun::TearDown();
+  }
+  std::string PathFile() {
+    std::vector<TPathRecord> r = RasterHead(Tool(1, 0.1f, 18000));
+    r.push_back({11, 1, 2, 0});
+    r.push_back({10, 8, 2, 0});
+    return WritePath(r);
+  }
+  void Dispatch(uint16_t code, bool quick) {
+    core::CommandCode = code;
+    exchange::ImportExportDispatch(PathFile(), quick);
+  }
+  core::TNcSettings Stored() {
+    core::TNcSettings s;
+    core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+    return s;
+  }
+};
+
+TEST_F(NcExport, TheOutputFileIsAskedForAndRemembered) {
+  Start("file-dialog " + dir_ + "engraving.TXT\n");
+  Dispatch(exchange::kCmdExportDinIso, false);
+  const std::string program = test_support::ReadFile(Path("engraving.TXT"));
+  EXPECT_NE(program.find("G1 X8 F1200\r\n"), std::string::npos) << program;
+  EXPECT_EQ(Stored().NcOutputFile.Get(), Path("engraving.TXT"));
+  core::ShortString<255> folder;
+  core::ReadParamBlock(11, &folder, 256);
+  EXPECT_EQ(folder.Get(), dir_);
+}
+
+TEST_F(NcExport, AutomaticOutputWritesTheFileChosenLastOrTheAutomaticFile) {
+  Settings([this](core::TNcSettings& s) { s.AutoNcOutputFile.Set(Path("Default.TAP")); });
+  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
+  EXPECT_TRUE(fs::exists(Path("Default.TAP")));
+  Settings([this](core::TNcSettings& s) { s.NcOutputFile.Set(Path("chosen.TXT")); });
+  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
+  EXPECT_TRUE(fs::exists(Path("chosen.TXT")));
+  EXPECT_TRUE(ShownErrors().empty());
+}
+
+TEST_F(NcExport, AutomaticOutputThroughTheDispatcherPassesLinuxCnc) {
+  Settings([this](core::TNcSettings& s) {
+    s.CurrentController = 0;
+    s.NcOutputFile.Set(Path("out.TXT"));
+  });
+  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
+  const TJudgement j = Judge(test_support::ReadFile(Path("out.TXT")), {1});
+  EXPECT_EQ(j.exitCode, 0);
+  EXPECT_NE(j.canon.find("STRAIGHT_FEED"), std::string::npos) << j.canon;
+}
+
+TEST_F(NcExport, AutomaticOutputWithoutAnyFileWarnsAndWritesNothing) {
+  Start("answer ok\n");
+  const size_t boxes = test_support::MessageBoxesShown();
+  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
+  EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1);
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "path.tmp" || name == "MENUREC.TXT") << name;
+  }
+}
+
+// ---- Every code against recording fakes --------------------------------------------
+
+using exchange_test::Calls;
+using exchange_test::ExchangeFixture;
+using exchange_test::ReadPath;
+using exchange_test::Records;
+using exchange_test::WritePath;
+using E = exchange::TFormatEntry;
+
+struct TImportCase {
+  uint16_t code;
+  E reader;
+  uint16_t undoFlags;
+  int16_t argument;
+};
+constexpr TImportCase kImportCases[] = {
+    {3002, E::ImportZeiGlyph, 1, 0},      {3003, E::ImportZeiProject, 1, 0},  {3006, E::ImportEps, 1, 0},
+    {3008, E::ImportHpgl, 4, 0},          {3009, E::ImportDrillNcd, 1, 0},    {3014, E::OpenOrImportDocument, 12, 1},
+    {3016, E::ImportAsciiPoints, 1, 0},   {3017, E::ImportMcr, 1, 0},         {3018, E::ImportWmfFile, 1, 0},
+    {3019, E::ImportMastercamMenu, 1, 0}, {3021, E::ImportDig, 4, 0},         {3022, E::ImportSorCommand, 4, 0},
+    {3023, E::ImportExcellon, 1, 0},      {3024, E::ImportZq3, 4, 0},         {3026, E::ImportDxf, 12, 0},
+    {3027, E::ImportDinIsoFile, 4, 0},    {3028, E::ImportApt, 1, 0},         {3029, E::ImportLogFile, 1, 0},
+    {3030, E::ImportPlotFile, 1, 0},
+};
+
+constexpr int16_t kQuickFlag = -2;  // the argument is the quick flag itself
+struct TExportCase {
+  uint16_t code;
+  const char* label;
+  E writer;
+  E quickWriter;
+  int16_t argument;
+};
+constexpr TExportCase kExportCases[] = {
+    {3101, " ZEI", E::ExportZeiFile, E::ExportZeiFile, 0},
+    {3102, " EPS", E::ExportEps, E::ExportEps, 0},
+    {3103, " HP-GL", E::ExportHpgl, E::ExportHpgl, 1},
+    {3104, " DXF", E::ExportDxf, E::ExportDxf, 0},
+    {3105, " ASCII", E::ExportAsciiPoints, E::ExportAsciiPoints, 0},
+    {3106, " LG1", E::ExportLg1File, E::ExportLg1File, 0},
+    {3107, nullptr, E::ExportDinIsoMenu, E::ExportDinIsoLastController, 0},
+    {3108, " isel-ADI", E::ExportIselAdi, E::ExportIselAdi, 0},
+    {3109, nullptr, E::PlotterExportMenu, E::PlotterExportQuick, 0},
+    {3110, " V2R", E::ExportV2rFile, E::ExportV2rFile, 0},
+    {3111, " V2R", E::ExportV2rFile, E::ExportV2rFile, 0},
+    {3112, " DIN/ISO auto", E::ExportDinIsoAutomatic, E::ExportDinIsoAutomatic, 0},
+    {3115, nullptr, E::LaserOutputMenu, E::LaserOutputDirect, 0},
+    {3117, " DATRON", E::ExportDatronMcr, E::ExportDatronMcr, 0},
+    {3118, " Kuhlmann SOR", E::ExportSorProgram, E::ExportSorProgram, 0},
+    {3119, " Roland Printer", E::RolandPrinterExport, E::RolandPrinterExport, 0},
+    {3122, " Baublys DIG", E::ExportDig, E::ExportDig, 0},
+    {3124, " Generic CADD MCR", E::ExportMcr, E::ExportMcr, 0},
+    {3125, " Mastercam NCI", E::ExportNciFile, E::ExportNciFile, 0},
+    {3126, " Baublys Zq3", E::ExportZq3, E::ExportZq3, 2},
+    {3127, " ZEI", E::ExportZeiByObject, E::ExportZeiByObject, 0},
+    {3128, " Baublys .3", E::ExportBaublys3, E::ExportBaublys3, 0},
+    {3129, " Nill & Ritz LOG", E::ExportLogFile, E::ExportLogFile, 0},
+    {3130, " LANG LDP", E::ExportLdpMenu, E::ExportLdpMenu, 0},
+    {3131, " Quorvel SLD", E::ExportSldDocument, E::ExportSldDocument, 1},
+    {3132, " Quorvel SLD", E::ExportSldDocument, E::ExportSldDocument, 2},
+    {3133, " Bitmap BMP/GIF/JPG", E::ExportBitmap, E::ExportBitmap, 0},
+    {3134, " via printer", E::PrintFileFullScale, E::PrintFileFullScale, kQuickFlag},
+    {3200, nullptr, E::MachineOutputScreen, E::MachineOutputScreen, -1},
+};
+
+const TImportCase* ImportCaseOf(uint16_t code) {
+  for (const TImportCase& c : kImportCases)
+    if (c.code == code) return &c;
+  return nullptr;
+}
+const TExportCase* ExportCaseOf(uint16_t code) {
+  for (const TExportCase& c : kExportCases)
+    if (c.code == code) return &c;
+  return nullptr;
+}
+
+class Dispatch : public ExchangeFixture {
+ protected:
+  void Run(uint16_t code, bool quick, const std::string& file = "target.tmp") {
+    core::CommandCode = code;
+    exchange::ImportExportDispatch(file, quick);
+  }
+  // The flags of the newest undo point, from its first record.
+  static float NewestUndoFlags() {
+    core::TPathRecord head{};
+    if (core::ReadSlotBytes((*core::UndoSlots)[0], 0, &head, int32_t(sizeof head)) != int32_t(sizeof head)) return -1;
+    return head.z;
+  }
+};
+
+TEST_F(Dispatch, ImportsMergeTheSelectionThenTakeTheirUndoPointThenRead) {
+  exchange_test::RegisterRecorders();
+  exchange_test::FakeImportRecords = 4;
+  const Records layer = {{11, 0, 0, 0}, {10, 5, 0, 0}, {10, 5, 5, 0}}, selected = {{11, 9, 9, 0}, {10, 9, 1, 0}};
+  for (uint16_t code = 3000; code <= 3031; ++code) {
+    WritePath(drawing::CurrentLayerFileName(), layer);
+    WritePath(Path("VekAR1.TMP"), selected);
+    drawing::HasSelection = 1;
+    core::FreeUndoStore();
+    core::AllocUndoStore();
+    Calls().clear();
+    Run(code, false);
+    const TImportCase* c = ImportCaseOf(code);
+    if (c == nullptr) {
+      EXPECT_TRUE(Calls().empty()) << code;
+      EXPECT_EQ(drawing::HasSelection, 1) << code << ": merged though nothing was imported";
+      EXPECT_EQ(ReadPath(drawing::CurrentLayerFileName()).size(), layer.size()) << code;
+      EXPECT_EQ((*core::UndoSlots)[0].storedLength, 0) << code << ": an undo point though nothing was imported";
+      continue;
+    }
+    ASSERT_EQ(Calls().size(), 1u) << code;
+    EXPECT_EQ(Calls()[0].entry, c->reader) << code;
+    EXPECT_EQ(Calls()[0].file, "target.tmp") << code;
+    EXPECT_EQ(Calls()[0].argument, c->argument) << code;
+    EXPECT_EQ(Calls()[0].layerRecords, 5) << code << ": the selection was not merged before the reader";
+    EXPECT_EQ(Calls()[0].selection, 0) << code;
+    EXPECT_EQ(NewestUndoFlags(), float(c->undoFlags)) << code;
+    // UnDo gives back the layer as it was before the reader: with the merged
+    // selection, so the undo point was taken after the merge.
+    EXPECT_EQ(ReadPath(drawing::CurrentLayerFileName()).size(), 9u) << code;
+    ASSERT_TRUE(core::RestoreUndoPoint()) << code;
+    EXPECT_EQ(ReadPath(drawing::CurrentLayerFileName()).size(), 5u) << code;
+  }
+}
+
+TEST_F(Dispatch, ExportsClearTheInfoAreaNameTheFormatAndRunTheirWriter) {
+  exchange_test::RegisterRecorders();
+  for (uint16_t code = 3095; code <= 3255; ++code) {
+    if (code == exchange::kCmdHandOver || code == exchange::kCmdExportHelper) continue;  // tests of their own
+    const TExportCase* c = ExportCaseOf(code);
+    const bool inRange = code >= 3100 && code <= 3249;
+    const std::string info = c != nullptr && c->label != nullptr ? std::string("Text 193") + c->label : "";
+    EXPECT_EQ(exchange::ExportInfoText(code), info) << code;
+    for (const bool quick : {false, true}) {
+      Calls().clear();
+      ui::InfoAreaState = 0;
+      Run(code, quick);
+      EXPECT_EQ(ui::InfoAreaState, !inRange ? 0 : info.empty() ? 1 : 3) << code << " quick " << quick;
+      if (c == nullptr) {
+        EXPECT_TRUE(Calls().empty()) << code;
+        continue;
+      }
+      ASSERT_EQ(Calls().size(), 1u) << code;
+      EXPECT_EQ(Calls()[0].entry, quick ? c->quickWriter : c->writer) << code << " quick " << quick;
+      EXPECT_EQ(Calls()[0].file, "target.tmp") << code;
+      EXPECT_EQ(Calls()[0].argument, c->argument == kQuickFlag ? int16_t(quick) : c->argument) << code;
+    }
+  }
+}
+
+TEST_F(Dispatch, TheInfoLineCutsText193ToEightCharactersAndTrimsIt) {
+  const struct {
+    std::string text193;
+    std::string info;
+  } cases[] = {{"Exportierung", "Exportie DXF"}, {"Exp", "Exp DXF"}, {"Ausgabe  mehr", "Ausgabe DXF"}};
+  for (const auto& c : cases) {
+    Start("wait 100000\n", {{193, c.text193}, {1709, "Exporthilfen"}});
+    EXPECT_EQ(exchange::ExportInfoText(3104), c.info) << c.text193;
+  }
+  EXPECT_EQ(exchange::ExportInfoText(exchange::kCmdExportHelper), "Exporthilfen");
+}
+
+TEST_F(Dispatch, ThePathErrorIsReportedLastForEveryCode) {
+  exchange_test::RegisterRecorders();
+  std::vector<uint16_t> codes = {1, 1000, 3004, 3100, 3114, 3123, 3135, 3192, 3201, 3250, 9999};
+  for (const TImportCase& c : kImportCases) codes.push_back(c.code);
+  for (const TExportCase& c : kExportCases) codes.push_back(c.code);
+  std::string answers;
+  for (size_t i = 0; i < codes.size(); ++i) answers += "answer ok\n";
+  Start(answers);
+  for (const uint16_t code : codes) {
+    const bool hasEntry = ImportCaseOf(code) != nullptr || ExportCaseOf(code) != nullptr;
+    // A reader or writer leaves the error; for the others it was pending before.
+    exchange_test::FakeError = hasEntry ? 1008 : 0;
+    core::IoErrorCode = hasEntry ? 0 : 1008;
+    const size_t boxes = test_support::MessageBoxesShown();
+    Run(code, false);
+    EXPECT_EQ(core::IoErrorCode, 0) << code;
+    EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1) << code;
+  }
+}
+
+TEST_F(Dispatch, ViewCodesDrawTheWholeDrawingForTheActiveLayerAndTheFileOtherwise) {
+  WritePath(drawing::CurrentLayerFileName(), {{11, 10, 10, 0}, {10, 60, 40, 0}});
+  WritePath(Path("other.tmp"), {{11, 20, 20, 0}, {10, 30, 25, 0}});
+  drawing::CountLayerRecords();
+  for (const uint16_t code : {1102, 1105, 1106, 1111}) {
+    for (const bool layerFile : {true, false}) {
+      core::DisplayMode = 0;
+      Run(code, false, layerFile ? drawing::CurrentLayerFileName() : Path("other.tmp"));
+      EXPECT_EQ(core::DisplayMode, layerFile ? 2 : 1) << code;
+      EXPECT_EQ(core::CommandCode, layerFile ? 41 : code) << code << ": mark-search mode follows the drawing only";
+    }
+  }
+}
+
+TEST_F(Dispatch, AFormatNotBuiltYetOnlySaysSo) {
+  std::vector<std::string> shown;
+  static std::vector<std::string>* texts = nullptr;
+  texts = &shown;
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { texts->push_back(text); };
+  Start("answer ok\nanswer ok\nanswer ok\nanswer ok\n");
+  WritePath(drawing::CurrentLayerFileName(), {{11, 0, 0, 0}, {10, 5, 0, 0}});
+  WritePath(Path("VekAR1.TMP"), {{11, 9, 9, 0}, {10, 9, 1, 0}});
+  drawing::HasSelection = 1;
+  for (const uint16_t code : {3026, 3102, 3200, 3109}) Run(code, code == 3109);
+  core::MessageBoxObserver = nullptr;
+  EXPECT_EQ(shown, (std::vector<std::string>{"Text 4650 DXF", "Text 4650 EPS", "Text 4650 CNC", "Text 4650 HP-GL 2D/3D"}));
+  EXPECT_EQ(drawing::HasSelection, 1);
+  EXPECT_EQ(ReadPath(drawing::CurrentLayerFileName()).size(), 2u);
+  EXPECT_EQ((*core::UndoSlots)[0].storedLength, 0);
+}
+
+// ---- The ".V2R" export ------------------------------------------------------------------
+
+class V2rExport : public ExchangeFixture {
+ protected:
+  void SetUp() override {
+    ExchangeFixture::SetUp();
+    exchange::RegisterFormatEntry(E::ExportV2rFile, [](const std::string& file, int16_t) {
+      exchange::ExportV2rFile(file);
+    });
+  }
+  void Export(const std::string& script) {
+    Start(script);
+    core::CommandCode = 3110;
+    exchange::ImportExportDispatch(Path("VekAR1.TMP"), false);
+  }
+  static std::string DocumentFolder() {
+    core::ShortString<255> f{};
+    core::ReadParamBlock(9, &f, int(sizeof f));
+    return f.Get();
+  }
+  static uint8_t PenAnswer() {
+    uint8_t b[560];
+    core::ReadParamBlock(21, b, int(sizeof b));
+    return b[283];
+  }
+};
+
+TEST_F(V2rExport, AToolPathBecomesNineByteRecordsWithoutThePenQuestion) {
+  fs::create_directory(Path("docs"));
+  fs::copy_file(std::string(HOLVANE_TEST_FIXTURES) + "/exchange/tool_path.tmp", Path("VekAR1.TMP"));
+  // A pen question would take these keys and change the answer of block 21.
+  Export("file-dialog " + Path("docs/out.v2r") + "\ntext j\nkey Enter\n");
+  EXPECT_EQ(test_support::ReadFile(Path("docs/out.v2r")),
+            test_support::ReadFile(std::string(HOLVANE_TEST_FIXTURES) + "/exchange/tool_path.v2r"));
+  EXPECT_EQ(DocumentFolder(), Path("docs/"));
+  EXPECT_EQ(PenAnswer(), 0);
+}
+
+TEST_F(V2rExport, APlain2DPathAsksWhetherItsPensGo) {
+  const Records path = {{11, 0, 0, 0}, {10, 5, 0, 0}, {128, 2, 0, 0}, {11, 1, 1, 0}, {10, 6, 6, 0}};
+  WritePath(Path("VekAR1.TMP"), path);
+  Export("file-dialog " + Path("a.v2r") + "\nwait 100\ntext j\nkey Enter\n");
+  const std::string v2r = test_support::ReadFile(Path("a.v2r"));
+  ASSERT_EQ(v2r.size(), 4u * 9u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_NE(uint8_t(v2r[9 * i]), 128) << i;
+  EXPECT_EQ(PenAnswer(), 1);
+  EXPECT_EQ(ReadPath(Path("VekAR1.TMP")).size(), 4u);  // the path itself lost its pens
+
+  WritePath(Path("VekAR1.TMP"), path);
+  Export("file-dialog " + Path("b.v2r") + "\nwait 100\ntext n\nkey Enter\n");
+  EXPECT_EQ(test_support::ReadFile(Path("b.v2r")).size(), 5u * 9u);
+  EXPECT_EQ(PenAnswer(), 0);
+}
+
+TEST_F(V2rExport, ACancelledDialogWritesNothingAndKeepsTheFolder) {
+  WritePath(Path("VekAR1.TMP"), {{11, 0, 0, 0}, {10, 5, 0, 0}});
+  const std::string folder = DocumentFolder();
+  Export("file-dialog\n");
+  EXPECT_EQ(DocumentFolder(), folder);
+  for (const auto& e : fs::directory_iterator(folder))
+    EXPECT_NE(e.path().extension(), ".v2r") << e.path();
+}
+
+}  // namespace

@@ -1,0 +1,374 @@
+// The hand-over to an outside control program, judged by a real started
+// program: a small script records its working folder and its arguments.
+#include "exchange/hand_over.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include "core/input_polling.hpp"
+#include "core/nc_settings.hpp"
+#include "exchange/dispatcher.hpp"
+#include "exchange/export_menu.hpp"
+#include "exchange_fixture.hpp"
+#include "nc/nc_fixture.hpp"
+#include "nc/nc_run.hpp"
+
+namespace {
+
+using namespace exchange_test;
+using nc::TNcRunStatus;
+
+struct TWrite {
+  std::string pathFile, ncFile, programName;
+  bool automatic;
+  uint8_t controller;
+};
+std::vector<TWrite>& Writes() {
+  static std::vector<TWrite> writes;
+  return writes;
+}
+std::vector<std::vector<std::string>>& Starts() {
+  static std::vector<std::vector<std::string>> starts;
+  return starts;
+}
+std::vector<uint16_t>& NcErrors() {
+  static std::vector<uint16_t> errors;
+  return errors;
+}
+
+// Writes a complete job into the file, as the NC writer would.
+TNcRunStatus FakeWriter(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
+                        bool automatic, uint8_t controller) {
+  Writes().push_back({pathFile, ncFile, programName, automatic, controller});
+  std::ofstream(ncFile, std::ios::binary) << "job\r\n";
+  return TNcRunStatus::Complete;
+}
+
+// The real NC writer, in the one dialect built so far.
+TNcRunStatus DinIsoWriter(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
+                          bool automatic, uint8_t controller) {
+  Writes().push_back({pathFile, ncFile, programName, automatic, controller});
+  return nc::WriteNcProgram(pathFile, ncFile, programName, automatic, 0);
+}
+
+bool RecordingLauncher(const std::vector<std::string>& argv) {
+  Starts().push_back(argv);
+  return core::RunProgram(argv);
+}
+
+class HandOver : public ExchangeFixture {
+ protected:
+  void SetUp() override {
+    ExchangeFixture::SetUp();
+    Writes().clear();
+    Starts().clear();
+    NcErrors().clear();
+    exchange::HandOverServices = {FakeWriter, RecordingLauncher};
+    nc::ShowNcError = [](uint16_t n) { NcErrors().push_back(n); };
+    setenv("HANDOVER_LOG", Path("started.log").c_str(), 1);
+    fs::create_directory(Path("Hand Over"));
+    program_ = Path("Hand Over/record argv.sh");
+    fs::copy_file(std::string(HOLVANE_TEST_FIXTURES) + "/exchange/record_argv.sh", program_);
+    fs::permissions(program_, fs::perms::owner_all);
+    const std::vector<TPathRecord> path = nc_test::RasterHead(nc_test::Tool(1, 0.1f, 18000));
+    WritePath(Path("VekAR1.TMP"), path);
+  }
+  void TearDown() override {
+    nc::ShowNcError = nullptr;
+    unsetenv("HANDOVER_LOG");
+    ExchangeFixture::TearDown();
+  }
+
+  template <typename Change>
+  static void Settings(Change change) {
+    core::TNcSettings s;
+    core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+    change(s);
+    core::WriteParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+  }
+  static core::TNcSettings Stored() {
+    core::TNcSettings s;
+    core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+    return s;
+  }
+  static std::vector<uint8_t> Block14() {
+    std::vector<uint8_t> b(sizeof(core::TNcSettings));
+    core::ReadParamBlock(core::kNcSettingsBlock, b.data(), int(b.size()));
+    return b;
+  }
+
+  void HandOverNow() {
+    core::CommandCode = exchange::kCmdHandOver;
+    exchange::ImportExportDispatch(Path("VekAR1.TMP"), false);
+  }
+
+  // The lines the started programs logged, once `runs` of them have ended
+  // (real time: the program runs by itself).
+  std::vector<std::string> Logged(size_t runs) {
+    for (int i = 0; i < 1000; ++i) {
+      const std::string log = test_support::ReadFile(Path("started.log"));
+      size_t ends = 0;
+      for (size_t p = log.find("--\n"); p != std::string::npos; p = log.find("--\n", p + 3)) ++ends;
+      if (ends >= runs) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(test_support::ReadFile(Path("started.log")));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::string WorkFolderAsLogged() const { return folder.substr(0, folder.size() - 1); }
+
+  std::string program_;
+};
+
+TEST_F(HandOver, EachModeWritesItsJobAndStartsItsProgramWithItsArguments) {
+  const std::string data = Path("my job.nc");
+  struct Case {
+    int16_t mode;
+    std::string dataFile;                 // as set; empty: none
+    std::vector<std::string> arguments;   // after the program; none: no start expected
+    bool starts;
+    int16_t controller;                   // after the hand-over
+    float start;                          // StartX and StartY after it
+    std::string written;                  // the file the job went to; empty: none
+  };
+  const float kept = 12.5f, unset = -9999.999f;
+  const Case cases[] = {
+      {0, data, {}, false, 3, kept, ""},  // the latest export (3107) through the dispatcher
+      {1, "", {"isel.ncp"}, true, 9, 0.0f, Path("isel.ncp")},
+      {1, data, {"my job.nc"}, true, 9, 0.0f, data},
+      {2, data, {data}, true, 50, unset, data},
+      {3, data, {data, "/RESTORE"}, true, 9, 0.0f, data},
+      {4, data, {}, true, 58, 0.0f, data},
+      {5, data, {}, true, 3, kept, ""},  // a plot file, block 14 untouched
+      {6, data, {"-q", "-u" + data}, true, 76, kept, data},
+      {7, data, {}, false, 86, kept, data},
+      {8, data, {}, false, 3, kept, ""},
+  };
+  RegisterRecorders();
+  exchange::PlotterDialectOutput = [](const std::string&, const std::string& target, int16_t dialect) {
+    std::ofstream(target, std::ios::binary) << "IN;PA0,0;" << dialect;
+    return true;
+  };
+  for (const Case& c : cases) {
+    fs::remove(Path("started.log"));
+    fs::remove(data);
+    Writes().clear();
+    Starts().clear();
+    Calls().clear();
+    const std::string program = c.mode == 7 ? "" : program_;  // Mach3's program is not asked for
+    Settings([&](core::TNcSettings& s) {
+      s.HandOverMode = c.mode;
+      s.NcOutputFile.Set(c.dataFile);
+      s.AutoNcOutputFile.Set(Path("auto.nc"));
+      s.HandOverProgram1.Set(program);
+      s.HandOverProgram2.Set(program);
+      s.HandOverProgram3.Set(program);
+      s.WinPcNcProgram.Set(program);
+      s.HandOverProgram6.Set(program);
+      s.CurrentController = 3;
+      s.StartX = s.StartY = kept;
+    });
+    ui::InfoAreaState = 0;
+    HandOverNow();
+    const std::string name = "mode " + std::to_string(c.mode) + " " + c.dataFile;
+    if (c.mode == 8) {
+      EXPECT_EQ(ui::InfoAreaState, 3) << "the info line names the export";
+    }
+    if (c.written.empty()) {
+      EXPECT_TRUE(Writes().empty()) << name;
+    } else {
+      ASSERT_EQ(Writes().size(), 1u) << name;
+      EXPECT_EQ(Writes()[0].ncFile, c.written) << name;
+      EXPECT_EQ(Writes()[0].pathFile, Path("VekAR1.TMP")) << name;
+      EXPECT_EQ(Writes()[0].programName, nc::ProgramNameOfFile(c.written)) << name;
+      EXPECT_TRUE(Writes()[0].automatic) << name;
+      EXPECT_EQ(Writes()[0].controller, c.controller) << name;
+    }
+    const core::TNcSettings s = Stored();
+    EXPECT_EQ(+s.CurrentController, c.controller) << name;
+    EXPECT_EQ(+s.StartX, c.start) << name;
+    EXPECT_EQ(+s.StartY, c.start) << name;
+    if (c.mode == 1) {
+      EXPECT_EQ(s.NcOutputFile.Get(), c.written) << name;
+    }
+    // Mode 0 runs the latest export with its last choices; mode 5 writes
+    // the plot file in WinPC-NC's dialect.
+    ASSERT_EQ(Calls().size(), c.mode == 0 ? 1u : 0u) << name;
+    if (c.mode == 0) {
+      EXPECT_EQ(Calls()[0].entry, TFormatEntry::ExportDinIsoLastController);
+    }
+    if (c.mode == 5) {
+      EXPECT_EQ(test_support::ReadFile(data), "IN;PA0,0;-1");
+    }
+    ASSERT_EQ(Starts().size(), c.starts ? 1u : 0u) << name;
+    if (!c.starts) continue;
+    std::vector<std::string> want = {WorkFolderAsLogged()};
+    want.insert(want.end(), c.arguments.begin(), c.arguments.end());
+    want.push_back("--");
+    EXPECT_EQ(Logged(1), want) << name;
+  }
+}
+
+TEST_F(HandOver, WinPcNcRunningIsNotStartedAgain) {
+  for (const int16_t mode : {4, 5}) {
+    Writes().clear();
+    exchange::PlotterDialectOutput = [](const std::string&, const std::string& target, int16_t dialect) {
+      std::ofstream(target, std::ios::binary) << "IN;PA0,0;" << dialect;
+      return true;
+    };
+    Settings([&](core::TNcSettings& s) {
+      s.HandOverMode = mode;
+      s.NcOutputFile.Set(Path("job.plt"));
+      s.WinPcNcProgram.Set(program_);
+    });
+    std::ofstream(Path("Hand Over/winpcnc.fil")) << "";
+    HandOverNow();
+    EXPECT_TRUE(Starts().empty()) << mode;
+    EXPECT_EQ(Writes().size(), mode == 4 ? 1u : 0u) << mode;
+    if (mode == 5) {
+      EXPECT_EQ(test_support::ReadFile(Path("job.plt")), "IN;PA0,0;-1");
+    }
+    EXPECT_FALSE(fs::exists(Path("job.plt.~tmp")));
+    fs::remove(Path("Hand Over/winpcnc.fil"));
+  }
+}
+
+TEST_F(HandOver, PlotOutputNotBuiltYetStartsNothing) {
+  Start("answer ok\n");
+  Settings([&](core::TNcSettings& s) {
+    s.HandOverMode = 5;
+    s.NcOutputFile.Set(Path("job.plt"));
+    s.WinPcNcProgram.Set(program_);
+  });
+  const size_t boxes = test_support::MessageBoxesShown();
+  HandOverNow();
+  EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1);
+  EXPECT_TRUE(Starts().empty());
+  EXPECT_FALSE(fs::exists(Path("job.plt")));
+}
+
+TEST_F(HandOver, AProgramThatIsNoExecutableFileIsRefusedBeforeAnythingIsWritten) {
+  fs::create_directory(Path("folder"));
+  std::ofstream(Path("plain.sh")) << "#!/bin/sh\n";
+  const std::string programs[] = {"", Path("missing.sh"), Path("plain.sh"), Path("folder"),
+                                 "sh" /* the search path would find it */, "C:\\Programme\\x.exe"};
+  std::string answers;
+  for (size_t i = 0; i < std::size(programs) * 2; ++i) answers += "answer ok\n";
+  Start(answers);
+  std::vector<std::string> shown;
+  static std::vector<std::string>* texts = nullptr;
+  texts = &shown;
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { texts->push_back(text); };
+  for (const int16_t mode : {1, 2}) {
+    for (const std::string& program : programs) {
+      Settings([&](core::TNcSettings& s) {
+        s.HandOverMode = mode;
+        s.NcOutputFile.Set(Path("job.nc"));
+        s.HandOverProgram1.Set(program);
+        s.HandOverProgram2.Set(program);
+      });
+      const std::vector<uint8_t> before = Block14();
+      shown.clear();
+      HandOverNow();
+      EXPECT_EQ(shown, std::vector<std::string>{"Text 3117"}) << mode << " " << program;
+      EXPECT_EQ(Block14(), before) << mode << " " << program;
+      EXPECT_TRUE(Writes().empty()) << program;
+      EXPECT_TRUE(Starts().empty()) << program;
+      EXPECT_FALSE(fs::exists(Path("job.nc"))) << program;
+    }
+  }
+  core::MessageBoxObserver = nullptr;
+}
+
+TEST_F(HandOver, AJobThatCouldNotBeWrittenStartsNothing) {
+  exchange::HandOverServices.WriteNcProgram = DinIsoWriter;
+  Settings([&](core::TNcSettings& s) {
+    s.HandOverMode = 2;
+    s.NcOutputFile.Set(Path("no folder/job.nc"));
+    s.HandOverProgram2.Set(program_);
+  });
+  HandOverNow();
+  EXPECT_EQ(Writes().size(), 1u);
+  EXPECT_EQ(NcErrors(), std::vector<uint16_t>{8});
+  EXPECT_TRUE(Starts().empty());
+}
+
+TEST_F(HandOver, ModeZeroRunsTheLatestExportQuicklyAndPauses) {
+  RegisterRecorders();
+  ChangeBlock(exchange::kExportSettingsBlock, exchange::kExportSettingsBytes, [](uint8_t* b) {
+    const uint16_t code = 3107;
+    std::memcpy(b + exchange::kLatestExportsOffset, &code, sizeof code);
+  });
+  Settings([](core::TNcSettings& s) { s.HandOverMode = 0; });
+  const uint32_t before = core::TickCountMs();
+  HandOverNow();
+  EXPECT_GE(core::TickCountMs() - before, 600u);
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Calls()[0].entry, TFormatEntry::ExportDinIsoLastController);
+  EXPECT_EQ(Calls()[0].file, Path("VekAR1.TMP"));
+}
+
+TEST_F(HandOver, ModeZeroRefusesTheCodesThatWouldComeBackHere) {
+  RegisterRecorders();
+  Start("answer ok\nanswer ok\nanswer ok\nanswer ok\n");
+  Settings([](core::TNcSettings& s) { s.HandOverMode = 0; });
+  for (const uint16_t code : {3113, 3193, 3200, 3026}) {
+    ChangeBlock(exchange::kExportSettingsBlock, exchange::kExportSettingsBytes,
+                [&](uint8_t* b) { std::memcpy(b + exchange::kLatestExportsOffset, &code, sizeof code); });
+    const size_t boxes = test_support::MessageBoxesShown();
+    HandOverNow();
+    EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1) << code;
+    EXPECT_TRUE(Calls().empty()) << code;
+  }
+}
+
+TEST_F(HandOver, WinPcNcNeverSeesTheJobHalfWritten) {
+  exchange::HandOverServices.WriteNcProgram = DinIsoWriter;
+  fs::copy_file(std::string(HOLVANE_TEST_FIXTURES) + "/exchange/watch_file.sh", Path("Hand Over/watch.sh"));
+  fs::permissions(Path("Hand Over/watch.sh"), fs::perms::owner_all);
+  // A long job, so that the watcher reads many times while it is written.
+  std::vector<TPathRecord> path = nc_test::RasterHead(nc_test::Tool(1, 0.1f, 18000));
+  for (int i = 0; i < 60000; ++i) path.push_back({uint8_t(i % 2 == 0 ? 11 : 10), float(i % 97), float(i % 89), 0});
+  WritePath(Path("VekAR1.TMP"), path);
+  const std::string old = "old job\r\n";
+  std::ofstream(Path("job.nc"), std::ios::binary) << old;
+  setenv("HANDOVER_WATCH", Path("job.nc").c_str(), 1);
+  setenv("HANDOVER_STOP", Path("stop").c_str(), 1);
+  Settings([&](core::TNcSettings& s) {
+    s.HandOverMode = 4;
+    s.NcOutputFile.Set(Path("job.nc"));
+    s.WinPcNcProgram.Set(Path("Hand Over/watch.sh"));
+  });
+  HandOverNow();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::ofstream(Path("stop")) << "";
+  std::string log;
+  for (int i = 0; i < 1000 && log.find("done") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    log = test_support::ReadFile(Path("started.log"));
+  }
+  unsetenv("HANDOVER_WATCH");
+  unsetenv("HANDOVER_STOP");
+  ASSERT_NE(log.find("done"), std::string::npos);
+  const auto md5 = [this](const std::string& file) {
+    int code = 0, err = 0;
+    std::vector<std::string> argv = {"/bin/sh", "-c", "md5sum < \"$0\" > \"$1\"", file, Path("sum.txt")};
+    platform::RunProcessAndWait(argv, true, code, err);
+    return test_support::ReadFile(Path("sum.txt"));
+  };
+  std::ofstream(Path("old.nc"), std::ios::binary) << old;
+  const std::set<std::string> allowed = {md5(Path("old.nc")), md5(Path("job.nc"))};
+  EXPECT_NE(test_support::ReadFile(Path("job.nc")), old);
+  std::istringstream lines(log);
+  size_t seen = 0;
+  for (std::string line; std::getline(lines, line) && line != "done"; ++seen)
+    EXPECT_TRUE(allowed.count(line + "\n")) << "a half-written job was seen: " << line;
+  EXPECT_GT(seen, 0u);
+}
+
+}  // namespace

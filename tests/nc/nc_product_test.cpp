@@ -1,0 +1,127 @@
+// The product's raster results as NC programs for controller 0, judged by
+// LinuxCNC's interpreter: the golden record lists of the point matrix
+// (patterns 1 and 3) and of the 4 x 4 dither (pattern 9), and the direct
+// chain of command 1703 from a picture file to the program it writes.
+#include <sstream>
+
+#include "nc/hooks.hpp"
+#include "nc_fixture.hpp"
+#include "photo/command_loop.hpp"
+#include "photo/direct_chain.hpp"
+#include "photo/photo_fixture.hpp"
+
+namespace {
+
+using namespace nc_test;
+
+// A golden list read back into records: kind and coordinates, or the
+// payload bytes of the name and colour records.
+std::vector<TPathRecord> GoldenRecords(const std::string& file) {
+  std::vector<TPathRecord> records;
+  std::istringstream in(test_support::ReadFile(file));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    unsigned kind = 0;
+    words >> kind;
+    uint8_t bytes[sizeof(TPathRecord)] = {uint8_t(kind)};
+    if (kind >= 151 && kind <= 153) {
+      for (size_t i = 1; i < sizeof bytes; ++i) {
+        unsigned b = 0;
+        words >> std::hex >> b;
+        bytes[i] = uint8_t(b);
+      }
+    } else {
+      float v[3] = {};
+      words >> v[0] >> v[1] >> v[2];
+      std::memcpy(bytes + 1, v, sizeof v);
+    }
+    EXPECT_FALSE(words.fail()) << line;
+    TPathRecord r;
+    std::memcpy(&r, bytes, sizeof r);
+    records.push_back(r);
+  }
+  return records;
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+size_t Plunges(const std::vector<TPathRecord>& records) {
+  size_t n = 0;
+  for (size_t i = 12; i < records.size(); ++i) n += records[i].kind == 10 || records[i].kind == 12;
+  return n;
+}
+
+// Every cut of the raster (a point at its own depth, a dot at the tool's)
+// is reached by a feed, between rapids that stay above the material.
+TEST_F(NcRun, RasterGoldensAreAcceptedAndFollowed) {
+  for (int pattern : {1, 3, 9}) {
+    SCOPED_TRACE("pattern " + std::to_string(pattern));
+    const std::vector<TPathRecord> records = GoldenRecords(std::string(HOLVANE_TEST_FIXTURES) + "/raster/pattern" +
+                                                           std::to_string(pattern) + ".txt");
+    ASSERT_GT(Plunges(records), 10u);
+    const std::string program = Program(records);
+    const TJudgement j = Judge(program, {1});
+    EXPECT_EQ(j.exitCode, 0) << program;
+    EXPECT_NE(j.canon.find("PROGRAM_END()"), std::string::npos);
+    ExpectCutsFollowPath(j.canon, records);
+  }
+}
+
+// Command 1703 on a picture file: the relief, the point raster and the NC
+// program at the file of the NC settings, which LinuxCNC accepts and whose
+// cuts are those of the gathered tool paths.
+class DirectChainToNc : public photo_test::PhotoFixture {
+ protected:
+  void SetUp() override {
+    PhotoFixture::SetUp();
+    core::ProgramFolder = folder;
+    nc::InstallHooks();
+    core::TNcSettings s;
+    core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+    s.CurrentController = 0;
+    s.NcOutputFile.Set(Path("chain.ngc"));
+    core::WriteParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+  }
+  void TearDown() override {
+    core::ProgramFolder.clear();
+    PhotoFixture::TearDown();
+  }
+};
+
+TEST_F(DirectChainToNc, PictureBecomesAnAcceptedProgram) {
+  core::TPhotoEngravingParams p = Params();
+  p.ImageFileName.Set(std::string(HOLVANE_TEST_FIXTURES) + "/pictures/pcx8.pcx");
+  p.ImageWidth = 39.0f, p.ImageHeight = 29.0f;  // 40 x 30 pixels: steps of 1 mm
+  p.PointMatrix = 4.0f, p.TipWidth = 0.25f;      // cells of 1 mm
+  core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+
+  photo::ExecuteProductCommand(1703);
+  ASSERT_EQ(photo::LastDirectChainCode(), photo::kChainDone);
+  EXPECT_EQ(photo::CommandLoopState.LastResultKind, 1);
+  const std::vector<TPathRecord> paths = Records("WLayer0.TMP");
+  ASSERT_GT(Plunges(paths), 100u);
+
+  const std::string program = test_support::ReadFile(Path("chain.ngc"));
+  std::ofstream(Path("tool.tbl")) << "T1 P1 Z0 D3.0\n";
+  // rs274's parameter file and tool memory live in $HOME: a private one.
+  const char* home = std::getenv("HOME");
+  const std::string keptHome = home != nullptr ? home : "";
+  setenv("HOME", folder.c_str(), 1);
+  int exitCode = -1, err = 0;
+  EXPECT_TRUE(platform::RunProcessAndWait(
+      {"rs274", "-g", "-v", Path("rs274.var"), "-t", Path("tool.tbl"), Path("chain.ngc"), Path("canon.out")}, true,
+      exitCode, err));
+  if (home != nullptr) setenv("HOME", keptHome.c_str(), 1);
+  else unsetenv("HOME");
+  EXPECT_EQ(exitCode, 0) << program.substr(0, 2000);
+  const std::string canon = test_support::ReadFile(Path("canon.out"));
+  EXPECT_NE(canon.find("PROGRAM_END()"), std::string::npos);
+  ExpectCutsFollowPath(canon, paths);
+  EXPECT_EQ(CountOf(canon, "STRAIGHT_FEED"), 2 * Plunges(paths));  // down to each point and up again
+}
+
+}  // namespace
