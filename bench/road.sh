@@ -53,8 +53,8 @@ echo "picture: ${width_px}x${height_px} pixels, ${width_mm} mm wide"
 # The scripted user at 1280 x 800 with the German menus: the wizard closed,
 # the picture imported from the side menu ("Bild importieren") at its width
 # in mm, the method's dialog with the job's values and OK, the tool path
-# exported from the result preview menu as "DIN/ISO automatisch", then the
-# exit question.
+# exported as "DIN/ISO" to the file the file dialog names, then the exit
+# question.
 # A long piece of work polls for input (for Esc) as it goes, and each poll
 # spends the clock of a wait: steps after it wait long enough that they
 # arrive when the program is idle again (idle, the clock runs fast).
@@ -74,10 +74,10 @@ import_steps() {
   printf 'wait 1000\n'
 }
 export_steps() {
-  click "$menu_x" "$(menu_y 10)"              # the result preview menu
+  click "$menu_x" "$(menu_y 10)"              # "Exportieren"
   printf 'wait 500\n'
-  click 1190 $(($(menu_y 10) + 26))           # "DIN/ISO automatisch"
-  printf 'wait %s\n' "$busy"
+  # The export menu's first entry, the latest export "DIN/ISO", asks for the file.
+  printf 'click 1190 %s\nfile-dialog %s\nwait %s\n' $(($(menu_y 10) + 2)) "$nc_file" "$busy"
   click 600 400 ' right'
   printf 'close\nanswer yes\n'
 }
@@ -128,19 +128,20 @@ judge() {
 run_ours() {
   local name=$1 dir=$work/$1
   fresh_program "$dir"
+  nc_file=$dir/ROAD.TXT
   "${name}_script" > "$work/$name.script"
   local status=0
   (cd "$work" && HOLVANE_HEADLESS=1 HOLVANE_SCRIPT="$work/$name.script" HOLVANE_SIZE=1280x800 \
      LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= /usr/bin/time -f '%e %M' -o "$work/$name.time" \
      "$dir/holvane" </dev/null 2>"$work/$name.err") || status=$?
-  if [ "$status" -ne 0 ] || [ ! -s "$dir/Default.TAP" ]; then
+  if [ "$status" -ne 0 ] || [ ! -s "$nc_file" ]; then
     echo "road: our $name road failed (exit $status)" >&2
     tail -20 "$work/$name.err" >&2
     exit 1
   fi
   local feeds
-  feeds=$(judge "$dir/Default.TAP" "$work/$name.canon") || exit 1
-  echo "ours, $name: $(wc -l < "$dir/Default.TAP") lines, rs274 accepts ($feeds feed moves)" >&2
+  feeds=$(judge "$nc_file" "$work/$name.canon") || exit 1
+  echo "ours, $name: $(wc -l < "$nc_file") lines, rs274 accepts ($feeds feed moves)" >&2
   awk '{ printf "%.2f %.0f\n", $1, $2 / 1024 }' "$work/$name.time"
 }
 

@@ -85,7 +85,8 @@ click() { printf 'click %s %s%s\nwait 1500\n' "$1" "$2" "${3:-}"; }
   click 1180 251; printf 'wait 500\nshot %s/4_raster.png\n' "$shots"
   click 1180 409; printf 'wait 3000\nshot %s/4_result.png\n' "$shots"
   click 1200 314; printf 'wait 500\nshot %s/5_export.png\n' "$shots"
-  click 1190 340; printf 'wait 3000\n'
+  # The export menu's first entry, the latest export "DIN/ISO", asks for the file.
+  printf 'click 1190 316\nfile-dialog %s\nwait 3000\n' "$work/walk/JOB.TXT"
   click 600 400 ' right'; printf 'wait 500\nshot %s/5_done.png\nclose\nanswer yes\n' "$shots"
 } > "$work/walk.script"
 cat > "$work/run_walk.sh" <<INNER
@@ -96,8 +97,8 @@ echo \$? > "$work/walk.rc"
 INNER
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/run_walk.sh"
 walk_rc=$(cat "$work/walk.rc" 2>/dev/null || echo missing)
-if [ "$walk_rc" != 0 ] || [ ! -s "$work/walk/Default.TAP" ]; then
-  echo "wizard walk in the real window: exit code $walk_rc, NC program $(ls "$work/walk/Default.TAP" 2>&1)"
+if [ "$walk_rc" != 0 ] || [ ! -s "$work/walk/JOB.TXT" ]; then
+  echo "wizard walk in the real window: exit code $walk_rc, NC program $(ls "$work/walk/JOB.TXT" 2>&1)"
   cat "$work/walk.err"; exit 1
 fi
 previous=""

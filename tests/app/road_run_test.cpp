@@ -34,6 +34,14 @@ std::string Click(int x, int y, const char* button = "") {
 const std::string kEndStartWizard = "wait 2500\n" + Click(1200, WizardY(9));
 const std::string kExit = "close\nanswer yes\n";
 
+// The export menu of the tool path, opened by a click at y (it stands 32
+// pixels above the pointer): its first entry, the latest export "DIN/ISO",
+// asks for the NC file; then the menu is closed.
+std::string ExportDinIso(int y, const fs::path& ncFile) {
+  return "wait 500\nclick 1190 " + std::to_string(y + 2) + "\nfile-dialog " + ncFile.string() + "\nwait 3000\n" +
+         Click(600, 400, " right");
+}
+
 struct TPoint {
   double x, y, z;
 };
@@ -130,13 +138,15 @@ class RoadRun : public ProgramRun {
   // layers and the settings kept from before the save: no dialog picture,
   // preview, temporary or settings copy is left behind.
   void ExpectNoScratchFiles() const {
-    const std::regex work("Default\\.TAP|TRUVAlt\\.PAR|WLayer[0-9]+\\.TMP|VekAR[0-9]\\.TMP");
+    const std::regex work("Default\\.TAP|JOB\\.TXT|TRUVAlt\\.PAR|WLayer[0-9]+\\.TMP|VekAR[0-9]\\.TMP");
     for (const std::string& name : Names(program_))
       EXPECT_TRUE(baseline_.count(name) != 0 || std::regex_match(name, work)) << name;
   }
-  void ExpectProgramMatchesRecords(const fs::path& records) {
+  // The NC program: the one the file dialog named, or the output file of
+  // the NC settings.
+  void ExpectProgramMatchesRecords(const fs::path& records, const std::string& ncFile = "JOB.TXT") {
     std::vector<TPoint> canon;
-    ASSERT_TRUE(CanonicalPlunges(program_ / "Default.TAP", root_, canon)) << ReadFile((program_ / "Default.TAP").string());
+    ASSERT_TRUE(CanonicalPlunges(program_ / ncFile, root_, canon)) << ReadFile((program_ / ncFile).string());
     const std::vector<TPoint> plunges = Plunges(records);
     EXPECT_GT(plunges.size(), 100u);
     ExpectSameMoves(plunges, canon);
@@ -158,14 +168,13 @@ TEST_F(RoadRun, WizardFromAJpegPhotographToDinIso) {
       Click(1200, WizardY(2)) + "answer ok\n" + Click(1200, WizardY(3)) + "answer ok\n" +
       Click(1200, WizardY(4)) + "wait 500\n" + Click(1180, 251) + "wait 500\n" +  // the point raster
       Click(1180, 346) + "wait 300\ntext 0.5\nkey Enter\nwait 500\n" + Click(1180, 409) +     // pitch 0.5 mm, OK
-      "wait 5000\n" + Click(1200, WizardY(5)) + "wait 500\n" + Click(1190, WizardY(5) + 26) +       // DIN/ISO automatisch
-      "wait 3000\n" + Click(600, 400, " right") + kExit;
+      "wait 5000\n" + Click(1200, WizardY(5)) + ExportDinIso(WizardY(5), program_ / "JOB.TXT") + kExit;
   const RunResult r = Run(script, "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "exit question answered yes"), 1) << r.stderrText;
 
   ExpectProgramMatchesRecords(program_ / "WLayer0.TMP");
-  EXPECT_NE(ReadFile((program_ / "Default.TAP").string()).find("RasterCut2   0.500)"), std::string::npos);
+  EXPECT_NE(ReadFile((program_ / "JOB.TXT").string()).find("RasterCut2   0.500)"), std::string::npos);
   // The settings saved at the end (the verified copy renamed into place,
   // the file before it kept) hold the dialog's pitch.
   EXPECT_EQ(fs::file_size(program_ / "TRUV.PAR"), size_t(core::kParamImageSize));
@@ -194,7 +203,7 @@ TEST_F(RoadRun, DirectChainToDinIsoAndAFlatPictureRefused) {
   const std::string script = kEndStartWizard + Click(1180, MenuY(11)) + "wait 5000\n" + kExit;
   RunResult r = Run(script, "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  ExpectProgramMatchesRecords(program_ / "WLayer0.TMP");
+  ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", "Default.TAP");
   ExpectNoScratchFiles();
   EXPECT_EQ(Count(ReadFile((program_ / "MENUREC.TXT").string()), "#1703 : "), 1);
 
@@ -230,8 +239,7 @@ TEST_F(RoadRun, ReliefWithAHoleEngravesItsCellsWithData) {
     out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
   }
   const std::string script = kEndStartWizard + Click(1180, MenuY(6)) + "wait 500\n" + Click(1180, 409) + "wait 3000\n" +
-                             Click(1180, MenuY(10)) + "wait 500\n" + Click(1190, MenuY(10) + 26) + "wait 3000\n" +
-                             Click(600, 400, " right") + kExit;
+                             Click(1180, MenuY(10)) + ExportDinIso(MenuY(10), program_ / "JOB.TXT") + kExit;
   const RunResult r = Run(script, "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   ExpectProgramMatchesRecords(program_ / "WLayer0.TMP");
