@@ -350,33 +350,29 @@ TPathRecord RecInt(uint8_t kind, float x, float y, int32_t z) {
   return r;
 }
 
-// Twelve payload bytes: a short string of length 11 holding ten name
-// characters (blank-padded), then a zero byte.
-TPathRecord NameRec(uint8_t kind, const std::string &name, size_t first) {
-  uint8_t bytes[12] = {11};
-  for (size_t i = 0; i < 10; ++i) bytes[1 + i] = first + i < name.size() ? uint8_t(name[first + i]) : ' ';
-  bytes[11] = 0;
-  TPathRecord r{kind, 0, 0, 0};
-  std::memcpy(reinterpret_cast<uint8_t *>(&r) + 1, bytes, sizeof bytes);
-  return r;
+// The layer tool files spell a name piece as a short string of length 11:
+// the ten characters of the coder, then a zero byte.
+void MakeLayerNamePiece(TPathRecord &r) {
+  uint8_t bytes[sizeof(TPathRecord)];
+  std::memcpy(bytes, &r, sizeof bytes);
+  bytes[1] = 11;
+  bytes[12] = 0;
+  std::memcpy(&r, bytes, sizeof bytes);
 }
 
 }  // namespace
 
 void BuildToolRecords(int32_t toolNumber, const TToolRecord &tool, TToolRecords &records, float xOfRecord155) {
-  const std::string name = tool.Name.Get();
-  records = {RecInt(1, 0, 0, 1),
-             Rec(5, 0, 0, 0),
-             Rec(6, 1.0f, 0, 0),
-             RecInt(7, 1.0f, 0, toolNumber),
-             Rec(150, tool.CuttingRadius, tool.TipWidth, tool.ConeAngle),
-             RecInt(151, tool.CornerRadius, 0, RgbOfColorNumber(tool.ColorNumber)),
-             NameRec(152, name, 0),
-             NameRec(153, name, 10),
-             Rec(154, 0, 0, 0),
-             Rec(155, xOfRecord155, 0, tool.FeedZ),
-             Rec(156, tool.FeedXY, tool.EngravingDepth, tool.RetractHeight),
-             Rec(157, tool.SpindleSpeed, tool.ToolLife, float(tool.ToolNumber))};
+  const TToolPathRecords coded = ToolToPathRecords(tool, true);
+  records = {RecInt(1, 0, 0, 1), Rec(5, 0, 0, 0), Rec(6, 1.0f, 0, 0), RecInt(7, 1.0f, 0, toolNumber)};
+  std::copy(coded.begin(), coded.end(), records.begin() + 4);
+  // Where the layer tool files differ from the coder: the name pieces, an
+  // empty 154 and a 155 with the caller's x and no infeed mode.
+  MakeLayerNamePiece(records[6]);
+  MakeLayerNamePiece(records[7]);
+  records[8] = Rec(154, 0, 0, 0);
+  records[9].x = xOfRecord155;
+  records[9].y = 0.0f;
 }
 
 void WriteToolRecordsFile(const TToolRecord &tool, int32_t toolNumber, const std::string &fileName) {

@@ -22,7 +22,6 @@ FaultPoint gFault = FaultPoint::None;
 int gFaultError = 0;
 
 constexpr size_t kJournalLineMax = 80;
-constexpr size_t kMaxNameLength = 255;
 constexpr size_t kTextChunk = 65536;
 constexpr const char* kCancelMark = ": AbbruchEsc";
 
@@ -154,14 +153,14 @@ bool PeekChar(TTextFile& f, char& c) {
   return true;
 }
 
-// Reads up to `end`; `drop` is skipped; at most 255 characters are looked
-// at, of which maxLength are kept. Returns false when a read failed.
+// Reads up to `end`; `drop` is skipped. The first maxLength characters are
+// kept and the rest of the line is skipped, so that a long line is one read,
+// never two. Returns false when a read failed.
 bool ReadLineUntil(TTextFile& f, std::string& line, int maxLength, char end, char drop, bool& anyFailed) {
   line.clear();
-  size_t looked = 0;
   anyFailed = false;
   char c;
-  while (looked < 255) {
+  for (;;) {
     bool failed = false;
     if (!NextChar(f, c, failed)) {
       if (failed) anyFailed = true;
@@ -169,7 +168,6 @@ bool ReadLineUntil(TTextFile& f, std::string& line, int maxLength, char end, cha
     }
     if (c == end) break;
     if (c == drop) continue;
-    ++looked;
     if (int(line.size()) < maxLength) line += c;
   }
   return !anyFailed;
@@ -217,7 +215,7 @@ bool AssignName(File& f, const std::string& name) {
     return false;
   }
   f.stream.Close();
-  f.name = name.substr(0, kMaxNameLength);
+  f.name = name;  // a path is as long as it is: a cut one names another file
   f.assigned = true;
   return true;
 }
@@ -314,7 +312,7 @@ void FileRename(TFile& f, const std::string& newName) {
     Fail(1006, Arrow(" -> ReName(" + newName + ")"));
     return;
   }
-  f.name = newName.substr(0, kMaxNameLength);
+  f.name = newName;
 }
 
 // One rename: the target is replaced in the same step, never erased first,
@@ -435,8 +433,18 @@ void LogFileError(uint16_t code, const std::string& text) {
   FileAssign(journal, FolderJoin(WorkFolder, kJournalName));
   FileReset(journal, 1, kAccessReadWrite);
   if (IoErrorCode == 0) {
-    const std::string line = JournalLine(code, text);
-    FileSeek(journal, FileRecordCount(journal));
+    std::string line = JournalLine(code, text);
+    const int32_t size = FileRecordCount(journal);
+    // A journal that ends in an unterminated fragment (a write cut short)
+    // gets a line end first, so that the new line starts on its own.
+    if (size > 0) {
+      char last = '\n';
+      int32_t read = 0;
+      FileSeek(journal, size - 1);
+      FileBlockReadLong(journal, &last, 1, read);
+      if (read == 1 && last != '\n') line.insert(0, "\r\n");
+    }
+    FileSeek(journal, size);
     int32_t written = 0;
     FileBlockWriteLong(journal, line.data(), int32_t(line.size()), written);
     FileClose(journal);
@@ -704,6 +712,11 @@ bool CopyWholeFile(const std::string& from, const std::string& to) {
     Fail(1001, Arrow(" -> Reset() " + from));
     return false;
   }
+  return WriteWholeFile(to, bytes);
+}
+
+bool WriteWholeFile(const std::string& to, std::string_view bytes) {
+  int err = 0;
   if (!TakeFault(FaultPoint::Write, err)) err = platform::WriteFileReplacing(to, bytes);
   if (!Primitive(FaultPoint::None, err)) {
     Fail(1011, Arrow(" -> BlockWrite()"));
@@ -738,6 +751,20 @@ bool AppendWholeFile(const std::string& from, const std::string& to) {
     return false;
   }
   out.Close();
+  return true;
+}
+
+bool LinkOrCopyFile(const std::string& from, const std::string& to) {
+  int err = 0;
+  if (!TakeFault(FaultPoint::Link, err)) err = platform::MakeHardLink(from, to);
+  if (err == EPERM || err == ENOTSUP || err == EXDEV) {
+    gPending = 0;
+    return CopyWholeFile(from, to);
+  }
+  if (!Primitive(FaultPoint::None, err)) {
+    Fail(1006, Arrow(" -> Link(" + from + "," + to + ")"));
+    return false;
+  }
   return true;
 }
 

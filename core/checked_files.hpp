@@ -15,6 +15,7 @@
 // 0 on success) until CheckIOResult or the quiet set reads it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/file_stream.hpp"
 #include "platform/files.hpp"
@@ -32,7 +33,7 @@ enum : uint8_t { kAccessRead = 0, kAccessWrite = 1, kAccessReadWrite = 2 };
 // A file variable: assigned to a name, then opened as a record file whose
 // positions, counts and sizes are in records of recordSize bytes.
 struct TFile {
-  std::string name;  // as assigned, at most 255 characters
+  std::string name;  // as assigned, never cut
   bool assigned = false;
   int32_t recordSize = 1;
   uint8_t accessMode = kAccessReadWrite;
@@ -120,7 +121,8 @@ std::string UpperFileExtension(const std::string& path);
 std::string FolderOfPath(const std::string& path);
 std::string FileBaseName(const std::string& path);
 void SplitPathComponents(const std::string& path, std::string& folder, std::string& name, std::string& ext,
-                         size_t maxFolder = 255, size_t maxName = 255, size_t maxExt = 255);
+                         size_t maxFolder = std::string::npos, size_t maxName = std::string::npos,
+                         size_t maxExt = std::string::npos);
 std::string ProgramFileName();
 void ChangeFolder(const std::string& path);
 
@@ -138,7 +140,8 @@ int64_t FileByteSize(const std::string& name);
 // As PathComponent, except that 'N' gives the name up to its first dot.
 std::string FileNamePart(const std::string& name, char part, const std::string& unchanged = {});
 void SplitFilePath(const std::string& path, std::string& folder, std::string& name, std::string& ext,
-                   size_t maxFolder = 255, size_t maxName = 255, size_t maxExt = 255);
+                   size_t maxFolder = std::string::npos, size_t maxName = std::string::npos,
+                   size_t maxExt = std::string::npos);
 
 // ---- Deleting and creating (one primitive, several reporting policies) ----------
 bool CreateEmptyFile(const std::string& name);      // checked: 1008
@@ -149,13 +152,23 @@ void DeleteFileIfPresent(const std::string& name);  // silent
 // Byte copy of a whole file in place of the target (temporary file, rename);
 // false with IoErrorCode set on failure, the target unchanged.
 bool CopyWholeFile(const std::string& from, const std::string& to);
+// The bytes as a whole file in place of the target, the same way; false with
+// IoErrorCode 1011 (reported) on failure, the target unchanged.
+bool WriteWholeFile(const std::string& to, std::string_view bytes);
 // Adds a whole file to the end of the target (created when missing); a
 // failure cuts the target back to its old length, so it never keeps half a
 // copy. false with IoErrorCode set on failure.
 bool AppendWholeFile(const std::string& from, const std::string& to);
 
+// A second name for a file, for keeping it while another file takes its
+// place: a hard link, or where the file system has none (EPERM, ENOTSUP,
+// EXDEV: FAT and exFAT sticks, some network shares) a complete copy written
+// through a temporary file and flushed. false with IoErrorCode set on
+// failure; `to` is then not there.
+bool LinkOrCopyFile(const std::string& from, const std::string& to);
+
 // A seam for tests: the next primitive of that kind fails with the error.
-enum class FaultPoint : uint8_t { None, Open, Read, Write, Rename, Close, Seek };
+enum class FaultPoint : uint8_t { None, Open, Read, Write, Rename, Close, Seek, Link };
 void InjectFileFault(FaultPoint point, int error);
 
 void ResetCheckedFilesState();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/program_hooks.hpp"
 #include "core/system_helpers.hpp"
@@ -12,6 +13,9 @@ namespace core {
 TFile LanguageTextFile;
 
 namespace {
+
+bool gHoldWarnings = false;
+std::vector<std::function<std::string()>> gHeldWarnings;
 
 constexpr uint16_t kFileErrorBase = 10000;
 constexpr size_t kErrorTextMax = 40;
@@ -100,6 +104,20 @@ bool AskYesNoTwoLines(const std::string& line1, const std::string& line2, bool& 
 
 void ShowWarning(const std::string& text) { Box(EditionName(), text, kMbOk); }
 
+void ShowWarningWhenReady(std::function<std::string()> text) {
+  if (gHoldWarnings) gHeldWarnings.push_back(std::move(text));
+  else ShowWarning(text());
+}
+
+void HoldWarnings() { gHoldWarnings = true; }
+
+void ShowHeldWarnings() {
+  gHoldWarnings = false;
+  std::vector<std::function<std::string()>> held;
+  held.swap(gHeldWarnings);
+  for (const auto& text : held) ShowWarning(text());
+}
+
 void ShowWarningBuffer(const TMessageBuffer& buffer) {
   CallHook(Hooks.WaitMouseRelease);
   ShowMessageBoxZ(EditionName(), MessageBufferText(buffer), kMbOk);
@@ -123,6 +141,8 @@ void ShowErrorText(uint16_t n) { ShowErrorBox(ErrorTextOf(n)); }
 void ShowErrorBox(const std::string& text) { Box(kErrorCaption, text, kMbOk); }
 
 void ResetLanguageTextsState() {
+  gHoldWarnings = false;
+  gHeldWarnings.clear();
   LanguageTextFile.stream.Close();
   LanguageTextFile.name.clear();
   LanguageTextFile.assigned = false;

@@ -6,6 +6,7 @@
 // copying another text file over "TRUV.TX0". Text n is the line at byte
 // n x 42 (40 characters + CR LF), of which the first 39 columns are used.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/checked_files.hpp"
@@ -40,6 +41,15 @@ bool AskYesNoByNumber(int16_t n);
 bool AskYesNoByNumber(int16_t n, bool& answer);
 bool AskYesNoTwoLines(const std::string& line1, const std::string& line2, bool& answer);
 void ShowWarning(const std::string& text);
+// A warning that may come before the window and the texts exist (the
+// settings are checked first of all in the start-up): while warnings are
+// held it waits, text unbuilt, for ShowHeldWarnings; otherwise it is built
+// and shown at once. The start-up holds warnings from its first step until
+// the main screen stands.
+void ShowWarningWhenReady(std::function<std::string()> text);
+void HoldWarnings();
+// Shows the held warnings in their order and stops holding.
+void ShowHeldWarnings();
 // A warning longer than a short string, built with AppendMessageText.
 void ShowWarningBuffer(const TMessageBuffer& buffer);
 // Text n up to 10000; above, " File-Error IOResult=" and n - 10000 in three
@@ -49,7 +59,7 @@ void ShowErrorText(uint16_t n);
 std::string ErrorTextOf(uint16_t n);
 void ShowErrorBox(const std::string& text);
 
-// Closes the text file without reporting.
+// Closes the text file without reporting; no warning held.
 void ResetLanguageTextsState();
 
 }  // namespace core

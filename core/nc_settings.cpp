@@ -88,8 +88,8 @@ void SetGeneralValues(TNcSettings& s) {
 // The programs of the hand-over stay empty: there are no Windows program
 // paths to offer here, and the hand-over asks for a program that is missing.
 void SetFilesAndWords(TNcSettings& s) {
-  s.AutoNcOutputFile.Set(FolderJoin(ProgramFolder, "Default.TAP"));
-  s.HandOverFolder.Set(WorkFolder);
+  SetPathField(s.AutoNcOutputFile, FolderJoin(ProgramFolder, "Default.TAP"), "TRUV.PAR, Block 14: AutoNcOutputFile");
+  SetPathField(s.HandOverFolder, WorkFolder, "TRUV.PAR, Block 14: HandOverFolder");
   s.UserExtension.Set("TXT");
   s.StartWords.Set("G90 G40 G17");
   s.EndWords.Set("%");

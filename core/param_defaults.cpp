@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -54,10 +55,22 @@ class BlockBytes {
     U8(at, n);
     return Put(at + 1, s.data(), n);
   }
+  // A string[max] holding a path: left empty when the path is too long
+  // for it (refused with a warning naming the field).
+  BlockBytes& Path(size_t at, size_t max, const std::string& path) {
+    return PathFitsField(path, max, FieldName(at)) ? Str(at, max, path) : *this;
+  }
   BlockBytes& Raw(size_t at, const void* v, size_t n) { return Put(at, v, n); }
   void Store() const { WriteParamBlock(block_, bytes_.data(), int(bytes_.size())); }
 
  private:
+  // "TRUV.PAR, Block 21/299": the block and, past its start, the offset.
+  std::string FieldName(size_t at) const {
+    char name[48];
+    if (at == 0) std::snprintf(name, sizeof name, "TRUV.PAR, Block %d", block_);
+    else std::snprintf(name, sizeof name, "TRUV.PAR, Block %d/%zu", block_, at);
+    return name;
+  }
   BlockBytes& Put(size_t at, const void* v, size_t n) {
     assert(at + n <= bytes_.size());
     if (at + n <= bytes_.size()) std::memcpy(bytes_.data() + at, v, n);
@@ -123,7 +136,7 @@ void WriteScanDefaults() {
       .I32(23, 6).I32(27, 6).Store();
 }
 
-void WritePathString(int block, const std::string& path) { BlockBytes(block).Str(0, kPathStringMax, path).Store(); }
+void WritePathString(int block, const std::string& path) { BlockBytes(block).Path(0, kPathStringMax, path).Store(); }
 
 // The file dialogs start in the work folder (the current folder at start);
 // the reserved and name blocks start empty.
@@ -140,7 +153,7 @@ void WriteExportAidDefaults() {
   BlockBytes(21)
       .Str(0, 3, "TXT").I16(4, -1).Ch(6, 'J').Ch(7, 'L').F32s(8, {300.0f, 300.0f, 10.0f, 10.0f})
       .U8s(24, {1, 0}).U8s(281, {4, 1, 0, 1}).I16s(285, {3006, 3008, 3026, 3107, 3106, 3193, 3006})
-      .Str(299, kPathStringMax, FolderJoin(WorkFolder, "PROJECT/")).U8s(555, {1, 1, 1, 1, 1})
+      .Path(299, kPathStringMax, FolderJoin(WorkFolder, "PROJECT/")).U8s(555, {1, 1, 1, 1, 1})
       .Store();
 }
 
@@ -196,7 +209,7 @@ void WriteUserPaletteDefaults() {
 
 void WritePlotFileDefaults() {
   BlockBytes(75)
-      .Str(512, kPathStringMax, FolderJoin(WorkFolder, "PROJECT/PLOT.PLT"))
+      .Path(512, kPathStringMax, FolderJoin(WorkFolder, "PROJECT/PLOT.PLT"))
       .F32s(1280, {90.4f, 72.4f, 20.0f, 0.8f}).I16(1296, 2).F32s(1298, {1.25f, 1.25f, 1.25f}).I16(1310, -1)
       .F32s(1312, {16.0f, 20.0f, 0.0f, 0.0f, 22.6f, 39.0f, 53.5f, 72.5f, 83.0f, 90.4f, 22.6f, 25.0f, 28.5f, 38.5f,
                    54.0f, 72.4f})
@@ -213,6 +226,7 @@ void WriteZeroBlock(int block) { BlockBytes(block).Store(); }
 void LoadParamDefaults() {
   if (!ParamImage) ParamImage = std::make_unique<TParamImage>();
   ParamImage->fill(0);
+  const PathRefusalBatch oneWarning;  // for every path field the work folder is too deep for
   WorkAreaBox = {{0, 0.0f, 0.0f}, {0, 100.0f, 100.0f}};
   LayoutMargins = {WorkAreaBox.min, WorkAreaBox.min};
   WriteGeneralDefaults();

@@ -50,12 +50,31 @@ constexpr uint16_t kTextInvalidData = 58;
 // The old file is linked here before the new one takes its name, so that it
 // can become "TRUVAlt.PAR" (or come back) in one rename.
 constexpr char kKeepName[] = "TRUVAlt.$$$";
+constexpr int kBadFileNames = 1000;
+constexpr uint16_t kTextPathTooLong = 4100;
+constexpr uint16_t kTextSettingKept = 4101;
+
+int gBatchDepth = 0;
+std::vector<std::string> gRefusedFields;  // of the batch running
+
+// Each refused field is journalled as "field: length > capacity" when the
+// warning is shown (at start-up the journal is not open before).
+void WarnRefusedFields(std::vector<std::string> fields) {
+  ShowWarningWhenReady([fields = std::move(fields)] {
+    std::string text = LanguageText(kTextPathTooLong, -39);
+    for (const std::string& f : fields) {
+      LogFileError(0, f);
+      text += "\r\n" + f.substr(0, f.rfind(": "));
+    }
+    return text + "\r\n" + LanguageText(kTextSettingKept, -39);
+  });
+}
 
 ParamSaveFault gFault = ParamSaveFault::None;
 int gFaultTimes = 0;
 bool gBadFileWarned = false;
 
-std::string ParamPath(const char* name) { return FolderJoin(WorkFolder, name); }
+std::string ParamPath(const std::string& name) { return FolderJoin(WorkFolder, name); }
 
 bool TakeSaveFault(ParamSaveFault step) {
   if (gFault != step || gFaultTimes <= 0) return false;
@@ -125,7 +144,8 @@ void RenameChecked(const std::string& from, const std::string& to, ParamSaveFaul
 
 // The verified copy takes the place of "TRUV.PAR" and the old file that of
 // "TRUVAlt.PAR". A complete "TRUV.PAR" exists at every moment: the old file
-// is first linked to a second name, then the copy is renamed over it. When
+// is first linked (or, without hard links, copied) to a second name, then
+// the copy is renamed over it. When
 // the old file cannot become "TRUVAlt.PAR", it is renamed back, so that a
 // failure leaves both names as they were.
 bool PutCopyInPlace() {
@@ -133,9 +153,9 @@ bool PutCopyInPlace() {
   const bool hadOld = platform::FileExists(current);
   if (hadOld) {
     DeleteFileIfPresent(keep);
-    const int err = TakeSaveFault(ParamSaveFault::Link) ? EIO : platform::MakeHardLink(current, keep);
-    if (err != 0) {
-      ReportFailure(err, 1006, " -> Link(" + current + "," + keep + ")");
+    if (TakeSaveFault(ParamSaveFault::Link)) InjectFileFault(FaultPoint::Link, EIO);
+    if (!LinkOrCopyFile(current, keep)) {
+      DeleteFileIfPresent(keep);
       return false;
     }
   }
@@ -154,14 +174,35 @@ bool PutCopyInPlace() {
   return true;
 }
 
+// The first free name of "TRUVBad.PAR", "TRUVBad1.PAR", "TRUVBad2.PAR" ...:
+// a damaged file of an earlier start is never overwritten.
+std::string FreeBadFileName() {
+  const std::string stem(kParamBadName, std::strlen(kParamBadName) - 4);  // "TRUVBad"
+  for (int n = 0; n < kBadFileNames; ++n) {
+    const std::string name = n == 0 ? std::string(kParamBadName) : stem + std::to_string(n) + ".PAR";
+    if (!platform::FileExists(ParamPath(name))) return name;
+  }
+  return stem + std::to_string(kBadFileNames) + ".PAR";
+}
+
 // A settings file that cannot be used is kept aside for a look at it later
-// instead of being overwritten by the next save.
+// instead of being overwritten by the next save. The warning (and its
+// journal line) waits for the window, the texts and the journal when the
+// start-up is still on its way to them.
 void SetAsideBadFile(const std::string& path, int64_t size) {
-  MoveFileReplacing(path, ParamPath(kParamBadName));
-  LogFileError(0, std::string(kParamFileName) + " " + std::to_string(size) + " Bytes -> " + kParamBadName);
-  if (gBadFileWarned) return;
+  const std::string bad = FreeBadFileName();
+  MoveFileReplacing(path, ParamPath(bad));
+  const std::string line = std::string(kParamFileName) + " " + std::to_string(size) + " Bytes -> " + bad;
+  if (gBadFileWarned) {
+    LogFileError(0, line);
+    return;
+  }
   gBadFileWarned = true;
-  ShowWarning(LanguageText(kTextInvalidData, -39) + "\r\n" + kParamFileName + " -> " + kParamBadName);
+  // Journalled with the warning: at start-up the journal is not open yet.
+  ShowWarningWhenReady([bad, line] {
+    LogFileError(0, line);
+    return LanguageText(kTextInvalidData, -39) + "\r\n" + kParamFileName + " -> " + bad;
+  });
 }
 
 void MakeDefaultImage() {
@@ -170,6 +211,23 @@ void MakeDefaultImage() {
 }
 
 }  // namespace
+
+bool PathFitsField(std::string_view path, size_t capacity, const std::string& fieldName) {
+  if (path.size() <= capacity) return true;
+  std::string refused = fieldName + ": " + std::to_string(path.size()) + " > " + std::to_string(capacity);
+  if (gBatchDepth > 0) gRefusedFields.push_back(std::move(refused));
+  else WarnRefusedFields({std::move(refused)});
+  return false;
+}
+
+PathRefusalBatch::PathRefusalBatch() { ++gBatchDepth; }
+
+PathRefusalBatch::~PathRefusalBatch() {
+  if (--gBatchDepth > 0 || gRefusedFields.empty()) return;
+  std::vector<std::string> fields;
+  fields.swap(gRefusedFields);
+  WarnRefusedFields(std::move(fields));
+}
 
 int32_t ParamBlockOffset(int block) {
   if (block < 0) return 0;
@@ -259,6 +317,8 @@ void ResetParamStoreState() {
   gFault = ParamSaveFault::None;
   gFaultTimes = 0;
   gBadFileWarned = false;
+  gBatchDepth = 0;
+  gRefusedFields.clear();
 }
 
 }  // namespace core

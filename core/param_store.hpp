@@ -55,6 +55,27 @@ struct ShortString {
 };
 #pragma pack(pop)
 
+// A path goes into a string field of a settings block only whole: a cut
+// path names another file or folder. One that does not fit is refused (the
+// field keeps what it held) with a warning naming the field, and a journal
+// line. True when it fits.
+bool PathFitsField(std::string_view path, size_t capacity, const std::string& fieldName);
+template <size_t N>
+bool SetPathField(ShortString<N>& field, std::string_view path, const std::string& fieldName) {
+  if (!PathFitsField(path, N, fieldName)) return false;
+  field.Set(path);
+  return true;
+}
+// While one lives, refused fields are gathered into one warning, given when
+// the last one ends (the factory defaults fill a dozen path fields at once).
+class PathRefusalBatch {
+ public:
+  PathRefusalBatch();
+  ~PathRefusalBatch();
+  PathRefusalBatch(const PathRefusalBatch&) = delete;
+  PathRefusalBatch& operator=(const PathRefusalBatch&) = delete;
+};
+
 // The image from CheckParamFile to LoadParamFile(false); null outside.
 extern std::unique_ptr<TParamImage> ParamImage;
 

@@ -102,6 +102,9 @@ void StartUpProgram(uint8_t options, int16_t showMode) {
   ToolBarLayout = (options & 0x10) != 0 ? 2 : 1;
   ScreenControlFlags = 7;
   LastCursorMode = 0;
+  // The settings are checked before the window and the texts exist: a
+  // warning about them waits until the main screen stands.
+  HoldWarnings();
   const bool firstStart = !platform::FileExists(platform::ResolveExistingPath(FolderJoin(WorkFolder, "TRUV.PAR")));
   CheckParamFile();
   // A first start speaks the user's language before any text or menu is read.
@@ -148,6 +151,7 @@ void StartUpProgram(uint8_t options, int16_t showMode) {
   CallHook(Hooks.WaitMouseRelease);
   ReleaseMouseCapture();
   StartJournal();
+  ShowHeldWarnings();
   if ((options & 1) == 0) StartPause();
 }
 
@@ -172,8 +176,10 @@ void StartPause() {
     RefreshMouseState();
     ++count;
   } while (count <= kStartPausePolls && KeyBufferCount == 0 && MouseButtons() == 0);
-  // A key that ended the pause must not reach the first dialog.
-  if (KeyBufferCount > 0) ReadKeyCode();
+  // A key that ended the pause must not reach the first dialog, nor the
+  // second code of a two-code key (0 + scan code) the main loop, where it
+  // would read as a letter and click a menu line.
+  if (KeyBufferCount > 0 && ReadKeyCode() == 0 && KeyBufferCount > 0) ReadKeyCode();
 }
 
 void AskExitProgram() {

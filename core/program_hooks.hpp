@@ -66,8 +66,12 @@ struct ProgramHooks {
   // The view fitted to a box, or to what a display mode shows, and redrawn.
   void (*RedrawView)(const std::string& fileName, const TBox2D& box, uint8_t kind) = nullptr;
   void (*ZoomToExtents)(const std::string& fileName, uint8_t kind) = nullptr;
+  // The graphics tool panel that moves and zooms the view in a display mode.
+  void (*ViewNavigatorPad)(const std::string& fileName, uint8_t kind) = nullptr;
   void (*ShowPathError)() = nullptr;             // the message of the code left in IoErrorCode
   void (*DeleteReliefSafetyFiles)() = nullptr;
+  // A rectangle picked in the view, snapping to the auxiliary lines.
+  void (*PickRectangleWithSnap)(TBox2D& rect, bool& ok) = nullptr;
 
   // Relief engine.
   void (*SetPaletteKind)(int16_t code) = nullptr;

@@ -9,6 +9,7 @@
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
 #include "core/main_window.hpp"
+#include "core/program_entry.hpp"
 #include "platform/backend.hpp"
 #include "platform/codepage.hpp"
 #include "platform/process.hpp"
@@ -188,6 +189,12 @@ BoxResult RunInteractiveBox(const std::string& caption, const std::string& text,
   for (;;) {
     platform::Host().Present();
     WaitForMessage();
+    // The box pumps for itself, so it looks at SIGTERM itself: it closes as
+    // on a close request, and the program saves its settings and ends.
+    if (platform::TerminationRequested()) {
+      box.RestoreUnder();
+      TerminateOnSignal();
+    }
     platform::Message m;
     while (platform::Host().PeekMessage(m)) {
       BoxResult r;
@@ -244,7 +251,7 @@ BoxResult RunBoxResult(const std::string& caption, const std::string& text, uint
   LastMessageBoxText = text;
   platform::Backend& host = platform::Host();
   if (platform::ScriptRunner* script = host.Script()) {
-    const std::string shown = DosToUtf8(caption) + ": " + DosToUtf8(text);
+    const std::string shown = DosToUtf8(caption) + ": " + (convert ? DosToUtf8(text) : platform::Cp1252ToUtf8(text));
     const platform::BoxAnswer a = script->TakeAnswer(
         ExitQuestionShowing, [&](uint32_t ms) { host.Sleep(ms); }, [&] { return host.TickCount(); }, shown);
     if (a == platform::BoxAnswer::None) platform::FailRun("a message box has no answer in the script: " + shown);

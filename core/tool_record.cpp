@@ -1,5 +1,6 @@
 #include "core/tool_record.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -68,12 +69,6 @@ std::string NamePieceOf(const TPathRecord& r) {
   return std::string(reinterpret_cast<const char*>(bytes + 2), n);
 }
 
-std::string Number(const char* format, float v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, format, double(v));
-  return buf;
-}
-
 }  // namespace
 
 void InitToolRecord(TToolRecord& tool, int16_t colour) {
@@ -89,7 +84,7 @@ void InitToolRecord(TToolRecord& tool, int16_t colour) {
   tool.ColorNumber = colour;
 }
 
-void RaiseToolRecord(TToolRecord& tool) {
+void UpgradeToolRecord(TToolRecord& tool) {
   if (tool.Version > 52) return;
   tool.Version = kToolRecordVersion;
   tool.Byte107 = 0;
@@ -107,15 +102,44 @@ void WriteToolTableDefaults() {
   WriteParamBlock(kToolTableBlock, table.data(), int(sizeof table));
 }
 
-std::string ToolText(const TToolRecord& tool) {
+std::string FormatToolValue(int width, int decimals, float value) {
+  char buf[400];
+  width = std::clamp(width, 0, 255), decimals = std::clamp(decimals, 0, 255);
+  if (decimals < width) {
+    const int n = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, double(value));
+    const size_t length = std::clamp<size_t>(size_t(std::max(n, 0)), 0, sizeof buf - 1);
+    return std::string(buf, width == 8 ? std::min<size_t>(length, 8) : length);
+  }
+  const int n = std::snprintf(buf, sizeof buf, "%10.*f", decimals, double(value));
+  size_t end = std::clamp<size_t>(size_t(std::max(n, 0)), 0, sizeof buf - 1);
+  // The decimals are found by the point, so that long numbers are trimmed
+  // alike; the point goes with the last zero.
+  if (decimals == 3 && width < 3 && std::memchr(buf, '.', end) != nullptr) {
+    int dropped = 0;
+    while (dropped < 3 && end > 0 && buf[end - 1] == '0') --end, ++dropped;
+    if (dropped == 3 && end > 0) --end;
+  }
+  size_t begin = 0;
+  while (begin < end && buf[begin] == ' ') ++begin;
+  return std::string(buf + begin, end - begin);
+}
+
+std::string ToolNumberText(int32_t number) { return std::to_string(int16_t(number)); }
+
+std::string ToolDescriptionText(TToolRecord& tool) {
   std::string name = tool.Name.Get();
   name.erase(name.find_last_not_of(' ') + 1);
+  tool.Name.Set(name);
+  // Appended piece by piece: GCC 12 warns wrongly about "literal" + string.
   std::string text = "T";
-  text += std::to_string(tool.ToolNumber);
-  text += " FrS=" + Number("%5.3f", tool.TipWidth);
-  if (tool.CornerRadius > 0.0f) text += " FrK=" + Number("%5.3f", tool.CornerRadius);
-  text += " FWi=" + Number("%5.3f", tool.ConeAngle) + " SnR=" + Number("%5.3f", tool.CuttingRadius);
-  text += " FEt=" + Number("%6.3f", tool.EngravingDepth) + "  " + name;
+  const auto add = [&](const char* label, const std::string& value) { text.append(label).append(value); };
+  text += ToolNumberText(tool.ToolNumber);
+  add(" FrS=", FormatToolValue(5, 3, tool.TipWidth));
+  if (tool.CornerRadius > 0.0f) add(" FrK=", FormatToolValue(0, 3, tool.CornerRadius));
+  add(" FWi=", FormatToolValue(5, 3, tool.ConeAngle));
+  add(" SnR=", FormatToolValue(5, 3, tool.CuttingRadius));
+  add(" FEt=", FormatToolValue(6, 3, tool.EngravingDepth));
+  add("  ", name);
   return text;
 }
 
@@ -130,7 +154,7 @@ TToolPathRecords ToolToPathRecords(const TToolRecord& tool, bool layerToolFile) 
   r[1] = Record(151, tool.CornerRadius, 0.0f, rgbBits);
   r[2] = NamePieceRecord(152, name, 0);
   r[3] = NamePieceRecord(153, name, kNamePieceLength);
-  r[4] = Record(154, 0.0f, 0.0f, 0.0f);
+  r[4] = Record(154, tool.CuttingRadius, tool.TipWidth, tool.ConeAngle);
   const float strategy = layerToolFile ? kLayerToolFileStrategy : float(tool.OperationCode);
   r[5] = Record(155, strategy, float(tool.PassCode), tool.FeedZ);
   r[6] = Record(156, tool.FeedXY, tool.EngravingDepth, tool.RetractHeight);

@@ -63,20 +63,30 @@ using TToolPathRecords = std::array<TPathRecord, kToolRecordCount>;
 // reserved bytes at 134 keep what they held.
 void InitToolRecord(TToolRecord& tool, int16_t colour);
 // Records of version 52 or older: version 53 and the fields that version
-// added (107, 124, 128) cleared.
-void RaiseToolRecord(TToolRecord& tool);
+// added (107, 124, 128) cleared; newer records stay as they are.
+void UpgradeToolRecord(TToolRecord& tool);
 // The colour number of a drawing layer: the view's, through ParamHooks, or
 // the one it gives with a light work area.
 int16_t ToolLayerColor(int16_t layer);
 // The factory tool table into block 15: entry n gets the colour of layer n.
 void WriteToolTableDefaults();
 
+// A number as the tool texts show it: decimals < width: right-aligned in a
+// field of width (wider when needed; cut to 8 characters when width is 8);
+// otherwise in a field of 10, and with 3 decimals and a width below 3 the
+// trailing zeros go (2.000 -> "2", 2.500 -> "2.5", 0.250 -> "0.25"); leading
+// blanks removed.
+std::string FormatToolValue(int width, int decimals, float value);
+// The tool number as a signed 16-bit value, no leading blanks.
+std::string ToolNumberText(int32_t number);
 // The text form of tool lists: "T" + number, " FrS=", " FrK=" (only when
-// the corner radius is above 0), " FWi=", " SnR=", " FEt=", two blanks and
-// the name without its trailing blanks.
-std::string ToolText(const TToolRecord& tool);
+// the corner radius is above 0, its trailing zeros dropped), " FWi=",
+// " SnR=", " FEt=", two blanks and the name. The trailing blanks of the
+// name are removed in the caller's record first.
+std::string ToolDescriptionText(TToolRecord& tool);
 
-// The eight records of kinds 150-157 that carry the tool in path files.
+// The eight records of kinds 150-157 that carry the tool in path files
+// (record 154 repeats the values of 150; readers ignore it).
 // layerToolFile: the per-layer tool files store the strategy as 40.0.
 TToolPathRecords ToolToPathRecords(const TToolRecord& tool, bool layerToolFile = false);
 // Applies one record of kinds 150-157 to the tool; other kinds change nothing.

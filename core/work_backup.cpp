@@ -49,6 +49,33 @@ constexpr int16_t kNumberWorkArea = -4;
 constexpr int16_t kInfoBackground = 261;
 constexpr int16_t kInfoTextColor = 12;
 constexpr int32_t kProbePage = 5000;  // records read at a time by the probes
+constexpr int16_t kReliefChainDepth = 5;   // "RelSichU0".."RelSichU4", "RelSichR0".."RelSichR4"
+constexpr size_t kChainLogLength = 16;
+
+// Which store each undo point (and each redo point) belongs to, newest
+// last: the drawing's slots or the relief's backup chain. UnDo and ReDo
+// take the newest point of either.
+constexpr uint8_t kDrawingChain = 'D', kReliefChain = 'R';
+std::vector<uint8_t> undoChains, redoChains;
+
+void NotePoint(uint8_t chain) {
+  undoChains.push_back(chain);
+  if (undoChains.size() > kChainLogLength) undoChains.erase(undoChains.begin());
+  redoChains.clear();
+}
+
+// The store the next UnDo (ReDo) restores: the relief while it is shown.
+uint8_t NextChain(const std::vector<uint8_t>& chains) {
+  if (WorkMode == 1) return kReliefChain;
+  return chains.empty() ? kDrawingChain : chains.back();
+}
+
+// A point restored moves from one side of the log to the other.
+void MovePoint(std::vector<uint8_t>& from, std::vector<uint8_t>& to, uint8_t chain) {
+  if (!from.empty()) from.pop_back();
+  to.push_back(chain);
+  if (to.size() > kChainLogLength) to.erase(to.begin());
+}
 
 // ---- Outside state through the hooks ------------------------------------------------
 
@@ -352,6 +379,7 @@ void TakeUndoPoint(uint16_t flags, int16_t layer) {
   for (TUndoSlot& s : *RedoSlots) FreeUndoSlot(s);
   PushUndoSlots();
   RecordParts((*UndoSlots)[0], flags, layer);
+  NotePoint(kDrawingChain);
 }
 
 // ---- Restoring ------------------------------------------------------------------------
@@ -509,17 +537,45 @@ bool RestorePoint(TUndoSlot& from, const char* unavailable, Keep keepPresent, Dr
   return ok;
 }
 
-// With the relief shown, UnDo and ReDo exchange the relief work file with
-// the newest backup of the other direction.
+// The relief backups of one direction as a stack, newest at 0.
+std::string ChainName(bool undo, int16_t n) { return undo ? ReliefUndoName(n) : ReliefRedoName(n); }
+
+// Each file one place further from the top (the oldest is lost), or one
+// place nearer (the top is overwritten).
+void ShiftChainUp(bool undo) {
+  for (int16_t n = kReliefChainDepth - 2; n >= 0; --n)
+    if (FileNameExists(ChainName(undo, n))) MoveFileReplacing(ChainName(undo, n), ChainName(undo, int16_t(n + 1)));
+}
+
+void ShiftChainDown(bool undo) {
+  DeleteFileIfPresent(ChainName(undo, 0));
+  for (int16_t n = 1; n < kReliefChainDepth; ++n)
+    if (FileNameExists(ChainName(undo, n))) MoveFileReplacing(ChainName(undo, n), ChainName(undo, int16_t(n - 1)));
+}
+
+// UnDo (ReDo) of the relief: the newest backup of its direction becomes the
+// work file, which goes on top of the other direction's stack.
 bool RestoreRelief(bool undo) {
-  const std::string from = undo ? ReliefUndoName(0) : ReliefRedoName(0);
+  const std::string from = ChainName(undo, 0);
   if (!FileNameExists(from)) {
     NotAvailable(undo ? kUndoUnavailableText : kRedoUnavailableText);
     return false;
   }
   const std::string work = ReliefWorkFile();
-  if (FileNameExists(work) && !CopyFileBlocks(work, undo ? ReliefRedoName(0) : ReliefUndoName(0))) return false;
-  return CopyFileBlocks(from, work);
+  const bool keep = FileNameExists(work);
+  if (keep) {
+    ShiftChainUp(!undo);
+    if (!CopyFileBlocks(work, ChainName(!undo, 0))) {
+      ShiftChainDown(!undo);
+      return false;
+    }
+  }
+  if (!CopyFileBlocks(from, work)) {
+    if (keep) ShiftChainDown(!undo);
+    return false;
+  }
+  ShiftChainDown(undo);
+  return true;
 }
 
 // ---- Probes ---------------------------------------------------------------------------
@@ -553,16 +609,15 @@ std::string ReliefUndoName(int16_t n) {
 }
 
 std::string ReliefRedoName(int16_t n) {
-  return InWorkFolder("RelSichR" + std::to_string(std::clamp<int16_t>(n, 0, 1)) + ".TMP");
+  return InWorkFolder("RelSichR" + std::to_string(std::clamp<int16_t>(n, 0, 4)) + ".TMP");
 }
 
 void SaveReliefUndoCopy() {
   DeleteReliefRedoCopies();
   const std::string work = ReliefWorkFile();
   if (!FileNameExists(work) || !ReliefBackupFits(work)) return;
-  for (int16_t n = 3; n >= 0; --n)
-    if (FileNameExists(ReliefUndoName(n))) MoveFileReplacing(ReliefUndoName(n), ReliefUndoName(int16_t(n + 1)));
-  CopyFileBlocks(work, ReliefUndoName(0));
+  ShiftChainUp(true);
+  if (CopyFileBlocks(work, ReliefUndoName(0))) NotePoint(kReliefChain);
 }
 
 bool ReliefBackupFits(const std::string& name) {
@@ -586,7 +641,7 @@ void DeleteReliefBackups() {
 }
 
 void DeleteReliefRedoCopies() {
-  for (int16_t n = 0; n <= 1; ++n) DeleteFileIfExists(ReliefRedoName(n));
+  for (int16_t n = 0; n < kReliefChainDepth; ++n) DeleteFileIfExists(ReliefRedoName(n));
 }
 
 // ---- Undo store ------------------------------------------------------------------------
@@ -612,27 +667,41 @@ bool UndoDataFits(uint16_t flags) { return DataFits(flags, LimitLayer(ActiveLaye
 void SaveWorkFilesToSlot(TUndoSlot& slot, uint16_t flags) { RecordParts(slot, flags, LimitLayer(ActiveLayerNow())); }
 
 bool RestoreUndoPoint() {
-  if (WorkMode == 1) return RestoreRelief(true);
-  if (!UndoStoreAllocated()) AllocUndoStore();
-  return RestorePoint(
-      (*UndoSlots)[0], kUndoUnavailableText,
-      [](uint16_t flags, int16_t layer) {
-        PushRedoSlots();
-        RecordParts((*RedoSlots)[0], flags, layer);
-      },
-      [] { DropFirstSlot(*UndoSlots); });
+  const uint8_t chain = NextChain(undoChains);
+  bool done = false;
+  if (chain == kReliefChain) {
+    done = RestoreRelief(true);
+  } else {
+    if (!UndoStoreAllocated()) AllocUndoStore();
+    done = RestorePoint(
+        (*UndoSlots)[0], kUndoUnavailableText,
+        [](uint16_t flags, int16_t layer) {
+          PushRedoSlots();
+          RecordParts((*RedoSlots)[0], flags, layer);
+        },
+        [] { DropFirstSlot(*UndoSlots); });
+  }
+  if (done) MovePoint(undoChains, redoChains, chain);
+  return done;
 }
 
 bool RestoreRedoPoint() {
-  if (WorkMode == 1) return RestoreRelief(false);
-  if (!UndoStoreAllocated()) AllocUndoStore();
-  return RestorePoint(
-      (*RedoSlots)[0], kRedoUnavailableText,
-      [](uint16_t flags, int16_t layer) {
-        PushUndoSlots();
-        RecordParts((*UndoSlots)[0], flags, layer);
-      },
-      [] { DropFirstSlot(*RedoSlots); });
+  const uint8_t chain = NextChain(redoChains);
+  bool done = false;
+  if (chain == kReliefChain) {
+    done = RestoreRelief(false);
+  } else {
+    if (!UndoStoreAllocated()) AllocUndoStore();
+    done = RestorePoint(
+        (*RedoSlots)[0], kRedoUnavailableText,
+        [](uint16_t flags, int16_t layer) {
+          PushUndoSlots();
+          RecordParts((*UndoSlots)[0], flags, layer);
+        },
+        [] { DropFirstSlot(*RedoSlots); });
+  }
+  if (done) MovePoint(redoChains, undoChains, chain);
+  return done;
 }
 
 // ---- Slot primitives ------------------------------------------------------------------
@@ -739,6 +808,7 @@ float LowestPointZOfVectorFile(const std::string& name, float& z, float offset) 
 
 void ResetWorkBackupState() {
   FreeUndoStore();
+  undoChains.clear(), redoChains.clear();
   OverlayLayerFile = kGatheredFile;
 }
 

@@ -83,13 +83,14 @@ struct TUndoHooks {
 extern TUndoHooks UndoHooks;
 
 // ---- Relief backups --------------------------------------------------------------
-// "RelSichU" + n + ".TMP" (n limited to 0..4) and "RelSichR" + n + ".TMP"
-// (0..1), in WorkFolder.
+// "RelSichU" + n + ".TMP" and "RelSichR" + n + ".TMP" (n limited to 0..4),
+// in WorkFolder: the relief's undo and redo points, newest at 0.
 std::string ReliefUndoName(int16_t n);
 std::string ReliefRedoName(int16_t n);
 // Before a relief operation changes the relief work file: the redo copies are
 // deleted; when the file fits on the drive the chain moves one place on (the
-// oldest is lost) and the work file is copied into "RelSichU0.TMP".
+// oldest is lost) and the work file is copied into "RelSichU0.TMP", the
+// newest undo point.
 void SaveReliefUndoCopy();
 // True when the file is smaller than the free space of the work folder's
 // drive; else the warning "Laufwerk voll - keine Datensicherung!".
@@ -119,9 +120,11 @@ bool UndoDataFits(uint16_t flags);
 void SaveWorkFilesToSlot(TUndoSlot& slot, uint16_t flags);
 
 // UnDo: writes the newest undo point back, keeping the present state of the
-// same parts as redo point 0; with the relief shown (WorkMode 1), restores
-// "RelSichU0.TMP" into the relief work file instead, keeping the present
-// relief as "RelSichR0.TMP". Nothing to undo: info line "UnDo is not
+// same parts as redo point 0. The newest point is the drawing's or the
+// relief's, whichever was taken last (the relief's always while the relief
+// is shown, WorkMode 1): the relief's restores "RelSichU0.TMP" into the
+// relief work file, the present relief going on top of the redo copies,
+// and the older copies move up. Nothing to undo: info line "UnDo is not
 // available!" and the attention sound. True when something was restored.
 bool RestoreUndoPoint();
 // ReDo: the same from redo point 0 (or "RelSichR0.TMP"), keeping the present

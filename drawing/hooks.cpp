@@ -45,8 +45,10 @@ void WireStartUp() {
   h.FreeClipUnitBuffer = FreeClipUnitBuffer;
   h.RedrawView = RedrawView;
   h.ZoomToExtents = ZoomToExtents;
+  h.ViewNavigatorPad = ViewNavigatorPad;
   h.ShowPathError = ShowPathError;
   h.DeleteReliefSafetyFiles = DeleteReliefSafetyFiles;
+  h.PickRectangleWithSnap = PickRectangleWithSnap;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;

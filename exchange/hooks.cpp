@@ -8,6 +8,7 @@
 #include "exchange/sor_program.hpp"
 #include "nc/nc_run.hpp"
 #include "photo/export_hooks.hpp"
+#include "photo/volume_view.hpp"
 
 namespace exchange {
 
@@ -19,6 +20,8 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ExportDinIsoAutomatic,
                       [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
   RegisterFormatEntry(E::ExportV2rFile, [](const std::string& file, int16_t) { ExportV2rFile(file); });
+  RegisterFormatEntry(E::MaterialRemovalPreview,
+                      [](const std::string& file, int16_t) { photo::MaterialRemovalPreview(file); });
 }
 
 void InstallHooks() {

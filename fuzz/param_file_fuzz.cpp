@@ -22,9 +22,9 @@ void ReadToolTable() {
   core::TToolTable table;
   core::ReadParamBlock(core::kToolTableBlock, table.data(), int(sizeof table));
   for (const core::TToolRecord& tool : table) {
-    volatile size_t sink = core::ToolText(tool).size();
-    (void)sink;
     core::TToolRecord back = tool;
+    volatile size_t sink = core::ToolDescriptionText(back).size();
+    (void)sink;
     for (const core::TPathRecord& r : core::ToolToPathRecords(tool)) core::DecodeToolAttribute(r, back);
   }
 }

@@ -2,13 +2,32 @@
 #include "photo/hooks.hpp"
 
 #include "core/program_hooks.hpp"
+#include "drawing/tool_library.hpp"
 #include "photo/command_loop.hpp"
+#include "photo/product_services.hpp"
+#include "photo/volume_view.hpp"
+#include "relief/relief_filters.hpp"
+#include "relief/relief_limits.hpp"
+#include "relief/relief_mirror.hpp"
+#include "relief/relief_scale_menu.hpp"
 
 namespace photo {
 
 void InstallHooks() {
   core::Hooks.SetEditionIdentity = SetEditionIdentity;
   core::Hooks.StartUp = StartUp;
+  ProductServices.PreviewPathMaterialRemoval = PreviewPathMaterialRemoval;
+  ProductServices.SaveToolLibraryFile = drawing::SaveToolLibraryFile;
+  ProductServices.LoadToolLibraryFile = drawing::LoadToolLibraryFile;
+  ProductServices.ReliefMirrorRotateMenu = relief::ReliefMirrorRotateMenu;
+  ProductServices.ReliefScaleMenu = [](int16_t option) { relief::ReliefScaleMenu(option != 0); };
+  ProductServices.ReliefLimitsMenu = [](int16_t option) { relief::ReliefLimitsMenu(option != 0); };
+  ProductServices.MirrorReliefInPlace = [](const std::string& name, int16_t mode) {
+    return relief::MirrorReliefInPlace(name, uint8_t(mode));
+  };
+  ProductServices.SmoothReliefWorkFile = [](int16_t kernelSize) {
+    return relief::SmoothReliefWorkFile(uint8_t(kernelSize));
+  };
 }
 
 }  // namespace photo

@@ -19,6 +19,22 @@ namespace platform {
 // still sees each step (and each part of a click) on its own.
 inline constexpr int kIdlePeeksBetweenSteps = 4;
 inline constexpr int kIdlePeeksAfterPress = 40;
+// A polling loop that keeps finding nothing is idle: once this many peeks in
+// a row found nothing, the window waits at each further empty peek for the
+// next event, a few milliseconds at most, longer once the loop has been idle
+// a while. Input ends a wait at once; what the waits delay is only what goes
+// by the clock (caret, script waits), by milliseconds. (The headless
+// backend's clock moves on by a millisecond at every empty peek.) More peeks
+// than the gap after a press, so that script steps keep their pace.
+inline constexpr int kIdlePeeksBeforeWait = 50;
+inline constexpr int kIdlePeeksBeforeLongWait = 250;
+inline constexpr uint32_t kIdleWaitMs = 5;
+inline constexpr uint32_t kLongIdleWaitMs = 30;
+constexpr uint32_t IdleWaitMs(int emptyPeeks) {
+  return emptyPeeks < kIdlePeeksBeforeWait       ? 0
+         : emptyPeeks < kIdlePeeksBeforeLongWait ? kIdleWaitMs
+                                                 : kLongIdleWaitMs;
+}
 
 class ScriptRunner;
 

@@ -3,6 +3,7 @@
 // SDL audio, the clipboard. The program draws into our own Surface; it is
 // shown at most every 16 ms while the program polls, and before it blocks.
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -12,11 +13,18 @@
 
 #include "platform/backend.hpp"
 #include "platform/script.hpp"
+#include "platform/window_connection.hpp"
 
 namespace platform {
 namespace {
 
 constexpr uint32_t kPresentIntervalMs = 16;
+constexpr uint32_t kUndrawnCheckMs = 1000;
+constexpr uint32_t kForcedPumpMs = 100;
+// Less than 50 microseconds between two peeks: the caller does nothing but
+// poll. (A computation looking for Esc between pieces of its work does more
+// between two looks, and is never held back.)
+constexpr double kSpinLimitDivisor = 20000;
 
 // 16 x 16 cursor pictures: '#' black, '.' white, ' ' transparent.
 constexpr std::array<const char*, 16> kReliefCursor = {
@@ -134,6 +142,7 @@ class SdlBackend final : public Backend {
     cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
     cursors_[2] = MakeCursor(kReliefCursor, 7, 7);
     cursors_[3] = MakeCursor(kHelpCursor, 0, 0);
+    connectionFd_ = WindowConnectionFd(window_);
     PumpSdl();  // let the window appear and report its real size
     queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
     return true;
@@ -146,6 +155,7 @@ class SdlBackend final : public Backend {
   void DestroyWindow() override {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    connectionFd_ = -1;
   }
 
   Surface& Screen() override { return screen_; }
@@ -155,7 +165,20 @@ class SdlBackend final : public Backend {
   // As in the headless backend: a script step only at the pump after the one
   // that found the queue empty.
   bool PeekMessage(Message& msg) override {
-    PumpSdl();
+    // The caller's work between two peeks, smoothed: a loop that only polls
+    // stays idle when the machine takes the core away for a moment.
+    const double perSecond = double(SDL_GetPerformanceFrequency());
+    const double callerWork = std::min(double(SDL_GetPerformanceCounter() - lastPeekEnd_), perSecond / 100);
+    callerWork_ += (callerWork - callerWork_) / 8;
+    const bool got = Peek(msg);
+    lastPeekEnd_ = SDL_GetPerformanceCounter();
+    return got;
+  }
+
+  bool Peek(Message& msg) {
+    // An idle wait has just looked at the window system when it had to.
+    if (!pumpedByWait_) PumpSdl();
+    pumpedByWait_ = false;
     if (QueueEmpty() && script_) {
       if (StepDue(idlePeeks_)) {
         idlePeeks_ = 0;
@@ -166,7 +189,12 @@ class SdlBackend final : public Backend {
       CheckStillWaiting();
     }
     PresentIfDue();
-    return TakeQueued(msg);
+    if (TakeQueued(msg)) {
+      emptyPeeks_ = 0;
+      return true;
+    }
+    WaitIfIdle();
+    return false;
   }
 
   void WaitMessage() override {
@@ -275,14 +303,44 @@ class SdlBackend final : public Backend {
     return audio_ != 0;
   }
 
+  // A loop that only polls (a dialog waiting for its user) would keep a core
+  // busy: once it has found nothing many times in a row, doing next to
+  // nothing between two looks, each look waits a few milliseconds for an
+  // event. A computation that looks for Esc between pieces of work is not
+  // slowed.
+  void WaitIfIdle() {
+    if (emptyPeeks_ < kIdlePeeksBeforeLongWait) ++emptyPeeks_;
+    const uint32_t wait = IdleWaitMs(emptyPeeks_);
+    if (wait == 0 || callerWork_ > double(SDL_GetPerformanceFrequency()) / kSpinLimitDivisor) return;
+    if (connectionFd_ < 0) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, int(wait))) Translate(e);
+      return;
+    }
+    // Under X11 the wait is on the connection itself: a wait that ends with
+    // nothing to read costs one system call instead of a round of looks
+    // (SDL's own timed wait looks several times). Events that reached the
+    // client library by another way, and SDL's own, are taken by the pump
+    // due at least every kForcedPumpMs.
+    pollfd p{connectionFd_, POLLIN, 0};
+    const bool readable = poll(&p, 1, int(wait)) > 0;
+    if (readable || pumpDue_ || SDL_GetTicks() - lastPump_ >= kForcedPumpMs) PumpSdl();
+    pumpedByWait_ = true;
+  }
+
   void CheckStillWaiting() {
     if (script_->AutoCloseSent() && script_->Exhausted() && SDL_GetTicks() - script_->AutoCloseTime() > 60000)
       FailRun("the program still waits for input after the script ended and the close request was answered");
   }
 
+  // One look at the window system per pump (each SDL_PollEvent would look
+  // again), then what it brought.
   void PumpSdl() {
+    lastPump_ = SDL_GetTicks();
+    pumpDue_ = false;
+    SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Translate(e);
   }
 
   void Translate(const SDL_Event& e) {
@@ -364,15 +422,24 @@ class SdlBackend final : public Backend {
 
   // The program draws straight into the surface, so a changed frame is
   // found by comparing it with the one last shown: far cheaper than handing
-  // an unchanged frame to the window system sixty times a second.
+  // an unchanged frame to the window system sixty times a second. And only
+  // a frame drawn on since the last look is compared (the canvas counts its
+  // drawing); a frame changed some other way is still found within
+  // kUndrawnCheckMs.
   void PresentIfDue() {
-    if (SDL_GetTicks() - lastPresent_ < kPresentIntervalMs) return;
-    lastPresent_ = SDL_GetTicks();
+    const uint32_t now = SDL_GetTicks();
+    if (now - lastPresent_ < kPresentIntervalMs) return;
+    lastPresent_ = now;
+    const bool drawn = screen_.generation != lookedAtGeneration_;
+    if (!dirty_ && !drawn && now - lastFullLook_ < kUndrawnCheckMs) return;
+    lookedAtGeneration_ = screen_.generation;
+    lastFullLook_ = now;
     if (dirty_ || shown_ != screen_.px) PresentNow();
   }
 
   void PresentNow() {
     lastPresent_ = SDL_GetTicks();
+    pumpDue_ = true;  // showing talks to the window system, which may bring events along
     dirty_ = false;
     shown_ = screen_.px;
     if (window_ == nullptr || screen_.px.empty()) return;
@@ -398,7 +465,16 @@ class SdlBackend final : public Backend {
   uint32_t lastPresent_ = 0;
   bool dirty_ = false;
   std::vector<uint32_t> shown_;  // the frame last handed to the window
+  uint64_t lookedAtGeneration_ = 0;
+  uint32_t lastFullLook_ = 0;
   int idlePeeks_ = kIdlePeeksBetweenSteps;
+  int emptyPeeks_ = 0;         // in a row
+  uint64_t lastPeekEnd_ = 0;   // performance counter
+  double callerWork_ = 0;      // performance counter ticks, smoothed
+  int connectionFd_ = -1;      // of X11, for the idle wait
+  bool pumpedByWait_ = false;  // the idle wait before this peek saw to the pump
+  uint32_t lastPump_ = 0;
+  bool pumpDue_ = false;
   int mouseX_ = 0, mouseY_ = 0;
 };
 

@@ -109,11 +109,13 @@ void Canvas::MoveTo(int32_t x, int32_t y) {
 }
 
 void Canvas::LineTo(int32_t x, int32_t y) {
+  ++surface_->generation;
   StrokeLine(*surface_, clip_, Device(cp_.x, cp_.y), Device(x, y), PenStroke(), phase_);
   cp_ = {x, y};
 }
 
 void Canvas::Rectangle(const Rect& r) {
+  ++surface_->generation;
   const Point a = Device(std::min(r.left, r.right), std::min(r.top, r.bottom));
   const Point b = Device(std::max(r.left, r.right), std::max(r.top, r.bottom));
   const Rect d{a.x, a.y, b.x, b.y};
@@ -130,6 +132,7 @@ void Canvas::Rectangle(const Rect& r) {
 }
 
 void Canvas::FillRect(const Rect& r, uint32_t color) {
+  ++surface_->generation;
   Fill f;
   f.op = PixelOp::For(Rop::Copy, Resolve(color));
   const Point a = Device(r.left, r.top), b = Device(r.right, r.bottom);
@@ -137,6 +140,7 @@ void Canvas::FillRect(const Rect& r, uint32_t color) {
 }
 
 void Canvas::Polygon(std::span<const Point> pts) {
+  ++surface_->generation;
   if (pts.size() < 2) return;
   FillPolygon(*surface_, clip_, pts, origin_, fillRule_, BrushFill());
   uint8_t phase = 0;
@@ -144,11 +148,13 @@ void Canvas::Polygon(std::span<const Point> pts) {
 }
 
 void Canvas::Polyline(std::span<const Point> pts) {
+  ++surface_->generation;
   uint8_t phase = 0;
   StrokePolyline(*surface_, clip_, pts, origin_, PenStroke(), phase, false);
 }
 
 void Canvas::SetPixel(int32_t x, int32_t y, uint32_t color) {
+  ++surface_->generation;
   const Point d = Device(x, y);
   if (Intersect(clip_, Bounds(*surface_)).Contains(d.x, d.y)) surface_->Row(d.y)[d.x] = Resolve(color);
 }
@@ -160,6 +166,7 @@ uint32_t Canvas::Pixel(int32_t x, int32_t y) const {
 }
 
 void Canvas::PutPixels(int32_t x, int32_t y, std::span<const uint32_t> rgb) {
+  ++surface_->generation;
   const Point d = Device(x, y);
   const Rect c = Intersect(clip_, Bounds(*surface_));
   if (d.y < c.top || d.y >= c.bottom) return;
@@ -170,6 +177,7 @@ void Canvas::PutPixels(int32_t x, int32_t y, std::span<const uint32_t> rgb) {
 }
 
 void Canvas::DrawGlyph(const GlyphBitmap& g, int32_t gx, int32_t gy, const PixelOp& op, uint32_t rgb, bool blend) {
+  ++surface_->generation;
   const Rect c = Intersect(clip_, Bounds(*surface_));
   for (int32_t row = 0; row < g.height; ++row) {
     const int32_t y = gy + g.top + row;
@@ -190,6 +198,7 @@ void Canvas::DrawGlyph(const GlyphBitmap& g, int32_t gx, int32_t gy, const Pixel
 }
 
 void Canvas::Text(int32_t x, int32_t y, std::string_view s) {
+  ++surface_->generation;
   if (!font_ || !font_->Valid() || s.empty()) return;
   const Font& f = *font_;
   const int width = f.TextWidth(s);
@@ -230,6 +239,7 @@ int Canvas::TextWidth(std::string_view s) const { return font_ ? font_->TextWidt
 
 void Canvas::Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src, int32_t sx, int32_t sy,
                   uint32_t rop3) {
+  ++surface_->generation;
   const Point d = Device(x, y);
   BlitSurface(*surface_, clip_, d.x, d.y, w, h, src, sx, sy, rop3, Resolve(brush_.color));
 }

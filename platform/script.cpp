@@ -284,7 +284,7 @@ const char* AnswerName(BoxAnswer a) {
 }  // namespace
 
 BoxAnswer ScriptRunner::TakeAnswer(bool exitQuestion, const std::function<void(uint32_t)>& advanceClock,
-                                   const std::function<uint32_t()>& clock, const std::string& text) {
+                                   const std::function<uint32_t()>& clock, std::string_view textUtf8) {
   BoxAnswer a = BoxAnswer::None;
   if (!answers_.empty()) {
     a = answers_.front();
@@ -306,8 +306,10 @@ BoxAnswer ScriptRunner::TakeAnswer(bool exitQuestion, const std::function<void(u
     break;
   }
   if (a == BoxAnswer::None && exitQuestion && next_ >= steps_.size()) a = BoxAnswer::Yes;
-  std::fprintf(stderr, "holvane: [t=%u] %s answered %s: %s\n", clock ? clock() : 0u,
-               exitQuestion ? "exit question" : "message box", AnswerName(a), text.c_str());
+  std::string text(textUtf8);
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 3)) text.replace(at, 2, " | ");
+  std::fprintf(stderr, "holvane: [t=%u] %s answered %s%s%s\n", clock ? clock() : 0u,
+               exitQuestion ? "exit question" : "message box", AnswerName(a), text.empty() ? "" : ": ", text.c_str());
   return a;
 }
 

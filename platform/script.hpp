@@ -62,10 +62,10 @@ class ScriptRunner {
   // then "answer" steps directly ahead (waits before them are applied through
   // advanceClock). None when the script has no answer for it.
   // Every answer is noted on stderr with the clock time and the box's text
-  // (UTF-8), so that a scripted run can be followed (and tests can count the
-  // questions and read what they said).
+  // (UTF-8, its line breaks shown as " | "), so that a scripted run can be
+  // followed (and tests can count the questions and read what they said).
   BoxAnswer TakeAnswer(bool exitQuestion, const std::function<void(uint32_t)>& advanceClock,
-                       const std::function<uint32_t()>& clock, const std::string& text = {});
+                       const std::function<uint32_t()>& clock, std::string_view textUtf8 = {});
 
   // The name the next file dialog returns without showing itself.
   std::optional<std::string> TakeFileDialogName();

@@ -28,6 +28,9 @@ struct Surface {
   int width = 0;
   int height = 0;
   std::vector<uint32_t> px;
+  // Bumped by every drawing through a canvas: a window can tell an unchanged
+  // frame without comparing its pixels.
+  uint64_t generation = 0;
 
   Surface() = default;
   Surface(int w, int h, uint32_t fill = 0) : width(w), height(h), px(size_t(w) * size_t(h), fill) {}

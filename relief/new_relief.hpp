@@ -8,6 +8,7 @@
 // undo point first (MoveReliefToBackup): "RELAR0.BAK" takes the old relief
 // only when a new one replaces it, and a failure leaves both files alone.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,5 +57,34 @@ class TRowProgress {
 // The relief work file in "RELAR0.TMR" is meant (by its name, bare or with
 // the work folder).
 bool IsReliefWorkFile(const std::string& name);
+
+// ---- Operations that replace a relief file -----------------------------------------------
+//
+// An operation reads a relief and writes its result as a new file; only a
+// result that is a whole relief (its head agrees with its size) takes the
+// relief's place, the old file then becoming its backup ("RELAR0.BAK" for
+// the work file, the name with ".BAK" for any other). A cancel or a failure
+// changes neither file and says why: an info line for a cancel, a message
+// for a failure.
+
+// Writes the result of reading `source` into `target`; false when it
+// failed or was cancelled, with the reason in FileErrorState or IoErrorCode
+// (1: cancelled).
+using TReliefWrite = std::function<bool(const std::string& source, const std::string& target)>;
+
+// `write` with the file as its source and a staging file beside it as its
+// target, then the result in place. keepBackup: the backup stays as it is
+// (a chain of operations backs up once, at its start). resultBytes: the
+// space the result needs (-1: the file's own size); less free space on the
+// work folder's drive refuses the operation (error text 59). True when
+// the file was replaced.
+bool ReplaceReliefFile(const std::string& name, const TReliefWrite& write, bool keepBackup = false,
+                       int64_t resultBytes = -1);
+// The same for the relief work file; false without relief data (nothing shown).
+bool ReplaceWorkRelief(const TReliefWrite& write, bool keepBackup = false, int64_t resultBytes = -1);
+// A whole staged relief file put in place of `name` (see above); false
+// (both files as they were, the staging file removed) when it is not whole
+// or a rename failed.
+bool InstallReliefFile(const std::string& staging, const std::string& name, bool keepBackup);
 
 }  // namespace relief

@@ -335,6 +335,32 @@ void DrawReliefLevelImage(float level) {
   DrawReliefOverlays();
 }
 
+void DrawReliefLevelPreview(uint8_t side, float level) {
+  TReliefRows rows;
+  if (!rows.Open(ReliefWorkFileName(), core::kReliefHeaderBytes + 1)) return;
+  const core::TReliefHeader& h = rows.header;
+  const TReliefRaster r = ReliefScreenRaster(h);
+  if (!r.Drawable()) return;
+  const double z = core::ReliefZOffsetMode != 0 ? h.ZOffset : 0.0;
+  const int16_t cut = int16_t(RoundInto((double(level) - z) / h.ZScale, h.RawMin, h.RawMax));
+  auto display = std::make_unique<TDisplayTable>();
+  BuildDisplayTable(h, 1.0f, *display);
+  TReliefColumnTable columns;
+  ColumnTableByScale(r.width, r.visibleColumns, columns, h.StepX);
+  rows.cells.resize(size_t(r.visibleColumns));
+  const uint8_t* t = display->data() + 32768;
+  DrawRasterLines(h, r, 0, [&](int32_t row, uint8_t* px) {
+    if (!rows.Read(row, r.firstColumn, r.visibleColumns, rows.cells.data())) return false;
+    for (int32_t p = 0; p < r.width; ++p) {
+      int16_t v = rows.cells[size_t(columns[size_t(p)])];
+      if (side == 1 && v >= cut) v = h.RawMax;
+      else if (side == 0 && v <= cut && v != core::kReliefHoleRaw) v = h.RawMin;
+      px[p] = t[v];
+    }
+    return true;
+  });
+}
+
 void DrawReliefSlopeImage() {
   TReliefRows rows;
   if (!rows.Open(ReliefWorkFileName(), 2 * core::kReliefHeaderBytes + 1)) return;

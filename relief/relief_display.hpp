@@ -73,6 +73,10 @@ void DrawShadedGrid(const TReliefGrid& grid);
 // The work file in two colours split at a height (mm; with ZOffset when
 // ReliefZOffsetMode is on).
 void DrawReliefLevelImage(float level);
+// The work file with a level (mm, with ZOffset when ReliefZOffsetMode is
+// on) applied: side 1 draws the cells at or above it as the highest, side
+// 0 the cells at or below it as the lowest; the rest by their heights.
+void DrawReliefLevelPreview(uint8_t side, float level);
 void DrawReliefSlopeImage();
 void DrawReliefShadowEdges();
 void DrawReliefOverlays();

@@ -11,8 +11,11 @@
 #include "core/path_files.hpp"
 #include "core/program_hooks.hpp"
 #include "core/record_channels.hpp"
+#include "core/param_store.hpp"
 #include "core/title_line.hpp"
+#include "relief/packed_relief.hpp"
 #include "relief/relief_header.hpp"
+#include "ui/file_dialog.hpp"
 #include "ui/progress_bar.hpp"
 
 namespace relief {
@@ -28,6 +31,9 @@ constexpr uint16_t kTextWriteError = 8;
 constexpr int32_t kProgressRows = 10000;  // more rows than this show a progress bar
 constexpr uint8_t kModeReliefView = 7;
 constexpr float kTitleVersion = 7036;
+constexpr int kSavedReliefFolderBlock = 13;
+constexpr int kReliefDisplayBlock = 58, kReliefKindByte = 5;
+constexpr uint8_t kKindRelief = 6, kKindVrp = 13, kDialogSave = 1;
 
 std::string WorkPath(const std::string& name) { return ReliefFilePath(name); }
 
@@ -152,8 +158,30 @@ bool CopyFileBlockwise(const std::string& source, const std::string& target) {
   return writeFailed;
 }
 
-// The file dialog that names the target arrives with the relief tools; until
-// then nothing can be chosen, so nothing is saved.
-bool SaveReliefAs() { return false; }
+bool SaveReliefAs() {
+  core::ShortString<255> folder{};
+  core::ReadParamBlock(kSavedReliefFolderBlock, &folder, int(sizeof folder));
+  uint8_t display[kReliefKindByte + 1] = {};
+  core::ReadParamBlock(kReliefDisplayBlock, display, int(sizeof display));
+  const uint8_t kind = display[kReliefKindByte] == 0 ? kKindRelief : display[kReliefKindByte] == 1 ? kKindVrp : 0;
+  if (kind == 0) return false;
+  std::string name;
+  ui::RunFileDialog(folder.Get(), "", kind, kDialogSave, name);
+  if (name.empty()) return false;
+  folder.Set(core::PathComponent(name, 'D'));
+  core::WriteParamBlock(kSavedReliefFolderBlock, &folder, int(sizeof folder));
+  const std::string work = WorkPath(ReliefWorkFileName());
+  // A relief that did not reach its file is not saved: the exit question
+  // deletes the work files after a save, and the work file is then the
+  // only copy.
+  if (core::UpperFileExtension(name) == ".VRP") return PackReliefFile(work, name);
+  const int32_t before = core::IoErrorCode;
+  core::IoErrorCode = 0;
+  const bool writeFailed = CopyFileBlockwise(work, name);
+  const bool copied = !writeFailed && core::IoErrorCode == 0;
+  if (copied) core::IoErrorCode = before;
+  else if (!writeFailed) core::ShowErrorText(kTextWriteError);  // the write error has told it already
+  return copied;
+}
 
 }  // namespace relief

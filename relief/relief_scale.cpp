@@ -11,6 +11,7 @@
 #include "core/language_texts.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_area.hpp"
+#include "core/work_backup.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
 #include "relief/relief_info_panel.hpp"
@@ -179,10 +180,11 @@ TScaleDialogPlace ScaleDialogPlace() {
   return p;
 }
 
-void ScaleReliefCommand(char mode, bool option) {
+void ScaleReliefCommand(char mode, bool option, bool undoPoint) {
   float x = 0, y = 0, z = 0;
   uint8_t exitCode = 0;
   RunReliefScaleDialog(mode, option, x, y, z, exitCode);
+  if (exitCode != kScaleDialogCancel && undoPoint) core::SaveReliefUndoCopy();
   if (exitCode != kScaleDialogCancel && ScaleReliefWorkHeader(mode, x, y, z))
     core::CallHook(core::Hooks.RedrawView, std::string(), core::WorkAreaBox, kModeReliefView);
   ui::WaitMouseRelease();

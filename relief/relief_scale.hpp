@@ -16,8 +16,9 @@ inline constexpr char kScaleMillimetres = 'M';
 inline constexpr uint8_t kScaleDialogOk = 8, kScaleDialogCancel = 3;
 
 // The size dialog, then (unless cancelled) the head of the work file
-// scaled and the view redrawn on the work area.
-void ScaleReliefCommand(char mode, bool option);
+// scaled and the view redrawn on the work area. undoPoint: the relief's
+// undo point is taken once the dialog is confirmed (the menu's entries).
+void ScaleReliefCommand(char mode, bool option, bool undoPoint = false);
 // Without the option the relief info panel stands beside the dialog. 'M'
 // starts with the present sizes, 'S' with 100 %. Exit code 8 OK, 3 cancelled.
 void RunReliefScaleDialog(char mode, bool option, float& x, float& y, float& z, uint8_t& exitCode);

@@ -1,11 +1,19 @@
 #!/bin/bash
 # Builds everything and runs every test: the normal build, the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target
-# for a fixed number of runs seeded from the test fixtures.
+# seeded from the test fixtures, for 20,000 runs or a minute, whichever ends
+# first. Each stage reports how long it took (the whole stays well inside the
+# time of a two-core CI machine).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+stage_start=$SECONDS
+stage_done() {
+  echo "== $1: $((SECONDS - stage_start)) s (all stages so far: $SECONDS s)"
+  stage_start=$SECONDS
+}
 source "$top/tools/setup_packages.sh"
 holvane_install_missing
+stage_done "Packages"
 jobs=$(nproc)
 launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
@@ -13,18 +21,25 @@ echo "== Release build and tests"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
 cmake --build "$top/build" -j "$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+stage_done "Release build and tests"
 
 echo "== Sanitizer build and tests"
+# -O1 and line tables only: what the sanitizers' reports need (file and line
+# of each frame), at about half the compile and link time of -O2 -g, the
+# largest stage of the script.
+lean=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLVANE_SANITIZE=ON \
-  -DHOLVANE_BENCH=OFF -DHOLVANE_WINDOW_TEST=OFF "${launcher[@]}"
+  -DHOLVANE_BENCH=OFF -DHOLVANE_WINDOW_TEST=OFF "${lean[@]}" "${launcher[@]}"
 cmake --build "$top/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
+stage_done "Sanitizer build and tests"
 
 echo "== Fuzz targets"
 cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLVANE_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
 cmake --build "$top/build-fuzz" -j "$jobs"
+stage_done "Fuzz build"
 # Each target on its own core; a target's log is kept only when it fails.
 run_fuzz_target() {
   local target=$1 name corpus
@@ -34,7 +49,7 @@ run_fuzz_target() {
   for pattern in $(awk -v n="$name" '$1 == n { for (i = 2; i <= NF; i++) print $i }' "$top/fuzz/seeds.txt"); do
     for f in "$top"/$pattern; do [ -f "$f" ] && cp "$f" "$corpus"/; done
   done
-  if "$target" -runs=20000 -max_len=65536 "$corpus" >"$corpus.log" 2>&1; then
+  if "$target" -runs=20000 -max_total_time=60 -max_len=65536 "$corpus" >"$corpus.log" 2>&1; then
     echo "fuzz $name: ok"
   else
     { echo "fuzz $name: FAILED"; tail -40 "$corpus.log"; } > "$fuzz_results/$name.failed"
@@ -54,4 +69,5 @@ wait
 fuzz_failed=$(find "$fuzz_results" -name '*.failed' | wc -l)
 rm -rf "$fuzz_results"
 echo "fuzz: $((fuzz_total - fuzz_failed)) passed, $fuzz_failed failed"
+stage_done "Fuzz runs"
 [ "$fuzz_failed" -eq 0 ]

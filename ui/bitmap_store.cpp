@@ -584,6 +584,48 @@ void DrawToolObject(TSketch& k) {
   k.Shape({{6, 5}, {10, 5}, {8, 9}}, kBrass);
 }
 
+// A pencil line drawing, 16 x 16: the smoothing entry of the render view.
+void DrawLineDrawing(TSketch& k) {
+  k.Box(1, 1, 14, 14, kPaper);
+  k.Frame(1, 1, 14, 14, kGrey);
+  k.Arc(8, 12, 6, 1.2, 190, 350, kNavy);
+  k.Line(3, 5, 12, 5, kBlue);
+}
+
+// Half dark, half light in a circle: the contrast entry.
+void DrawContrast(TSketch& k) {
+  k.Disc(8, 8, 7, kBlack);
+  k.Shape({{8, 0.5}, {16, 0.5}, {16, 15.5}, {8, 15.5}}, kPaper);
+  k.Ring(8, 8, 6.5, 7.5, kBlack);
+}
+
+// A lit relief seen at an angle under a lamp, 160 x 200: the light dialog.
+void DrawRenderPicture(TSketch& k) {
+  for (int y = 0; y < 200; ++y) k.Line(0, y, 159, y, (0xE8ECF4 - 0x000101 * uint32_t(y / 8)) & 0xFFFFFF);
+  k.Frame(0, 0, 159, 199, kGrey);
+  k.Disc(40, 36, 14, kGold);
+  k.Disc(40, 36, 9, 0xFFF0A0);
+  for (int i = 0; i < 6; ++i) k.Line(52 + 6 * i, 48 + 8 * i, 56 + 6 * i, 53 + 8 * i, kOrange);
+  k.Shape({{10, 170}, {60, 110}, {150, 130}, {110, 190}}, kGrey);
+  k.Shape({{60, 110}, {95, 140}, {150, 130}}, kFace);
+  k.Shape({{10, 170}, {60, 110}, {75, 150}}, 0xB0B0B8);
+  k.Shape({{75, 150}, {95, 140}, {110, 190}}, kDark);
+  k.Line(10, 170, 110, 190, kBlack);
+  k.Line(110, 190, 150, 130, kBlack);
+}
+
+// A cutter over a block with its groove, 60 x 40: the volume view.
+void DrawVolumeView(TSketch& k) {
+  for (int y = 0; y < 40; ++y) k.Line(0, y, 59, y, (0xF0F4FF - 0x010101 * uint32_t(y)) & 0xFFFFFF);
+  k.Frame(0, 0, 59, 39, kGrey);
+  k.Shape({{4, 26}, {40, 26}, {56, 18}, {20, 18}}, kBrass);
+  k.Shape({{4, 26}, {40, 26}, {40, 35}, {4, 35}}, 0xB08830);
+  k.Shape({{40, 26}, {56, 18}, {56, 27}, {40, 35}}, 0x906820);
+  k.Shape({{14, 24}, {34, 24}, {38, 22}, {18, 22}}, kDark);
+  k.Box(33, 3, 38, 14, kGrey);
+  k.Shape({{33, 14}, {38, 14}, {35.5, 21}}, kDark);
+}
+
 // The status pictures of the top menu line, 25 x 26.
 void StatusBack(TSketch& k) {
   k.Box(0, 0, 24, 25, kStatusBack);
@@ -671,6 +713,79 @@ void DrawCorner(TSketch& k, bool lowerLeft) {
   k.Disc(x + 0.5, y + 0.5, 2.5, kRed);
 }
 
+// ---- The relief operations' pictures ------------------------------------------------
+
+// A hill of the relief from x0 to x1 with its foot at y (top at y - h).
+void Hill(TSketch& k, double x0, double x1, double y, double h, uint32_t c) {
+  const double w = x1 - x0;
+  k.Shape({{x0, y}, {x0 + 0.3 * w, y - 0.55 * h}, {x0 + 0.45 * w, y - 0.4 * h}, {x0 + 0.7 * w, y - h}, {x1, y}}, c);
+}
+
+void DrawScaleRelief(TSketch& k) {
+  Hill(k, 10, 40, 34, 22, kGrey);
+  k.Line(10, 34, 40, 34, kBlack);
+  Arrow(k, 1, 0, kBlue, 0.6, 44, 20);
+  Arrow(k, -1, 0, kBlue, 0.6, 6, 20);
+  Arrow(k, 0, -1, kRed, 0.6, 25, 6);
+}
+
+// A coarse grid of cells, or a fine one for the doubled resolution.
+void DrawCellGrid(TSketch& k, int cell) {
+  for (int y = 1; y < 15; y += cell)
+    for (int x = 1; x < 15; x += cell) k.Box(x, y, x + cell - 2, y + cell - 2, ((x + y) / cell) % 2 ? kSky : kBlue);
+}
+
+void DrawLevels(TSketch& k) {
+  for (int i = 0; i < 4; ++i) k.Box(1 + 3 * i, 13 - 3 * i, 14, 14 - 3 * i + 1, i % 2 ? kGrey : kDark);
+}
+
+// A mirror axis with a shape on one side and its image on the other.
+void DrawMirror(TSketch& k, bool inX) {
+  if (inX) {
+    k.Line(8, 0, 8, 15, kRed);
+    k.Shape({{1, 13}, {6, 13}, {6, 3}}, kBlue);
+    k.Shape({{15, 13}, {10, 13}, {10, 3}}, kSky);
+  } else {
+    k.Line(0, 8, 15, 8, kRed);
+    k.Shape({{2, 1}, {2, 6}, {13, 6}}, kBlue);
+    k.Shape({{2, 15}, {2, 10}, {13, 10}}, kSky);
+  }
+}
+
+void DrawMirrorZ(TSketch& k) {
+  Hill(k, 0, 16, 7, 6, kGrey);
+  k.Line(0, 8, 15, 8, kRed);
+  k.Shape({{0, 9}, {5, 12}, {7, 10}, {11, 15}, {16, 9}}, kSky);
+}
+
+void DrawQuarterTurn(TSketch& k, bool plus) {
+  DrawCurvedArrow(k, plus);
+  k.Text(plus ? 8 : 1, 0, "90", kDark);
+}
+
+void DrawReliefLimits(TSketch& k) {
+  Hill(k, 4, 36, 34, 26, kGrey);
+  k.Line(0, 34, 39, 34, kBlack);
+  k.Line(0, 14, 39, 14, kRed);
+  k.Dashed(2, 4, 37, 37, kBlue);
+}
+
+void DrawLimitAbove(TSketch& k) {
+  Hill(k, 0, 16, 15, 13, kGrey);
+  k.Box(0, 0, 15, 5, kFace);
+  k.Line(0, 6, 15, 6, kRed);
+}
+
+// A relief profile with a border of cells on each side at its lowest level.
+void DrawBorderPicture(TSketch& k) {
+  k.Box(0, 48, 191, 52, kSky);
+  Hill(k, 40, 152, 48, 40, kGrey);
+  k.Line(40, 48, 152, 48, kBlack);
+  k.Line(40, 4, 40, 58, kRed), k.Line(152, 4, 152, 58, kRed);
+  Arrow(k, -1, 0, kBlue, 1.2, 20, 58);
+  Arrow(k, 1, 0, kBlue, 1.2, 172, 58);
+}
+
 struct TPictureRecipe {
   const char* keyword;
   int16_t width, height;
@@ -714,6 +829,10 @@ const std::vector<TPictureRecipe>& Recipes() {
       {"ALLEFUNKT", 16, 16, DrawAllFormats},
       {"AbPosition", 16, 16, DrawStartPosition},
       {"WERKZEUGOBJ", 16, 16, DrawToolObject},
+      {"Zeichnung", 16, 16, DrawLineDrawing},
+      {"Kontrast", 16, 16, DrawContrast},
+      {"RenderBild", 160, 200, DrawRenderPicture},
+      {"VOLUMENANSICHT", 60, 40, DrawVolumeView},
       {"AUSWAHL", 16, 16, [](TSketch& k) { DrawCheckBox(k, true); }},
       {"NOTAUSW", 16, 16, [](TSketch& k) { DrawCheckBox(k, false); }},
       {"Parameter", 16, 16, DrawSliders},
@@ -777,6 +896,18 @@ const std::vector<TPictureRecipe>& Recipes() {
       {"AbmessungXY", 16, 16, DrawSizeXY},
       {"ABLinksUnten", 16, 16, [](TSketch& k) { DrawCorner(k, true); }},
       {"ABRechtsOben", 16, 16, [](TSketch& k) { DrawCorner(k, false); }},
+      {"ReliefSkalieren", 50, 40, DrawScaleRelief},
+      {"Reduzieren", 16, 16, [](TSketch& k) { DrawCellGrid(k, 5); }},
+      {"AuflVerdopp", 16, 16, [](TSketch& k) { DrawCellGrid(k, 3); }},
+      {"Stufen", 16, 16, DrawLevels},
+      {"TeModZe", 16, 16, [](TSketch& k) { DrawMirror(k, true); }},
+      {"TeModMi", 16, 16, [](TSketch& k) { DrawMirror(k, false); }},
+      {"SpiegelnZ", 16, 16, DrawMirrorZ},
+      {"drehep90", 16, 16, [](TSketch& k) { DrawQuarterTurn(k, true); }},
+      {"drehem90", 16, 16, [](TSketch& k) { DrawQuarterTurn(k, false); }},
+      {"ReliefGrenzen", 40, 40, DrawReliefLimits},
+      {"GrenzeOben", 16, 16, DrawLimitAbove},
+      {"RelRandBild", 192, 63, DrawBorderPicture},
   };
   return recipes;
 }

@@ -255,6 +255,21 @@ int16_t ButtonAt(int16_t x, int16_t y) {
   return kBesideButtons;
 }
 
+// The pi key's caption is the code of pi in the DOS code page, which the
+// drawing layer's code page lacks (it would show as a pilcrow): the sign is
+// drawn with lines, a bar on two legs, the right one bent out at its foot.
+void DrawPiSign(const core::TScreenRect& key) {
+  const int16_t cx = int16_t((key.left + key.right) / 2), cy = int16_t((key.top + key.bottom) / 2);
+  core::SetDrawColor(kColorBlack);
+  for (int16_t dy = 0; dy <= 1; ++dy)
+    core::DrawLine(int16_t(cx - 5), int16_t(cy - 4 + dy), int16_t(cx + 6), int16_t(cy - 4 + dy));
+  for (int16_t dx = 0; dx <= 1; ++dx) {
+    core::DrawLine(int16_t(cx - 3 + dx), int16_t(cy - 3), int16_t(cx - 3 + dx), int16_t(cy + 6));
+    core::DrawLine(int16_t(cx + 2 + dx), int16_t(cy - 3), int16_t(cx + 2 + dx), int16_t(cy + 6));
+  }
+  core::DrawLine(int16_t(cx + 3), int16_t(cy + 5), int16_t(cx + 6), int16_t(cy + 5));
+}
+
 void DrawCalculatorFrame() {
   DrawStandardPanel(0, 0, 416, 159, "");
   core::SetFillStyle(kSolidFill, kColorWhite);
@@ -262,7 +277,9 @@ void DrawCalculatorFrame() {
   core::SetDrawColor(kColorBlack);
   core::DrawRectOutline(6, 14, 410, 34);
   for (int16_t b = 1; b <= kCalcButtonCount; ++b)
-    DrawTextButton(kCaptions[size_t(b - 1)], gCalc.buttons[size_t(b - 1)], kButtonFace, kColorBlack, false);
+    DrawTextButton(b == kBtnPi ? " " : kCaptions[size_t(b - 1)], gCalc.buttons[size_t(b - 1)], kButtonFace,
+                   kColorBlack, false);
+  DrawPiSign(gCalc.buttons[size_t(kBtnPi - 1)]);
 }
 
 // One pass of the loop after the poll.

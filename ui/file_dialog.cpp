@@ -143,7 +143,7 @@ std::string ShowFileDialog(const std::string& defaultName, const std::string& fi
   for (int i = 0; i < kDialogCaptionCount; ++i) p.captions[i] = captions.texts[size_t(i)].c_str();
   FileDialogOpen = 1;
   std::string result;
-  if (ExecuteFileDialog(p)) result.assign(nameBuffer.data(), std::min<size_t>(std::strlen(nameBuffer.data()), 255));
+  if (ExecuteFileDialog(p)) result.assign(nameBuffer.data());  // whole: a cut path names another file
   FileDialogOpen = 0;
   core::ChangeFolder(core::WorkFolder);
   return result;

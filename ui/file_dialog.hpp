@@ -20,7 +20,7 @@
 
 namespace ui {
 
-inline constexpr int kFileNameBufferSize = 1024;  // characters, a zero byte follows
+inline constexpr int kFileNameBufferSize = 4096;  // characters (the longest path the system opens), a zero byte follows
 inline constexpr int kFileNoteSize = 204;         // four string[50] at a pitch of 51
 inline constexpr int kPreviewBoxWidth = 174, kPreviewBoxHeight = 130;
 inline constexpr int kDialogCaptionCount = 16;

@@ -13,6 +13,7 @@
 #include "core/language_texts.hpp"
 #include "core/program_entry.hpp"
 #include "core/string_helpers.hpp"
+#include "core/tool_record.hpp"
 #include "core/work_area.hpp"
 #include "ui/line_edit.hpp"
 #include "ui/screen_text.hpp"
@@ -363,27 +364,8 @@ void EditLetterChoiceField(char& choice, const std::array<TLetterOption, 6>& opt
 // ---- Text helpers -------------------------------------------------------------------------
 
 std::string FloatText(uint8_t width, uint8_t decimals, float x) {
-  char buf[400];
-  std::string s;
-  if (decimals < width) {
-    std::snprintf(buf, sizeof buf, "%*.*f", int(width), int(decimals), double(x));
-    s = buf;
-    if (width == 8 && s.size() > 8) s.resize(8);
-  } else {
-    std::snprintf(buf, sizeof buf, "%10.*f", int(decimals), double(x));
-    s = buf;
-    // Trailing zeros of the three decimals go, and the point with them
-    // when all three were zeros; the decimals are found by the point, so
-    // that long numbers are trimmed alike.
-    const size_t point = s.find('.');
-    if (decimals > width && decimals == 3 && point != std::string::npos) {
-      int dropped = 0;
-      while (dropped < 3 && s.back() == '0') s.pop_back(), ++dropped;
-      if (dropped == 3) s.pop_back();
-    }
-    s.erase(0, s.find_first_not_of(' '));
-  }
-  return Cut(s, 20);
+  // The tool texts follow the same rules; one formatter serves both.
+  return Cut(core::FormatToolValue(width, decimals, x), 20);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -72,11 +73,6 @@ bool Inside(int16_t x, int16_t y, int x1, int y1, int x2, int y2) { return x > x
 
 bool IsNumberType(char t) { return t == 'S' || t == 'I' || t == 'L' || t == 'W'; }
 bool IsYesNoType(char t) { return t == 'B' || t == 'D'; }
-
-std::string TrimLeft(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first);
-}
 
 std::string YesNoValueText(float value) { return core::LanguageText(value > 0.5f ? 100 : 101, 5); }
 
@@ -161,16 +157,33 @@ void DrawPictureArea(TForm& form, int current) {
 
 // ---- Editing one field -------------------------------------------------------------
 
+// The whole text of a number field's value, with its decimals: the text
+// shown may be cut to the field, the one edited never is.
+std::string FullNumberText(const TFormField& f) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", f.type == 'S' ? int(f.decimals) : 0, double(f.value));
+  return buf;
+}
+
+// A number field is edited from its whole text, in a field widened to the
+// left where the text is longer than the field (the cells under the
+// widening are put back afterwards). A text left as it was gives the value
+// back exactly: showing a number never changes it.
 void EditNumberField(TForm& form, int n, uint8_t& exitCode) {
   TFormField& f = form.Field(n);
   const int16_t w = form.FieldWidth(n);
-  std::string text = TrimLeft(FieldText(f, w));
-  if (f.type == 'L' || f.type == 'W') text = TrimLeft(FloatText(uint8_t(w), 0, f.value));
+  const std::string full = FullNumberText(f);
+  const int16_t room = int16_t(form.FieldColumn(n) - form.LabelColumn());
+  const int16_t extra = int16_t(std::clamp<int>(int(full.size()) - w, 0, room));
+  const int16_t column = int16_t(form.FieldColumn(n) - extra), row = form.FieldRow(n);
+  core::TBitmap under;
+  if (extra > 0) SaveScreenArea(int16_t(8 * column), int16_t(8 * form.FieldColumn(n)), int16_t(16 * row + 1), 1, under);
+  std::string text = full;
   for (;;) {
     exitCode = 0;
-    EditFieldFromEnd(form.FieldColumn(n), form.FieldRow(n), w, 2, text, kBlack, kWhite, exitCode);
+    EditFieldFromEnd(column, row, int16_t(w + extra), 2, text, kBlack, kWhite, exitCode);
     int16_t errorPos = 0;
-    const float v = core::EvaluateNumberText(text, errorPos);
+    const float v = text == full ? f.value : core::EvaluateNumberText(text, errorPos);
     if (errorPos != 0) continue;  // not a number: edited again, also after Esc
     if (v > f.maximum || v < f.minimum) {
       if (exitCode == kExitCancel) {
@@ -183,6 +196,7 @@ void EditNumberField(TForm& form, int n, uint8_t& exitCode) {
     f.value = v;
     break;
   }
+  if (extra > 0) RestoreScreenArea(int16_t(8 * column), int16_t(16 * row + 1), under);
   if (f.type == 'W') {
     form.toolNumber = int16_t(std::lround(f.value));
     if (exitCode == 9) exitCode = kExitTool;

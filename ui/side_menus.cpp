@@ -353,6 +353,9 @@ void HotkeyToClick() {
   const uint8_t key = LastKeyCode;
   if (key == 255) return;
   if (key < 128) {
+    // Cursor and page keys come as their scan codes, which are letters
+    // (Up 'H', PgDn 'Q' ...): an extended key never clicks a line.
+    if (LastKeyExtended != 0) return;
     for (int i = 0; i <= SideMenuLast; ++i) {
       const char hotkey = SideMenuHotkeys[size_t(i)];
       if (hotkey == ' ' || hotkey == '-' || uint8_t(hotkey) != key) continue;

@@ -69,4 +69,28 @@ TEST_F(ProgramRun, MainScreenAt1280x800) {
   EXPECT_EQ(at(1250, 300), (std::array<int, 3>{192, 192, 200}));
 }
 
+// A drop-down list left open waits on the virtual clock as on the real one:
+// ten seconds of it pass, and the list is still open after them.
+TEST_F(ProgramRun, OpenDropDownListWaitsOnTheVirtualClock) {
+  const fs::path out = root_ / "list";
+  fs::create_directories(out);
+  // The wizard closed; settings (side menu entry 22), then the colour scheme
+  // field of its first page.
+  const RunResult r = Run("wait 2500\nclick 600 400 right\nwait 500\nclick 1190 451\nwait 500\nclick 740 329\n"
+                          "wait 500\nshot " +
+                              (out / "open.png").string() + "\nwait 10000\nshot " + (out / "later.png").string() +
+                              "\nkey Esc\nwait 300\nkey Esc\nwait 300\nkey Esc\n",
+                          "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  for (const char* shot : {"open.png", "later.png"}) {
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(ReadRgb(out / shot, 1280, 800, rgb)) << shot;
+    const size_t i = (size_t(400) * 1280 + 701) * 3;  // inside the list, left of the field boxes
+    EXPECT_EQ((std::array<int, 3>{rgb[i], rgb[i + 1], rgb[i + 2]}), (std::array<int, 3>{255, 255, 255})) << shot;
+  }
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.stderrText, m, std::regex(R"(\[t=(\d+)\] exit question)"))) << r.stderrText;
+  EXPECT_GE(std::stoi(m[1]), 13500);
+}
+
 }  // namespace

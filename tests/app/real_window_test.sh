@@ -1,66 +1,160 @@
 #!/bin/bash
-# The real SDL window under Xvfb shows exactly what the headless run draws:
-# both start from a copy of the program folder, the SDL one is captured from
-# the X screen once start-up is over and ended by SIGTERM (which must save
-# the settings and end with code 255).
+# The real SDL window under Xvfb:
+# 1. after start-up it shows exactly what the headless run draws; SIGTERM
+#    saves the settings and ends the program with code 255;
+# 2. a damaged settings file is warned about in a box that can be seen, and
+#    SIGTERM while the box waits ends the program within two seconds, the
+#    settings saved;
+# 3. a form with its drop-down list open, left alone for ten seconds, costs
+#    next to no processor time, and shows what the headless run draws;
+# 4. the photo wizard's five steps and the result preview, a picture of each.
 set -u
 prog=${1:?program folder}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+size=1280x800
 
 fresh_copy() {
   cp -r "$prog" "$1"
   rm -f "$1"/MENUREC.TXT "$1"/TRUV*.PAR "$1"/*.TMP "$1"/*.BAK "$1"/*.TMR
 }
-fresh_copy "$work/headless"
-fresh_copy "$work/sdl"
 
-printf 'wait 2500\nshot %s\n' "$work/headless.png" > "$work/headless.script"
-HOLVANE_HEADLESS=1 HOLVANE_SIZE=1280x800 HOLVANE_SCRIPT="$work/headless.script" \
-  "$work/headless/holvane" 2>"$work/headless.err" </dev/null
-rc=$?
-if [ $rc -ne 0 ] || [ ! -s "$work/headless.png" ]; then
-  echo "headless run failed ($rc)"; cat "$work/headless.err"; exit 1
-fi
+keep_pictures() {
+  mkdir -p failed_window_test && cp "$work"/*.png failed_window_test/
+}
 
-# The SDL run waits far longer than the test: only SIGTERM ends it.
-printf 'wait 600000\n' > "$work/sdl.script"
-cat > "$work/run_sdl.sh" <<INNER
+# headless_shot NAME STEPS [AFTER]: the picture a headless run draws after the
+# steps; AFTER leaves the dialogs the steps opened.
+headless_shot() {
+  fresh_copy "$work/$1"
+  printf '%s\nshot %s\n%s\n' "$2" "$work/$1.png" "${3:-}" > "$work/$1.script"
+  HOLVANE_HEADLESS=1 HOLVANE_SIZE=$size HOLVANE_SCRIPT="$work/$1.script" \
+    "$work/$1/holvane" 2>"$work/$1.err" </dev/null
+  local rc=$?
+  if [ $rc -ne 0 ] || [ ! -s "$work/$1.png" ]; then
+    echo "headless run $1 failed ($rc)"; cat "$work/$1.err"; exit 1
+  fi
+}
+
+# The runs under Xvfb, one after the other; each writes its findings into
+# files of $work that the checks below read.
+cat > "$work/run_sdl.sh" <<'INNER'
 #!/bin/bash
+work=$1 size=$2
 unset HOLVANE_HEADLESS
-HOLVANE_SIZE=1280x800 HOLVANE_SCRIPT="$work/sdl.script" SDL_AUDIODRIVER=dummy "$work/sdl/holvane" 2>"$work/sdl.err" </dev/null &
-pid=\$!
+
 # Start-up takes about two seconds (its closing pause), longer on a loaded
 # machine: wait until two captures a second apart are the same.
-sleep 4
-xwd -root -silent | convert xwd:- "$work/sdl.png"
-for i in \$(seq 1 40); do
-  sleep 1
-  mv "$work/sdl.png" "$work/sdl_prev.png"
-  xwd -root -silent | convert xwd:- "$work/sdl.png"
-  [ "\$(compare -metric AE "$work/sdl.png" "$work/sdl_prev.png" null: 2>&1)" = 0 ] && break
-done
-rm -f "$work/sdl_prev.png"
-kill -TERM \$pid
-wait \$pid
-echo \$? > "$work/sdl.rc"
-INNER
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/run_sdl.sh"
+capture_when_still() {
+  sleep 4
+  xwd -root -silent | convert xwd:- "$1"
+  for i in $(seq 1 40); do
+    sleep 1
+    mv "$1" "$1.prev.png"
+    xwd -root -silent | convert xwd:- "$1"
+    [ "$(compare -metric AE "$1" "$1.prev.png" null: 2>&1)" = 0 ] && break
+  done
+  rm -f "$1.prev.png"
+}
 
-sdl_rc=$(cat "$work/sdl.rc" 2>/dev/null || echo missing)
-if [ "$sdl_rc" != 255 ]; then
-  echo "SDL run: exit code $sdl_rc, expected 255 after SIGTERM"; cat "$work/sdl.err"; exit 1
-fi
-if [ "$(stat -c %s "$work/sdl/TRUV.PAR" 2>/dev/null)" != 63913 ]; then
-  echo "SIGTERM did not leave a saved settings file"; exit 1
-fi
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# start NAME [SCRIPT]: the program of folder $work/NAME, scripted or not.
+start() {
+  if [ -n "${2:-}" ]; then
+    HOLVANE_SIZE=$size HOLVANE_SCRIPT="$2" SDL_AUDIODRIVER=dummy "$work/$1/holvane" 2>"$work/$1.err" </dev/null &
+  else
+    HOLVANE_SIZE=$size SDL_AUDIODRIVER=dummy "$work/$1/holvane" 2>"$work/$1.err" </dev/null &
+  fi
+  pid=$!
+}
+
+# end NAME: SIGTERM; the exit code and the milliseconds it took.
+end() {
+  local t0 t1
+  t0=$(date +%s%N)
+  kill -TERM $pid
+  wait $pid
+  echo $? > "$work/$1.rc"
+  t1=$(date +%s%N)
+  echo $(((t1 - t0) / 1000000)) > "$work/$1.ms"
+}
+
+start sdl "$work/sdl.script"
+capture_when_still "$work/sdl.png"
+end sdl
+
+start bad
+capture_when_still "$work/bad.png"
+end bad
+
+start list "$work/list.script"
+capture_when_still "$work/list.png"
+before=$(cpu_ticks $pid)
+sleep 10
+echo $(($(cpu_ticks $pid) - before)) > "$work/list.ticks"
+end list
+INNER
+
+# 1. The main screen after start-up.
+headless_shot headless 'wait 2500'
+fresh_copy "$work/sdl"
+printf 'wait 600000\n' > "$work/sdl.script"  # the SDL runs wait far longer than the test: SIGTERM ends them
+# 2. A settings file one byte short, and no script: the box waits for its user.
+fresh_copy "$work/bad"
+head -c 63912 /dev/urandom > "$work/bad/TRUV.PAR"
+cp "$work/bad/TRUV.PAR" "$work/damaged.par"
+# 3. The settings dialog from the side menu, its colour scheme list opened.
+list_steps='wait 2500
+click 1190 451
+wait 500
+click 740 329
+wait 500'
+headless_shot listheadless "$list_steps" 'key Esc
+wait 300
+key Esc
+wait 300
+key Esc'
+fresh_copy "$work/list"
+printf '%s\nwait 600000\n' "$list_steps" > "$work/list.script"
+
+xvfb-run -a -s "-screen 0 ${size}x24" bash "$work/run_sdl.sh" "$work" "$size"
+
+failed=0
+fail() { echo "$*"; failed=1; }
+rc_of() { cat "$work/$1.rc" 2>/dev/null || echo missing; }
+
+[ "$(rc_of sdl)" = 255 ] || { fail "SDL run: exit code $(rc_of sdl), expected 255 after SIGTERM"; cat "$work/sdl.err"; }
+[ "$(stat -c %s "$work/sdl/TRUV.PAR" 2>/dev/null)" = 63913 ] || fail "SIGTERM did not leave a saved settings file"
 diff=$(compare -metric AE "$work/sdl.png" "$work/headless.png" null: 2>&1)
-if [ "$diff" != 0 ]; then
-  echo "the real window differs from the headless picture in $diff pixels"
-  mkdir -p failed_window_test && cp "$work"/*.png failed_window_test/
+[ "$diff" = 0 ] || fail "the real window differs from the headless picture in $diff pixels"
+
+# The warning box: its blue caption bar on the screen, which the main
+# screen does not have.
+caption_pixels() {
+  convert "$1" -fill black +opaque '#18A0EE' -fill white -opaque '#18A0EE' -format '%[fx:int(mean*w*h)]' info:
+}
+[ "$(caption_pixels "$work/sdl.png")" -lt 100 ] || fail "the main screen has the box's caption colour"
+[ "$(caption_pixels "$work/bad.png")" -gt 2000 ] || fail "no warning box on the screen of the damaged settings"
+[ "$(rc_of bad)" = 255 ] || { fail "SIGTERM in the box: exit code $(rc_of bad), expected 255"; cat "$work/bad.err"; }
+ms=$(cat "$work/bad.ms" 2>/dev/null || echo 99999)
+[ "$ms" -le 2000 ] || fail "SIGTERM in the box took $ms ms"
+[ "$(stat -c %s "$work/bad/TRUV.PAR" 2>/dev/null)" = 63913 ] || fail "SIGTERM in the box did not save the settings"
+cmp -s "$work/bad/TRUVBad.PAR" "$work/damaged.par" || fail "the damaged settings file was not kept as TRUVBad.PAR"
+
+# Processor time of the idle list: under 0.3 s in 10 s.
+ticks=$(cat "$work/list.ticks" 2>/dev/null || echo 99999)
+limit=$(($(getconf CLK_TCK) * 3 / 10))
+[ "$ticks" -lt "$limit" ] || fail "an open drop-down list used $ticks clock ticks of processor time in 10 s (limit $limit)"
+[ "$(rc_of list)" = 255 ] || { fail "SIGTERM in the list: exit code $(rc_of list), expected 255"; cat "$work/list.err"; }
+diff=$(compare -metric AE "$work/list.png" "$work/listheadless.png" null: 2>&1)
+[ "$diff" = 0 ] || fail "the open list differs from the headless picture in $diff pixels"
+
+if [ $failed -ne 0 ]; then
+  keep_pictures
   exit 1
 fi
-echo "real window matches the headless picture"
+echo "real window: matches the headless pictures, shows the settings warning, idles quietly, ends on SIGTERM"
 
 # The photo wizard's five steps and the result preview in the real window,
 # a picture of each: a JPEG photograph imported 32 mm wide, filter and

@@ -245,6 +245,47 @@ TEST_F(AppShell, AttributesAreSetRightOnlyOnTheProgramsOwnFiles) {
   for (const char *f : files) platform::SetFileAttributes(folder + f, platform::kFileAttrArchive);
 }
 
+// The layer tool files keep their own form of the name pieces (a length
+// byte of 11 and a closing zero), record 154 empty and 155 without the
+// infeed mode: their bytes, built here field by field, stay as they are.
+TEST_F(AppShell, LayerToolFileBytesAreTheLayerForm) {
+  TToolRecord tool{};
+  InitToolRecord(tool, 12);
+  tool.Name.Set("Kegelfraeser 30 Grad lang");
+  tool.CuttingRadius = 1.5f, tool.TipWidth = 0.1f, tool.ConeAngle = 30.0f, tool.CornerRadius = 0.25f;
+  tool.FeedXY = 3.5f, tool.FeedZ = 0.75f, tool.RetractHeight = 2.0f, tool.EngravingDepth = 0.3f;
+  tool.SpindleSpeed = 18000.0f, tool.ToolLife = 1200.0f, tool.ToolNumber = 17;
+  tool.OperationCode = 7, tool.PassCode = 1;
+  WriteToolRecordsFile(tool, 9, folder + "PLayer3.TMP");
+
+  std::string expected;
+  const auto put = [&](uint8_t kind, auto x, auto y, auto z) {
+    expected += char(kind);
+    expected.append(reinterpret_cast<const char *>(&x), 4);
+    expected.append(reinterpret_cast<const char *>(&y), 4);
+    expected.append(reinterpret_cast<const char *>(&z), 4);
+  };
+  const auto name = [&](uint8_t kind, const char *ten) {
+    expected += char(kind);
+    expected += char(11);
+    expected.append(ten, 10);
+    expected += '\0';
+  };
+  put(1, 0.0f, 0.0f, int32_t(1));
+  put(5, 0.0f, 0.0f, 0.0f);
+  put(6, 1.0f, 0.0f, 0.0f);
+  put(7, 1.0f, 0.0f, int32_t(9));
+  put(150, 1.5f, 0.1f, 30.0f);
+  put(151, 0.25f, 0.0f, int32_t(0x0000FF));  // colour 12: red
+  name(152, "Kegelfraes");
+  name(153, "er 30 Grad");
+  put(154, 0.0f, 0.0f, 0.0f);
+  put(155, 40.0f, 0.0f, 0.75f);
+  put(156, 3.5f, 0.3f, 2.0f);
+  put(157, 18000.0f, 1200.0f, 17.0f);
+  EXPECT_EQ(Read("PLayer3.TMP"), expected);
+}
+
 TEST_F(AppShell, LayerToolFileHoldsTwelveRecords) {
   TToolRecord tool{};
   tool.Name.Set("Stichel-30-Grad-spitz-lang");

@@ -169,6 +169,41 @@ TEST_F(CheckedFiles, TextLinesByTheirEndings) {
   EXPECT_EQ(core::IoErrorCode, 0);
 }
 
+// A line longer than the reader keeps is one read: the first maxLength
+// characters, the rest skipped up to the line end.
+TEST_F(CheckedFiles, LongLinesAreCutNotSplit) {
+  const std::string longLine(300, 'x');
+  const std::string kept = std::string(250, 'x');
+  for (const char* ending : {"\n", "\r\n", "\r"}) {
+    std::ofstream(Path("long.txt"), std::ios::binary) << longLine << "y" << ending << "next" << ending;
+    core::TTextFile t;
+    core::TextFileAssign(t, Path("long.txt"));
+    ASSERT_TRUE(core::TextFileReset(t));
+    std::string first, second;
+    if (ending[0] == '\r' && ending[1] == 0) {
+      core::TextReadLineCr(t, first, 250);
+      core::TextReadLineCr(t, second, 250);
+    } else {
+      core::TextReadLineLf(t, first, 250);
+      core::ReadLineLfChecked(t, second, 250);
+    }
+    EXPECT_EQ(first, kept) << int(ending[1]);
+    EXPECT_EQ(second, "next") << int(ending[1]);
+    core::TextFileClose(t);
+  }
+  EXPECT_EQ(core::IoErrorCode, 0);
+  EXPECT_EQ(core::FileErrorState, 0);
+}
+
+// A journal ending in a fragment without its line end gets one before the
+// next line; a whole journal gets none.
+TEST_F(CheckedFiles, JournalLineStartsOnItsOwnLine) {
+  std::ofstream(Path("MENUREC.TXT"), std::ios::binary) << "#0000 : cut sh";
+  core::LogFileError(0, "next");
+  core::LogFileError(0, "after");
+  EXPECT_EQ(Journal(), "#0000 : cut sh\r\n#0000 : next\r\n#0000 : after\r\n");
+}
+
 TEST_F(CheckedFiles, PathNames) {
   const std::tuple<const char*, char, const char*> cases[] = {
       {"/a/B.C.TMP", 'N', "B.C"}, {"/a/README", 'N', ""}, {"/a/.hidden", 'N', ""},

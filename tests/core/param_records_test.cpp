@@ -27,11 +27,21 @@ TToolRecord Tool(int16_t number, float tip, float corner, float cone, float radi
 
 TEST(ToolRecord, TextForm) {
   const std::pair<TToolRecord, const char*> cases[] = {
+      {Tool(3, 0.2f, 0.0f, 30.0f, 3.0f, 0.5f, "V30"), "T3 FrS=0.200 FWi=30.000 SnR=3.000 FEt= 0.500  V30"},
       {Tool(12, 0.1f, 0.0f, 30.0f, 1.5f, 0.2f, "V-Fraeser  "), "T12 FrS=0.100 FWi=30.000 SnR=1.500 FEt= 0.200  V-Fraeser"},
-      {Tool(3, 0.0f, 0.5f, 0.0f, 2.0f, 1.25f, "Kugel"), "T3 FrS=0.000 FrK=0.500 FWi=0.000 SnR=2.000 FEt= 1.250  Kugel"},
+      // The corner radius alone drops its trailing zeros.
+      {Tool(3, 0.0f, 0.5f, 0.0f, 2.0f, 1.25f, "Kugel"), "T3 FrS=0.000 FrK=0.5 FWi=0.000 SnR=2.000 FEt= 1.250  Kugel"},
+      {Tool(4, 0.0f, 2.5f, 0.0f, 3.0f, 1.0f, "R"), "T4 FrS=0.000 FrK=2.5 FWi=0.000 SnR=3.000 FEt= 1.000  R"},
+      {Tool(5, 0.0f, 0.25f, 0.0f, 3.0f, 1.0f, "R"), "T5 FrS=0.000 FrK=0.25 FWi=0.000 SnR=3.000 FEt= 1.000  R"},
+      {Tool(6, 0.0f, 2.0f, 0.0f, 3.0f, 1.0f, "R"), "T6 FrS=0.000 FrK=2 FWi=0.000 SnR=3.000 FEt= 1.000  R"},
       {Tool(0, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f, ""), "T0 FrS=0.000 FWi=0.000 SnR=2.000 FEt= 0.000  "},
+      {Tool(-2, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f, ""), "T-2 FrS=0.000 FWi=0.000 SnR=2.000 FEt= 0.000  "},
   };
-  for (const auto& [tool, text] : cases) EXPECT_EQ(ToolText(tool), text);
+  for (auto [tool, text] : cases) EXPECT_EQ(ToolDescriptionText(tool), text);
+  // The caller's record loses the trailing blanks of its name.
+  TToolRecord t = Tool(1, 0, 0, 0, 2, 0, "Name   ");
+  ToolDescriptionText(t);
+  EXPECT_EQ(t.Name.Get(), "Name");
 }
 
 TEST(ToolRecord, InitKeepsTheReservedBytes) {
@@ -60,6 +70,8 @@ TEST(ToolRecord, PathRecordsCarryTheToolAndBack) {
   EXPECT_EQ(nameBytes[1], 10);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(nameBytes + 2), 10), "er 30 Grad");
   EXPECT_EQ(nameBytes[12], 0);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&records[4]) + 1, reinterpret_cast<const char*>(&records[0]) + 1,
+                        12), 0);  // 154 repeats 150
 
   TToolRecord back{};
   InitToolRecord(back, 0);
@@ -111,7 +123,7 @@ TEST(ToolRecord, StrategyAndInfeedOutsideAByteReadAsZero) {
 TEST(ToolRecord, OlderRecordsAreRaised) {
   TToolRecord t{};
   t.Version = 52, t.Byte107 = 4, t.ChipEntryAngle = 12.0f, t.Value128 = 3.0f, t.StepDepth = 0.5f;
-  RaiseToolRecord(t);
+  UpgradeToolRecord(t);
   EXPECT_EQ(+t.Version, 53);
   EXPECT_EQ(+t.Byte107, 0);
   EXPECT_EQ(+t.ChipEntryAngle, 0.0f);

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
+#include "core/nc_settings.hpp"
 #include "core/param_defaults.hpp"
 #include "param_test_support.hpp"
 
@@ -16,6 +18,12 @@ using namespace param_test;
 namespace {
 
 using ParamStore = SettingsTest;
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 
 // The block layout of the settings file, by hand: offset and size of blocks 0-79.
 constexpr int32_t kLayout[80][2] = {
@@ -63,24 +71,45 @@ TEST_F(ParamStore, CountAboveTheBlockSizeCopiesNothing) {
 #endif
 }
 
+// Each damaged file goes to the next free name: no damaged file of the user
+// is lost to a later one.
 TEST_F(ParamStore, FileOfWrongSizeIsSetAsideAndDefaultsRun) {
-  for (size_t size : {size_t(63912), size_t(63914), size_t(0)}) {
+  const std::pair<size_t, const char*> cases[] = {
+      {63912, "TRUVBad.PAR"}, {63914, "TRUVBad1.PAR"}, {0, "TRUVBad2.PAR"}};
+  for (auto [size, name] : cases) {
     ResetParamStoreState();
-    const auto bad = Pattern(size, 7);
+    const auto bad = Pattern(size, uint8_t(size));
     PutFile("TRUV.PAR", bad);
     const size_t warnings = Warnings();
     EXPECT_FALSE(CheckParamFile()) << size;
-    EXPECT_EQ(FileBytes("TRUVBad.PAR"), bad) << size;  // kept byte for byte
-    EXPECT_FALSE(Exists("TRUV.PAR")) << size;        // nothing written before a save
+    EXPECT_EQ(FileBytes(name), bad) << size;  // kept byte for byte
+    EXPECT_FALSE(Exists("TRUV.PAR")) << size;  // nothing written before a save
     EXPECT_EQ(Field<int16_t>(Block(3), 60), 32) << size;
     EXPECT_EQ(Warnings(), warnings + 1) << size;
-    EXPECT_NE(Journal().find("TRUV.PAR " + std::to_string(size) + " Bytes -> TRUVBad.PAR"), std::string::npos);
+    EXPECT_EQ(Count(Journal(), "TRUV.PAR " + std::to_string(size) + " Bytes -> " + name + "\r\n"), 1) << Journal();
   }
+  EXPECT_EQ(FileBytes("TRUVBad.PAR"), Pattern(63912, uint8_t(63912)));
+  EXPECT_EQ(FileBytes("TRUVBad1.PAR"), Pattern(63914, uint8_t(63914)));
   // A second check in the same run warns no more.
   PutFile("TRUV.PAR", Pattern(10, 1));
   const size_t warnings = Warnings();
   EXPECT_FALSE(CheckParamFile());
   EXPECT_EQ(Warnings(), warnings);
+  EXPECT_TRUE(Exists("TRUVBad3.PAR"));
+}
+
+// At start-up the check comes before the window and the texts: its warning
+// is held until they exist, and only then is its text read.
+TEST_F(ParamStore, WarningOfTheStartUpWaitsForTheScreen) {
+  PutFile("TRUV.PAR", Pattern(63912, 1));
+  HoldWarnings();
+  EXPECT_FALSE(CheckParamFile());
+  EXPECT_EQ(Warnings(), 0u);
+  EXPECT_EQ(Journal().find("IOResult"), std::string::npos) << Journal();
+  ShowHeldWarnings();
+  EXPECT_EQ(Warnings(), 1u);
+  ShowHeldWarnings();
+  EXPECT_EQ(Warnings(), 1u);
 }
 
 TEST_F(ParamStore, FileOfImageSizeIsTakenWhateverItHolds) {
@@ -154,6 +183,75 @@ TEST_F(ParamStore, VerifiedSaveSurvivesEveryFailure) {
       EXPECT_EQ(Warnings(), warnings + 1) << name;
     }
   }
+}
+
+// Where the file system has no hard links (FAT sticks, some shares), the
+// old file is kept by a copy instead, with the same guarantees: saved, the
+// old settings are "TRUVAlt.PAR"; a later step failing leaves "TRUV.PAR"
+// byte for byte as it was.
+TEST_F(ParamStore, SaveWithoutHardLinksCopiesTheOldFile) {
+  struct Case {
+    int linkError;
+    ParamSaveFault later;
+    bool saved;
+  };
+  const Case cases[] = {{EPERM, ParamSaveFault::None, true},     {ENOTSUP, ParamSaveFault::None, true},
+                        {EXDEV, ParamSaveFault::None, true},     {EPERM, ParamSaveFault::Rename, false},
+                        {EXDEV, ParamSaveFault::AltRename, false}};
+  const auto oldFile = Pattern(size_t(kParamImageSize), 1);
+  const auto oldAlt = Pattern(size_t(kParamImageSize), 2);
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.linkError) + "/" + std::to_string(int(c.later));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    PutFile("TRUV.PAR", oldFile);
+    PutFile("TRUVAlt.PAR", oldAlt);
+    ResetParamStoreState();
+    ResetParamsToDefaults();
+    const size_t warnings = Warnings();
+    InjectFileFault(FaultPoint::Link, c.linkError);
+    InjectParamSaveFault(c.later, 1);
+    EXPECT_EQ(SaveParamFile(), c.saved) << name;
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    names.erase("TRUVBak.PAR");  // a failed save leaves its last attempt there
+    EXPECT_EQ(names, (std::set<std::string>{"TRUV.PAR", "TRUVAlt.PAR"})) << name;
+    EXPECT_EQ(FileBytes("TRUV.PAR"), c.saved ? Image() : oldFile) << name;
+    EXPECT_EQ(FileBytes("TRUVAlt.PAR"), c.saved ? oldFile : oldAlt) << name;
+    EXPECT_EQ(Warnings(), warnings + (c.saved ? 0 : 1)) << name;
+  }
+}
+
+// A path is never cut to fit a settings field: a cut path names another
+// file. It is refused, the field keeps its value, and the warning names the
+// field; the factory defaults give one warning for all their fields.
+TEST_F(ParamStore, PathTooLongForItsFieldIsRefused) {
+  ShortString<20> field;
+  field.Set("/old/");
+  EXPECT_TRUE(SetPathField(field, std::string(20, 'p'), "Feld A"));
+  EXPECT_EQ(field.Get(), std::string(20, 'p'));
+  field.Set("/old/");
+  EXPECT_FALSE(SetPathField(field, std::string(21, 'p'), "Feld A"));
+  EXPECT_EQ(field.Get(), "/old/");
+  EXPECT_EQ(Warnings(), 1u);
+  EXPECT_EQ(Count(Journal(), "#0000 : Feld A: 21 > 20\r\n"), 1) << Journal();
+  {
+    const PathRefusalBatch batch;
+    EXPECT_FALSE(PathFitsField(std::string(30, 'p'), 20, "Feld B"));
+    EXPECT_FALSE(PathFitsField(std::string(40, 'p'), 20, "Feld C"));
+    EXPECT_EQ(Warnings(), 1u);
+  }
+  EXPECT_EQ(Warnings(), 2u);
+  EXPECT_EQ(Count(Journal(), "Feld C: 40 > 20"), 1) << Journal();
+  // Defaults in a program folder too deep for a field leave that one empty.
+  ProgramFolder = "/" + std::string(300, 'p') + "/";
+  ResetParamsToDefaults();
+  EXPECT_EQ(Warnings(), 3u);
+  TNcSettings nc;
+  ReadParamBlock(kNcSettingsBlock, &nc, int(sizeof nc));
+  EXPECT_EQ(nc.AutoNcOutputFile.length, 0);
+  EXPECT_EQ(nc.HandOverFolder.Get(), WorkFolder);
+  EXPECT_EQ(Count(Journal(), "TRUV.PAR, Block 14: AutoNcOutputFile: 313 > 255"), 1) << Journal();
 }
 
 TEST_F(ParamStore, ChangesReachTheDiskOnlyThroughTheSave) {

@@ -4,6 +4,8 @@
 #include "core/program_entry.hpp"
 #include "platform/backend.hpp"
 
+#include <string>
+
 namespace {
 
 TEST(StartPause, AKeyEndsItAndIsConsumed) {
@@ -14,6 +16,19 @@ TEST(StartPause, AKeyEndsItAndIsConsumed) {
   const uint32_t t = platform::Host().TickCount();
   EXPECT_GE(t, 300u);
   EXPECT_LT(t, 1000u);
+}
+
+// A key that ends the pause goes whole, both codes of a two-code key
+// included: its second code would read as a letter in the main loop.
+TEST(StartPause, EveryKindOfKeyIsTakenWhole) {
+  for (const char* key : {"a", "Delete", "Right", "F5", "Ctrl+B"}) {
+    platform::SetHost(platform::CreateHeadlessBackend(640, 480, std::string("wait 300\nkey ") + key + "\nwait 100000\n"));
+    core::ResetInputState();
+    core::StartPause();
+    EXPECT_EQ(core::KeyBufferCount, 0) << key;
+    EXPECT_FALSE(core::KeyCodeAvailable()) << key;
+    EXPECT_LT(platform::Host().TickCount(), 1000u) << key;
+  }
 }
 
 TEST(StartPause, WithoutInputItLastsAboutTwoSeconds) {

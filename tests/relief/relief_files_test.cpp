@@ -134,7 +134,7 @@ TEST_F(ReliefFiles, ReadersRefuseTooWideAndTruncatedFiles) {
   Write("wide.TMR", Int16Relief({.rows = 1, .columns = 32768, .rawMax = 999, .zMax = 1}, row));
   Write("wider.TMR", Int16Relief({.rows = 1, .columns = 32769, .rawMax = 999, .zMax = 1}, row));
   std::vector<uint8_t> cut = Int16Relief({.rows = 4, .columns = 10, .rawMax = 9, .zMax = 1}, row);
-  cut.resize(cut.size() - 2);
+  cut.pop_back(), cut.pop_back();  // (resize(size - 2) trips a false overflow warning of GCC 12 under the sanitizers)
   Write("cut.TMR", cut);
 
   relief::TReliefGrid grid;

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 // the stepper buttons, the status pictures, the logo of the menu line, the
 // pictures of the export menu and the export helper with their entries;
 // the relief palette menu's picture and the relief info panel's icons; the
-// keys of the product's menus.
+// keys of the product's menus; the pictures of the render and volume
+// views' menus.
 const char* const kNamedKeywords[] = {
     "MarkAbLi", "MarkAb", "MarkAbRe", "MarkLinks", "MarkRechts", "MarkSuch", "MarkHoch", "MarkHochR",
     "MarkStPkt", "GrafikZoomP", "GrafikZoomM", "GrafikNorm", "GrafikNeu", "FRSpur", "MarkF2", "Abbruch",
@@ -47,6 +48,10 @@ const char* const kNamedKeywords[] = {
     "_KREUZSCHRAFFUR", "_PHOTOCUTSCHRAFF", "RenderLicht", "_GRAFINVERS", "_SPEZSPITZVERS", "WERKZFWI",
     "WERKZOFF", "_RASTVERFAHREN", "_BOHRMATRIX", "RelRechtIntp", "WerkzFEt", "_DITHERDICHTE", "_DITHERSTREU",
     "_DIHERHELL", "RelDZGraf", "_DITHERVERF",
+    // The render and volume views.
+    "Zeichnung", "Kontrast", "RenderBild", "VOLUMENANSICHT",
+    "ProjNormZoom", "RenderLicht", "RasterCut", "GrafikZoomP", "EXPGRAFI", "GRENZEN", "PaletteAusw", "CursPosZ",
+    "RelHoehenLin", "SpeichUnter",
 };
 
 // The arguments of the call whose "(" is at `open`, split at the commas of

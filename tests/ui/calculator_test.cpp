@@ -279,4 +279,25 @@ TEST_F(Calculator, ShowsTheGreetingAndRestoresTheScreen) {
   EXPECT_EQ(core::CursorMode, 2);
 }
 
+// The pi key shows the pi sign: a bar over two legs. Its caption code (227
+// in the DOS code page) would show as a pilcrow through the code page of the
+// drawing layer, which has no pi.
+TEST_F(Calculator, PiKeyShowsThePiSign) {
+  Start("key F9\nkey Esc\n");
+  static platform::Surface seen;
+  core::HelpHook = [] { seen = platform::Host().Screen(); };
+  std::string result;
+  ui::RunCalculator(result);
+  ASSERT_GT(seen.width, 0);
+  const core::TScreenRect& key = S().buttons[27];  // button 28, in the panel at the screen's corner
+  const uint32_t ink = core::ColorOfNumber(274);
+  const int cx = (key.left + key.right) / 2, cy = (key.top + key.bottom) / 2;
+  auto inked = [&](int x, int y) { return seen.At(x, y) == ink; };
+  for (int x = cx - 5; x <= cx + 5; ++x) EXPECT_TRUE(inked(x, cy - 4) && inked(x, cy - 3)) << "bar at " << x;
+  for (int y = cy - 2; y <= cy + 4; ++y) {
+    EXPECT_TRUE(inked(cx - 3, y) && inked(cx + 2, y)) << "legs at " << y;
+    EXPECT_FALSE(inked(cx, y) || inked(cx - 6, y) || inked(cx + 7, y)) << "between and beside the legs at " << y;
+  }
+}
+
 }  // namespace

@@ -122,6 +122,15 @@ TEST_F(FileDialog, ScriptedNameComesBackAsSpelledOnDisk) {
   EXPECT_TRUE(AnswersTaken());
 }
 
+// A file in a folder deeper than 255 characters comes back whole.
+TEST_F(FileDialog, LongPathComesBackWhole) {
+  std::string deep = docs;
+  while (deep.size() < 300) deep += std::string(100, 'd') + "/";
+  std::filesystem::create_directories(deep);
+  Touch(deep + "plan.sld");
+  EXPECT_EQ(Run("file-dialog " + deep + "plan.sld\n", docs, 4, 0), deep + "plan.sld");
+}
+
 TEST_F(FileDialog, KeysNavigateFoldersAndPick) {
   // Down Down: "sub"; Enter: into it; Backspace: back with "sub" selected;
   // Enter: into it again; Down Down: "c.sld"; Enter takes it.

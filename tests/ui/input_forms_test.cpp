@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
@@ -140,6 +141,46 @@ TEST_F(InputForms, ScriptsEndFormsWithTheirResults) {
     EXPECT_EQ(Result(fields).width, c.changed) << c.name;
     for (size_t k = 0; k < c.values.size(); ++k)
       EXPECT_EQ(fields[k].decimals, 0) << c.name << " decimals of " << k;
+  }
+}
+
+// Showing a number never changes it: a pass through untouched fields gives
+// every value back exactly and nothing changed, whatever the width and the
+// decimals cut from the text shown. An edited field starts from the whole text.
+TEST_F(InputForms, UntouchedNumberFieldsKeepTheirValuesExactly) {
+  const float values[] = {-1234.567f, 12345.678f, 99999.999f, -0.0625f, 3.14159f, -98765.4f};
+  constexpr size_t kCount = std::size(values);
+  for (uint8_t width = 6; width <= 10; ++width)
+    for (uint8_t decimals = 0; decimals <= 4; ++decimals) {
+      std::string script;
+      for (size_t k = 0; k < kCount; ++k) script += "key Enter\n";
+      Start(script);
+      ui::TFormFields fields = Fields(std::string(kCount, 'S'));
+      for (size_t k = 0; k < kCount; ++k) {
+        fields[k].value = values[k];
+        fields[k].width = width;
+        fields[k].decimals = decimals;
+        fields[k].minimum = -1e6f;
+        fields[k].maximum = 1e6f;
+      }
+      ui::RunInputForm("Zahlen", fields, uint8_t(kCount));
+      const std::string at = std::to_string(width) + "/" + std::to_string(decimals);
+      for (size_t k = 0; k < kCount; ++k) EXPECT_EQ(fields[k].value, values[k]) << at << " " << k;
+      EXPECT_EQ(Result(fields).width, 0) << at;
+      EXPECT_EQ(Result(fields).minimum, float(kCount + 1)) << at;
+    }
+  const std::tuple<float, uint8_t, float> edited[] = {
+      {-1234.567f, 3, -1234.56f}, {9999.999f, 3, 9999.99f}, {12345.678f, 2, 12345.6f}};
+  for (auto [value, decimals, after] : edited) {
+    Start("key Backspace\nkey Enter\n");
+    ui::TFormFields fields = Fields("S");
+    fields[0].value = value;
+    fields[0].decimals = decimals;
+    fields[0].minimum = -1e6f;
+    fields[0].maximum = 1e6f;
+    ui::RunInputForm("Zahl", fields, 1);
+    EXPECT_FLOAT_EQ(fields[0].value, after) << value;
+    EXPECT_EQ(Result(fields).width, 1) << value;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "core/input_polling.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_backup.hpp"
 #include "platform/backend.hpp"
@@ -13,6 +14,7 @@
 #include "ui/edit_fixture.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/top_line.hpp"
+#include "ui/view_input.hpp"
 
 namespace {
 
@@ -74,6 +76,9 @@ class SideMenus : public edit_test::EditFixture {
          {Line("Kopf", 0), Line("Laden", 1755, 'L'), Line("Grau", 1741, 'G'), Line("Export", 9927, 'E'), Line("", 0),
           Line("Ende", 3000, 'N')}},
         {5, {Line("Zweites", 1105, 'Z')}},
+        {6,
+         {Line("Gamma", 1201, 'G'), Line("Hoch", 1202, 'H'), Line("Insel", 1203, 'I'), Line("Kante", 1204, 'K'),
+          Line("Mitte", 1205, 'M'), Line("Punkt", 1206, 'P'), Line("Quer", 1207, 'Q')}},
         {45, {Line("Norm", 1105), Line("Kopie", 68), Line("Neu", 1102)}},
     };
     std::string file;
@@ -177,6 +182,35 @@ TEST_F(SideMenus, ClicksAndHotkeysGiveTheEntrysCode) {
   EXPECT_TRUE(ui::MenuAreaMouse(hovered));
   EXPECT_EQ(core::CommandCode, 1741);
   EXPECT_EQ(ui::CommandPending, 1);
+}
+
+// Cursor and page keys arrive as 0 + scan code, and their scan codes are
+// the letters H, P, I, Q (Home G, Left K, Right M): they never click a line,
+// while the letters typed themselves do.
+TEST_F(SideMenus, ExtendedKeysClickNoLine) {
+  ui::ShowMenuBlock(6);
+  ASSERT_EQ(ui::SideMenuLast, 6);
+  const std::pair<const char*, uint8_t> keys[] = {{"Up", 72}, {"Down", 80}, {"PgUp", 73}, {"PgDn", 81},
+                                                  {"Home", 71}, {"Left", 75}, {"Right", 77}};
+  for (auto [name, scan] : keys) {
+    Press(500, 300, 0);
+    core::PushKeyCode(0);
+    core::PushKeyCode(scan);
+    ui::PollScreenInput();
+    ASSERT_EQ(ui::LastKeyCode, scan) << name;
+    ui::HotkeyToClick();
+    EXPECT_EQ(core::MouseButtonState, 0) << name;
+  }
+  for (const char letter : std::string("GHIKMPQ")) {
+    Press(500, 300, 0);
+    core::PushKeyCode(uint8_t(letter + 32));
+    ui::PollScreenInput();
+    ui::HotkeyToClick();
+    EXPECT_EQ(core::MouseButtonState, 2) << letter;
+    int16_t hovered = 0;
+    EXPECT_TRUE(ui::MenuAreaMouse(hovered)) << letter;
+    EXPECT_EQ(core::CommandCode, 1201 + std::string("GHIKMPQ").find(letter)) << letter;
+  }
 }
 
 TEST_F(SideMenus, AltWithATitlesHotkeyShowsItsBlock) {

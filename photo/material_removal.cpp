@@ -1,0 +1,428 @@
+#include "photo/material_removal.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/checked_files.hpp"
+#include "core/path_files.hpp"
+#include "core/program_folders.hpp"
+#include "core/record_channels.hpp"
+#include "core/work_area.hpp"
+#include "drawing/curves.hpp"
+#include "drawing/plane_geometry.hpp"
+
+namespace photo {
+namespace {
+
+using core::TPathRecord;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int16_t kProfileArcResolution = 50;
+constexpr float kArcEndTolerance = 0.01f;    // an arc record ends at the next point within this
+constexpr size_t kFlushBeforeStart = 10;     // a new contour cuts a batch longer than this first
+constexpr size_t kCancelEvery = 256;         // records walked between two cancel checks
+constexpr int32_t kLastHeight = drawing::kProfileHeights - 1;
+constexpr const char* kProfileFile = "VekAR2.TMP";
+constexpr const char* kProfileCopy = "SPVERL.TMP";
+
+bool Finite(float v) { return std::isfinite(v); }
+
+// A point the cutter can work at: finite and within the program's reach.
+bool Workable(float x, float y, float z) {
+  return Finite(x) && Finite(y) && Finite(z) && std::fabs(x) <= kFarthestCoordinate &&
+         std::fabs(y) <= kFarthestCoordinate && std::fabs(z) <= kFarthestCoordinate;
+}
+
+// The index range first..last of cells whose centre origin + k step lies in
+// [lo, hi], clamped to 0..count-1; empty (first > last) when none.
+void CellRange(double lo, double hi, double origin, double step, int32_t count, int32_t& first, int32_t& last) {
+  const double a = std::ceil((lo - origin) / step), b = std::floor((hi - origin) / step);
+  first = a < 0.0 ? 0 : a > double(count) ? count : int32_t(a);
+  last = b < -1.0 ? -1 : b > double(count - 1) ? count - 1 : int32_t(b);
+}
+
+}  // namespace
+
+// ---- The cutter ----------------------------------------------------------------------------
+
+std::vector<TPathRecord> BuildToolProfile(core::TToolRecord& tool) {
+  std::vector<TPathRecord> p;
+  const float radius = tool.CuttingRadius, cone = tool.ConeAngle, corner = tool.CornerRadius;
+  float tip = tool.TipWidth;
+  if (!Finite(radius) || !Finite(cone) || !Finite(corner) || !Finite(tip)) return p;
+  if (!(radius > 0.0f) || radius > kFarthestCoordinate) return p;
+  if (!(cone > 0.0f) && !(tip > 0.0f) && !(corner > 0.0f)) return p;
+  p.push_back(TPathRecord{11, 0.0f, 0.0f, 0.0f});
+  tip = std::min(tip, radius);
+  tool.TipWidth = tip;
+  if (tip > 0.0f) p.push_back(TPathRecord{10, tip, 0.0f, 0.0f});
+  if (p.back().x < radius && corner > 0.0f) {
+    double sweep = std::max(0.0, (90.0 - cone) * kPi / 180.0);
+    const double a = (double(radius) - p.back().x) / corner;
+    if (a < 1.0) sweep = std::min(sweep, std::asin(std::max(a, 0.0)));
+    // Clockwise from the top of a circle whose centre lies r below the point.
+    const int16_t resolution = core::ArcResolution;
+    core::ArcResolution = kProfileArcResolution;
+    drawing::TCurvePoints arc;
+    uint16_t count = 0;
+    drawing::FlattenArc(arc, count, p.back().x, p.back().y, 0.0f, corner, corner, float(kPi / 2), float(-sweep));
+    core::ArcResolution = resolution;
+    for (uint16_t i = 0; i < count && p.size() < size_t(kMaxToolProfileRecords) - 1; ++i)
+      p.push_back(TPathRecord{10, arc[i].x, arc[i].y, 0.0f});
+  }
+  const TPathRecord last = p.back();
+  if (last.x < radius && cone > 0.0f && cone < 90.0f)
+    p.push_back(TPathRecord{10, radius, float(last.y - (radius - last.x) / std::tan(cone * kPi / 180.0)), 0.0f});
+  const float bottom = p.back().y;
+  for (TPathRecord& r : p) r.y -= bottom;
+  return p;
+}
+
+bool ToolProfileUsable(const core::TToolRecord& tool) {
+  const float depth = tool.EngravingDepth, tip = tool.TipWidth, corner = tool.CornerRadius;
+  return depth >= 0.0f && (tip > 0.0f || corner > 0.0f) && tool.ToolNumber != 0;
+}
+
+bool MakeCutterProfile(const std::vector<TPathRecord>& points, TCutterProfile& profile) {
+  std::vector<core::TPathRecord2D> flat;
+  flat.reserve(points.size());
+  for (const TPathRecord& r : points) flat.push_back(core::TPathRecord2D{r.kind, r.x, r.y});
+  drawing::BuildProfileTable(flat.data(), int32_t(flat.size()), profile.table, 1.0f, 1.0f);
+  drawing::ProfileTableMax(profile.table, profile.top);
+  float reach = -INFINITY;
+  for (int k = kLastHeight; k >= 0; --k) profile.reach[size_t(k)] = reach = std::max(reach, profile.table.heights[k]);
+  const float length = profile.table.length, step = profile.table.step;
+  // A step so small that its inverse overflows would give no index.
+  profile.usable = length > 0.0f && step > 0.0f && Finite(length) && Finite(1.0f / step) && Finite(profile.top);
+  return profile.usable;
+}
+
+// ---- Cutting into a grid -------------------------------------------------------------------
+
+TDepthCutter::TDepthCutter(relief::TReliefGrid& grid, const TCutterProfile& profile)
+    : grid_(grid),
+      profile_(profile),
+      ox_(grid.header.OriginX),
+      oy_(grid.header.OriginY),
+      sx_(grid.header.StepX),
+      sy_(grid.header.StepY),
+      invZ_(grid.header.ZScale != 0.0f ? 1.0f / grid.header.ZScale : 0.0f) {}
+
+// Whether a tool at depth z cuts at all, and how far from its axis: cells
+// whose profile index reaches `limit` cannot be cut, and none of them lies
+// nearer than `radius`.
+bool TDepthCutter::Reaches(float z, int32_t& limit, double& radius, float& invStep) const {
+  if (!profile_.usable || grid_.raw.empty() || !(sx_ > 0.0) || !(sy_ > 0.0) || invZ_ == 0.0f) return false;
+  const float threshold = profile_.top - z + kLeastCut;
+  const auto end = std::partition_point(profile_.reach.begin(), profile_.reach.end(),
+                                        [&](float h) { return h > threshold; });
+  limit = int32_t(end - profile_.reach.begin());
+  if (limit == 0) return false;
+  invStep = 1.0f / profile_.table.step;
+  // A little wider than the last index that can cut, so that no such cell
+  // is missed by rounding; the cells themselves are tested by index.
+  radius = std::min(double(profile_.table.length), double(limit) * profile_.table.step) * (1.0 + 1e-5) + 1e-6;
+  return true;
+}
+
+void TDepthCutter::CutCell(int16_t& cell, float g) const {
+  if (!(g > kLeastCut)) return;
+  const float raw = std::nearbyint(std::min(g * invZ_, 32767.0f));
+  if (raw > float(cell)) cell = int16_t(raw);
+}
+
+void TDepthCutter::StampToolAt(float x, float y, float z) {
+  int32_t limit = 0;
+  double radius = 0.0;
+  float invStep = 0.0f;
+  if (!Workable(x, y, z) || !Reaches(z, limit, radius, invStep)) return;
+  const float lift = profile_.top - z;  // the cut is P(d) - lift
+  const float* heights = profile_.table.heights;
+  const int32_t columns = grid_.Columns();
+  int32_t firstRow = 0, lastRow = -1;
+  CellRange(y - radius, y + radius, oy_, sy_, grid_.Rows(), firstRow, lastRow);
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
+    const double dy = oy_ + double(row) * sy_ - y;
+    const double half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
+    int32_t first = 0, last = -1;
+    CellRange(x - half, x + half, ox_, sx_, columns, first, last);
+    int16_t* cells = grid_.RawRow(row);
+    const float dy2 = float(dy * dy), dx0 = float(ox_ + double(first) * sx_ - x), sx = float(sx_);
+    for (int32_t j = first; j <= last; ++j) {
+      const float dx = dx0 + float(j - first) * sx;
+      // Compared as a float first: an index too large for an integer, or
+      // not a number, cuts nothing.
+      const float u = std::sqrt(dx * dx + dy2) * invStep;
+      if (!(u < float(limit))) continue;
+      const int32_t k = int32_t(u);
+      CutCell(cells[j], heights[k] - lift);
+    }
+  }
+}
+
+void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) {
+  const float ax = from.x, ay = from.y, az = from.z, bx = to.x, by = to.y, bz = to.z;
+  if (!Workable(ax, ay, az) || !Workable(bx, by, bz)) return;
+  const double half = sx_ / 2.0;
+  if (std::fabs(double(bx) - ax) <= half && std::fabs(double(by) - ay) <= half) {
+    StampToolAt(ax, ay, std::max(az, bz));
+    return;
+  }
+  int32_t limit = 0;
+  double width = 0.0;
+  float invStep = 0.0f;
+  if (Reaches(std::max(az, bz), limit, width, invStep)) {
+    const double dx = double(bx) - ax, dy = double(by) - ay, length = std::hypot(dx, dy);
+    const double ux = dx / length, uy = dy / length;  // along the move; the normal is (-uy, ux)
+    const double invLength = 1.0 / length, dz = double(bz) - az;
+    const float* heights = profile_.table.heights;
+    const float lengthD = profile_.table.length;
+    const int32_t columns = grid_.Columns();
+    const double ys[4] = {ay - ux * width, ay + ux * width, by - ux * width, by + ux * width};
+    int32_t firstRow = 0, lastRow = -1;
+    CellRange(*std::min_element(ys, ys + 4), *std::max_element(ys, ys + 4), oy_, sy_, grid_.Rows(), firstRow, lastRow);
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+      // Along the row x runs freely: s = x ux + sc (along), q = -x uy + qc
+      // (across); the cells of the band have 0 <= s <= length, |q| <= width.
+      const double y = oy_ + double(row) * sy_;
+      const double sc = -ax * ux + (y - ay) * uy, qc = ax * uy + (y - ay) * ux;
+      double lo = -INFINITY, hi = INFINITY;
+      const auto keep = [&](double c, double k, double min, double max) {
+        if (std::fabs(c) < 1e-12) {
+          if (k < min || k > max) lo = INFINITY;
+          return;
+        }
+        double a = (min - k) / c, b = (max - k) / c;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a), hi = std::min(hi, b);
+      };
+      keep(ux, sc, 0.0, length);
+      keep(-uy, qc, -width, width);
+      if (!(lo <= hi)) continue;
+      int32_t first = 0, last = -1;
+      CellRange(lo, hi, ox_, sx_, columns, first, last);
+      int16_t* cells = grid_.RawRow(row);
+      for (int32_t j = first; j <= last; ++j) {
+        const double x = ox_ + double(j) * sx_;
+        const double s = std::clamp(x * ux + sc, 0.0, length), q = -x * uy + qc;
+        const float d = float(std::fabs(q));
+        if (d > lengthD) continue;  // only where rounding widened the band
+        const float u = std::min(d * invStep, float(kLastHeight));  // d and invStep are finite: no NaN
+        const int32_t i = std::min(int32_t(u), kLastHeight - 1);
+        if (i >= limit) continue;
+        const float p = heights[i] + (u - float(i)) * (heights[i + 1] - heights[i]);
+        CutCell(cells[j], p - (profile_.top - float(az + dz * (s * invLength))));
+      }
+    }
+  }
+  StampToolAt(bx, by, bz);
+}
+
+bool SimulatePathRecords(TDepthCutter& cutter, const TPathRecord* records, size_t count,
+                         const TCancelCheck& cancel) {
+  bool havePrevious = false;
+  TPathRecord previous{};
+  for (size_t n = 0; n < count; ++n) {
+    TPathRecord r = records[n];
+    if (r.kind == 10) r.kind = 12, r.z = 0.0f;
+    if (r.kind == 11) r.z = 0.0f;
+    if (r.kind == 12 && havePrevious) {
+      if (previous.kind == 11 && !drawing::PointsCoincide(previous, r)) cutter.StampToolAt(previous.x, previous.y, previous.z);
+      cutter.SweepSegment(previous, r);
+    }
+    if (r.kind == 11 || r.kind == 12 || r.kind == 13 || r.kind == 27) previous = r, havePrevious = true;
+    if (n % kCancelEvery == kCancelEvery - 1 && cancel && cancel()) return false;
+  }
+  return true;
+}
+
+// ---- A whole path file ---------------------------------------------------------------------
+
+namespace {
+
+// The reading of a path file: records become the batch the walk cuts.
+class TPathReader {
+ public:
+  TPathReader(relief::TReliefGrid& grid, core::TToolRecord& tool, const TRemovalOptions& options)
+      : tool_(tool), options_(options), profile_(std::make_unique<TCutterProfile>()),
+        cutter_(grid, *profile_) {
+    batch_.reserve(kRemovalBatchRecords);
+    if (options.toolUsable) UseTool();
+  }
+
+  void Read(const TPathRecord& r);
+  // The arc still waiting for its next record, and the last batch.
+  bool Finish() {
+    ResolvePendingArc(nullptr);
+    if (!cancelled_) Flush();
+    return !cancelled_;
+  }
+  bool Cancelled() const { return cancelled_; }
+  void Cancel() { cancelled_ = true; }
+
+ private:
+  void UseTool();
+  void Flush();
+  void Add(TPathRecord r, bool withOffset);
+  void Handle(const TPathRecord& r);
+  bool ArcEndsAt(const TPathRecord& arc, const TPathRecord& next) const;
+  void ResolvePendingArc(const TPathRecord* next);
+  float EffectiveZ(const TPathRecord& r) const { return r.kind == 10 ? depth_ : r.z; }
+
+  core::TToolRecord& tool_;
+  const TRemovalOptions& options_;
+  std::unique_ptr<TCutterProfile> profile_;
+  TDepthCutter cutter_;
+  std::vector<TPathRecord> batch_;
+  float depth_ = 0.0f;       // the depth of line records: the tool's engraving depth
+  TPathRecord previous_{};   // the record read before
+  TPathRecord point_{};      // the last point read (10, 11, 12, 27)
+  bool havePoint_ = false;
+  TPathRecord arc_{};        // an arc record waiting for the record after it
+  bool arcPending_ = false;
+  bool cancelled_ = false;
+  bool errorShown_ = false;
+};
+
+void TPathReader::UseTool() {
+  const std::vector<TPathRecord> points = BuildToolProfile(tool_);
+  MakeCutterProfile(points, *profile_);
+  depth_ = tool_.EngravingDepth;
+  // The profile of the tool in use, for the views of the tool's shape.
+  if (points.empty() || core::WorkFolder.empty()) return;
+  const std::string file = core::FolderJoin(core::WorkFolder, kProfileFile);
+  const std::string bytes(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(TPathRecord));
+  if (core::WriteWholeFile(file, bytes))
+    core::CopyVectorFile(file, core::FolderJoin(core::WorkFolder, kProfileCopy), core::kCopyCreate, 0);
+}
+
+void TPathReader::Flush() {
+  if (batch_.empty() || cancelled_) {
+    batch_.clear();
+    return;
+  }
+  if (profile_->usable) {
+    if (!SimulatePathRecords(cutter_, batch_.data(), batch_.size(), options_.cancel)) cancelled_ = true;
+  } else if (batch_.size() > 1) {
+    if (!errorShown_ && options_.noToolError) options_.noToolError();
+    errorShown_ = true;
+    cancelled_ = true;
+  }
+  batch_.clear();
+}
+
+void TPathReader::Add(TPathRecord r, bool withOffset) {
+  if (batch_.size() >= kRemovalBatchRecords) Flush();
+  if (r.kind == 12 && withOffset) r.z += options_.zOffset;
+  batch_.push_back(r);
+}
+
+// One record of the path (or a point of an arc standing for one).
+void TPathReader::Handle(const TPathRecord& r) {
+  switch (r.kind) {
+    case 9:
+      Flush();
+      profile_->usable = false;
+      depth_ = 0.0f;
+      break;
+    case 10:
+      if (previous_.kind == 11) {
+        if (batch_.size() > kFlushBeforeStart) Flush();
+        Add(previous_, true);
+        Add(TPathRecord{12, previous_.x, previous_.y, depth_}, true);  // the plunge at the start
+      }
+      Add(TPathRecord{12, r.x, r.y, depth_}, true);
+      break;
+    case 12:
+      if (previous_.kind == 11) {
+        if (batch_.size() > kFlushBeforeStart) Flush();
+        Add(previous_, true);
+      }
+      Add(r, true);
+      break;
+    case 13:
+    case 27:
+      Add(TPathRecord{uint8_t(options_.mode == 1 ? 12 : 11), r.x, r.y, r.z}, true);
+      break;
+    default:
+      if (r.kind >= core::kToolRecordFirstKind && r.kind < core::kToolRecordFirstKind + core::kToolRecordCount) {
+        core::DecodeToolAttribute(r, tool_);
+        if (r.kind == core::kToolRecordFirstKind + core::kToolRecordCount - 1) {
+          Flush();  // what was read so far is cut with the tool before
+          UseTool();
+        }
+      }
+      break;
+  }
+  if (r.kind == 10 || r.kind == 11 || r.kind == 12 || r.kind == 27) point_ = r, havePoint_ = true;
+  previous_ = r;
+}
+
+bool TPathReader::ArcEndsAt(const TPathRecord& arc, const TPathRecord& next) const {
+  if (!havePoint_ || !(arc.x > 0.0f) || !Workable(arc.x, arc.y, arc.z)) return false;
+  float ex = 0.0f, ey = 0.0f;
+  drawing::ArcEndPoint(ex, ey, point_.x, point_.y, arc.x, arc.y, arc.z);
+  return std::hypot(double(ex) - next.x, double(ey) - next.y) <= kArcEndTolerance;
+}
+
+// An arc record is cut along the arc when the point after it is where the
+// arc ends; its points then stand for records of that point's kind, with
+// their depths running from the point before to the point after. Any other
+// arc record is a point.
+void TPathReader::ResolvePendingArc(const TPathRecord* next) {
+  if (!arcPending_) return;
+  arcPending_ = false;
+  if (next == nullptr || (next->kind != 10 && next->kind != 12) || !ArcEndsAt(arc_, *next)) {
+    Handle(arc_);
+    return;
+  }
+  drawing::TCurvePoints points;
+  uint16_t count = 0;
+  drawing::FlattenArc(points, count, point_.x, point_.y, 0.0f, arc_.x, arc_.x, arc_.y, arc_.z);
+  const float z0 = EffectiveZ(point_), z1 = EffectiveZ(*next);
+  // The last point is the arc's end: the next record itself stands there.
+  for (uint16_t i = 0; i + 1 < count; ++i) {
+    const float t = float(i + 1) / float(count);
+    Handle(TPathRecord{next->kind, points[i].x, points[i].y, z0 + (z1 - z0) * t});
+  }
+}
+
+void TPathReader::Read(const TPathRecord& r) {
+  if (options_.mode == 1 && r.kind == 13) {
+    ResolvePendingArc(nullptr);
+    arc_ = r, arcPending_ = true;
+    return;
+  }
+  ResolvePendingArc(&r);
+  Handle(r);
+}
+
+}  // namespace
+
+bool SimulateToolPathFile(relief::TReliefGrid& grid, core::TToolRecord& tool, const std::string& pathFile,
+                          const TRemovalOptions& options) {
+  const int32_t before = core::IoErrorCode;
+  core::IoErrorCode = 0;
+  TPathReader reader(grid, tool, options);
+  int16_t channel = 0;
+  core::OpenChannel(pathFile, core::kChannelPath, channel, core::kAccessRead);
+  if (channel == 0) return false;
+  if (options.progressStart) options.progressStart(core::FileRecordCount(core::ChannelFiles[channel]));
+  const auto page = std::make_unique<TPathRecord[]>(core::kPageRecords);
+  int32_t done = 0;
+  bool readAll = false;
+  for (uint16_t read = core::kPageRecords; read == core::kPageRecords && !reader.Cancelled();) {
+    if (!core::ReadRecordsInto(channel, page.get(), core::kPageRecords, read)) break;
+    for (uint16_t i = 0; i < read && !reader.Cancelled(); ++i) reader.Read(page[i]);
+    done += read;
+    if (options.progressStep) options.progressStep(done);
+    if (options.cancel && options.cancel()) reader.Cancel();
+    readAll = read < core::kPageRecords;
+  }
+  core::CloseChannel(channel);
+  const bool finished = reader.Finish() && readAll;
+  if (core::IoErrorCode == 0) core::IoErrorCode = before;
+  return finished;
+}
+
+}  // namespace photo

@@ -1,0 +1,221 @@
+#include "photo/material_removal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/checked_files.hpp"
+#include "core/program_folders.hpp"
+#include "core/record_channels.hpp"
+#include "core/tool_record.hpp"
+#include "drawing/curves.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using core::TPathRecord;
+using core::TToolRecord;
+using Records = std::vector<TPathRecord>;
+
+constexpr float kZScale = 0.001f;
+
+// A bottom-up depth grid of n x n cells of `step` mm from (0, 0), untouched.
+relief::TReliefGrid Grid(int n, float step) {
+  relief::TReliefGrid g;
+  g.header.Rows = n, g.header.Columns = n;
+  g.header.StepX = g.header.StepY = step;
+  g.header.ZScale = kZScale;
+  g.raw.assign(size_t(n) * size_t(n), -32767);
+  return g;
+}
+
+double Depth(const relief::TReliefGrid& g, int column, int row) { return g.RawRow(row)[column] * double(kZScale); }
+
+TToolRecord Tool(float tip, float cone, float corner, float radius, float depth) {
+  TToolRecord t{};
+  core::InitToolRecord(t, 0);
+  t.TipWidth = tip, t.ConeAngle = cone, t.CornerRadius = corner, t.CuttingRadius = radius;
+  t.EngravingDepth = depth, t.ToolNumber = 1;
+  return t;
+}
+
+photo::TCutterProfile Profile(TToolRecord tool) {
+  photo::TCutterProfile p;
+  photo::MakeCutterProfile(photo::BuildToolProfile(tool), p);
+  return p;
+}
+
+class MaterialRemoval : public ::testing::Test {
+ protected:
+  std::string folder;
+  void SetUp() override {
+    folder = test_support::MakeTempFolder("holvane_removal");
+    core::WorkFolder = folder;
+    core::ResetCheckedFilesState();
+    std::ofstream(folder + core::kJournalName, std::ios::binary);
+  }
+  void TearDown() override {
+    core::ResetRecordChannelsState();
+    core::ResetCheckedFilesState();
+    core::WorkFolder.clear();
+    std::filesystem::remove_all(folder);
+  }
+  std::string WritePath(const std::string& name, const Records& r) const {
+    std::ofstream(folder + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size() * sizeof(TPathRecord)));
+    return folder + name;
+  }
+};
+
+TEST_F(MaterialRemoval, FlatEndMillCutsItsWholeFootprintFlat) {
+  TToolRecord mill = Tool(1.5f, 0, 0, 1.5f, 1);
+  EXPECT_EQ(photo::BuildToolProfile(mill).size(), 2u);
+  const photo::TCutterProfile profile = Profile(mill);
+  relief::TReliefGrid g = Grid(61, 0.1f);
+  photo::TDepthCutter cutter(g, profile);
+  cutter.StampToolAt(3.0f, 3.0f, 0.7f);
+  for (int row = 0; row < 61; ++row)
+    for (int col = 0; col < 61; ++col) {
+      const double d = std::hypot(col * 0.1 - 3.0, row * 0.1 - 3.0);
+      if (d < 1.499) {
+        EXPECT_EQ(g.RawRow(row)[col], 700) << col << " " << row;
+      }
+      if (d > 1.501) {
+        EXPECT_EQ(g.RawRow(row)[col], -32767) << col << " " << row;
+      }
+    }
+}
+
+TEST_F(MaterialRemoval, BallGrooveFollowsTheCircle) {
+  const float r = 2.0f, z = 1.5f;
+  const photo::TCutterProfile profile = Profile(Tool(0, 0, r, r, z));
+  relief::TReliefGrid g = Grid(101, 0.1f);
+  photo::TDepthCutter cutter(g, profile);
+  cutter.SweepSegment(TPathRecord{12, 1.0f, 5.03f, z}, TPathRecord{12, 9.0f, 5.03f, z});
+  for (int row = 0; row < 101; ++row) {
+    const double d = std::fabs(row * 0.1 - 5.03);
+    if (d > 0.9 * r) continue;
+    const double expected = z - (r - std::sqrt(r * r - d * d));
+    EXPECT_NEAR(Depth(g, 50, row), expected, kZScale * 1.001) << d;
+  }
+}
+
+TEST_F(MaterialRemoval, VToolOfThePathFallsOneToOneAndTheSameToolOfTheTableIsRefused) {
+  const TToolRecord v = Tool(0, 45, 0, 3, 2);
+  Records path = {{1, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}};
+  for (const TPathRecord& r : core::ToolToPathRecords(v)) path.push_back(r);
+  const Records cut = {{11, 5, 5, 0}, {12, 5, 5, 2}, {9, 0, 0, 0}};
+  path.insert(path.end(), cut.begin(), cut.end());
+
+  relief::TReliefGrid g = Grid(101, 0.1f);
+  TToolRecord working = Tool(0, 0, 0, 2, 0);  // the default tool the path completes
+  int errors = 0;
+  photo::TRemovalOptions options;
+  options.noToolError = [&] { ++errors; };
+  EXPECT_TRUE(photo::SimulateToolPathFile(g, working, WritePath("v.TMP", path), options));
+  EXPECT_EQ(errors, 0);
+  for (int col = 50; col <= 80; ++col) {
+    const double d = (col - 50) * 0.1;
+    if (d < 1.9) {
+      EXPECT_NEAR(Depth(g, col, 50), 2.0 - d, 2 * kZScale) << d;
+    }
+    if (d > 2.01) {
+      EXPECT_EQ(g.RawRow(50)[col], -32767) << d;
+    }
+  }
+
+  // From the table the same tool has no tip or corner radius: not usable.
+  TToolRecord layerTool = v;
+  EXPECT_FALSE(photo::ToolProfileUsable(layerTool));
+  relief::TReliefGrid h = Grid(101, 0.1f);
+  options.toolUsable = photo::ToolProfileUsable(layerTool);
+  EXPECT_FALSE(photo::SimulateToolPathFile(h, layerTool, WritePath("bare.TMP", cut), options));
+  EXPECT_EQ(errors, 1);
+  for (int16_t c : h.raw) ASSERT_EQ(c, -32767);
+}
+
+TEST_F(MaterialRemoval, LinesAreCutAtTheEngravingDepth) {
+  TToolRecord mill = Tool(0.5f, 0, 0, 0.5f, 0.8f);
+  relief::TReliefGrid g = Grid(101, 0.1f);
+  photo::TRemovalOptions options;
+  options.toolUsable = photo::ToolProfileUsable(mill);
+  options.zOffset = 0.25f;
+  ASSERT_TRUE(photo::SimulateToolPathFile(g, mill, WritePath("l.TMP", {{11, 1, 5, 0}, {10, 9, 5, 0}}), options));
+  for (int col = 10; col <= 90; ++col) EXPECT_EQ(g.RawRow(50)[col], 1050) << col;  // FEt + offset
+  EXPECT_EQ(g.RawRow(50)[5], 1050);  // the tool's radius beyond the start
+  EXPECT_EQ(g.RawRow(50)[4], -32767);
+  EXPECT_EQ(g.RawRow(56)[50], -32767);
+  // Its profile is left for the views of the tool.
+  EXPECT_EQ(std::filesystem::file_size(folder + "VekAR2.TMP"), 2 * sizeof(TPathRecord));
+  EXPECT_EQ(test_support::ReadFile(folder + "SPVERL.TMP"), test_support::ReadFile(folder + "VekAR2.TMP"));
+}
+
+TEST_F(MaterialRemoval, AnArcRecordCutsAsItsPointsDo) {
+  TToolRecord ball = Tool(0, 0, 0.5f, 0.5f, 0.3f);
+  photo::TRemovalOptions options;
+  options.toolUsable = true;
+  // A quarter circle of radius 3 about (2, 2) from (5, 2) to (2, 5), as the
+  // path finish writes it (radius, start angle, sweep), and as its points.
+  const float pi = 3.14159265f;
+  const Records asArc = {{11, 5, 2, 0}, {12, 5, 2, 0.3f}, {13, 3, 0, pi / 2}, {12, 2, 5, 0.3f}};
+  drawing::TCurvePoints points;
+  uint16_t count = 0;
+  drawing::FlattenArc(points, count, 5, 2, 0.3f, 3, 3, 0, pi / 2);
+  Records asPoints = {{11, 5, 2, 0}, {12, 5, 2, 0.3f}};
+  for (uint16_t i = 0; i + 1 < count; ++i) asPoints.push_back({12, points[i].x, points[i].y, 0.3f});
+  asPoints.push_back({12, 2, 5, 0.3f});
+
+  relief::TReliefGrid a = Grid(71, 0.1f), b = Grid(71, 0.1f);
+  TToolRecord t1 = ball, t2 = ball;
+  ASSERT_TRUE(photo::SimulateToolPathFile(a, t1, WritePath("arc.TMP", asArc), options));
+  ASSERT_TRUE(photo::SimulateToolPathFile(b, t2, WritePath("pts.TMP", asPoints), options));
+  EXPECT_EQ(a.raw, b.raw);
+  const double s = std::sqrt(0.5);
+  EXPECT_NEAR(Depth(a, int(std::lround((2 + 3 * s) * 10)), int(std::lround((2 + 3 * s) * 10))), 0.3, 0.02);
+
+  // An arc record that does not end at the next point stays a point.
+  relief::TReliefGrid c = Grid(71, 0.1f);
+  TToolRecord t3 = ball;
+  const Records stray = {{11, 5, 2, 0}, {12, 5, 2, 0.3f}, {13, 3, 0, pi}, {12, 2, 5, 0.3f}};
+  ASSERT_TRUE(photo::SimulateToolPathFile(c, t3, WritePath("stray.TMP", stray), options));
+  EXPECT_NE(c.raw, a.raw);
+}
+
+TEST_F(MaterialRemoval, PointsNotFiniteOrFarAwayCutNothing) {
+  const photo::TCutterProfile profile = Profile(Tool(0.5f, 30, 0, 2, 1));
+  relief::TReliefGrid g = Grid(41, 0.1f);
+  photo::TDepthCutter cutter(g, profile);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  cutter.StampToolAt(nan, 2, 1);
+  cutter.StampToolAt(2, 2, inf);
+  cutter.StampToolAt(2, 100001, 1);
+  cutter.SweepSegment({12, 2, 2, 1}, {12, 1e30f, 2, 1});
+  cutter.SweepSegment({12, -inf, 2, 1}, {12, 2, 2, 1});
+  cutter.SweepSegment({12, 2, nan, 1}, {12, 3, 3, 1});
+  for (int16_t c : g.raw) ASSERT_EQ(c, -32767);
+  // Far outside the grid (but within reach) nothing is cut either, and quickly.
+  cutter.SweepSegment({12, -99999, -99999, 1}, {12, 99999, -99999, 1});
+  for (int16_t c : g.raw) ASSERT_EQ(c, -32767);
+}
+
+// A cutter so small that the table's step has no finite inverse is no
+// cutter (it once turned a distance of 0 into an index out of the table).
+TEST_F(MaterialRemoval, ACutterOfNoMeasurableSizeCutsNothing) {
+  TToolRecord speck = Tool(0, 30, 0, 1e-41f, 1);
+  photo::TCutterProfile profile;
+  photo::MakeCutterProfile(photo::BuildToolProfile(speck), profile);
+  EXPECT_FALSE(profile.usable);
+  relief::TReliefGrid g = Grid(11, 0.1f);
+  photo::TDepthCutter cutter(g, profile);
+  cutter.StampToolAt(0.5f, 0.5f, 1);
+  cutter.SweepSegment({12, 0.5f, 0.5f, 1}, {12, 0.8f, 0.5f, 1});
+  for (int16_t c : g.raw) ASSERT_EQ(c, -32767);
+}
+
+}  // namespace
