@@ -135,10 +135,13 @@ class RoadRun : public ProgramRun {
     fs::remove(program_ / "MENUREC.TXT");
   }
   // What the runs added to the baseline is the program, the tool-path
-  // layers and the settings kept from before the save: no dialog picture,
-  // preview, temporary or settings copy is left behind.
+  // layers, the undo store of the relief operations, the tool profile the
+  // material-removal preview keeps (as VekAR2.TMP) and the settings kept
+  // from before the save: no dialog picture, temporary or settings copy is
+  // left behind.
   void ExpectNoScratchFiles() const {
-    const std::regex work("Default\\.TAP|JOB\\.TXT|TRUVAlt\\.PAR|WLayer[0-9]+\\.TMP|VekAR[0-9]\\.TMP");
+    const std::regex work(
+        "Default\\.TAP|JOB\\.TXT|TRUVAlt\\.PAR|WLayer[0-9]+\\.TMP|VekAR[0-9]\\.TMP|RelSichU[0-9]\\.TMP|SPVERL\\.TMP");
     for (const std::string& name : Names(program_))
       EXPECT_TRUE(baseline_.count(name) != 0 || std::regex_match(name, work)) << name;
   }
@@ -155,8 +158,8 @@ class RoadRun : public ProgramRun {
 };
 
 // The wizard opened from the side menu, its five steps on the photograph:
-// the picture 32 mm wide, filter and mirror (not there yet: their
-// message), the point raster with the factory values, the NC program.
+// the picture 32 mm wide, filter (not there yet: its message), mirror in
+// X, the point raster with a pitch of 0.5 mm, the NC program.
 TEST_F(RoadRun, WizardFromAJpegPhotographToDinIso) {
   StartOnce();
   const fs::path picture = root_ / "photo.jpg";
@@ -165,7 +168,8 @@ TEST_F(RoadRun, WizardFromAJpegPhotographToDinIso) {
       kEndStartWizard + Click(1180, MenuY(0)) +                                         // "Foto-Assistent"
       "click 1200 " + std::to_string(WizardY(1)) + "\nfile-dialog " + picture.string() +  // "Bild laden"
       "\nwait 5000\ntext 32\nkey Enter\nwait 300\n" + Click(777, 334) + "wait 1000\n" +
-      Click(1200, WizardY(2)) + "answer ok\n" + Click(1200, WizardY(3)) + "answer ok\n" +
+      Click(1200, WizardY(2)) + "answer ok\n" + Click(1200, WizardY(3)) + "wait 500\n" + Click(1180, 277) +  // mirror X
+      "wait 1000\n" +
       Click(1200, WizardY(4)) + "wait 500\n" + Click(1180, 251) + "wait 500\n" +  // the point raster
       Click(1180, 346) + "wait 300\ntext 0.5\nkey Enter\nwait 500\n" + Click(1180, 409) +     // pitch 0.5 mm, OK
       "wait 5000\n" + Click(1200, WizardY(5)) + ExportDinIso(WizardY(5), program_ / "JOB.TXT") + kExit;
