@@ -1,5 +1,6 @@
 #include "photo/direct_chain.hpp"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ namespace {
 
 constexpr int16_t kMsgNoPicture = 2357, kMsgFlatPicture = 2359, kMsgOnlyPcxOrBmp = 4605;
 constexpr int16_t kMsgOptionsTitle = 1976, kMsgMirrorZ = 1944, kMsgSmooth = 1350;
+constexpr int16_t kMsgWidthMm = 1742, kMsgHeightMm = 1743;
+constexpr float kLeastPictureSize = 0.01f, kLargestPictureSize = 9999.0f;  // mm
 constexpr uint8_t kModeReliefView = 7, kModeDrawingWithToolPaths = 4;
 constexpr uint8_t kFormCancelled = 3;
 // Where the relief from before the chain waits while the chain's own
@@ -178,24 +181,38 @@ bool DirectImageToNc() {
 
 int16_t LastDirectChainCode() { return gLastCode; }
 
+// The two options, and the size the picture is engraved at: the chain has
+// no other place where the user sets it (the factory size is 1 x 1 mm).
 void DirectChainOptionsDialog() {
   core::TPhotoEngravingParams p;
   core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
   ui::TFormFields f;
-  const std::pair<int16_t, char> fields[] = {{kMsgMirrorZ, p.MirrorZOnImport}, {kMsgSmooth, p.SmoothOnImport}};
+  const std::pair<int16_t, char> options[] = {{kMsgMirrorZ, p.MirrorZOnImport}, {kMsgSmooth, p.SmoothOnImport}};
   for (size_t i = 0; i < 2; ++i) {
-    f[i].label = core::LanguageText(fields[i].first, i == 0 ? 29 : 20);
+    f[i].label = core::LanguageText(options[i].first, i == 0 ? 29 : 20);
     f[i].type = 'B';
     f[i].width = 5;
     f[i].minimum = 0.0f;
     f[i].maximum = 1.0f;
-    f[i].value = fields[i].second == 'J' ? 1.0f : 0.0f;
+    f[i].value = options[i].second == 'J' ? 1.0f : 0.0f;
   }
-  ui::RunInputForm(core::LanguageText(kMsgOptionsTitle, 20), f, 2);
+  const std::pair<int16_t, float> sizes[] = {{kMsgWidthMm, p.ImageWidth}, {kMsgHeightMm, p.ImageHeight}};
+  for (size_t i = 0; i < 2; ++i) {
+    ui::TFormField& field = f[2 + i];
+    field.label = core::LanguageText(sizes[i].first, 29);
+    field.width = 8;
+    field.decimals = 2;
+    field.minimum = kLeastPictureSize;
+    field.maximum = kLargestPictureSize;
+    field.value = std::isfinite(sizes[i].second) ? sizes[i].second : 1.0f;
+  }
+  ui::RunInputForm(core::LanguageText(kMsgOptionsTitle, 20), f, 4);
   const ui::TFormField& result = f[ui::kFormRecords - 1];
   if (result.decimals == kFormCancelled || result.width != 1) return;
   p.MirrorZOnImport = f[0].value == 1.0f ? 'J' : 'N';
   p.SmoothOnImport = f[1].value == 1.0f ? 'J' : 'N';
+  p.ImageWidth = f[2].value;
+  p.ImageHeight = f[3].value;
   core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
 }
 

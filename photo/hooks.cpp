@@ -6,6 +6,7 @@
 #include "photo/command_loop.hpp"
 #include "photo/product_services.hpp"
 #include "photo/volume_view.hpp"
+#include "relief/relief_filter_menu.hpp"
 #include "relief/relief_filters.hpp"
 #include "relief/relief_limits.hpp"
 #include "relief/relief_mirror.hpp"
@@ -19,6 +20,7 @@ void InstallHooks() {
   ProductServices.PreviewPathMaterialRemoval = PreviewPathMaterialRemoval;
   ProductServices.SaveToolLibraryFile = drawing::SaveToolLibraryFile;
   ProductServices.LoadToolLibraryFile = drawing::LoadToolLibraryFile;
+  ProductServices.ReliefFilterMenu = relief::ReliefFilterMenu;
   ProductServices.ReliefMirrorRotateMenu = relief::ReliefMirrorRotateMenu;
   ProductServices.ReliefScaleMenu = [](int16_t option) { relief::ReliefScaleMenu(option != 0); };
   ProductServices.ReliefLimitsMenu = [](int16_t option) { relief::ReliefLimitsMenu(option != 0); };

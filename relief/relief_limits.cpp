@@ -21,6 +21,7 @@
 #include "relief/relief_header.hpp"
 #include "relief/relief_level_dialog.hpp"
 #include "relief/relief_measure.hpp"
+#include "relief/relief_menus.hpp"
 #include "relief/relief_stream.hpp"
 #include "ui/buttons.hpp"
 #include "ui/choice_menu.hpp"
@@ -46,15 +47,9 @@ constexpr int16_t kBorderColumns = 56, kBorderRows = 10;  // 448 pixels wide
 constexpr uint8_t kFormCancelled = 3;
 constexpr uint8_t kBorderOk = 8, kBorderCancel = 3;
 
-struct TMenuEntry {
-  uint16_t text;
-  const char* picture;
-  const char* journal;
-};
-constexpr TMenuEntry kEntries[] = {{1211, "Auszug", "Auszug XY"},
-                                   {1212, "RandAdd", "Rand addieren"},
-                                   {1213, "GrenzeOben", "Grenze Oben"},
-                                   {1214, "GrenzeUnten", "Grenze Unten"}};
+constexpr TReliefMenuLine kEntries[] = {
+    {1211, "Auszug"}, {1212, "RandAdd"}, {1213, "GrenzeOben"}, {1214, "GrenzeUnten"}};
+constexpr const char* kJournalNames[] = {"Auszug XY", "Rand addieren", "Grenze Oben", "Grenze Unten"};
 
 std::string Text(uint16_t n, int width = -39) { return core::LanguageText(n, int16_t(width)); }
 
@@ -197,34 +192,16 @@ void ReplaceReliefWorkHeader(const core::TReliefHeader& header) {
 // ---- The limits menu ----------------------------------------------------------------------
 
 void ReliefLimitsMenu(bool option) {
-  if (!WorkReliefHasData()) {
-    core::ShowErrorText(kTextNoData);
-    return;
-  }
-  static ui::TChoiceNoteLines notes;  // the menu points at them while it runs
-  notes = {};
-  notes[0] = Text(kTextNote1), notes[1] = Text(kTextNote2);
-  ui::TChoiceMenu menu;
-  ui::ClearChoiceMenu(menu);
-  menu.x = core::MouseX, menu.y = int16_t(core::MouseY - 32);
-  menu.title = Text(kTextTitle);
-  menu.pictureName = "ReliefGrenzen", menu.pictureWidth = 40, menu.pictureHeight = 40;
-  menu.noteLines = &notes;
-  for (size_t i = 0; i < std::size(kEntries); ++i) {
-    menu.entries[i] = Text(kEntries[i].text);
-    menu.pictureKeys[i] = kEntries[i].picture;
-  }
-  menu.selection = 1;
-  ui::RunChoiceMenu(menu);
-  const int16_t choice = menu.selection;
-  if (choice < 1 || choice > 4) return;
+  const int16_t choice =
+      RunReliefOperationMenu({kTextTitle, kTextNote1, kTextNote2, "ReliefGrenzen", 40, 40}, kEntries);
+  if (choice == 0) return;
   switch (choice) {
     case 1: ExtractReliefPart(); break;
     case 2: AddBorderCommand(option); break;
     case 3: CutReliefAtLevel(0); break;
     default: CutReliefAtLevel(1); break;
   }
-  core::LogFileError(core::CommandCode, core::TimeText() + " " + kEntries[size_t(choice - 1)].journal);
+  core::LogFileError(core::CommandCode, core::TimeText() + " " + kJournalNames[size_t(choice - 1)]);
 }
 
 TCellRect ExtractCellRectOfBox(const core::TReliefHeader& h, const core::TBox2D& box) {

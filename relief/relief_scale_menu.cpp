@@ -14,6 +14,7 @@
 #include "core/work_backup.hpp"
 #include "relief/new_relief.hpp"
 #include "relief/relief_files.hpp"
+#include "relief/relief_menus.hpp"
 #include "relief/relief_filters.hpp"
 #include "relief/relief_header.hpp"
 #include "relief/relief_rows.hpp"
@@ -43,11 +44,7 @@ constexpr int16_t kDialogWidth = 384, kDialogHeight = 128;
 constexpr int16_t kWhite = 261, kBlack = 274, kPanelGrey = 260;
 constexpr uint8_t kFormCancelled = 3;
 
-struct TMenuEntry {
-  uint16_t text;
-  const char* picture;
-};
-constexpr TMenuEntry kEntries[] = {{1216, "SkalierProz"}, {1754, "VerzerrenXYZ"}, {1218, "Reduzieren"},
+constexpr TReliefMenuLine kEntries[] = {{1216, "SkalierProz"}, {1754, "VerzerrenXYZ"}, {1218, "Reduzieren"},
                                    {2146, "Reduzieren"},  {1219, "Stufen"},       {1975, "AuflVerdopp"}};
 
 std::string Text(uint16_t n) { return core::LanguageText(n, -39); }
@@ -79,26 +76,7 @@ void Reduce(float factor) {
 // ---- The menu ---------------------------------------------------------------------------
 
 void ReliefScaleMenu(bool option) {
-  if (!WorkReliefHasData()) {
-    core::ShowErrorText(kTextNoData);
-    return;
-  }
-  static ui::TChoiceNoteLines notes;  // the menu points at them while it runs
-  notes = {};
-  notes[0] = Text(kTextNote1), notes[1] = Text(kTextNote2);
-  ui::TChoiceMenu menu;
-  ui::ClearChoiceMenu(menu);
-  menu.x = core::MouseX, menu.y = int16_t(core::MouseY - 32);
-  menu.title = Text(kTextTitle);
-  menu.pictureName = "ReliefSkalieren", menu.pictureWidth = 50, menu.pictureHeight = 40;
-  menu.noteLines = &notes;
-  for (size_t i = 0; i < std::size(kEntries); ++i) {
-    menu.entries[i] = Text(kEntries[i].text);
-    menu.pictureKeys[i] = kEntries[i].picture;
-  }
-  menu.selection = 1;
-  ui::RunChoiceMenu(menu);
-  switch (menu.selection) {
+  switch (RunReliefOperationMenu({kTextTitle, kTextNote1, kTextNote2, "ReliefSkalieren", 50, 40}, kEntries)) {
     case 1: ScaleReliefCommand(kScalePercent, option, true); break;
     case 2: ScaleReliefCommand(kScaleMillimetres, option, true); break;
     case 3: ReduceByPercentCommand(); break;

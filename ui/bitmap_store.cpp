@@ -786,6 +786,30 @@ void DrawBorderPicture(TSketch& k) {
   Arrow(k, 1, 0, kBlue, 1.2, 172, 58);
 }
 
+// A ball cutter riding over a relief: the filter that keeps only what the
+// cutter can cut.
+void DrawCutterOverRelief(TSketch& k) {
+  k.Shape({{0, 15}, {0, 11}, {5, 8}, {7, 12}, {9, 12}, {11, 9}, {16, 11}, {16, 15}}, kGrey);
+  k.Shape({{7, 12}, {9, 12}, {8, 9}}, kRed);  // the hollow the cutter cannot reach, filled
+  k.Box(6, 0, 9, 4, kDark);
+  k.Disc(7.5, 5.5, 2.5, kBlue);
+}
+
+// The correction filter in section: a relief line with a narrow hollow,
+// which is filled, and a wide one, which the ball cutter reaches and which
+// stays.
+void DrawCorrectionSection(TSketch& k) {
+  const std::vector<TDot> relief = {{0, 79},  {0, 40},  {40, 40}, {46, 70}, {52, 40}, {100, 40},
+                                    {108, 66}, {150, 66}, {158, 40}, {180, 40}, {180, 79}};
+  k.Shape(relief, kGrey);
+  k.Shape({{40, 40}, {46, 70}, {52, 40}}, kRed);
+  k.Box(124, 4, 133, 40, kDark);
+  k.Disc(128.5, 54, 12, kBlue);
+  k.Line(0, 40, 40, 40, kBlack), k.Line(52, 40, 100, 40, kBlack), k.Line(158, 40, 179, 40, kBlack);
+  k.Line(100, 40, 108, 66, kBlack), k.Line(108, 66, 150, 66, kBlack), k.Line(150, 66, 158, 40, kBlack);
+  k.Line(40, 40, 52, 40, kRed);
+}
+
 struct TPictureRecipe {
   const char* keyword;
   int16_t width, height;
@@ -908,6 +932,8 @@ const std::vector<TPictureRecipe>& Recipes() {
       {"ReliefGrenzen", 40, 40, DrawReliefLimits},
       {"GrenzeOben", 16, 16, DrawLimitAbove},
       {"RelRandBild", 192, 63, DrawBorderPicture},
+      {"STL3DSystems", 16, 16, DrawCutterOverRelief},
+      {"RelKorrFilter", 180, 80, DrawCorrectionSection},
   };
   return recipes;
 }

@@ -104,6 +104,8 @@ void ProgressPulse() {
   core::SetCopyMode();
 }
 
+int32_t ProgressBarTotal() { return gTotal; }
+
 void ResetProgressBarState() {
   gTotal = 1;
   gBarLeft = gBarBottom = gDrawnX = 0;

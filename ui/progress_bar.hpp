@@ -16,6 +16,9 @@ void ProgressStepPlain(int32_t done);
 // Moves a thin XOR marker through the bar: for work of unknown length.
 void ProgressPulse();
 
+// The total of the last ProgressStart (1 for a total of 0 or less).
+int32_t ProgressBarTotal();
+
 void ResetProgressBarState();
 
 }  // namespace ui

@@ -35,14 +35,15 @@ void MakePicture(const fs::path& name) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
-// Import (the picture 15 mm wide in the size dialog), filter and mirror
-// (not there yet: their message), the method chooser's point raster with
-// the factory values.
+// Import (the picture 15 mm wide in the size dialog), the filter and mirror
+// menus opened and closed with the right button, the method chooser's point
+// raster with the factory values.
 std::string WizardToTheRaster(const fs::path& picture) {
   return "wait 2500\nclick " + std::to_string(kWizardX) + " " + std::to_string(WizardY(1)) + "\nfile-dialog " +
          picture.string() +
          "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) + "wait 1000\n" +
-         Click(kWizardX, WizardY(2)) + "answer ok\n" + Click(kWizardX, WizardY(3)) + "answer ok\n" +
+         Click(kWizardX, WizardY(2)) + "wait 500\n" + Click(600, 400, " right") + Click(kWizardX, WizardY(3)) +
+         "wait 500\n" + Click(600, 400, " right") +
          Click(kWizardX, WizardY(4)) + "wait 500\n" + Click(kMenuX, 251) + "wait 500\n" + Click(kMenuX, 409) +
          "wait 2000\n";
 }
@@ -123,7 +124,7 @@ TEST_F(ProgramRun, PhotoWizardFromAPictureToDinIso) {
                               ExportDinIso(WizardY(5), program_ / "JOB.TXT") + "wait 500\nclose\nanswer yes\n",
                           "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_EQ(Count(r.stderrText, "message box answered ok: Holvane: Noch nicht verf"), 2) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "message box answered ok: Holvane: Noch nicht verf"), 0) << r.stderrText;
 
   // The point raster of the stripes: its records as the golden list.
   const std::string got = Lines(test_support::ReadFileBytes((program_ / "WLayer0.TMP").string()));
@@ -170,7 +171,7 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
       line(0, right) + line(1, right) +                     // both wizards, closed again
       "click " + std::to_string(kMenuX) + " " + std::to_string(MenuY(2)) + "\nfile-dialog " + picture.string() +
       "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) +
-      line(3, "answer ok\n") + line(4, "answer ok\n") + line(5, "answer ok\n") +
+      line(3, "wait 500\n" + right) + line(4, "wait 500\n" + right) + line(5, "answer ok\n") +  // filter, mirror menus
       line(6, "wait 500\n" + Click(kMenuX, 409) + "wait 1500\n") +  // point raster: OK
       line(7, "wait 500\n" + Click(kMenuX, 493) + "wait 1500\n") +  // dither: OK
       line(8, "answer ok\n") + line(9, "answer ok\n") + line(10, right) +
@@ -178,7 +179,7 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
       // the box; the options form.
       "click " + std::to_string(kMenuX) + " " + std::to_string(MenuY(11)) + "\nfile-dialog\nanswer ok\n" +
       line(12, "key Esc\nwait 500\n") +
-      line(13, "answer ok\n") + line(14, "answer ok\n") + line(15, "answer ok\n") +
+      line(13, "wait 500\n" + right) + line(14, "wait 500\n" + right) + line(15, "answer ok\n") +  // scale, limits
       line(16, right) + line(17, right) + line(18, right) + line(19) + line(20) +
       line(21, "shot " + infoShot.string() + "\n") + line(22, "key Esc\nwait 500\n" + right) + line(23, right) +
       line(24) + line(25, "answer yes\n");
@@ -191,8 +192,8 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
     std::snprintf(head, sizeof head, "#%04d : ", code);
     EXPECT_EQ(Count(journal, head), 1) << code << "\n" << journal;
   }
-  // The not-yet messages of the relief operations and methods, 2357 and 42.
-  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 7) << r.stderrText;
+  // The not-yet messages of the three methods still missing, 2357 and 42.
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 3) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Kein Bild gew"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Keine Daten vorhanden!"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Error: \n"), 0);

@@ -11,9 +11,10 @@ namespace {
 using program_run::ProgramRun;
 using program_run::RunResult;
 
-// At 1024 x 768: the side menu's entries, the size dialog's OK after the
+// At 1024 x 768, once the wizard that opens at the start is closed with the
+// right button: the side menu's entries, the size dialog's OK after the
 // import, and the entries of the menus each command opens at the mouse.
-const std::string kImport = "wait 2500\nfile-dialog " + std::string(HOLVANE_TEST_FIXTURES) +
+const std::string kImport = "wait 2500\nclick 500 400 right\nwait 500\nfile-dialog " + std::string(HOLVANE_TEST_FIXTURES) +
                             "/pictures/gif_grey.gif\nclick 900 110\nwait 3000\nclick 650 319\nwait 1500\n";
 const std::string kMirrorX = "click 900 144\nwait 800\nclick 900 149\nwait 1500\n";
 const std::string kMirrorY = "click 900 144\nwait 800\nclick 900 170\nwait 1500\n";

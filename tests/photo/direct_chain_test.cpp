@@ -188,4 +188,19 @@ TEST_F(DirectChain, AsksForThePictureWhenNoneIsNamed) {
   EXPECT_EQ(Params().ImageFileName.Get(), Path("photo.bmp"));
 }
 
+// The options form sets the two options and the size the picture is
+// engraved at; a cancelled form changes nothing.
+TEST_F(DirectChain, OptionsFormSetsOptionsAndPictureSize) {
+  Start("wait 100\nkey Enter\nkey Enter\ntext 120\nkey Esc\nwait 100000\n");
+  photo::DirectChainOptionsDialog();
+  EXPECT_FLOAT_EQ(Params().ImageWidth, 1.0f);
+  Start("wait 100\ntext j\nkey Enter\ntext n\nkey Enter\ntext 120\nkey Enter\ntext 80.5\nkey Enter\nwait 100000\n");
+  photo::DirectChainOptionsDialog();
+  const core::TPhotoEngravingParams p = Params();
+  EXPECT_EQ(p.MirrorZOnImport, 'J');
+  EXPECT_EQ(p.SmoothOnImport, 'N');
+  EXPECT_FLOAT_EQ(p.ImageWidth, 120.0f);
+  EXPECT_FLOAT_EQ(p.ImageHeight, 80.5f);
+}
+
 }  // namespace
