@@ -157,8 +157,8 @@ fi
 echo "real window: matches the headless pictures, shows the settings warning, idles quietly, ends on SIGTERM"
 
 # The photo wizard's five steps and the result preview in the real window,
-# a picture of each: a JPEG photograph imported 32 mm wide, filter (its
-# message), the mirror menu and mirror in X, the method chooser, the point raster's dialog and its result, the
+# a picture of each: a JPEG photograph imported 32 mm wide, the filter
+# menu, the mirror menu and mirror in X, the method chooser, the point raster's dialog and its result, the
 # export menu and the NC program. HOLVANE_SHOTS names a folder that keeps
 # the pictures (the README's screenshots are these).
 fixture=$(cd "$(dirname "$0")/.." && pwd)/fixtures/pictures/jpeg_baseline.jpg
@@ -173,7 +173,8 @@ click() { printf 'click %s %s%s\nwait 1500\n' "$1" "$2" "${3:-}"; }
   printf 'click 1200 230\nfile-dialog %s\nwait 8000\ntext 32\nwait 1000\nshot %s/1_import.png\nkey Enter\nwait 1000\n' \
     "$fixture" "$shots"
   click 777 334; printf 'wait 1000\n'
-  click 1200 251; printf 'answer ok\nwait 500\nshot %s/2_filter.png\n' "$shots"
+  click 1200 251; printf 'wait 500\nshot %s/2_filter.png\n' "$shots"
+  click 600 400 ' right'                      # the filter menu, closed unused
   click 1200 272; printf 'wait 500\nshot %s/3_mirror.png\n' "$shots"
   click 1180 277                              # mirror in X
   click 1200 293; printf 'wait 500\nshot %s/4_method.png\n' "$shots"

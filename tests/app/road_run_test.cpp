@@ -158,8 +158,8 @@ class RoadRun : public ProgramRun {
 };
 
 // The wizard opened from the side menu, its five steps on the photograph:
-// the picture 32 mm wide, filter (not there yet: its message), mirror in
-// X, the point raster with a pitch of 0.5 mm, the NC program.
+// the picture 32 mm wide, the filter menu (closed unused), mirror in X,
+// the point raster with a pitch of 0.5 mm, the NC program.
 TEST_F(RoadRun, WizardFromAJpegPhotographToDinIso) {
   StartOnce();
   const fs::path picture = root_ / "photo.jpg";
@@ -168,8 +168,8 @@ TEST_F(RoadRun, WizardFromAJpegPhotographToDinIso) {
       kEndStartWizard + Click(1180, MenuY(0)) +                                         // "Foto-Assistent"
       "click 1200 " + std::to_string(WizardY(1)) + "\nfile-dialog " + picture.string() +  // "Bild laden"
       "\nwait 5000\ntext 32\nkey Enter\nwait 300\n" + Click(777, 334) + "wait 1000\n" +
-      Click(1200, WizardY(2)) + "answer ok\n" + Click(1200, WizardY(3)) + "wait 500\n" + Click(1180, 277) +  // mirror X
-      "wait 1000\n" +
+      Click(1200, WizardY(2)) + "wait 500\n" + Click(600, 400, " right") +        // the filter menu, closed
+      Click(1200, WizardY(3)) + "wait 500\n" + Click(1180, 277) + "wait 1000\n" +  // mirror X
       Click(1200, WizardY(4)) + "wait 500\n" + Click(1180, 251) + "wait 500\n" +  // the point raster
       Click(1180, 346) + "wait 300\ntext 0.5\nkey Enter\nwait 500\n" + Click(1180, 409) +     // pitch 0.5 mm, OK
       "wait 5000\n" + Click(1200, WizardY(5)) + ExportDinIso(WizardY(5), program_ / "JOB.TXT") + kExit;
