@@ -6,7 +6,8 @@
 #    SIGTERM while the box waits ends the program within two seconds, the
 #    settings saved;
 # 3. a form with its drop-down list open, left alone for ten seconds, costs
-#    next to no processor time, and shows what the headless run draws.
+#    next to no processor time, and shows what the headless run draws;
+# 4. the photo wizard's five steps and the result preview, a picture of each.
 set -u
 prog=${1:?program folder}
 work=$(mktemp -d)
@@ -154,3 +155,55 @@ if [ $failed -ne 0 ]; then
   exit 1
 fi
 echo "real window: matches the headless pictures, shows the settings warning, idles quietly, ends on SIGTERM"
+
+# The photo wizard's five steps and the result preview in the real window,
+# a picture of each: a JPEG photograph imported 32 mm wide, the filter
+# menu, the mirror menu and mirror in X, the method chooser, the point raster's dialog and its result, the
+# export menu and the NC program. HOLVANE_SHOTS names a folder that keeps
+# the pictures (the README's screenshots are these).
+fixture=$(cd "$(dirname "$0")/.." && pwd)/fixtures/pictures/jpeg_baseline.jpg
+fresh_copy "$work/walk"
+shots=$work/shots
+mkdir -p "$shots"
+# The clock of a window is the real one, and a loaded machine is slow:
+# generous waits.
+click() { printf 'click %s %s%s\nwait 1500\n' "$1" "$2" "${3:-}"; }
+{
+  printf 'wait 8000\nshot %s/0_wizard.png\n' "$shots"
+  printf 'click 1200 230\nfile-dialog %s\nwait 8000\ntext 32\nwait 1000\nshot %s/1_import.png\nkey Enter\nwait 1000\n' \
+    "$fixture" "$shots"
+  click 777 334; printf 'wait 1000\n'
+  click 1200 251; printf 'wait 500\nshot %s/2_filter.png\n' "$shots"
+  click 600 400 ' right'                      # the filter menu, closed unused
+  click 1200 272; printf 'wait 500\nshot %s/3_mirror.png\n' "$shots"
+  click 1180 277                              # mirror in X
+  click 1200 293; printf 'wait 500\nshot %s/4_method.png\n' "$shots"
+  click 1180 251; printf 'wait 500\nshot %s/4_raster.png\n' "$shots"
+  click 1180 409; printf 'wait 3000\nshot %s/4_result.png\n' "$shots"
+  click 1200 314; printf 'wait 500\nshot %s/5_export.png\n' "$shots"
+  # The export menu's first entry, the latest export "DIN/ISO", asks for the file.
+  printf 'click 1190 316\nfile-dialog %s\nwait 3000\n' "$work/walk/JOB.TXT"
+  click 600 400 ' right'; printf 'wait 500\nshot %s/5_done.png\nclose\nanswer yes\n' "$shots"
+} > "$work/walk.script"
+cat > "$work/run_walk.sh" <<INNER
+#!/bin/bash
+unset HOLVANE_HEADLESS
+HOLVANE_SIZE=1280x800 HOLVANE_SCRIPT="$work/walk.script" SDL_AUDIODRIVER=dummy "$work/walk/holvane" 2>"$work/walk.err" </dev/null
+echo \$? > "$work/walk.rc"
+INNER
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/run_walk.sh"
+walk_rc=$(cat "$work/walk.rc" 2>/dev/null || echo missing)
+if [ "$walk_rc" != 0 ] || [ ! -s "$work/walk/JOB.TXT" ]; then
+  echo "wizard walk in the real window: exit code $walk_rc, NC program $(ls "$work/walk/JOB.TXT" 2>&1)"
+  cat "$work/walk.err"; exit 1
+fi
+previous=""
+for shot in 0_wizard 1_import 2_filter 3_mirror 4_method 4_raster 4_result 5_export 5_done; do
+  if [ ! -s "$shots/$shot.png" ]; then echo "wizard walk: no picture $shot"; exit 1; fi
+  if [ -n "$previous" ] && [ "$(compare -metric AE "$shots/$shot.png" "$shots/$previous.png" null: 2>&1)" = 0 ]; then
+    echo "wizard walk: $shot shows nothing new after $previous"; exit 1
+  fi
+  previous=$shot
+done
+if [ -n "${HOLVANE_SHOTS:-}" ]; then mkdir -p "$HOLVANE_SHOTS" && cp "$shots"/*.png "$HOLVANE_SHOTS"/; fi
+echo "wizard walk in the real window: nine pictures, NC program written"

@@ -1,0 +1,166 @@
+#!/bin/bash
+# The whole road from a picture to an NC program, timed: our program
+# headless from the Release build (point raster pattern 1, then the 4 x 4
+# dither, each a fresh process in a fresh copy of the program folder) and
+# LinuxCNC's image-to-gcode on the same picture with the same job: 0.1 mm
+# per pixel, a 90-degree V cutter of 3 mm, 1 mm deep, 0.5 mm between rows
+# or points. rs274 checks every program in the same run.
+#
+#     bench/road.sh [PICTURE]
+#
+# PICTURE: any picture ImageMagick reads (default: a 2000 x 2000 grey
+# picture made from ImageMagick's built-in photograph "rose:"). The last
+# line reads
+#     road: ours S s M MB; image-to-gcode S s M MB; ratio Rx
+# for pattern 1 (wall-clock seconds, each process's peak resident size),
+# the dither road's figures on the line above.
+#
+# Our job in the program's own terms: the picture 0.1 mm per pixel wide in
+# the size dialog; pattern 1 with a pitch of 0.5 mm (a 90-degree tool of
+# tip 0.05 mm: its depth follows from the pitch, at most 0.25 mm); the
+# dither 16 points with depth 1 mm and density -0.5 (sub-step 0.525 mm,
+# the nearest the dialog allows to 0.5 mm). HOLVANE_BUILD names another
+# build folder (default build/); HOLVANE_ROAD_KEEP=1 keeps the work folder.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${HOLVANE_BUILD:-$top/build}
+program=$build/holvane
+for tool in /usr/bin/time /usr/bin/convert /usr/bin/identify rs274 /usr/bin/image-to-gcode; do
+  command -v "$tool" >/dev/null || { echo "road: $tool missing (tools/setup_packages.sh installs it)" >&2; exit 2; }
+done
+[ -x "$program/holvane" ] || { echo "road: no program in $program: build Release first (tools/run.sh)" >&2; exit 2; }
+
+base=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
+work=$(mktemp -d "$base/holvane_road_XXXXXX")
+# HOLVANE_ROAD_KEEP=1 keeps the folder (scripts, programs, logs) for a look.
+if [ -n "${HOLVANE_ROAD_KEEP:-}" ]; then echo "road: work folder $work" >&2; else trap 'rm -rf "$work"' EXIT; fi
+
+# The picture: a grey 8-bit JPEG for both roads (our import reads BMP, GIF,
+# JPEG, PCX and TIFF; image-to-gcode reads whatever PIL reads).
+picture=$work/road.jpg
+if [ $# -ge 1 ]; then
+  /usr/bin/convert "$1[0]" -colorspace gray -depth 8 -quality 95 "$picture"
+else
+  /usr/bin/convert rose: -filter Lanczos -resize '2000x2000!' -colorspace gray -depth 8 -quality 95 "$picture"
+fi
+width_px=$(/usr/bin/identify -format %w "$picture")
+height_px=$(/usr/bin/identify -format %h "$picture")
+width_mm=$(awk -v w="$width_px" 'BEGIN { printf "%g", w * 0.1 }')
+echo "picture: ${width_px}x${height_px} pixels, ${width_mm} mm wide"
+
+# ---- Our road -----------------------------------------------------------------------
+# The scripted user at 1280 x 800 with the German menus: the wizard closed,
+# the picture imported from the side menu ("Bild importieren") at its width
+# in mm, the method's dialog with the job's values and OK, the tool path
+# exported as "DIN/ISO" to the file the file dialog names, then the exit
+# question.
+# A long piece of work polls for input (for Esc) as it goes, and each poll
+# spends the clock of a wait: steps after it wait long enough that they
+# arrive when the program is idle again (idle, the clock runs fast).
+busy=60000
+menu_x=1180
+menu_y() { echo $((76 + 17 * $1)); }
+entry_y() { echo $((241 + 21 * $1)); }  # entries of the raster and dither dialogs
+click() { printf 'click %s %s%s\nwait 500\n' "$1" "$2" "${3:-}"; }
+value() { click "$menu_x" "$(entry_y "$1")"; printf 'wait 300\ntext %s\nkey Enter\nwait 500\n' "$2"; }
+
+import_steps() {
+  printf 'wait 2500\n'
+  click 1200 398                              # the wizard's "Beenden"
+  printf 'click %s %s\nfile-dialog %s\n' "$menu_x" "$(menu_y 2)" "$picture"
+  printf 'wait %s\ntext %s\nkey Enter\nwait 300\n' "$busy" "$width_mm"
+  click 777 334                               # the size dialog's OK
+  printf 'wait 1000\n'
+}
+export_steps() {
+  click "$menu_x" "$(menu_y 10)"              # "Exportieren"
+  printf 'wait 500\n'
+  # The export menu's first entry, the latest export "DIN/ISO", asks for the file.
+  printf 'click 1190 %s\nfile-dialog %s\nwait %s\n' $(($(menu_y 10) + 2)) "$nc_file" "$busy"
+  click 600 400 ' right'
+  printf 'close\nanswer yes\n'
+}
+raster_script() {
+  import_steps
+  click "$menu_x" "$(menu_y 6)"               # "Punktraster"
+  printf 'wait 500\n'
+  value 5 0.5                                 # pitch
+  click "$menu_x" "$(entry_y 8)"              # OK
+  printf 'wait %s\n' "$busy"
+  export_steps
+}
+dither_script() {
+  import_steps
+  click "$menu_x" "$(menu_y 7)"               # "Dithern"
+  printf 'wait 500\n'
+  value 4 1                                   # depth
+  value 5 -0.5                                # density
+  click "$menu_x" "$(entry_y 12)"             # OK
+  printf 'wait %s\n' "$busy"
+  export_steps
+}
+
+# A fresh copy of the program folder without what earlier runs left.
+fresh_program() {
+  local dir=$1
+  cp -r "$program" "$dir"
+  rm -f "$dir"/MENUREC.TXT "$dir"/TRUV*.PAR "$dir"/*.TMP "$dir"/*.BAK "$dir"/*.TMR "$dir"/*.TAP
+  for pair in TRUVMDE.TXT:TRUV.TXT TRUV_DE.TX0:TRUV.TX0 V4HELPDE.TXT:V4HELP.TXT; do
+    [ -f "$dir/${pair%%:*}" ] && cp "$dir/${pair%%:*}" "$dir/${pair##*:}"
+  done
+  return 0
+}
+
+# rs274 judges a program: its exit code and the moves it reports.
+printf 'T1 P1 Z0 D3 ;V-bit\n' > "$work/tool.tbl"
+judge() {
+  local nc=$1 canon=$2
+  if ! HOME="$work" rs274 -g -t "$work/tool.tbl" "$nc" "$canon" </dev/null >"$canon.log" 2>&1; then
+    echo "road: rs274 refuses $nc" >&2
+    tail -5 "$canon.log" >&2
+    return 1
+  fi
+  grep -c STRAIGHT_FEED "$canon" || true
+}
+
+# Runs one road; prints "seconds megabytes".
+run_ours() {
+  local name=$1 dir=$work/$1
+  fresh_program "$dir"
+  nc_file=$dir/ROAD.TXT
+  "${name}_script" > "$work/$name.script"
+  local status=0
+  (cd "$work" && HOLVANE_HEADLESS=1 HOLVANE_SCRIPT="$work/$name.script" HOLVANE_SIZE=1280x800 \
+     LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= /usr/bin/time -f '%e %M' -o "$work/$name.time" \
+     "$dir/holvane" </dev/null 2>"$work/$name.err") || status=$?
+  if [ "$status" -ne 0 ] || [ ! -s "$nc_file" ]; then
+    echo "road: our $name road failed (exit $status)" >&2
+    tail -20 "$work/$name.err" >&2
+    exit 1
+  fi
+  local feeds
+  feeds=$(judge "$nc_file" "$work/$name.canon") || exit 1
+  echo "ours, $name: $(wc -l < "$nc_file") lines, rs274 accepts ($feeds feed moves)" >&2
+  awk '{ printf "%.2f %.0f\n", $1, $2 / 1024 }' "$work/$name.time"
+}
+
+dither=$(run_ours dither)
+raster=$(run_ours raster)
+
+# ---- image-to-gcode -------------------------------------------------------------------
+/usr/bin/time -f '%e %M' -o "$work/i2g.time" \
+  /usr/bin/python3 "$top/bench/image_to_gcode.py" "$picture" 0.1 1 0.5 3 >"$work/i2g.ngc" 2>"$work/i2g.err" ||
+  { echo "road: image-to-gcode failed" >&2; tail -20 "$work/i2g.err" >&2; exit 1; }
+feeds=$(judge "$work/i2g.ngc" "$work/i2g.canon") || exit 1
+echo "image-to-gcode: $(wc -l < "$work/i2g.ngc") lines, rs274 accepts ($feeds feed moves)" >&2
+theirs=$(awk '{ printf "%.2f %.0f\n", $1, $2 / 1024 }' "$work/i2g.time")
+
+line() {
+  read -r s m <<<"$1"
+  read -r ts tm <<<"$theirs"
+  awk -v s="$s" -v m="$m" -v ts="$ts" -v tm="$tm" -v label="$2" \
+    'BEGIN { printf "%s: ours %.2f s %d MB; image-to-gcode %.2f s %d MB; ratio %.0fx\n", label, s, m, ts, tm, ts / (s > 0.005 ? s : 0.005) }'
+}
+line "$dither" "road, 4x4 dither"
+line "$raster" "road"
