@@ -9,6 +9,7 @@
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
 #include "core/param_records.hpp"
+#include "core/path_files.hpp"
 #include "core/program_folders.hpp"
 #include "core/work_area.hpp"
 #include "drawing/layer_passes.hpp"
@@ -38,6 +39,7 @@ constexpr int16_t kMsgWidthMm = 1742, kMsgHeightMm = 1743;
 constexpr float kLeastPictureSize = 0.01f, kLargestPictureSize = 9999.0f;  // mm
 constexpr uint8_t kModeReliefView = 7, kModeDrawingWithToolPaths = 4;
 constexpr uint8_t kFormCancelled = 3;
+constexpr int32_t kRasterHeadRecords = 12;  // the box and the tool, before the first point
 // Where the relief from before the chain waits while the chain's own
 // steps use "RELAR0.BAK" as their undo copy.
 constexpr const char* kChainBackupName = "RELAR0.CHN";
@@ -134,7 +136,15 @@ int16_t PrepareRelief(const core::TPhotoEngravingParams& p) {
 }
 
 int16_t RasterAndExport(const core::TPhotoEngravingParams& p) {
-  if (RasterCutGenerate(drawing::ToolPathLayerFileName(0), p) != TRasterStatus::Complete) return kChainStepFailed;
+  const std::string layer = drawing::ToolPathLayerFileName(0);
+  if (RasterCutGenerate(layer, p) != TRasterStatus::Complete) return kChainStepFailed;
+  // A picture of one colour passes the range check when its reader writes a
+  // fixed range (PCX); its raster then holds no point, and an empty program
+  // must not take the place of the last one.
+  if (core::RecordCountOfFile(layer) <= kRasterHeadRecords) {
+    core::ShowErrorBox(core::LanguageText(kMsgFlatPicture, -39));
+    return kChainFlatPicture;
+  }
   drawing::CollectToolPathLayers(ToolPathSelectionFile(), drawing::kCollectToolPaths);
   if (ExportHooks.ExportDinIsoAutomatic == nullptr) {
     ShowNotYetAvailable();

@@ -183,6 +183,9 @@ TEST_F(DirectChain, NoPictureAndFlatPictureSayWhy) {
 TEST_F(DirectChain, AsksForThePictureWhenNoneIsNamed) {
   Write("photo.bmp", GreyBmp(101, 51, [](int x, int) { return uint8_t(x * 255 / 100); }));
   Start("file-dialog " + Path("photo.bmp") + "\nwait 100000000\n");
+  core::TPhotoEngravingParams p = Params();
+  p.ImageWidth = 100.0f, p.ImageHeight = 50.0f;
+  core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
   EXPECT_TRUE(photo::DirectImageToNc());
   EXPECT_EQ(gExports, 1);
   EXPECT_EQ(Params().ImageFileName.Get(), Path("photo.bmp"));
@@ -201,6 +204,20 @@ TEST_F(DirectChain, OptionsFormSetsOptionsAndPictureSize) {
   EXPECT_EQ(p.SmoothOnImport, 'N');
   EXPECT_FLOAT_EQ(p.ImageWidth, 120.0f);
   EXPECT_FLOAT_EQ(p.ImageHeight, 80.5f);
+}
+
+// A PCX picture of one colour: its reader gives it a fixed range, so only
+// the empty raster shows it; the chain says so and exports nothing.
+TEST_F(DirectChain, OneColourPcxExportsNothing) {
+  ASSERT_EQ(std::system(("convert -size 30x20 xc:gray50 -type Grayscale PCX:" + Path("flat.pcx")).c_str()), 0);
+  Start("answer ok\nwait 100000000\n");
+  Picture("flat.pcx", 29.0f, 19.0f);
+  ObserveBoxes();
+  EXPECT_FALSE(photo::DirectImageToNc());
+  EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainFlatPicture);
+  EXPECT_EQ(gExports, 0);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0].rfind("Text 2359", 0), 0u);
 }
 
 }  // namespace
