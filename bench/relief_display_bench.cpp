@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/main_window.hpp"
@@ -33,41 +34,17 @@ int16_t Height(double u, double v) {
   return int16_t(500 + 250 * std::sin(u * 17.0) + 250 * std::cos(v * 11.0 + u * 3.0));
 }
 
-std::string WorkFolder() {
-  static const std::string folder = [] {
-    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm/" : "/tmp/";
-    std::string tmpl = base + "holvane_relief_bench_XXXXXX";
-    std::string made = std::string(mkdtemp(tmpl.data())) + "/";
-    std::atexit([] { std::filesystem::remove_all(core::WorkFolder); });
-    return made;
-  }();
-  return folder;
-}
 
 void WriteWorkRelief(int32_t columns, int32_t rows) {
-  core::TReliefHeader h{};
-  relief::InitReliefHeader(h, rows, columns, 0, 1000, 0.05f, 0.05f, 0.001f, 0, 0, 0, "bench");
-  std::FILE* f = std::fopen((core::WorkFolder + relief::kDefaultReliefWorkName).c_str(), "wb");
-  std::fwrite(&h, sizeof h, 1, f);
-  std::vector<int16_t> row(static_cast<size_t>(columns));
-  for (int32_t r = 0; r < rows; ++r) {
-    for (int32_t c = 0; c < columns; ++c) row[size_t(c)] = Height(double(c) / columns, double(r) / rows);
-    std::fwrite(row.data(), 2, row.size(), f);
-  }
-  std::fclose(f);
+  bench_support::WriteRelief(relief::kDefaultReliefWorkName, rows, columns, 1000, 0.05f, 0.001f,
+                             [&](int32_t r, int32_t c) { return Height(double(c) / columns, double(r) / rows); });
 }
 
 void SetUpScreen() {
   static bool done = false;
   if (done) return;
   done = true;
-  platform::SetHost(platform::CreateHeadlessBackend(1920, 1080, "wait 2000000000\n"));
-  core::ResetMainWindowState();
-  core::ResetBaseDrawingState();
-  core::AcquireScreenDC();
-  core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
-  core::ViewWindow = {1, 0, 0, 1919, 1079};
-  core::WorkFolder = WorkFolder();
+  bench_support::SetUpHeadlessScreen("relief_bench");
 }
 
 relief::TReliefGrid LandscapeGrid(int32_t columns, int32_t rows) {

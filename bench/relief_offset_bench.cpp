@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
 #include "core/main_window.hpp"
@@ -42,16 +43,6 @@ constexpr const char* kTarget = "OFFDST.TMR";
 const relief::TCutterShape kBall{0, 0, 3, 3};
 const relief::TCutterShape kVee{0, 45, 0, 3};
 
-std::string WorkFolder() {
-  static const std::string folder = [] {
-    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm/" : "/tmp/";
-    std::string tmpl = base + "holvane_offset_bench_XXXXXX";
-    std::string made = std::string(mkdtemp(tmpl.data())) + "/";
-    std::atexit([] { std::filesystem::remove_all(core::WorkFolder); });
-    return made;
-  }();
-  return folder;
-}
 
 // A relief as a grey picture gives it: a smooth landscape over 3 mm, raised
 // plates and discs with sharp 2 mm edges, and a grain of a grey step or two.
@@ -66,30 +57,18 @@ int16_t PhotoHeight(int32_t r, int32_t c, std::mt19937& rng) {
 }
 
 void WriteRelief(const char* name, bool noise) {
-  core::TReliefHeader h{};
-  relief::InitReliefHeader(h, kRows, kColumns, 0, kRawTop, kStep, kStep, kSpan / kRawTop, 0, 0, 0, "bench");
-  std::FILE* f = std::fopen((core::WorkFolder + name).c_str(), "wb");
-  std::fwrite(&h, sizeof h, 1, f);
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> any(0, kRawTop);
-  std::vector<int16_t> row(static_cast<size_t>(kColumns));
-  for (int32_t r = 0; r < kRows; ++r) {
-    for (int32_t c = 0; c < kColumns; ++c) row[size_t(c)] = noise ? int16_t(any(rng)) : PhotoHeight(r, c, rng);
-    std::fwrite(row.data(), 2, row.size(), f);
-  }
-  std::fclose(f);
+  bench_support::WriteRelief(name, kRows, kColumns, kRawTop, kStep, kSpan / kRawTop, [&](int32_t r, int32_t c) {
+    return noise ? int16_t(any(rng)) : PhotoHeight(r, c, rng);
+  });
 }
 
 void SetUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  platform::SetHost(platform::CreateHeadlessBackend(1920, 1080, "wait 2000000000\n"));
-  core::ResetMainWindowState();
-  core::ResetBaseDrawingState();
-  core::AcquireScreenDC();
-  core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
-  core::WorkFolder = WorkFolder();
+  bench_support::SetUpHeadlessScreen("offset_bench");
   WriteRelief(kSource, false);
   WriteRelief(kNoise, true);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/main_window.hpp"
@@ -39,39 +40,16 @@ int16_t Height(double u, double v) {
   return int16_t(500 + 250 * std::sin(u * 37.0) + 250 * std::cos(v * 23.0 + u * 5.0));
 }
 
-std::string WorkFolder() {
-  static const std::string folder = [] {
-    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm/" : "/tmp/";
-    std::string tmpl = base + "holvane_relief_ops_bench_XXXXXX";
-    std::string made = std::string(mkdtemp(tmpl.data())) + "/";
-    std::atexit([] { std::filesystem::remove_all(core::WorkFolder); });
-    return made;
-  }();
-  return folder;
-}
 
 void SetUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  platform::SetHost(platform::CreateHeadlessBackend(1920, 1080, "wait 2000000000\n"));
-  core::ResetMainWindowState();
-  core::ResetBaseDrawingState();
-  core::AcquireScreenDC();
-  core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
-  core::ViewWindow = {1, 0, 0, 1919, 1079};
-  core::WorkFolder = WorkFolder();
+  bench_support::SetUpHeadlessScreen("relief_ops_bench");
   core::LoadParamDefaults();
-  core::TReliefHeader h{};
-  relief::InitReliefHeader(h, kRows, kColumns, 0, 1000, 0.05f, 0.05f, 0.001f, 0, 0, 0, "bench");
-  std::FILE* f = std::fopen((core::WorkFolder + kSource).c_str(), "wb");
-  std::fwrite(&h, sizeof h, 1, f);
-  std::vector<int16_t> row(static_cast<size_t>(kColumns));
-  for (int32_t r = 0; r < kRows; ++r) {
-    for (int32_t c = 0; c < kColumns; ++c) row[size_t(c)] = Height(double(c) / kColumns, double(r) / kRows);
-    std::fwrite(row.data(), 2, row.size(), f);
-  }
-  std::fclose(f);
+  bench_support::WriteRelief(kSource, kRows, kColumns, 1000, 0.05f, 0.001f, [](int32_t r, int32_t c) {
+    return Height(double(c) / kColumns, double(r) / kRows);
+  });
 }
 
 void Items(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * kColumns * kRows); }
