@@ -20,15 +20,17 @@
 
 namespace bench_support {
 
-// A fresh folder named after tag, the same one for the whole process.
+// A fresh folder named after tag, the same one for the whole process, and
+// removed with everything in it when the process ends.
 inline std::string WorkFolder(const char* tag) {
-  static const std::string folder = [tag] {
+  static std::string folder;
+  if (folder.empty()) {
     std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm/" : "/tmp/";
     std::string tmpl = base + "holvane_" + tag + "_XXXXXX";
-    std::string made = std::string(mkdtemp(tmpl.data())) + "/";
-    std::atexit([] { std::filesystem::remove_all(core::WorkFolder); });
-    return made;
-  }();
+    if (mkdtemp(tmpl.data()) == nullptr) return "/tmp/";
+    folder = tmpl + "/";
+    std::atexit([] { std::filesystem::remove_all(folder); });
+  }
   return folder;
 }
 

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/main_window.hpp"
@@ -90,16 +91,7 @@ class TCountingSink final : public nc::TNcSink {
   static inline int64_t gBytes = 0;
 };
 
-std::string Folder() {
-  static const std::string folder = [] {
-    for (const char* base : {"/dev/shm/", "/tmp/"}) {
-      std::string tmpl = std::string(base) + "holvane_nc_bench_XXXXXX";
-      if (mkdtemp(tmpl.data()) != nullptr) return tmpl + "/";
-    }
-    return std::string("/tmp/");
-  }();
-  return folder;
-}
+std::string Folder() { return bench_support::WorkFolder("nc_bench"); }
 
 // Rows 0.1 mm apart over 200 mm, each a contour start and depth points whose
 // depth follows a picture-like wave.
