@@ -37,23 +37,25 @@ size_t CatalogueLines() {
 }  // namespace
 
 TEST(TextFiles, NumberedTextsAreFortyColumnLines) {
-  const std::string de = ProgramFile("TRUV.TX0");
+  const std::string de = ProgramFile("TRUV_DE.TX0");
   ASSERT_GE(CatalogueLines(), 4025u);
   ASSERT_EQ(de.size(), CatalogueLines() * kLine);
   for (size_t at = 0; at < de.size(); at += kLine) ASSERT_EQ(de.substr(at + 40, 2), "\r\n") << at / kLine;
   EXPECT_EQ(de.substr(420, 42), Padded("Programm beenden?") + "\r\n");
   EXPECT_EQ(de.substr(0, 40), std::string(40, ' '));
   EXPECT_EQ(de.substr(4021 * kLine, 40), Padded("Arbeitsordner nicht beschreibbar!"));
-  EXPECT_EQ(ProgramFile("TRUV_DE.TX0"), de);
   const std::string en = ProgramFile("TRUV_EN.TX0");
   ASSERT_EQ(en.size(), de.size());
   EXPECT_EQ(en.substr(420, 40), Padded("Exit the program?"));
+  // The active set is German as built, the language's set once a run of
+  // the program folder has chosen one.
+  const std::string active = ProgramFile("TRUV.TX0");
+  EXPECT_TRUE(active == de || active == en);
 }
 
 TEST(TextFiles, MenuBlocksCarryCodesInTheirColumns) {
-  const std::string de = ProgramFile("TRUV.TXT");
+  const std::string de = ProgramFile("TRUVMDE.TXT");
   ASSERT_EQ(de.size(), 50232u);
-  EXPECT_EQ(ProgramFile("TRUVMDE.TXT"), de);
   const std::string en = ProgramFile("TRUVMEN.TXT");
   ASSERT_EQ(en.size(), de.size());
   EXPECT_NE(en, de);

@@ -233,7 +233,7 @@ TEST(TextNumbers, EveryRequestedTextExistsInBothLanguages) {
   // The collector must see the requests known to be there, or it checks nothing.
   for (int known : {40, 697, 738, 1042, 2885, 4021, 4022, 2927, 2938, 10, 626, 287, 1013, 6, 7, 29, 2674, 3300})
     EXPECT_TRUE(numbers.count(known)) << "text " << known << " was not collected";
-  for (const char* name : {"TRUV.TX0", "TRUV_EN.TX0"}) {
+  for (const char* name : {"TRUV_DE.TX0", "TRUV_EN.TX0"}) {
     const std::string file = test_support::ReadFile(std::string(HOLVANE_PROGRAM_DIR) + "/" + name);
     ASSERT_FALSE(file.empty()) << name;
     for (int n : numbers) EXPECT_FALSE(TextOf(file, n).empty()) << name << " has no text " << n;

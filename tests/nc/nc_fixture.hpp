@@ -176,7 +176,7 @@ class NcRun : public ::testing::Test {
     core::ProgramFolder = core::WorkFolder = dir_;
     core::EditionCode = 18;
     core::IoErrorCode = 0;
-    ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/TRUV.TX0"));
+    ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/TRUV_DE.TX0"));
     nc::NcDateTimeText = [] { return std::string("05.03.24  14:22:10 h "); };
     ShownErrors().clear();
     nc::ShowNcError = [](uint16_t n) { ShownErrors().push_back(n); };

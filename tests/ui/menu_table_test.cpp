@@ -247,7 +247,7 @@ std::string FileLine(const std::string& file, int block, int line) {
 }
 
 TEST(MenuFiles, BlocksTitlesAndCodesAreWhole) {
-  const std::string de = ProgramFile("TRUV.TXT");
+  const std::string de = ProgramFile("TRUVMDE.TXT");
   const std::string en = ProgramFile("TRUVMEN.TXT");
   ASSERT_EQ(de.size(), 46u * ui::kMenuBlockBytes);
   ASSERT_EQ(en.size(), de.size());

@@ -58,7 +58,7 @@ class ProgramFolderTest : public ::testing::Test {
     core::SideColumnLeft = int16_t(core::ScreenMaxX - 176);
     core::ViewWindow = {1, 0, 51, int16_t(core::SideColumnLeft - 1), core::ScreenMaxY};
     core::CursorMode = 2;
-    ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/TRUV.TX0"));
+    ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/TRUV_DE.TX0"));
   }
 
   void Put(const std::string& name, const std::string& bytes) const {

@@ -126,8 +126,11 @@ TEST_F(ProgramMenu, TheLinkEntryAndItsOpener) {
 }
 
 TEST_F(ProgramMenu, ALanguageSwitchShowsTheNewMenusAtOnce) {
-  for (const char* name : {"TRUV.TXT", "TRUVMDE.TXT", "TRUVMEN.TXT", "TRUV.TX0", "TRUV_DE.TX0", "TRUV_EN.TX0"})
+  // German to begin with, whatever language a run of the program folder chose.
+  for (const char* name : {"TRUVMDE.TXT", "TRUVMEN.TXT", "TRUV_DE.TX0", "TRUV_EN.TX0"})
     fs::copy_file(std::string(HOLVANE_PROGRAM_DIR) + "/" + name, folder + name);
+  fs::copy_file(folder + "TRUVMDE.TXT", folder + "TRUV.TXT");
+  fs::copy_file(folder + "TRUV_DE.TX0", folder + "TRUV.TX0");
   ASSERT_TRUE(core::OpenLanguageTextFile(folder + "TRUV.TX0"));
   core::MenuTextFileName = folder + "TRUV.TXT";
   ui::InstallHooks();
