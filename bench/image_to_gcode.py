@@ -11,20 +11,20 @@ main(); the G-code goes to standard output.
 Defaults: 0.1 mm per pixel, 1 mm deep, 0.5 mm between rows, a 90-degree
 V cutter 3 mm across, rows only, no roughing.
 """
-import importlib.machinery
-import importlib.util
 import sys
+import types
 
 PROGRAM = "/usr/bin/image-to-gcode"
 
 
 def load_program():
-    loader = importlib.machinery.SourceFileLoader("image_to_gcode", PROGRAM)
-    spec = importlib.util.spec_from_loader("image_to_gcode", loader)
-    module = importlib.util.module_from_spec(spec)
+    module = types.ModuleType("image_to_gcode")
+    module.__file__ = PROGRAM
+    with open(PROGRAM, encoding="utf-8") as f:
+        code = compile(f.read(), PROGRAM, "exec")
     # The program finds its libraries relative to sys.argv[0].
     sys.argv = [PROGRAM] + sys.argv[1:]
-    loader.exec_module(module)
+    exec(code, module.__dict__)
     return module
 
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_screen.hpp"
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
@@ -20,11 +21,7 @@ namespace {
 
 // A fresh screen for each input, its script answering the two boxes.
 void StartScreen() {
-  platform::SetHost(platform::CreateHeadlessBackend(320, 200, "answer ok\nanswer no\nwait 2000000000\n"));
-  core::ResetMainWindowState();
-  core::ResetBaseDrawingState();
-  core::AcquireScreenDC();
-  core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
+  fuzz_screen::StartScreen(320, 200, "answer ok\nanswer no\n");
 }
 
 void CheckText(int16_t n, int16_t len) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/fuzz_screen.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/main_window.hpp"
@@ -22,14 +23,7 @@ namespace {
 
 // A fresh screen for each input; its script answers the refusal's message.
 void StartScreen() {
-  std::string script;
-  for (int i = 0; i < 4; ++i) script += "answer ok\n";
-  platform::SetHost(platform::CreateHeadlessBackend(160, 120, script + "wait 2000000000\n"));
-  core::ResetMainWindowState();
-  core::ResetBaseDrawingState();
-  core::AcquireScreenDC();
-  core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
-  core::ViewWindow = {1, 0, 0, core::ScreenMaxX, core::ScreenMaxY};
+  fuzz_screen::StartScreen(160, 120, fuzz_screen::Answers(4));
   ui::FitViewToRect(core::TBox2D{{1, 0.0f, 0.0f}, {5, 100.0f, 100.0f}});
 }
 

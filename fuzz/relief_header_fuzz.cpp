@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_screen.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
@@ -25,14 +26,7 @@ namespace {
 // A fresh screen for each input: its script answers the warnings of
 // damaged heads.
 void StartScreen() {
-  std::string script;
-  for (int i = 0; i < 8; ++i) script += "answer ok\n";
-  platform::SetHost(platform::CreateHeadlessBackend(640, 200, script + "wait 2000000000\n"));
-  core::ResetMainWindowState();
-  core::ResetBaseDrawingState();
-  core::AcquireScreenDC();
-  core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
-  core::ViewWindow = {1, 0, 0, core::ScreenMaxX, core::ScreenMaxY};
+  fuzz_screen::StartScreen(640, 200, fuzz_screen::Answers(8));
 }
 
 void CheckShown(const core::TReliefHeader& h) {
