@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/main_window.hpp"
@@ -23,23 +24,6 @@
 namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
-
-struct Folder {
-  std::string path;
-  Folder() {
-    for (const char* base : {"/dev/shm/", "/tmp/"}) {
-      std::string tmpl = std::string(base) + "holvane_import_bench_XXXXXX";
-      if (const char* made = mkdtemp(tmpl.data())) {
-        path = std::string(made) + "/";
-        break;
-      }
-    }
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 // A photograph-like picture: smooth colour gradients with fine texture.
 void WritePicture(const std::string& name) {
@@ -57,7 +41,7 @@ void WritePicture(const std::string& name) {
 }
 
 const std::string& Ready() {
-  static Folder folder;
+  static const std::string folder = bench_support::WorkFolder("import_bench");
   static const std::string picture = [] {
     platform::SetHost(platform::CreateHeadlessBackend(640, 480, "wait 2000000000\n"));
     core::ResetMainWindowState();
@@ -65,9 +49,9 @@ const std::string& Ready() {
     core::AcquireScreenDC();
     core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
     core::LoadParamDefaults();
-    core::WorkFolder = folder.path;
-    WritePicture(folder.path + "photo.jpg");
-    return folder.path + "photo.jpg";
+    core::WorkFolder = folder;
+    WritePicture(folder + "photo.jpg");
+    return folder + "photo.jpg";
   }();
   return picture;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/main_window.hpp"
@@ -59,23 +60,6 @@ void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
-struct Folder {
-  std::string path;
-  Folder() {
-    for (const char* base : {"/dev/shm/", "/tmp/"}) {
-      std::string tmpl = std::string(base) + "holvane_raster_bench_XXXXXX";
-      if (const char* made = mkdtemp(tmpl.data())) {
-        path = std::string(made) + "/";
-        break;
-      }
-    }
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 // A ramp from white to black left to right, with noise of +-20.
 void WriteRelief(const std::string& name, int size) {
   core::TReliefHeader h{};
@@ -94,7 +78,7 @@ void WriteRelief(const std::string& name, int size) {
 }
 
 const std::string& Ready(int size) {
-  static Folder folder;
+  static const std::string folder = bench_support::WorkFolder("raster_bench");
   static int written = 0;
   static bool screen = [] {
     platform::SetHost(platform::CreateHeadlessBackend(1280, 800, "wait 2000000000\n"));
@@ -103,19 +87,19 @@ const std::string& Ready(int size) {
     core::AcquireScreenDC();
     core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
     core::LoadParamDefaults();
-    core::WorkFolder = folder.path;
+    core::WorkFolder = folder;
     core::ViewWindow = {1, 35, 65, 1100, 799};
     return true;
   }();
   (void)screen;
   if (written != size) {
-    WriteRelief(folder.path + "RELAR0.TMR", size);
+    WriteRelief(folder + "RELAR0.TMR", size);
     written = size;
     // The view on the relief, so that every cell's marker is drawn.
     const float side = float(size) * 0.1f;
     ui::FitViewToRect(core::TBox2D{{1, 0.0f, 0.0f}, {5, side, side}});
   }
-  return folder.path;
+  return folder;
 }
 
 core::TPhotoEngravingParams Params(uint16_t pattern) {
