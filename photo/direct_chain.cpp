@@ -21,6 +21,7 @@
 #include "photo/raster_cut.hpp"
 #include "platform/files.hpp"
 #include "relief/display_palette.hpp"
+#include "relief/new_relief.hpp"
 #include "relief/picture_import.hpp"
 #include "relief/picture_relief.hpp"
 #include "relief/relief_files.hpp"
@@ -171,6 +172,7 @@ int16_t RunChain() {
     return kChainNoPicture;
   }
   TChainUndoCopy undo;
+  const relief::TUndoPointOnChange undoPoint;  // UnDo brings back the relief the picture replaces
   int16_t code = ReadPicture(picture);
   if (code != kChainDone) return code;
   undo.TakeAside();

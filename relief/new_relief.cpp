@@ -4,6 +4,7 @@
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
 #include "core/path_files.hpp"
+#include "core/work_backup.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_rows.hpp"
 #include "ui/info_lines.hpp"
@@ -22,6 +23,20 @@ constexpr int16_t kInfoBackground = 261, kInfoText = 12;
 // Where the result of an operation on a relief file is written first.
 std::string StagingOf(const std::string& name) {
   return IsReliefWorkFile(name) ? ReliefFilePath(kReliefStagingName) : ReliefFilePath(name) + ".NEW";
+}
+
+// The armed UnDo point (TUndoPointOnChange) and the points it has taken.
+bool undoArmed = false;
+uint32_t undoPointsTaken = 0;
+
+void TakeArmedUndoPoint(const std::string& name) {
+  if (!undoArmed || !IsReliefWorkFile(name)) return;
+  undoArmed = false;
+  ++undoPointsTaken;
+  // A backup that cannot be made is reported there; the change goes on.
+  const int32_t io = core::IoErrorCode;
+  core::SaveReliefUndoCopy();
+  core::IoErrorCode = io;
 }
 
 bool Cancelled() { return core::IoErrorCode == 1 || core::FileErrorState == 1; }
@@ -50,6 +65,13 @@ TNewReliefFile::TNewReliefFile(const std::string& target) : workFile_(IsReliefWo
   writer_ = std::make_unique<TReliefFileWriter>(staging_);
 }
 
+TUndoPointOnChange::TUndoPointOnChange() : outerArmed_(undoArmed), pointsBefore_(undoPointsTaken) {
+  undoArmed = true;
+}
+
+// An outer guard stays armed only while no point was taken inside.
+TUndoPointOnChange::~TUndoPointOnChange() { undoArmed = outerArmed_ && undoPointsTaken == pointsBefore_; }
+
 bool TNewReliefFile::Commit() {
   if (!writer_->Commit()) return false;
   return !workFile_ || InstallReliefFile(staging_, ReliefWorkFileName(), false);
@@ -72,6 +94,7 @@ bool InstallReliefFile(const std::string& staging, const std::string& name, bool
     core::DeleteFileIfPresent(staging);
     return false;
   }
+  TakeArmedUndoPoint(name);
   const int32_t before = core::IoErrorCode;
   core::IoErrorCode = 0;
   const bool moveOld = !keepBackup && core::FileNameExists(target);

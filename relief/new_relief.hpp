@@ -54,6 +54,24 @@ class TRowProgress {
   bool bar_;
 };
 
+// An UnDo point taken only when the relief work file really changes: while
+// one lives, the first whole result put in place of the work file
+// (InstallReliefFile) first copies the old relief into the UnDo chain
+// (core::SaveReliefUndoCopy). A dialog left with Esc, a failed or cancelled
+// operation thus leaves the UnDo points and the ReDo copies as they were, and
+// a chain of changes (a picture imported, then smoothed) is one point.
+class TUndoPointOnChange {
+ public:
+  TUndoPointOnChange();
+  ~TUndoPointOnChange();
+  TUndoPointOnChange(const TUndoPointOnChange&) = delete;
+  TUndoPointOnChange& operator=(const TUndoPointOnChange&) = delete;
+
+ private:
+  bool outerArmed_ = false;
+  uint32_t pointsBefore_ = 0;
+};
+
 // The relief work file in "RELAR0.TMR" is meant (by its name, bare or with
 // the work folder).
 bool IsReliefWorkFile(const std::string& name);

@@ -5,6 +5,7 @@
 #include "core/language_texts.hpp"
 #include "core/param_store.hpp"
 #include "core/program_hooks.hpp"
+#include "relief/new_relief.hpp"
 #include "relief/picture_relief.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_limits.hpp"
@@ -83,7 +84,11 @@ bool PictureToReliefByExtension(const std::string& name) {
 
 bool ImportPictureFile(const std::string& name, bool option) {
   core::CallHook(core::Hooks.DeleteReliefSafetyFiles);
-  const bool imported = PictureToReliefByExtension(name);
+  bool imported = false;
+  {
+    TUndoPointOnChange undoPoint;  // the relief the picture replaces can be undone
+    imported = PictureToReliefByExtension(name);
+  }
   core::CallHook(core::Hooks.ZoomToExtents, std::string(), kModeReliefView);
   if (!imported) return false;
   ScaleReliefCommand(kScaleMillimetres, option);

@@ -11,7 +11,6 @@
 #include "core/param_store.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_area.hpp"
-#include "core/work_backup.hpp"
 #include "relief/new_relief.hpp"
 #include "relief/relief_crop.hpp"
 #include "relief/relief_files.hpp"
@@ -173,7 +172,8 @@ void ReliefFilterMenu() {
     return;
   }
   if (choice < 1 || choice > 8) return;
-  core::SaveReliefUndoCopy();
+  // The point is taken only when a filter puts its result in place.
+  TUndoPointOnChange undoPoint;
   switch (choice) {
     case 1: SpikeRemovalCommand(); break;
     case 2: MedianFilterCommand(); break;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/work_backup.hpp"
 #include "photo/photo_fixture.hpp"
 #include "relief/relief_header.hpp"
 
@@ -218,6 +219,30 @@ TEST_F(DirectChain, OneColourPcxExportsNothing) {
   EXPECT_EQ(gExports, 0);
   ASSERT_EQ(BoxTexts().size(), 1u);
   EXPECT_EQ(BoxTexts()[0].rfind("Text 2359", 0), 0u);
+}
+
+// UnDo after the chain brings back the relief the picture replaced, ReDo
+// the chain's relief; a chain whose picture cannot be read takes no point.
+TEST_F(DirectChain, TheReliefBeforeTheChainCanBeUndone) {
+  photo_test::THead before;
+  before.columns = 7, before.rows = 5, before.rawMax = 9;
+  WriteWorkRelief(photo_test::Int16Relief(before, [](int r, int k) { return int16_t((r + k) % 10); }));
+  const std::vector<uint8_t> original = Read("RELAR0.TMR");
+  Write("photo.bmp", GreyBmp(20, 10, [](int x, int y) { return uint8_t(x * 10 + y); }));
+  Picture("photo.bmp", 19.0f, 9.0f);
+  ASSERT_TRUE(photo::DirectImageToNc());
+  const std::vector<uint8_t> chained = Read("RELAR0.TMR");
+  ASSERT_NE(chained, original);
+  ASSERT_TRUE(core::RestoreUndoPoint());
+  EXPECT_EQ(Read("RELAR0.TMR"), original);
+  ASSERT_TRUE(core::RestoreRedoPoint());
+  EXPECT_EQ(Read("RELAR0.TMR"), chained);
+
+  Write("broken.bmp", {'B', 'M', 0, 0});
+  Picture("broken.bmp", 19.0f, 9.0f);
+  Start("answer ok\nanswer ok\nwait 100000000\n");
+  EXPECT_FALSE(photo::DirectImageToNc());
+  EXPECT_FALSE(std::filesystem::exists(core::ReliefUndoName(1)));
 }
 
 }  // namespace

@@ -83,6 +83,39 @@ TEST_F(ReliefFilterMenu, HelpEntryAndClosedMenuTakeNoUndoPoint) {
   EXPECT_EQ(Read("RELAR0.TMR"), Hills());
 }
 
+// The UnDo point comes only with a change: Esc in a filter's dialog or a
+// failed filter leaves the points and the ReDo copies as they were; a filter
+// that changes the relief takes its point and drops the ReDo copies.
+TEST_F(ReliefFilterMenu, OnlyAChangeTakesAnUndoPointAndDropsTheRedoCopies) {
+  const std::vector<uint8_t> undo = {'u', 'n', 'd', 'o'}, redo = {'r', 'e', 'd', 'o'};
+  const struct {
+    const char* what;
+    int entry;
+    const char* steps;
+    bool fails;    // the correction chain fails at its first step
+    bool changes;  // the relief is changed
+  } cases[] = {{"Esc in the spike dialog", 1, "key Esc\nwait 100\n", false, false},
+               {"Esc in the curvature dialog", 6, "key Esc\nwait 100\n", false, false},
+               {"Esc in the ball-offset dialog", 7, "key Esc\nwait 100\n", false, false},
+               {"Esc in the correction dialog", 8, "key Esc\nwait 100\n", false, false},
+               {"a failed correction", 8, "key F1\nwait 100\n", true, false},
+               {"smoothing", 3, "", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("RELAR0.TMR", Hills());
+    core::DeleteReliefBackups();
+    Write("RelSichU0.TMP", undo);
+    Write("RelSichR0.TMP", redo);
+    if (c.fails) relief::InjectCorrectionFault(relief::TCorrectionStep::Border);
+    RunMenu(ClickEntry(c.entry) + c.steps);
+    relief::ResetReliefFilterMenuState();
+    EXPECT_EQ(Read("RELAR0.TMR") != Hills(), c.changes);
+    EXPECT_EQ(test_support::ReadFileBytes(core::ReliefUndoName(0)), c.changes ? Hills() : undo);
+    EXPECT_EQ(std::filesystem::exists(core::ReliefUndoName(1)), c.changes);
+    EXPECT_EQ(std::filesystem::exists(core::ReliefRedoName(0)), !c.changes);
+  }
+}
+
 TEST_F(ReliefFilterMenu, WithoutReliefDataOnlyWarns) {
   RunMenu("answer ok\n");
   EXPECT_EQ(Boxes(), 1u);
