@@ -239,9 +239,13 @@ TEST_F(DirectChain, TheReliefBeforeTheChainCanBeUndone) {
   EXPECT_EQ(Read("RELAR0.TMR"), chained);
 
   Write("broken.bmp", {'B', 'M', 0, 0});
+  Start("answer ok\nwait 100000000\n");
   Picture("broken.bmp", 19.0f, 9.0f);
-  Start("answer ok\nanswer ok\nwait 100000000\n");
+  ObserveBoxes();
   EXPECT_FALSE(photo::DirectImageToNc());
+  EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainStepFailed);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(test_support::ReadFileBytes(core::ReliefUndoName(0)), original);  // ReDo made it the newest point
   EXPECT_FALSE(std::filesystem::exists(core::ReliefUndoName(1)));
 }
 
