@@ -1,6 +1,7 @@
 #include "core/relief_header.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace core {
 
@@ -12,6 +13,13 @@ std::string ShortStringOf(const uint8_t* field, size_t capacity) {
 }
 
 }  // namespace
+
+void RepairReliefSteps(TReliefHeader& h) {
+  const auto usable = [](float v) { return v > 0 && std::isfinite(v); };
+  if (!usable(h.StepX)) h.StepX = 1;
+  if (!usable(h.StepY)) h.StepY = 1;
+  if (!usable(h.ZScale)) h.ZScale = 1;
+}
 
 std::string ReliefHeaderName(const TReliefHeader& h) { return ShortStringOf(h.Name, sizeof h.Name - 1); }
 

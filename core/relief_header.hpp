@@ -71,6 +71,11 @@ inline bool ReliefSizeFits(const TReliefHeader& h, int64_t fileSize) {
   return h.Columns >= 1 && h.Columns <= kMaxReliefColumns && h.Rows >= 1 && fileSize >= ReliefFileBytes(h);
 }
 
+// Steps and z scale that are no positive number (0, negative, NaN,
+// infinite) become 1: every size, drawing and operation divides by them or
+// multiplies with them. Every reader of a stored head applies it.
+void RepairReliefSteps(TReliefHeader& h);
+
 // The two names as text (their length bytes limited to the field).
 std::string ReliefHeaderName(const TReliefHeader& h);
 std::string ReliefHeaderShortName(const TReliefHeader& h);

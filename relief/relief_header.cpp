@@ -23,9 +23,7 @@ bool Within(float v, float limit) { return v >= -limit && v <= limit; }  // fals
 void RepairOriginAndSteps(core::TReliefHeader& h) {
   if (!Within(h.OriginX, 10000) || !Within(h.OriginY, 10000) || !Within(h.ZOffset, 5000))
     h.OriginX = h.OriginY = h.ZOffset = 0;
-  if (h.StepX == 0) h.StepX = 1;
-  if (h.StepY == 0) h.StepY = 1;
-  if (h.ZScale == 0) h.ZScale = 1;
+  core::RepairReliefSteps(h);
 }
 
 // A span below the minimum is widened from the minimum corner; false when it

@@ -4,9 +4,9 @@
 //
 // Two repair rules: RepairReliefHeader (silent) for heads read to load a
 // relief, CheckReliefHeader for heads whose rows are streamed. Out-of-range
-// origins, zero steps and empty or inverted ranges are repaired, never
-// rejected. A float relief (RowType 10) keeps its row type under both rules:
-// its rows are always read as floats.
+// origins, steps and z scales that are not positive numbers and empty or
+// inverted ranges are repaired, never rejected. A float relief (RowType 10)
+// keeps its row type under both rules: its rows are always read as floats.
 #include <cstdint>
 #include <string>
 
@@ -38,8 +38,8 @@ bool ReliefFileFits(const std::string& name, const core::TReliefHeader& header);
 
 // ---- Repair --------------------------------------------------------------------------
 // Origin outside +-10000 or z offset outside +-5000 (NaN included): all three
-// 0. A zero step or z scale: 1. An empty height range: an int16 relief gets
-// -1000..1000 and RowType 255; a float relief keeps RowType 10 and gets a
+// 0. A step or z scale that is 0, negative, NaN or infinite: 1. An empty
+// height range: an int16 relief gets -1000..1000 and RowType 255; a float relief keeps RowType 10 and gets a
 // 0.01 mm span (its loaders take the true range from the rows). Columns
 // above 32768: FileErrorState 1, the head unchanged.
 void RepairReliefHeader(core::TReliefHeader& header);

@@ -53,7 +53,9 @@ bool TReliefChannel::ReadHeader(core::TReliefHeader& header) {
   if (channel_ == 0) return false;
   core::SeekChannel(channel_, 0);
   uint16_t read = 0;
-  return core::ReadRecordsInto(channel_, &header, kHeaderRecords, read) && read == kHeaderRecords;
+  if (!core::ReadRecordsInto(channel_, &header, kHeaderRecords, read) || read != kHeaderRecords) return false;
+  core::RepairReliefSteps(header);
+  return true;
 }
 
 bool TReliefChannel::WriteHeader(const core::TReliefHeader& header) {

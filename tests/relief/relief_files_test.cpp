@@ -71,7 +71,7 @@ TEST_F(ReliefFiles, LayoutAgreesWithPythonStructAndImageMagick) {
 }
 
 TEST_F(ReliefFiles, RepairAndCheckRules) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* what;
     THead in;
@@ -84,6 +84,10 @@ TEST_F(ReliefFiles, RepairAndCheckRules) {
       {"z offset above 5000", {.originX = 7, .zOffset = 5001, .zMax = 1}, 0, 0, 0, 1, 0.01f, 0},
       {"in range stays", {.originX = -9999, .originY = 10000, .zOffset = -5000, .zMax = 1}, -9999, 10000, -5000, 1, 0.01f, 0},
       {"zero steps become 1", {.stepX = 0, .stepY = 0, .zScale = 0, .zMax = 1}, 0, 0, 0, 1, 1, 0},
+      {"NaN steps and z scale become 1", {.stepX = nan, .stepY = nan, .zScale = nan, .zMax = 1}, 0, 0, 0, 1, 1, 0},
+      {"infinite steps and z scale become 1", {.stepX = inf, .stepY = -inf, .zScale = inf, .zMax = 1}, 0, 0, 0, 1, 1, 0},
+      {"negative steps and z scale become 1", {.stepX = -0.1f, .stepY = -0.1f, .zScale = -0.01f, .zMax = 1}, 0, 0, 0, 1,
+       1, 0},
       {"empty int16 range: -1000..1000, row type 255", {}, 0, 0, 0, 1, 0.01f, 255},
   };
   for (const Case& c : cases) {
@@ -129,6 +133,38 @@ TEST_F(ReliefFiles, RepairAndCheckRules) {
 
 // One size for every reader: 32768 columns load, 32769 are refused, and so
 // is a file shorter than its head says; nothing is allocated for them.
+// A stored head whose steps or z scale are no positive number reaches no
+// sizing, drawing or operation as it is: every reader gives the repaired
+// values, and the cells stay as stored.
+TEST_F(ReliefFiles, EveryReaderRepairsStepsThatAreNoPositiveNumber) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const auto cell = [](int r, int k) { return int16_t(100 * r + k); };
+  std::vector<int16_t> cells;
+  for (int r = 0; r < 20; ++r)
+    for (int k = 0; k < 30; ++k) cells.push_back(cell(r, k));
+  const THead heads[] = {
+      {.rows = 20, .columns = 30, .rawMax = 1929, .stepX = nan, .stepY = -0.5f, .zScale = inf, .zMax = 1},
+      {.rows = 20, .columns = 30, .rawMax = 1929, .stepX = -inf, .stepY = nan, .zScale = -1, .zMax = 1}};
+  for (const THead& head : heads) {
+    Write("bad.TMR", Int16Relief(head, cell));
+    std::vector<TReliefHeader> seen(2);
+    relief::ReadReliefFileHeader("bad.TMR", seen[0]);
+    relief::ReadRepairedReliefHeader("bad.TMR", seen[1]);
+    for (auto load : {relief::LoadReliefGrid, relief::LoadInt16ReliefGrid, relief::ReadInt16ReliefGrid}) {
+      relief::TReliefGrid grid;
+      load("bad.TMR", grid);
+      EXPECT_EQ(grid.raw, cells);
+      seen.push_back(grid.header);
+    }
+    for (size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(+seen[i].StepX, 1.0f);
+      EXPECT_EQ(+seen[i].StepY, 1.0f);
+      EXPECT_EQ(+seen[i].ZScale, 1.0f);
+    }
+  }
+}
+
 TEST_F(ReliefFiles, ReadersRefuseTooWideAndTruncatedFiles) {
   const auto row = [](int, int k) { return int16_t(k % 1000); };
   Write("wide.TMR", Int16Relief({.rows = 1, .columns = 32768, .rawMax = 999, .zMax = 1}, row));
