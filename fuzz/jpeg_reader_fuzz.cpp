@@ -1,5 +1,7 @@
-// Feeds arbitrary bytes to the JPEG reader and its header peek; any crash,
-// out-of-bounds access or undefined behaviour is a finding.
+// Feeds arbitrary bytes to the JPEG reader, its header peek and its row
+// reader (the picture import's road, where four-colour rows are turned into
+// colours one at a time); any crash, out-of-bounds access or undefined
+// behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,5 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile uint32_t sink = image.PixelRgb(0, 0) ^ image.PixelRgb(image.width - 1, image.height - 1);
     (void)sink;
   }
+  // Every byte of each row handed on: a row shorter than the picture shows up here.
+  size_t rowBytes = 0;
+  uint32_t sum = 0;
+  platform::JpegRowSink rows;
+  rows.head = [&](const platform::ImageInfo& head) {
+    rowBytes = size_t(head.width) * size_t(head.bitsPerPixel / 8);
+    return true;
+  };
+  rows.row = [&](int, const uint8_t* row) {
+    for (size_t i = 0; i < rowBytes; ++i) sum += row[i];
+    return true;
+  };
+  platform::ReadJpegRows(bytes, rows);
+  volatile uint32_t total = sum;
+  (void)total;
   return 0;
 }

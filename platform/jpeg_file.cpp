@@ -1,6 +1,9 @@
 // JPEG pictures through libjpeg-turbo with its default decoder settings
 // (integer slow DCT, fancy upsampling): grey files become 8-bit images with a
-// grey palette, colour files 24-bit B,G,R images.
+// grey palette, colour files 24-bit B,G,R images. CMYK and YCCK files (print
+// work) are decoded to C, M, Y, K and turned into B,G,R as
+// R = (255 - C)(255 - K) / 255 and so on; files with Adobe's marker store
+// the four inks inverted, as nearly all CMYK JPEGs do.
 //
 // libjpeg reports errors by calling error_exit, which by default ends the
 // process; ours longjmps back to the setjmp in Run*(). Those functions hold no
@@ -76,8 +79,33 @@ struct DecodeJob {
   Image* out = nullptr;  // null: read the header only, or hand the rows to `rows`
   const JpegRowSink* rows = nullptr;
   std::vector<uint8_t> row;  // one row for `rows`; here, as the decoding may longjmp
+  std::vector<uint8_t> inks;  // one C, M, Y, K row of a four-colour file
+  bool invertedInks = false;
   ImageInfo info;
 };
+
+bool FourColour(const jpeg_decompress_struct& c) {
+  return c.num_components == 4 && (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK);
+}
+
+// One row of inks as B,G,R: each colour the light its ink and the black leave.
+void InksToBgr(const uint8_t* inks, int width, bool inverted, uint8_t* bgr) {
+  for (int x = 0; x < width; ++x, inks += 4, bgr += 3) {
+    const uint32_t c = inverted ? inks[0] : 255u - inks[0], m = inverted ? inks[1] : 255u - inks[1];
+    const uint32_t y = inverted ? inks[2] : 255u - inks[2], k = inverted ? inks[3] : 255u - inks[3];
+    bgr[0] = uint8_t((y * k + 127) / 255), bgr[1] = uint8_t((m * k + 127) / 255), bgr[2] = uint8_t((c * k + 127) / 255);
+  }
+}
+
+// The next decoded row into `out` (B,G,R for a four-colour file).
+bool ReadRowInto(DecodeJob& job, uint8_t* out) {
+  jpeg_decompress_struct& c = job.cinfo;
+  const bool inks = c.out_color_space == JCS_CMYK;
+  JSAMPROW row = inks ? job.inks.data() : out;
+  if (jpeg_read_scanlines(&c, &row, 1) != 1) return false;
+  if (inks) InksToBgr(job.inks.data(), int(c.output_width), job.invertedInks, out);
+  return true;
+}
 
 // After jpeg_read_header: chooses the output format, checks the size.
 ImageError PrepareOutput(DecodeJob& job) {
@@ -88,8 +116,12 @@ ImageError PrepareOutput(DecodeJob& job) {
   } else if (c.num_components == 3 && c.jpeg_color_space != JCS_CMYK && c.jpeg_color_space != JCS_YCCK) {
     c.out_color_space = JCS_EXT_BGR;  // straight into the B,G,R order of a 24-bit row
     job.info.bitsPerPixel = 24;
+  } else if (FourColour(c)) {
+    c.out_color_space = JCS_CMYK;  // libjpeg turns YCCK into CMYK itself
+    job.invertedInks = c.saw_Adobe_marker != 0;
+    job.info.bitsPerPixel = 24;
   } else {
-    return ImageError::Unsupported;  // CMYK, YCCK and other component counts
+    return ImageError::Unsupported;  // other component counts and colour spaces
   }
   if (c.image_width == 0 || c.image_height == 0) return ImageError::BadFormat;
   if (c.image_width > unsigned(kMaxImageSide) || c.image_height > unsigned(kMaxImageSide))
@@ -108,10 +140,9 @@ ImageError ReadScanlines(DecodeJob& job) {
     for (uint32_t i = 0; i < 256; ++i) img.palette[i] = i * 0x010101u;
   jpeg_start_decompress(&c);
   if (c.output_width != c.image_width || c.output_height != c.image_height) return ImageError::BadFormat;
-  while (c.output_scanline < c.output_height) {
-    JSAMPROW row = img.Row(int(c.output_scanline));
-    if (jpeg_read_scanlines(&c, &row, 1) != 1) return ImageError::BadFormat;
-  }
+  job.inks.resize(c.out_color_space == JCS_CMYK ? size_t(c.output_width) * 4 : 0);
+  while (c.output_scanline < c.output_height)
+    if (!ReadRowInto(job, img.Row(int(c.output_scanline)))) return ImageError::BadFormat;
   jpeg_finish_decompress(&c);
   return ImageError::None;
 }
@@ -123,10 +154,10 @@ ImageError HandScanlines(DecodeJob& job) {
   job.row.resize(ImageStride(job.info.width, job.info.bitsPerPixel));
   jpeg_start_decompress(&c);
   if (c.output_width != c.image_width || c.output_height != c.image_height) return ImageError::BadFormat;
+  job.inks.resize(c.out_color_space == JCS_CMYK ? size_t(c.output_width) * 4 : 0);
   while (c.output_scanline < c.output_height) {
     const int y = int(c.output_scanline);
-    JSAMPROW row = job.row.data();
-    if (jpeg_read_scanlines(&c, &row, 1) != 1) return ImageError::BadFormat;
+    if (!ReadRowInto(job, job.row.data())) return ImageError::BadFormat;
     if (!job.rows->row(y, job.row.data())) return ImageError::None;
   }
   jpeg_finish_decompress(&c);

@@ -39,6 +39,10 @@ bool HasTiffMagic(const std::string& path) {
   return false;
 }
 
+// The reader stays on the first image: any further images (pages,
+// thumbnails, masks) are never read. Tells whether there are more.
+bool KeepFirstTiffImage(TIFF* tif) { return TIFFLastDirectory(tif) == 0; }
+
 }  // namespace
 
 struct TiffReader::State {
@@ -118,7 +122,7 @@ TiffResult TiffReader::Open(const std::string& path) {
   if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) == 1) info.resolutionX = x;
   if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) == 1) info.resolutionY = y;
   info.resolutionUnit = Field16(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_NONE);
-  info.moreImages = TIFFLastDirectory(tif) == 0;
+  info.moreImages = KeepFirstTiffImage(tif);
   if (s->road == Road::Colours) {
     char message[1024] = {};
     if (TIFFRGBAImageBegin(&s->rgba, tif, 0, message) != 1) return TiffResult::Unsupported;

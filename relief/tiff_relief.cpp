@@ -76,7 +76,8 @@ struct TTiffEntry {
 
 struct TTiffTags {
   uint32_t width = 0, length = 0, rowsPerStrip = std::numeric_limits<uint32_t>::max();
-  uint32_t bits = 8, compression = 1, photometric = 0, samples = 1, sampleFormat = 1, unit = 1, subfile = 0;
+  // Without tag 258 a sample has one bit (bilevel files often leave it out).
+  uint32_t bits = 1, compression = 1, photometric = 0, samples = 1, sampleFormat = 1, unit = 1, subfile = 0;
   bool tiled = false;
   TTiffEntry offsets, counts, xResolution, yResolution;
   bool hasOffsets = false, hasCounts = false, hasX = false, hasY = false;
@@ -251,12 +252,14 @@ void TiffToReliefOwn(const std::string& pictureName, const std::string& reliefNa
 }
 
 void TiffToReliefWithConverter(const std::string& pictureName, const std::string& reliefName, int16_t& status) {
+  status = ConvertTiffWithImageConverter(pictureName, reliefName);
+}
+
+int16_t ConvertTiffWithImageConverter(const std::string& pictureName, const std::string& reliefName) {
   platform::TiffReader reader;
   const platform::TiffResult opened = reader.Open(pictureName);
-  if (opened != platform::TiffResult::Done) {
-    status = opened == platform::TiffResult::Unsupported ? kTiffUnsupported : kTiffDamaged;
-    return;
-  }
+  if (opened != platform::TiffResult::Done)
+    return opened == platform::TiffResult::Unsupported ? kTiffUnsupported : kTiffDamaged;
   const platform::TiffImageInfo& info = reader.Info();
   TRawPicture raw;
   raw.width = info.width, raw.height = info.height;
@@ -273,7 +276,7 @@ void TiffToReliefWithConverter(const std::string& pictureName, const std::string
       samples[k] = uint8_t(ui::GreyOfColor(colours[3 * k], colours[3 * k + 1], colours[3 * k + 2], false));
     return true;
   };
-  status = RawToRelief(raw, next, reliefName, core::PathComponent(pictureName, 'N'), info.moreImages);
+  return RawToRelief(raw, next, reliefName, core::PathComponent(pictureName, 'N'), info.moreImages);
 }
 
 int16_t RawToRelief(const TRawPicture& raw, const TRawRowSource& nextRow, const std::string& reliefName,
@@ -297,8 +300,17 @@ void ImageToRelief(const std::string& pictureName, const std::string& reliefName
     return;
   }
   TiffToReliefOwn(pictureName, reliefName, status);
-  if (mode == 0 && (status == kTiffCompressed || status == kTiffUnsupported) && ImageConverterPresent())
+  if (mode != 0 || !ImageConverterPresent()) return;
+  // libtiff reads every kind ours leaves, and strips ours finds wrong may
+  // still be whole to it (tags it reads otherwise); a file neither reads
+  // keeps our reader's verdict.
+  if (status == kTiffCompressed || status == kTiffUnsupported) {
     TiffToReliefWithConverter(pictureName, reliefName, status);
+  } else if (status == kTiffDamaged) {
+    int16_t converted = kTiffDone;
+    TiffToReliefWithConverter(pictureName, reliefName, converted);
+    if (converted == kTiffDone) status = kTiffDone;
+  }
 }
 
 }  // namespace relief

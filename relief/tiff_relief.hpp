@@ -2,9 +2,9 @@
 // TIFF pictures (grey scans and height images) into int16 reliefs.
 //
 // Two readers: our own for the plain kind (little-endian, uncompressed, one
-// grey sample of 8 or 16 bits, in strips), and libtiff for every other kind
-// (compressed, tiled, big-endian, colour, palette, 1-bit), whose rows go
-// through RawToRelief as the outside converter's ".RAW" layout describes
+// grey sample of 8 or 16 bits, in strips; no tag 258 means 1 bit), and
+// libtiff for every other kind (compressed, tiled, big-endian, colour,
+// palette, 1-bit), whose rows go through RawToRelief as the outside converter's ".RAW" layout describes
 // them. Samples become raw values: 8 bits the byte, 16 bits
 // trunc((s - 32768) / 2); colours the grey of the normal scale; 1 bit 0/255.
 // Steps: 25.4 / resolution (unit inch) or 10 / resolution (unit cm), else
@@ -24,8 +24,8 @@ inline constexpr int16_t kTiffCompressed = -2;   // compressed data (own reader)
 inline constexpr int16_t kTiffUnsupported = -3;  // not a TIFF, or a kind not read
 inline constexpr int16_t kTiffDamaged = -4;      // cut short or corrupt; or the relief could not be written
 
-// Mode 0: our reader for its kind, libtiff for the others; 1 our reader
-// only; 2 libtiff only.
+// Mode 0: our reader for its kind, libtiff for the others and for a file
+// whose strips our reader finds damaged; 1 our reader only; 2 libtiff only.
 void ImageToRelief(const std::string& pictureName, const std::string& reliefName, int16_t mode, int16_t& status);
 // libtiff is part of the program.
 bool ImageConverterPresent();
@@ -35,6 +35,10 @@ void TiffToRelief(const std::string& pictureName, const std::string& reliefName,
                   int16_t& status);
 // libtiff's reading of the first image, handed to RawToRelief.
 void TiffToReliefWithConverter(const std::string& pictureName, const std::string& reliefName, int16_t& status);
+// The converter itself (libtiff is the program's image converter): the
+// picture's first image through platform::TiffReader, colours as the grey of
+// the normal scale, into RawToRelief. Returns the status.
+int16_t ConvertTiffWithImageConverter(const std::string& pictureName, const std::string& reliefName);
 
 // What the converter hands over: the ".RAW" head (width and height above 1;
 // 1 byte a sample, any other count 2 bytes little-endian; resolutions in

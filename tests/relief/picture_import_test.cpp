@@ -56,7 +56,7 @@ TEST_F(PictureImport, GreyGridRoadsKeepTheGridsValuesAndTakeTheUndoPoint) {
     const char* file;
     float zScale;
   } cases[] = {{"bmp24.bmp", 0.0002f}, {"bmp8.bmp", 0.02f}, {"gif_grey.gif", 0.02f},
-               {"jpeg_baseline.jpg", 0.0002f}, {"jpeg_grey.jpg", 0.02f}};
+               {"jpeg_baseline.jpg", 0.0002f}, {"jpeg_grey.jpg", 0.02f}, {"jpeg_cmyk.jpg", 0.0002f}};
   for (const auto& c : cases) {
     Begin("wait 100000\n");
     WriteOldReliefs();
@@ -188,6 +188,10 @@ TEST_F(PictureImport, TiffSamplesByOurReaderAndByLibtiff) {
   Begin("wait 100000\n");
   const std::vector<uint8_t> grey8 = test_support::ReadFileBytes(kPictures + "ref/tiff8.tif.gray");
   const std::vector<uint8_t> grey16 = test_support::ReadFileBytes(kPictures + "ref/tiff16.tif.gray");
+  // PIL's bilevel TIFF leaves out BitsPerSample: one bit, which our reader
+  // leaves to libtiff.
+  const std::vector<uint8_t> grey1 = test_support::ReadFileBytes(kPictures + "ref/tiff1_pil.tif.gray");
+  const std::vector<int16_t> cells1(grey1.begin(), grey1.end());
   std::vector<int16_t> cells8(grey8.begin(), grey8.end()), cells16;
   for (size_t i = 0; i + 1 < grey16.size(); i += 2) cells16.push_back(int16_t((int(grey16[i] | grey16[i + 1] << 8) - 32768) / 2));
   const struct {
@@ -201,7 +205,8 @@ TEST_F(PictureImport, TiffSamplesByOurReaderAndByLibtiff) {
                {"tiff8_lzw.tif", 0, cells8, 0},      {"tiff8_packbits.tif", 0, cells8, 0},
                {"tiff8_tiled.tif", 0, cells8, 0},    {"tiff8_be.tif", 0, cells8, 0},
                {"tiff8_lzw.tif", 1, cells8, -2},     {"tiff8_tiled.tif", 1, cells8, -3},
-               {"tiff8_be.tif", 1, cells8, -3}};
+               {"tiff8_be.tif", 1, cells8, -3},      {"tiff1_pil.tif", 0, cells1, 0},
+               {"tiff1_pil.tif", 2, cells1, 0},      {"tiff1_pil.tif", 1, cells1, -3}};
   for (const auto& c : cases) {
     const std::string target = std::string(c.file) + ".mode" + std::to_string(c.mode) + ".TMR";
     int16_t status = 99;
