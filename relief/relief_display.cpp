@@ -17,6 +17,7 @@
 #include "relief/relief_stream.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/path_drawing.hpp"
+#include "ui/progress_bar.hpp"
 #include "ui/view_transform.hpp"
 
 namespace relief {
@@ -249,7 +250,7 @@ void DrawShadedReliefFile(const std::string& name) {
   DrawShadedGrid(grid);
 }
 
-void ShadeReliefGrid(TReliefGrid& grid, const core::TPathRecord& light) {
+void ShadeReliefGrid(TReliefGrid& grid, const core::TPathRecord& light, bool progress) {
   const core::TReliefHeader& h = grid.header;
   if (grid.IsFloat() || grid.raw.empty()) return;
   const int32_t rows = h.Rows, columns = h.Columns;
@@ -260,6 +261,7 @@ void ShadeReliefGrid(TReliefGrid& grid, const core::TPathRecord& light) {
   // into a buffer and written back, top down, in place.
   std::vector<int16_t> out(static_cast<size_t>(columns));
   int32_t computed = -1;
+  if (progress) ui::ProgressStart(rows);
   for (int32_t i = 0; i + 1 < rows && columns >= 2; ++i) {
     const int16_t* top = grid.RawRow(i);
     const int16_t* below = grid.RawRow(i + 1);
@@ -279,6 +281,7 @@ void ShadeReliefGrid(TReliefGrid& grid, const core::TPathRecord& light) {
     out[size_t(columns - 1)] = out[size_t(columns - 2)];
     std::copy(out.begin(), out.end(), grid.RawRow(i));
     computed = i;
+    if (progress) ui::ProgressStep(i + 1);
     if (ui::CheckEscCancel()) {
       core::IoErrorCode = 1;
       break;

@@ -67,8 +67,9 @@ void DrawContrastHeightImage(const std::string& name);
 void DrawShadedReliefFile(const std::string& name);
 // The cells become shading values 0..22627 of the light at (x, y, z); RawMin
 // (at most 0) and RawMax their range. A confirmed Esc: IoErrorCode 1, the
-// rows not reached shade as 0.
-void ShadeReliefGrid(TReliefGrid& grid, const core::TPathRecord& light);
+// rows not reached shade as 0. progress: the progress bar over the rows
+// (long work of its own, as in the render view).
+void ShadeReliefGrid(TReliefGrid& grid, const core::TPathRecord& light, bool progress = false);
 void DrawShadedGrid(const TReliefGrid& grid);
 // The work file in two colours split at a height (mm; with ZOffset when
 // ReliefZOffsetMode is on).

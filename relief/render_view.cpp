@@ -41,6 +41,8 @@ constexpr int16_t kTextSmoothing = 1040, kTextContrast = 1041, kTextZoom = 738, 
 constexpr int16_t kTextNormal = 270, kTextFine = 1043, kTextOff = 1044, kTextMedium = 1052, kTextMaximum = 1045;
 constexpr int16_t kTextLow = 1046, kTextStrong = 1047, kTextVeryStrong = 1048, kTextDistance = 1038;
 constexpr uint16_t kTextNoData = 42;
+constexpr uint16_t kTextRenderTooLarge = 4760, kTextRenderCancelled = 4761, kTextRenderFailed = 4762;
+constexpr int16_t kInfoBackground = 261, kInfoText = 12;
 constexpr int kDisplayBlock = 58, kDisplayStyleByte = 6;
 constexpr uint8_t kStyleHeightImage = 1;
 constexpr int16_t kModeAngled = 145, kModeTopView = 135;
@@ -126,9 +128,32 @@ void FillTriangle(TReliefGrid& grid, const TVertex (&v)[3]) {
   }
 }
 
+// The factor (at most 1) that brings a picture of columns x rows cells
+// within a relief's columns and rows and the cells a render may take, with
+// a cell to spare against rounding.
+double ProjectionFit(double columns, double rows) {
+  double f = 1;
+  if (columns + 2 > core::kMaxReliefColumns) f = std::min(f, (core::kMaxReliefColumns - 2) / columns);
+  if (rows + 1 > core::kMaxReliefRows) f = std::min(f, (core::kMaxReliefRows - 1) / rows);
+  const double cells = (columns + 2) * (rows + 1);
+  if (cells > kMostProjectedCells) f = std::min(f, std::sqrt(kMostProjectedCells / cells) * 0.999);
+  return f;
+}
+
 // ---- The view's menu ------------------------------------------------------------------------
 
 std::string Text(int16_t n) { return core::LanguageText(n, -39); }
+
+// Why a render was not made, told the user: an info line for a cancel, a
+// message otherwise.
+void TellRenderFailure() {
+  if (core::IoErrorCode == 1) {
+    ui::WriteInfoLine(1, Text(kTextRenderCancelled), kInfoBackground, kInfoText);
+    return;
+  }
+  const bool tooLarge = core::IoErrorCode == kGridNoMemory || core::FileErrorState == kGridNoMemory;
+  core::ShowWarning(Text(tooLarge ? kTextRenderTooLarge : kTextRenderFailed));
+}
 
 ui::TChoiceMenu& RenderMenu() {
   static ui::TChoiceMenu menu;
@@ -259,6 +284,9 @@ void ProjectReliefGrid(TReliefGrid& grid, float tilt, float rotation, float heig
   double fx = option / sx, fy = option / sy;
   if (width * fx < kLeastColumns) fx = kLeastColumns * option / width;
   if (height * fy < kLeastColumns) fy = kLeastColumns * option / height;
+  // A picture too large for a relief is made at the finest step that fits.
+  const double fit = ProjectionFit(width * fx, height * fy);
+  fx *= fit, fy *= fit;
   const double newColumns = std::nearbyint(width * fx) + 1, newRows = std::nearbyint(height * fy);
   TReliefGrid out;
   const float zScale = float(std::fabs(range * h.ZScale / kRawSpan * heightFactor));
@@ -345,9 +373,10 @@ bool RenderReliefPreview(const std::string& source, const std::string& target, c
   }
   if ((options.smoothing == 1 || options.smoothing == 2) && ReliefOperations.SmoothReliefGrid != nullptr) {
     ReliefOperations.SmoothReliefGrid(grid, options.smoothing == 1 ? 7 : 5);
+    if (core::FileErrorState != 0 && core::IoErrorCode == 0) core::IoErrorCode = 1;  // the smoothing was cancelled
     if (core::IoErrorCode != 0) return false;
   }
-  ShadeReliefGrid(grid, options.light);
+  ShadeReliefGrid(grid, options.light, true);
   if (core::IoErrorCode != 0) return false;
   LastRender = {LastRender.renders + 1, options.tilt, options.rotation, grid.Rows(), grid.Columns()};
   if (!SaveInt16ReliefGrid(grid, target, false)) {
@@ -365,9 +394,11 @@ bool ShowReliefRender(const TRenderOptions& options, int16_t displayMode) {
   bool done = false;
   {
     TPreviewRelief preview;
-    if (preview.Ready())
+    if (preview.Ready()) {
       done = RenderReliefPreview(preview.UserRelief(), ReliefWorkFileName(), preview.File("RELAR1.BAK"), options,
                                  displayMode);
+      if (!done) TellRenderFailure();
+    }
   }
   SetDisplayStyle(style);
   return done;
@@ -393,13 +424,17 @@ void RunReliefRenderView() {
       bool pending = true;
       ui::TChoiceMenu& menu = RenderMenu();
       menu.x = core::MouseX, menu.y = int16_t(core::MouseY - 32);
+      // A render that cannot be made says why and leaves the menu open for
+      // other options.
       const auto render = [&] {
         const bool angled = tilt != 0.0f || rotation != 0.0f;
         const TRenderOptions o{s.heightCode, s.sizeOption, s.smoothing, float(tilt * kDegree),
                                float(rotation * kDegree), light};
-        pending = false;
-        return RenderReliefPreview(preview.UserRelief(), ReliefWorkFileName(), preview.File("RELAR1.BAK"), o,
-                                   angled ? kModeAngled : kModeTopView);
+        const bool done = RenderReliefPreview(preview.UserRelief(), ReliefWorkFileName(),
+                                              preview.File("RELAR1.BAK"), o, angled ? kModeAngled : kModeTopView);
+        pending = !done;
+        if (!done) TellRenderFailure();
+        return done;
       };
       for (bool open = true; open;) {
         FillRenderMenu(menu, s, tilt != 0.0f || rotation != 0.0f);
@@ -430,14 +465,13 @@ void RunReliefRenderView() {
           case 4: s.smoothing = uint8_t(s.smoothing % 3 + 1), pending = true; break;
           case 5: s.heightCode = uint8_t(s.heightCode % 4 + 1), pending = true; break;
           case 6:
-            if (pending) open = render();
+            if (pending) render();
             else
               core::CallHook(core::Hooks.ViewNavigatorPad, std::string(),
                              uint8_t(tilt != 0.0f || rotation != 0.0f ? kModeAngled : kModeTopView));
             break;
           case 7:
-            if (pending) open = render();
-            if (open) ExportReliefAsBmp();
+            if (!pending || render()) ExportReliefAsBmp();
             break;
           default: open = false; break;
         }

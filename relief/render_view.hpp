@@ -40,8 +40,9 @@ int ReliefSizeClass(int32_t largest);
 // towards the viewer by `tilt` (radians), its heights times the factor: a
 // new grid (file row order, raw 0..32000, "ProjAnsicht") in place of the
 // given one. IoErrorCode 1 for a grid without cells or a confirmed Esc (the
-// grid then as it was); FileErrorState kGridNoMemory when the picture would
-// be too large.
+// grid then as it was). A picture beyond a relief's columns or rows or the
+// cells a render takes is made at the finest step that fits (both steps
+// coarsened alike); FileErrorState kGridNoMemory when its cells cannot be had.
 void ProjectReliefGrid(TReliefGrid& grid, float tilt, float rotation, float heightFactor, uint8_t sizeOption);
 
 struct TRenderOptions {
@@ -58,10 +59,12 @@ bool RenderReliefPreview(const std::string& source, const std::string& target, c
 
 // One render of the work relief shown in the view (display style 1 for the
 // time), the work relief left as it was: the picture stays on the screen
-// until the view is drawn again. True when it was shown.
+// until the view is drawn again. True when it was shown; otherwise the user
+// is told why (a cancel on the info line, a failure by a message).
 bool ShowReliefRender(const TRenderOptions& options, int16_t displayMode);
 
-// The interactive view of the work relief (error text 42 without one).
+// The interactive view of the work relief (error text 42 without one). A
+// render that cannot be made says why and leaves the menu open.
 void RunReliefRenderView();
 // The view's menu as it shows the options; entry 5 (the height factor) is
 // greyed while neither angle is set.

@@ -9,6 +9,7 @@
 #include "core/param_store.hpp"
 #include "relief/preview_relief.hpp"
 #include "relief/relief_files.hpp"
+#include "relief/relief_header.hpp"
 #include "relief_fixture.hpp"
 
 namespace {
@@ -90,6 +91,42 @@ TEST_F(RenderView, HeightFactorActsOnlyOnATiltedView) {
   EXPECT_EQ(relief::LastRender.renders, 4);
 }
 
+// A fine tilted or turned view whose picture would pass a relief's columns
+// or the cells a render may take is projected at the finest step that fits,
+// not refused.
+TEST_F(RenderView, AFineAngledViewTooLargeForAPictureIsProjectedAtTheFinestStepThatFits) {
+  constexpr double kDegree = 3.14159265358979323846 / 180;
+  const struct {
+    const char* what;
+    int32_t rows, columns;
+    double tilt, rotation;
+    bool columnsLimit;  // the relief's columns bound it, else the cells
+  } cases[] = {{"20000 columns at 30 degrees tilt", 2, 20000, 30, 0, true},
+               {"3500 x 3500 at the factory 30/30 degrees", 3500, 3500, 30, 30, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    relief::TReliefGrid grid;
+    ASSERT_TRUE(relief::InitReliefHeader(grid.header, c.rows, c.columns, 0, 1000, 0.1f, 0.1f, 0.001f, 0, 0, 0, "t"));
+    ASSERT_TRUE(relief::AllocInt16ReliefGrid(grid));
+    relief::FillInt16ReliefGrid(grid, 500);
+    core::IoErrorCode = 0, core::FileErrorState = 0;
+    relief::ProjectReliefGrid(grid, float(c.tilt * kDegree), float(c.rotation * kDegree), 1.0f, 2);
+    ASSERT_EQ(core::IoErrorCode, 0);
+    EXPECT_EQ(core::FileErrorState, 0);
+    const double columns = grid.Columns(), rows = grid.Rows();
+    EXPECT_EQ(core::ReliefHeaderName(grid.header), "ProjAnsicht");
+    EXPECT_LE(columns, core::kMaxReliefColumns);
+    EXPECT_LE(columns * rows, 64.0e6);
+    // The finest that fits: within a few percent of the bound.
+    EXPECT_GE(c.columnsLimit ? columns / core::kMaxReliefColumns : columns * rows / 64.0e6, 0.98);
+    // Both directions coarsened alike: the picture keeps its proportions
+    // (the thin strip's rows are widened to the least a picture has).
+    if (!c.columnsLimit) {
+      EXPECT_NEAR(grid.header.StepX / grid.header.StepY, 1.0, 1e-3);
+    }
+  }
+}
+
 // A top view of 2000 columns with size option 1 is shaded from the copy
 // reduced by half; option 2 and a smaller relief take the relief itself.
 TEST_F(RenderView, LargeReliefRendersFromAReducedCopy) {
@@ -149,6 +186,22 @@ TEST_F(RenderView, ZoomAfterALightChangeRendersFirst) {
           0, 0, 30);
   EXPECT_EQ(relief::LastRender.renders, 2);  // the first zoom, and the one after the light
   EXPECT_EQ(gPadCalls, 1);
+  EXPECT_EQ(Read("RELAR0.TMR"), user);
+}
+
+// A render cancelled with Esc says so on the info line and leaves the
+// view's menu open: the next zoom renders; the user's relief stays.
+TEST_F(RenderView, ACancelledRenderKeepsTheMenuOpen) {
+  Write("RELAR0.TMR", Hill(400, 300));
+  const std::vector<uint8_t> user = Read("RELAR0.TMR");
+  SetAngles(0, 0, 30);
+  const relief::TRenderSettings s = relief::ReadRenderSettings();
+  RunView("wait 100\nclick " + Centre(Entry(6, s, false)) + "\nkey Esc\nanswer yes\nwait 100\nclick " +
+              Centre(Entry(6, s, false)) + "\nwait 100\nclick 10 10 right\nwait 100000\n",
+          0, 0, 30);
+  EXPECT_EQ(relief::LastRender.renders, 1);
+  EXPECT_EQ(Boxes(), 1u);  // the Esc question, no message besides
+  EXPECT_EQ(gPadCalls, 0);
   EXPECT_EQ(Read("RELAR0.TMR"), user);
 }
 
