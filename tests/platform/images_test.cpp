@@ -134,6 +134,7 @@ TEST(ImageRead, FixturesDecodeToReferencePixelsInTheirOwnFormat) {
       {"jpeg_progressive.jpg", "jpeg_baseline.jpg", 24, 0xFFFFFF},
       {"jpeg_grey.jpg", "jpeg_grey.jpg", 8, 0xFFFFFF},
       {"jpeg_cmyk.jpg", "jpeg_cmyk.jpg", 24, 0xFFFFFF},  // inverted inks (Adobe marker) as ImageMagick takes them
+      {"jpeg_ycck.jpg", "jpeg_ycck.jpg", 24, 0xFFFFFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

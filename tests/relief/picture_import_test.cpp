@@ -301,10 +301,18 @@ TEST_F(PictureImport, OurTiffReaderChecksWhatItReads) {
     EXPECT_FLOAT_EQ(r.head.StepX, c.stepX) << c.what;
     EXPECT_FLOAT_EQ(r.head.StepY, c.stepY) << c.what;
   }
+  // Mode 0 hands strips our reader finds short to libtiff, which takes a
+  // byte count that understates a whole strip as the bogus value it is.
+  Write("t.tif", TinyTiff(3, 2, 8, px, {{279, 4, 1, 4}}));
+  std::filesystem::remove(Path("t.TMR"));
+  int16_t status = 99;
+  relief::ImageToRelief(Path("t.tif"), "t.TMR", 0, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadRelief(Path("t.TMR")).cells, (std::vector<int16_t>{1, 2, 3, 4, 5, 6}));
   // 16-bit samples: trunc((s - 32768) / 2).
   const std::vector<uint8_t> wide = {0, 0, 0xFF, 0xFF, 1, 0x80, 0xFF, 0x7F};
   Write("t16.tif", TinyTiff(4, 1, 16, wide, {}));
-  int16_t status = 99;
+  status = 99;
   relief::ImageToRelief(Path("t16.tif"), "t16.TMR", 1, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(ReadRelief(Path("t16.TMR")).cells, (std::vector<int16_t>{-16384, 16383, 0, 0}));
