@@ -13,7 +13,27 @@ struct TSurvey {
   float deepest = 0.0f;
   bool firstToolToCome = true;
   bool firstContourToCome = true;
+  bool spareToolMayCome = false;
+  int32_t firstToolNumber = -1;
+  uint8_t lastKind = 0;
+  float lastZ = 0.0f;
 };
+
+// The arc fitter joins a line (kind 10) to the line before it, and a depth
+// point (kind 12) to a depth point of the same depth before it; a run needs
+// two such joins, so a path without one pair has no arc to find.
+void NotePlanarPair(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
+  if ((r.kind == 10 && s.lastKind == 10) || (r.kind == 12 && s.lastKind == 12 && r.z == s.lastZ))
+    c.HasPlanarFeedRuns = true;
+  s.lastKind = r.kind;
+  s.lastZ = r.z;
+}
+
+void NoteTool(TPostProcessorContext& c, const core::TPathRecord& r, const core::TToolRecord& tool, TSurvey& s) {
+  if (s.firstToolNumber < 0) s.firstToolNumber = tool.ToolNumber;
+  else if (tool.ToolNumber != s.firstToolNumber) c.ToolsChange = true;
+  if (r.y > 1.0f && c.Settings.SpareToolOffset > 0) s.spareToolMayCome = true;  // a tool life is set
+}
 
 void WidenPathBox(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
   core::TBox3D& b = c.PathBox;
@@ -25,6 +45,7 @@ void WidenPathBox(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey&
 }
 
 void SurveyRecord(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
+  NotePlanarPair(c, r, s);
   core::TToolRecord& tool = c.ToolTable[size_t(c.ToolCount)];
   switch (r.kind) {
     case 10: case 11: case 12: case 27: case 28:
@@ -46,6 +67,7 @@ void SurveyRecord(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey&
       break;
     case 157:
       core::DecodeToolAttribute(r, tool);
+      NoteTool(c, r, tool, s);
       if (s.firstToolToCome) {
         c.FirstToolSpindleSpeed = r.x;
         c.FirstToolNumber = tool.ToolNumber;
@@ -76,16 +98,22 @@ bool SurveyToolPath(TPostProcessorContext& c) {
   c.FirstToolRetract = 0.0f;
   c.FirstToolSpindleSpeed = c.ActiveSpindleSpeed;
   c.FirstToolNumber = int16_t(c.ActiveToolNumber);
-  c.HasRotaryTriples = false;
+  c.HasRotaryTriples = c.HasPlanarFeedRuns = c.ToolsChange = false;
+  int err = 0;
+  const int64_t bytes = file.stream.Size(err);
+  c.PathCut = err == 0 && bytes % int64_t(sizeof(core::TPathRecord)) != 0;
+  c.PathRecordCount = 0;
   TSurvey s;
   std::vector<core::TPathRecord> page(core::kPageRecords);
   int32_t read = 0;
   do {
     core::FileBlockReadLong(file, page.data(), core::kPageRecords, read);
     for (int32_t i = 0; i < read; ++i) SurveyRecord(c, page[size_t(i)], s);
+    if (read > 0) c.PathRecordCount += read;
   } while (read == core::kPageRecords && core::IoErrorCode == 0);
   const bool readWhole = core::IoErrorCode == 0;
   core::FileClose(file);
+  if (s.spareToolMayCome) c.ToolsChange = true;
   if (s.firstContourToCome) c.FirstContourStart.x = c.FirstContourStart.y = c.FirstContourStart.z = 0.0f;
   if (s.deepest < c.EntryZ) s.deepest = c.EntryZ;
   c.PathBox.min.z = -s.deepest;
