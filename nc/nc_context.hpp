@@ -61,8 +61,8 @@ struct TPostProcessorContext {
   std::string ToolName;
   float ToolExtraValue = 0.0f;
   bool HasRotaryTriples = false;
-  // Two feed moves in a row in one plane: only such runs can become arcs,
-  // so without them the arc pre-pass is skipped (point rasters are plunges).
+  // Three points in a row in one plane: only such runs can become arcs, so
+  // without one the arc pre-pass is skipped (point rasters are plunges).
   bool HasPlanarFeedRuns = false;
   // More than one tool number, or a spare tool that may take over: the tool
   // calls then change tools.

@@ -15,18 +15,39 @@ struct TSurvey {
   bool firstContourToCome = true;
   bool spareToolMayCome = false;
   int32_t firstToolNumber = -1;
-  uint8_t lastKind = 0;
-  float lastZ = 0.0f;
+  int32_t runPoints = 0;  // points of the arc fitter's run so far
+  bool heightRun = false;  // the run is one of depth points at runZ
+  float runZ = 0.0f;
 };
 
-// The arc fitter joins a line (kind 10) to the line before it, and a depth
-// point (kind 12) to a depth point of the same depth before it; a run needs
-// two such joins, so a path without one pair has no arc to find.
-void NotePlanarPair(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
-  if ((r.kind == 10 && s.lastKind == 10) || (r.kind == 12 && s.lastKind == 12 && r.z == s.lastZ))
-    c.HasPlanarFeedRuns = true;
-  s.lastKind = r.kind;
-  s.lastZ = r.z;
+// The arc fitter's runs: a line (kind 10) joins the line or contour start
+// before it, a depth point (kind 12) the depth point of the same depth
+// before it; any other record ends the run, and a contour start (kinds 11,
+// 16, 27) begins one. Only a run of three points can become an arc, so a
+// path without one (a point raster's start-and-plunge pairs, a dither's
+// dots, depth rows whose depth changes) is written as it is.
+void NotePlanarRun(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
+  switch (r.kind) {
+    case 10:
+      s.runPoints = s.heightRun ? 1 : s.runPoints + 1;
+      s.heightRun = false;
+      break;
+    case 12:
+      s.runPoints = s.heightRun && r.z == s.runZ ? s.runPoints + 1 : 1;
+      s.heightRun = true;
+      s.runZ = r.z;
+      break;
+    case 18:
+      s.runPoints = 1;
+      s.heightRun = true;
+      s.runZ = r.z;
+      break;
+    default:
+      s.runPoints = r.kind == 11 || r.kind == 16 || r.kind == 27 ? 1 : 0;
+      s.heightRun = false;
+      break;
+  }
+  if (s.runPoints >= 3) c.HasPlanarFeedRuns = true;
 }
 
 void NoteTool(TPostProcessorContext& c, const core::TPathRecord& r, const core::TToolRecord& tool, TSurvey& s) {
@@ -45,7 +66,7 @@ void WidenPathBox(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey&
 }
 
 void SurveyRecord(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
-  NotePlanarPair(c, r, s);
+  NotePlanarRun(c, r, s);
   core::TToolRecord& tool = c.ToolTable[size_t(c.ToolCount)];
   switch (r.kind) {
     case 10: case 11: case 12: case 27: case 28:

@@ -153,9 +153,10 @@ TEST_F(NcRun, APathFileWithoutRecordsOrWithACutRecord) {
   nc::ShowNcWarning = nullptr;
 }
 
-// The arc pre-pass runs only for paths with two feed moves in a row in one
-// plane: point rasters (contour start and plunge) and dots (contour start
-// and one line) have no arc to find, and their output is the same without it.
+// The arc pre-pass runs only for paths with three points in a row in one
+// plane: point rasters (contour start and plunge), dots (contour start and
+// one line) and depth rows of changing depth have no arc to find, and their
+// program is the one the pre-pass would have given (its passes run by hand).
 TEST_F(NcRun, ArcPrepassOnlyWhereAnArcCanBeFound) {
   static int fits = 0;
   nc::ArcFitPasses.FitArcsInVectorFile = [](const std::string& source, const std::string& target, int16_t flags,
@@ -176,19 +177,23 @@ TEST_F(NcRun, ArcPrepassOnlyWhereAnArcCanBeFound) {
       {"point raster", with({{11, 1, 1, 0}, {12, 1, 1, 0.2f}, {11, 2, 1, 0}, {12, 2, 1, 0.3f}, {11, 3, 1, 0}}), 0},
       {"dots", with({{11, 1, 1, 0}, {10, 1, 1, 0}, {11, 2, 1, 0}, {10, 2, 1, 0}}), 0},
       {"depth row", with({{11, 0, 1, 0}, {12, 1, 1, 0.1f}, {12, 2, 1, 0.2f}, {12, 3, 1, 0.1f}}), 0},
-      {"lines", with({{11, 0, 0, 0}, {10, 1, 0, 0}, {10, 2, 0, 0}}), 1},
-      {"depth points at one depth", with({{11, 0, 1, 0}, {12, 1, 1, 0.1f}, {12, 2, 1, 0.1f}}), 1},
+      {"two depth points at one depth", with({{11, 0, 1, 0}, {12, 1, 1, 0.1f}, {12, 2, 1, 0.1f}, {11, 0, 2, 0}}), 0},
+      {"a contour start and two lines", with({{11, 0, 0, 0}, {10, 1, 0, 0}, {10, 2, 0.0001f, 0}}), 1},
+      {"three depth points at one depth", with({{11, 0, 1, 0}, {12, 1, 1, 0.1f}, {12, 2, 1, 0.1f}, {12, 3, 2, 0.1f}}),
+       1},
   };
   for (const auto& tc : cases) {
-    SetArcTolerance(0.0f);
-    const std::string without = Program(tc.path);
     SetArcTolerance(0.01f);
     fits = 0;
     const std::string program = Program(tc.path);
     EXPECT_EQ(fits, tc.fits) << tc.name;
-    if (tc.fits == 0) {
-      EXPECT_EQ(program, without) << tc.name;
-    }
+    if (tc.fits != 0) continue;
+    fs::copy_file(Path("path.tmp"), Path("by hand.tmp"), fs::copy_options::overwrite_existing);
+    nc::SnapScratchToGrid(Path("by hand.tmp"), 1, 0.001f);
+    nc::FitArcsIntoTarget(Path("by hand.tmp"), Path("fitted.tmp"), 1, 6.2831855f, 0.01f, 10000.0f);
+    SetArcTolerance(0.0f);
+    ASSERT_EQ(nc::WriteNcProgram(Path("fitted.tmp"), Path("prog.ngc"), "prog", true, 0), nc::TNcRunStatus::Complete);
+    EXPECT_EQ(program, test_support::ReadFile(Path("prog.ngc"))) << tc.name;
   }
 }
 
