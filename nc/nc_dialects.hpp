@@ -66,7 +66,9 @@ struct TNcDialect {
   // ---- Writers of whole pieces ----
   // A number in the dialect's own syntax; null: the default syntax.
   void (*NumberText)(TPostProcessorContext& c, float x, TNcText& out) = nullptr;
-  // The program's first lines: comment header and start block.
+  // The program's first lines: comment header and start block. Its first
+  // positioning goes through WriteSafeMove or WriteFirstXyMove, which reach
+  // the safe height before any XY move.
   void (*WriteHeader)(TPostProcessorContext& c) = nullptr;
   // The lines of a tool change at a rapid move to `axes`.
   void (*WriteToolChange)(TPostProcessorContext& c, const TNcText& axes) = nullptr;
