@@ -1,8 +1,10 @@
-// Writing an NC program for controller 0 from a large engraving path: rows
-// of depth points (kind 12) behind a contour start each, the kind the raster
-// methods write, 1,000,000 and 5,000,000 records. The whole run is measured
-// as the program runs it headless: pre-scan, header, body with the path drawn
-// in a 1920 x 1080 view and the progress bar, end; the arc pre-pass is off.
+// Writing an NC program for controller 0 from a large engraving path of two
+// kinds: rows of depth points (kind 12) behind a contour start each, and the
+// point raster's pairs of contour start and plunge, 1,000,000 and 5,000,000
+// records. The whole run is measured as the program runs it headless:
+// pre-scan, header, body with the path drawn in a 1920 x 1080 view and the
+// progress bar, end; the arc pre-pass off, or at the factory's tolerance
+// (neither path holds a run it could bend, so it is left out).
 // The NC text goes to a sink that only counts it, so the figure is the
 // writer's, not the disk's: bytes/s is NC text per second.
 //
@@ -93,10 +95,15 @@ class TCountingSink final : public nc::TNcSink {
 
 std::string Folder() { return bench_support::WorkFolder("nc_bench"); }
 
-// Rows 0.1 mm apart over 200 mm, each a contour start and depth points whose
-// depth follows a picture-like wave.
-std::string WritePath(int records) {
-  const std::string name = Folder() + "path" + std::to_string(records) + ".tmp";
+enum TPathKind : int { kDepthRows = 0, kPointRaster = 1 };
+
+float WaveDepth(float x, float y) { return 0.05f + 0.05f * std::sin(0.05f * x + 0.3f * y) * std::cos(0.11f * x); }
+
+// Rows 0.1 mm apart over 200 mm. Depth rows: a contour start and depth
+// points whose depth follows a picture-like wave. Point raster: every point
+// a contour start at the surface and a plunge to its depth.
+std::string WritePath(int records, int kind) {
+  const std::string name = Folder() + "path" + std::to_string(records) + "_" + std::to_string(kind) + ".tmp";
   std::ofstream out(name, std::ios::binary);
   core::TToolRecord tool;
   core::InitToolRecord(tool, 7);
@@ -106,11 +113,11 @@ std::string WritePath(int records) {
   int written = 0;
   for (int row = 0; written + int(page.size()) < records; ++row) {
     const float y = 0.1f * float(row % 1000);
-    page.push_back({11, 0.0f, y, 0.0f});
-    for (int i = 1; i <= kRowPoints && written + int(page.size()) < records; ++i) {
+    if (kind == kDepthRows) page.push_back({11, 0.0f, y, 0.0f});
+    for (int i = 1; i <= kRowPoints && written + int(page.size()) + 1 < records; ++i) {
       const float x = 0.2f * float(i);
-      const float depth = 0.05f + 0.05f * std::sin(0.05f * x + 0.3f * y) * std::cos(0.11f * x);
-      page.push_back({12, x, y, depth});
+      if (kind == kPointRaster) page.push_back({11, x, y, 0.0f});
+      page.push_back({12, x, y, WaveDepth(x, y)});
     }
     out.write(reinterpret_cast<const char*>(page.data()), std::streamsize(page.size() * sizeof(core::TPathRecord)));
     written += int(page.size());
@@ -119,11 +126,20 @@ std::string WritePath(int records) {
   return name;
 }
 
-const std::string& PathFile(int records) {
-  static std::map<int, std::string> files;
-  std::string& name = files[records];
-  if (name.empty()) name = WritePath(records);
+const std::string& PathFile(int records, int kind) {
+  static std::map<std::pair<int, int>, std::string> files;
+  std::string& name = files[{records, kind}];
+  if (name.empty()) name = WritePath(records, kind);
   return name;
+}
+
+float gFactoryArcTolerance = 0.0f;
+
+void SetArcTolerance(float tolerance) {
+  uint8_t general[152];
+  core::ReadParamBlock(0, general, int(sizeof general));
+  std::memcpy(general + 27, &tolerance, sizeof tolerance);
+  core::WriteParamBlock(0, general, int(sizeof general));
 }
 
 void SetUpRun() {
@@ -139,16 +155,16 @@ void SetUpRun() {
   core::WorkFolder = core::ProgramFolder = Folder();
   uint8_t general[152];
   core::ReadParamBlock(0, general, int(sizeof general));
-  const float noArcs = 0.0f;
-  std::memcpy(general + 27, &noArcs, sizeof noArcs);
-  core::WriteParamBlock(0, general, int(sizeof general));
+  std::memcpy(&gFactoryArcTolerance, general + 27, sizeof gFactoryArcTolerance);
   nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TCountingSink>()); };
   ready = true;
 }
 
+// Arguments: records, path kind, arc pre-pass (0 off, 1 the factory's tolerance).
 void BM_NcWriterDinIso(benchmark::State& state) {
   SetUpRun();
-  const std::string& path = PathFile(int(state.range(0)));
+  SetArcTolerance(state.range(2) != 0 ? gFactoryArcTolerance : 0.0f);
+  const std::string& path = PathFile(int(state.range(0)), int(state.range(1)));
   int64_t peakAbove = 0, allocations = 0;
   for (auto _ : state) {
     const int64_t allocationsBefore = gAllocations.load();
@@ -166,6 +182,14 @@ void BM_NcWriterDinIso(benchmark::State& state) {
   state.counters["peak_heap_MB"] = double(peakAbove) / 1e6;
   state.counters["allocations"] = double(allocations);  // per run; must not grow with the path
 }
-BENCHMARK(BM_NcWriterDinIso)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NcWriterDinIso)
+    ->ArgNames({"records", "kind", "arcs"})
+    ->Args({1000000, kDepthRows, 0})
+    ->Args({5000000, kDepthRows, 0})
+    ->Args({1000000, kDepthRows, 1})
+    ->Args({1000000, kPointRaster, 1})
+    ->Args({5000000, kPointRaster, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

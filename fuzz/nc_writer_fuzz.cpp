@@ -47,8 +47,8 @@ class TMemorySink final : public nc::TNcSink {
 };
 
 std::string SetUp() {
-  // No message box may appear: errors are counted through ShowNcError, and
-  // the script never runs out.
+  // No message box may appear: errors and warnings are counted through
+  // ShowNcError and ShowNcWarning, and the script never runs out.
   platform::SetHost(platform::CreateHeadlessBackend(320, 240, "wait 2000000000\n"));
   core::AcquireScreenDC();
   core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
@@ -58,7 +58,7 @@ std::string SetUp() {
   core::WorkFolder = core::ProgramFolder = folder;
   // Numbered texts, so that the texts a run reads exist.
   std::string texts;
-  for (int n = 0; n < 4300; ++n) {
+  for (int n = 0; n < 4800; ++n) {
     std::string line = "Text " + std::to_string(n);
     line.resize(40, ' ');
     texts += line + "\r\n";
@@ -67,6 +67,7 @@ std::string SetUp() {
   core::OpenLanguageTextFile(folder + "TRUV.TX0");
   core::EditionCode = 18;
   nc::ShowNcError = [](uint16_t n) { gErrors.push_back(n); };
+  nc::ShowNcWarning = [](uint16_t n) { gErrors.push_back(n); };
   nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TMemorySink>()); };
   return folder;
 }

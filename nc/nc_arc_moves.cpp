@@ -21,6 +21,32 @@ float RoundArcValue(const TPostProcessorContext& c, float v) {
   return float(std::nearbyint(double(v) * m) / m);
 }
 
+// The circle's radius at the start (the last written position) or at the
+// end, as the program writes them, is below one output step: no circle.
+bool HasNoRadius(const TPostProcessorContext& c, const core::TPathRecord& centre, const core::TPathRecord& end) {
+  const double step = 1.0 / double(c.Dialect->resolution);
+  const core::TPathRecord& last = c.LastOutputPosition;
+  const double cx = centre.x, cy = centre.y;
+  const double rs = std::hypot(double(last.x) - cx, double(last.y) - cy);
+  const double re = std::hypot(double(RoundArcValue(c, end.x)) - cx, double(RoundArcValue(c, end.y)) - cy);
+  return rs < step || re < step;
+}
+
+// What an arc without a circle becomes: a straight feed to its end at the
+// depth the tool is at (arcs are planar), nothing when it ends where it
+// starts.
+void WriteStraightInsteadOfArc(TPostProcessorContext& c, core::TPathRecord& end, float feed) {
+  end.x = RoundToControllerResolution(c, end.x);
+  end.y = RoundToControllerResolution(c, end.y);
+  const core::TPathRecord& last = c.LastOutputPosition;
+  if (end.x == last.x && end.y == last.y) return;
+  end.z = last.z;
+  AddPathLength(c, end);
+  c.PathPen.LineTo(end.x, end.y);
+  EmitFeedMove(c, end, c.RotaryTriple, feed);
+  CheckToolLife(c);
+}
+
 }  // namespace
 
 double ArcLength(bool counterClockwise, float cx, float cy, float ex, float ey, float sx, float sy) {
@@ -54,6 +80,10 @@ void AppendArcEndWords(TPostProcessorContext& c, core::TPathRecord& end, TNcText
 
 void WriteNcArc(TPostProcessorContext& c, core::TPathRecord& end, float feed) {
   const core::TPathRecord centre = c.ArcCentreRecord;
+  if (HasNoRadius(c, centre, end)) {  // LinuxCNC refuses the whole program for such a block
+    WriteStraightInsteadOfArc(c, end, feed);
+    return;
+  }
   const bool ccw = centre.z != 0.0f;
   TNcText words(ccw ? c.Dialect->arcCounterClockwiseWord : c.Dialect->arcClockwiseWord);
   c.ToolPathLength += ArcLength(ccw, centre.x, centre.y, end.x, end.y, c.LastOutputPosition.x,

@@ -10,7 +10,9 @@
 namespace nc {
 
 // The arc block from the last written position to the end about
-// ArcCentreRecord; the end's x and y are rounded in place.
+// ArcCentreRecord; the end's x and y are rounded in place. A centre on the
+// start or on the end point (closer than one output step) has no circle:
+// a straight feed to the end instead, nothing when the end is the start.
 void WriteNcArc(TPostProcessorContext& c, core::TPathRecord& end, float feed);
 // The end point's X and Y words where they changed (rounded in place to the
 // dialect's arc resolution), the last written X and Y updated.

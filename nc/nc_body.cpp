@@ -231,6 +231,7 @@ bool SameFileName(const std::string& a, const std::string& b) {
 
 void ArcFitPrepass(TPostProcessorContext& c) {
   if (c.RotaryOutput || RunControllerOptions(c).FiveAxisPage == 1 || !c.Dialect->arcFitPrepass) return;
+  if (!c.HasPlanarFeedRuns) return;  // no run the fitter could bend: the path as it is
   uint8_t general[152];
   core::ReadParamBlock(kGeneralBlock, general, int(sizeof general));
   float tolerance;

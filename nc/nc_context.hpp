@@ -61,6 +61,15 @@ struct TPostProcessorContext {
   std::string ToolName;
   float ToolExtraValue = 0.0f;
   bool HasRotaryTriples = false;
+  // Three points in a row in one plane: only such runs can become arcs, so
+  // without one the arc pre-pass is skipped (point rasters are plunges).
+  bool HasPlanarFeedRuns = false;
+  // More than one tool number, or a spare tool that may take over: the tool
+  // calls then change tools.
+  bool ToolsChange = false;
+  // The path file ends in a part of a record: the program says it was cut.
+  bool PathCut = false;
+  int64_t PathRecordCount = 0;  // whole records
 
   // ---- Rotary axis ----
   float RotaryFactor = 1.0f;  // degrees per millimetre of the replaced axis
@@ -114,6 +123,7 @@ struct TPostProcessorContext {
   bool CompensationForTool = false;
   bool FirstRapidPending = true;
   bool FirstToolChangePending = true;
+  bool SafeHeightWritten = false;  // no XY move of the program before the safe height
   bool M12Written = false;
   bool HciPending = false;
   uint8_t M15State = 255;

@@ -68,13 +68,12 @@ void AppendDinIsoArcWords(TPostProcessorContext& c, core::TPathRecord& end, TNcT
   AppendCentreWords(c, words, i, j);
 }
 
-void WriteDinIsoEnd(TPostProcessorContext& c) {
-  StopRotaryOutput(c);
+void WriteDinIsoSwitchOff(TPostProcessorContext& c) {
   WriteNcLine(c, "M9");
   WriteNcLine(c, "S0");
-  core::TPathRecord endMove = EndMoveStart(c);
-  WriteEndRetract(c, endMove);
-  WriteEndPositionMove(c, endMove);
+}
+
+void WriteDinIsoClosing(TPostProcessorContext& c) {
   WriteNcLine(c, "M30");
   const std::string endWords = c.Settings.EndWords.Get();
   if (!endWords.empty()) WriteNcLine(c, endWords);
@@ -85,7 +84,9 @@ TNcDialect DinIsoDialect() {
   d.WriteHeader = WriteDinIsoHeader;
   d.WriteToolChange = WriteDinIsoToolChange;
   d.AppendArcWords = AppendDinIsoArcWords;
-  d.WriteEnd = WriteDinIsoEnd;
+  d.WriteEndSwitchOff = WriteDinIsoSwitchOff;
+  d.WriteEndClosing = WriteDinIsoClosing;
+  d.toolChangeWordWhenToolsChange = " M6";  // LinuxCNC changes tools on M6 only
   return d;
 }
 

@@ -43,6 +43,11 @@ struct TNcDialect {
   float arcResolution = 10000.0f;  // steps per millimetre of arc end points
   // The tool-change M word by the options' choice 1..4; other choices none.
   std::string_view toolChangeWords[5] = {"", " M6", " M66", "", " M00"};
+  // The word when the options choose none and the path changes tools: a
+  // tool call alone changes no tool on such a controller.
+  std::string_view toolChangeWordWhenToolsChange = "";
+  std::string_view commentOpener = "(";
+  std::string_view commentCloser = ")";
   std::string_view coolantOnWord = "M8";
   std::string_view coolantOffWord = "";
   std::string_view rapidWord = "G0";
@@ -61,14 +66,19 @@ struct TNcDialect {
   // ---- Writers of whole pieces ----
   // A number in the dialect's own syntax; null: the default syntax.
   void (*NumberText)(TPostProcessorContext& c, float x, TNcText& out) = nullptr;
-  // The program's first lines: comment header and start block.
+  // The program's first lines: comment header and start block. Its first
+  // positioning goes through WriteSafeMove or WriteFirstXyMove, which reach
+  // the safe height before any XY move.
   void (*WriteHeader)(TPostProcessorContext& c) = nullptr;
   // The lines of a tool change at a rapid move to `axes`.
   void (*WriteToolChange)(TPostProcessorContext& c, const TNcText& axes) = nullptr;
   // Centre and end words of an arc block after its arc word.
   void (*AppendArcWords)(TPostProcessorContext& c, core::TPathRecord& end, TNcText& words) = nullptr;
-  // The program's last lines.
-  void (*WriteEnd)(TPostProcessorContext& c) = nullptr;
+  // The program end's switch-off lines (coolant, spindle), written after
+  // the retract to the safe height (WriteNcEnd keeps that order for all).
+  void (*WriteEndSwitchOff)(TPostProcessorContext& c) = nullptr;
+  // The program's last lines after the move to the end position.
+  void (*WriteEndClosing)(TPostProcessorContext& c) = nullptr;
 };
 
 // The profile of a controller 0..111; null for a dialect not available.

@@ -257,7 +257,11 @@ TNcText NcRotaryAngleWords(TPostProcessorContext&, const core::TPathRecord&) {
 
 std::string_view ToolChangeMWord(const TPostProcessorContext& c) {
   const uint8_t choice = RunControllerOptions(c).ToolChangeWord;
-  return choice >= 1 && choice <= 4 ? c.Dialect->toolChangeWords[choice] : "";
+  const std::string_view chosen = choice >= 1 && choice <= 4 ? c.Dialect->toolChangeWords[choice] : "";
+  // No word chosen (the factory's choice for some controllers): a path that
+  // changes tools still needs the word that makes the controller change.
+  if (chosen.empty() && c.ToolsChange) return c.Dialect->toolChangeWordWhenToolsChange;
+  return chosen;
 }
 
 TNcText DRegisterWord(int32_t n) {

@@ -43,7 +43,8 @@ TNcText NcZWord(TPostProcessorContext& c, float z);  // z a depth: written negat
 TNcText NcAxisWords(TPostProcessorContext& c, core::TPathRecord& point);
 // The A, B, C words of the five-axis dialects; empty for the others.
 TNcText NcRotaryAngleWords(TPostProcessorContext& c, const core::TPathRecord& angles);
-// The tool-change M word the options of the run's controller choose.
+// The tool-change M word the options of the run's controller choose; when
+// they choose none and the path changes tools, the dialect's word for that.
 std::string_view ToolChangeMWord(const TPostProcessorContext& c);
 // " D+" and n in at least two digits.
 TNcText DRegisterWord(int32_t n);

@@ -13,7 +13,48 @@ struct TSurvey {
   float deepest = 0.0f;
   bool firstToolToCome = true;
   bool firstContourToCome = true;
+  bool spareToolMayCome = false;
+  int32_t firstToolNumber = -1;
+  int32_t runPoints = 0;  // points of the arc fitter's run so far
+  bool heightRun = false;  // the run is one of depth points at runZ
+  float runZ = 0.0f;
 };
+
+// The arc fitter's runs: a line (kind 10) joins the line or contour start
+// before it, a depth point (kind 12) the depth point of the same depth
+// before it; any other record ends the run, and a contour start (kinds 11,
+// 16, 27) begins one. Only a run of three points can become an arc, so a
+// path without one (a point raster's start-and-plunge pairs, a dither's
+// dots, depth rows whose depth changes) is written as it is.
+void NotePlanarRun(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
+  switch (r.kind) {
+    case 10:
+      s.runPoints = s.heightRun ? 1 : s.runPoints + 1;
+      s.heightRun = false;
+      break;
+    case 12:
+      s.runPoints = s.heightRun && r.z == s.runZ ? s.runPoints + 1 : 1;
+      s.heightRun = true;
+      s.runZ = r.z;
+      break;
+    case 18:
+      s.runPoints = 1;
+      s.heightRun = true;
+      s.runZ = r.z;
+      break;
+    default:
+      s.runPoints = r.kind == 11 || r.kind == 16 || r.kind == 27 ? 1 : 0;
+      s.heightRun = false;
+      break;
+  }
+  if (s.runPoints >= 3) c.HasPlanarFeedRuns = true;
+}
+
+void NoteTool(TPostProcessorContext& c, const core::TPathRecord& r, const core::TToolRecord& tool, TSurvey& s) {
+  if (s.firstToolNumber < 0) s.firstToolNumber = tool.ToolNumber;
+  else if (tool.ToolNumber != s.firstToolNumber) c.ToolsChange = true;
+  if (r.y > 1.0f && c.Settings.SpareToolOffset > 0) s.spareToolMayCome = true;  // a tool life is set
+}
 
 void WidenPathBox(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
   core::TBox3D& b = c.PathBox;
@@ -25,6 +66,7 @@ void WidenPathBox(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey&
 }
 
 void SurveyRecord(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
+  NotePlanarRun(c, r, s);
   core::TToolRecord& tool = c.ToolTable[size_t(c.ToolCount)];
   switch (r.kind) {
     case 10: case 11: case 12: case 27: case 28:
@@ -46,6 +88,7 @@ void SurveyRecord(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey&
       break;
     case 157:
       core::DecodeToolAttribute(r, tool);
+      NoteTool(c, r, tool, s);
       if (s.firstToolToCome) {
         c.FirstToolSpindleSpeed = r.x;
         c.FirstToolNumber = tool.ToolNumber;
@@ -76,16 +119,22 @@ bool SurveyToolPath(TPostProcessorContext& c) {
   c.FirstToolRetract = 0.0f;
   c.FirstToolSpindleSpeed = c.ActiveSpindleSpeed;
   c.FirstToolNumber = int16_t(c.ActiveToolNumber);
-  c.HasRotaryTriples = false;
+  c.HasRotaryTriples = c.HasPlanarFeedRuns = c.ToolsChange = false;
+  int err = 0;
+  const int64_t bytes = file.stream.Size(err);
+  c.PathCut = err == 0 && bytes % int64_t(sizeof(core::TPathRecord)) != 0;
+  c.PathRecordCount = 0;
   TSurvey s;
   std::vector<core::TPathRecord> page(core::kPageRecords);
   int32_t read = 0;
   do {
     core::FileBlockReadLong(file, page.data(), core::kPageRecords, read);
     for (int32_t i = 0; i < read; ++i) SurveyRecord(c, page[size_t(i)], s);
+    if (read > 0) c.PathRecordCount += read;
   } while (read == core::kPageRecords && core::IoErrorCode == 0);
   const bool readWhole = core::IoErrorCode == 0;
   core::FileClose(file);
+  if (s.spareToolMayCome) c.ToolsChange = true;
   if (s.firstContourToCome) c.FirstContourStart.x = c.FirstContourStart.y = c.FirstContourStart.z = 0.0f;
   if (s.deepest < c.EntryZ) s.deepest = c.EntryZ;
   c.PathBox.min.z = -s.deepest;

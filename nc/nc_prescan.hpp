@@ -9,7 +9,8 @@ namespace nc {
 // Fills ToolTable (200 entries, the defaults in the colour of their layer),
 // ToolCount, PathBox, FirstContourStart, EntryZ, FirstToolRetract,
 // FirstToolSpindleSpeed, FirstToolNumber, ToolName, ToolExtraValue and
-// HasRotaryTriples. false when the path file cannot be read (reported by
+// HasRotaryTriples, HasPlanarFeedRuns, ToolsChange, PathCut and
+// PathRecordCount. false when the path file cannot be read (reported by
 // the file operations).
 bool SurveyToolPath(TPostProcessorContext& c);
 

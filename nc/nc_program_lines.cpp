@@ -1,5 +1,7 @@
 #include "nc/nc_program_lines.hpp"
 
+#include <algorithm>
+
 #include "core/dos_charset.hpp"
 #include "core/sounds.hpp"
 #include "core/checked_files.hpp"
@@ -16,7 +18,11 @@ namespace nc {
 
 namespace {
 
+constexpr int16_t kMsgExport = 193;
 constexpr int16_t kMsgRotaryDiameter = 222;
+constexpr int16_t kMsgNcSubtitle = 4720;
+constexpr int16_t kMsgToolLabels = 4721;
+constexpr int16_t kMsgPathCut = 4722;
 constexpr int kIncludeLineLength = 255;
 constexpr size_t kControllerNameShown = 40;
 
@@ -24,16 +30,55 @@ void TrimTrailing(std::string& s) { s.erase(s.find_last_not_of(' ') + 1); }
 
 std::string DefaultDateTimeText() { return ui::CurrentDateTimeText(); }
 
+// Plain ASCII for the letters of Windows-1252 above 127 (index b - 128):
+// many controllers and every UTF-8 tool break on other bytes.
+constexpr const char* kAsciiOfWin[128] = {
+    "E", "", ",", "f", ",,", "...", "+", "+", "^", "%o", "S", "<", "OE", "", "Z", "",     // 80
+    "", "'", "'", "\"", "\"", "-", "-", "-", "~", "TM", "s", ">", "oe", "", "z", "Y",   // 90
+    " ", "!", "c", "L", "", "Y", "|", "S", "", "(c)", "a", "<<", "", "-", "(R)", "-",  // A0
+    "deg", "+-", "2", "3", "'", "u", "P", ".", ",", "1", "o", ">>", "1/4", "1/2", "3/4", "?",  // B0
+    "A", "A", "A", "A", "Ae", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",  // C0
+    "D", "N", "O", "O", "O", "O", "Oe", "x", "O", "U", "U", "U", "Ue", "Y", "Th", "ss",  // D0
+    "a", "a", "a", "a", "ae", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",  // E0
+    "d", "n", "o", "o", "o", "o", "oe", ":", "o", "u", "u", "u", "ue", "y", "th", "y",  // F0
+};
+
+// The tool list's labels in the session's language, blank-separated in
+// one text: tip width, corner radius, angle, cutting radius, depth.
+struct TToolLabels {
+  std::string tip = "FrS", corner = "FrK", angle = "FWi", radius = "SnR", depth = "FEt";
+};
+
+TToolLabels ToolLabels() {
+  TToolLabels labels;
+  std::string* const slots[] = {&labels.tip, &labels.corner, &labels.angle, &labels.radius, &labels.depth};
+  const std::string text = core::LanguageText(kMsgToolLabels, -39);
+  size_t at = 0;
+  for (std::string* slot : slots) {
+    const size_t from = text.find_first_not_of(' ', at);
+    if (from == std::string::npos) break;
+    at = std::min(text.find(' ', from), text.size());
+    *slot = text.substr(from, at - from);
+  }
+  return labels;
+}
+
 }  // namespace
 
 std::string (*NcDateTimeText)() = DefaultDateTimeText;
 
-void AppendCommentText(TNcText& out, std::string_view text) {
+void AppendAsciiText(std::string& out, std::string_view text) {
   for (const char ch : text) {
-    const auto b = uint8_t(ch);
-    if (b < 32 || b == 127) continue;
-    out += ch == '(' ? '[' : ch == ')' ? ']' : ch;
+    const uint8_t b = core::DosToWinChar(uint8_t(ch));
+    if (b >= 128) out += kAsciiOfWin[b - 128];
+    else if (b >= 32 && b != 127) out += char(b);
   }
+}
+
+void AppendCommentText(TNcText& out, std::string_view text) {
+  std::string ascii;
+  AppendAsciiText(ascii, text);
+  for (const char ch : ascii) out += ch == '(' ? '[' : ch == ')' ? ']' : ch;
 }
 
 TNcText CommentLine(std::string_view opener, std::string_view text, std::string_view closer) {
@@ -44,12 +89,7 @@ TNcText CommentLine(std::string_view opener, std::string_view text, std::string_
   return line.Append(inner).Append(closer);
 }
 
-// The title is kept in the DOS code page of the texts; NC files carry Windows-1252.
-std::string NcTitleText() {
-  std::string title = core::ProgramTitleText();
-  for (char& c : title) c = char(core::DosToWinChar(uint8_t(c)));
-  return title;
-}
+std::string NcTitleText() { return core::EditionName() + " - " + core::LanguageText(kMsgNcSubtitle, -39); }
 
 std::string QuotedControllerName(const TPostProcessorContext& c) {
   const int n = c.ControllerType;
@@ -63,7 +103,7 @@ std::string QuotedControllerName(const TPostProcessorContext& c) {
 }
 
 std::string NcExportText(const TPostProcessorContext& c) {
-  std::string text = "Export ";
+  std::string text = core::LanguageText(kMsgExport, -39) + " ";
   text += QuotedControllerName(c);
   text += NcDateTimeText();
   return text;
@@ -78,11 +118,12 @@ std::string NcToolListText(const core::TToolRecord& tool) {
   TrimTrailing(name);
   std::string text = "T";
   text += ui::SmallIntText(tool.ToolNumber, 0);
-  text += " FrS=";
-  text += ui::FloatText(0, 3, tool.TipWidth);
-  if (tool.CornerRadius > 0.0f) text += " FrK=" + ui::FloatText(0, 3, tool.CornerRadius);
-  text += " FWi=" + ui::FloatText(0, 3, tool.ConeAngle) + " SnR=" + ui::FloatText(0, 3, tool.CuttingRadius);
-  text += " FEt=" + ui::FloatText(0, 3, tool.EngravingDepth) + "  " + name;
+  const TToolLabels label = ToolLabels();
+  text += " " + label.tip + "=" + ui::FloatText(0, 3, tool.TipWidth);
+  if (tool.CornerRadius > 0.0f) text += " " + label.corner + "=" + ui::FloatText(0, 3, tool.CornerRadius);
+  text += " " + label.angle + "=" + ui::FloatText(0, 3, tool.ConeAngle);
+  text += " " + label.radius + "=" + ui::FloatText(0, 3, tool.CuttingRadius);
+  text += " " + label.depth + "=" + ui::FloatText(0, 3, tool.EngravingDepth) + "  " + name;
   return text;
 }
 
@@ -103,30 +144,33 @@ void WriteNcToolList(TPostProcessorContext& c, std::string_view opener, std::str
   }
 }
 
-void WriteSafeMove(TPostProcessorContext& c, int mode) {
-  const auto safeLine = [&c] {
-    TNcText t("G0 Z");
-    AppendNcNumber(c, t, c.Settings.SafeZ);
-    WriteNcLine(c, t.View());
-  };
-  if (mode == 1) safeLine();
-  TNcText xy("G0 X");
+void WriteSafeHeight(TPostProcessorContext& c) {
+  TNcText t("G0 Z");
+  AppendNcNumber(c, t, c.Settings.SafeZ);
+  WriteNcLine(c, t.View());
+  c.SafeHeightWritten = true;
+}
+
+void WriteFirstXyMove(TPostProcessorContext& c, std::string_view xWord, std::string_view yWord) {
+  if (!c.SafeHeightWritten) WriteSafeHeight(c);
+  TNcText xy(xWord);
   const float sx = c.Settings.StartX, sy = c.Settings.StartY;
-  if (sx > -9999.0f && sy > -9999.0f) {
-    AppendNcNumber(c, xy, sx);
-    xy += " Y";
-    AppendNcNumber(c, xy, sy);
-    WriteNcLine(c, xy.View());
-  } else {
-    const float fx = c.FirstContourStart.x, fy = c.FirstContourStart.y;
-    AppendNcNumber(c, xy, fx);
-    xy += " Y";
-    AppendNcNumber(c, xy, fy);
-    WriteNcLine(c, xy.View());
-    c.LastOutputPosition.x = RoundToControllerResolution(c, fx);
-    c.LastOutputPosition.y = RoundToControllerResolution(c, fy);
-  }
-  if (mode == 2) safeLine();
+  const bool startSet = sx > -9999.0f && sy > -9999.0f;
+  const float x = startSet ? sx : c.FirstContourStart.x, y = startSet ? sy : c.FirstContourStart.y;
+  AppendNcNumber(c, xy, x);
+  xy += yWord;
+  AppendNcNumber(c, xy, y);
+  WriteNcLine(c, xy.View());
+  if (startSet) return;
+  c.LastOutputPosition.x = RoundToControllerResolution(c, x);
+  c.LastOutputPosition.y = RoundToControllerResolution(c, y);
+}
+
+// Mode 2 once wrote the XY move first, at whatever height the machine
+// stood: every mode now reaches the safe height first.
+void WriteSafeMove(TPostProcessorContext& c, int mode) {
+  if (mode != 0 && !c.SafeHeightWritten) WriteSafeHeight(c);
+  WriteFirstXyMove(c, "G0 X", " Y");
 }
 
 void IncludeTextFile(TPostProcessorContext& c, const std::string& name) {
@@ -155,7 +199,21 @@ void WriteNcHeader(TPostProcessorContext& c) {
   c.RetractHeight = c.Settings.SafeZ;
 }
 
-void WriteNcEnd(TPostProcessorContext& c) { c.Dialect->WriteEnd(c); }
+void WriteNcEnd(TPostProcessorContext& c) {
+  if (c.PathCut) WriteNcComment(c, core::LanguageText(kMsgPathCut, -39));
+  StopRotaryOutput(c);
+  core::TPathRecord endMove = EndMoveStart(c);
+  // The tool leaves the cut before coolant and spindle stop: a spindle
+  // that stops in the material breaks the tool.
+  WriteEndRetract(c, endMove);
+  c.Dialect->WriteEndSwitchOff(c);
+  WriteEndPositionMove(c, endMove);
+  c.Dialect->WriteEndClosing(c);
+}
+
+void WriteNcComment(TPostProcessorContext& c, std::string_view text) {
+  WriteNcLine(c, CommentLine(c.Dialect->commentOpener, text, c.Dialect->commentCloser).View());
+}
 
 void StopRotaryOutput(TPostProcessorContext& c) { c.RotaryOutput = false; }
 

@@ -16,8 +16,13 @@ namespace nc {
 // comment group and start block, then the tool and retract height the body
 // starts from.
 void WriteNcHeader(TPostProcessorContext& c);
-// The program end in the dialect's lines.
+// The program end: a note when the path file was cut, the retract to the
+// safe height, the dialect's switch-off lines (coolant, spindle), the move
+// to the end position and the dialect's closing lines. The order holds for
+// every dialect: the tool is out of the material before the spindle stops.
 void WriteNcEnd(TPostProcessorContext& c);
+// A comment block in the dialect's comment brackets.
+void WriteNcComment(TPostProcessorContext& c, std::string_view text);
 // Steps every program end shares. The end writes no rotary words.
 void StopRotaryOutput(TPostProcessorContext& c);
 // The end move's start: the last written position at the safe height; the
@@ -29,14 +34,19 @@ void WriteEndRetract(TPostProcessorContext& c, core::TPathRecord& endMove);
 // EndY at 0 or above).
 void WriteEndPositionMove(TPostProcessorContext& c, core::TPathRecord& endMove);
 
-// Text that goes inside a comment: "(" becomes "[", ")" becomes "]" (a
-// nested parenthesis ends or breaks the comment for most controllers) and
-// control characters are dropped.
+// The text in plain ASCII: the DOS letters of the texts and the
+// Windows-1252 letters above 127 transliterated ("ue" for "ü"), control
+// characters dropped.
+void AppendAsciiText(std::string& out, std::string_view text);
+// Text that goes inside a comment: plain ASCII as above, "(" becomes "[",
+// ")" becomes "]" (a nested parenthesis ends or breaks the comment for most
+// controllers).
 void AppendCommentText(TNcText& out, std::string_view text);
 // opener + the text as comment text + closer, cut so that the closer stays.
 TNcText CommentLine(std::string_view opener, std::string_view text, std::string_view closer);
 
-// The product's title and the export line of the comment group.
+// The product's title and the export line of the comment group, in the
+// session's language.
 std::string NcTitleText();
 std::string NcExportText(const TPostProcessorContext& c);
 // '"' + the controller's name without trailing blanks + '"' + two blanks.
@@ -51,8 +61,14 @@ std::string NcToolListText(const core::TToolRecord& tool);
 void WriteRotaryDiameterLine(TPostProcessorContext& c, std::string_view opener, std::string_view closer);
 // A comment line per tool of the tool table; as blocks or as text lines.
 void WriteNcToolList(TPostProcessorContext& c, std::string_view opener, std::string_view closer, bool asBlocks);
-// Mode 1: "G0 Z" safe first; then the XY move to the start position (or to
-// the first contour start when none is set); mode 2: "G0 Z" safe after it.
+// "G0 Z" safe; marks the safe height as written.
+void WriteSafeHeight(TPostProcessorContext& c);
+// The first XY move: xWord + x + yWord + y to the start position, or to the
+// first contour start when none is set. The safe height comes first when no
+// line has gone there yet.
+void WriteFirstXyMove(TPostProcessorContext& c, std::string_view xWord, std::string_view yWord);
+// Modes 1 and 2: "G0 Z" safe, then the first XY move with "G0 X", " Y";
+// mode 0: the first XY move alone (still above the safe height).
 void WriteSafeMove(TPostProcessorContext& c, int mode);
 // Copies a user text file of the program folder into the program, a block
 // per line (a leading blank dropped, empty lines left out). A missing file

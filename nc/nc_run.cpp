@@ -23,7 +23,12 @@ namespace nc {
 
 namespace {
 
+constexpr uint16_t kMsgNoData = 42;
 constexpr uint16_t kMsgWriteError = 8;
+constexpr uint16_t kMsgPathCut = 4722;
+// The start words the factory gave before programs said their units; a
+// settings file holding exactly them gets the factory's words of today.
+constexpr const char* kOldFactoryStartWords = "G90 G40 G17";
 constexpr int16_t kMsgExport = 193;
 constexpr int16_t kMsgAutomaticOutput = 1675;
 constexpr uint16_t kMsgInvalidNumber = 4250;
@@ -38,9 +43,22 @@ void ShowRunError(uint16_t textNumber) {
   else core::ShowErrorText(textNumber);
 }
 
+void ShowRunWarning(uint16_t textNumber) {
+  if (ShowNcWarning != nullptr) ShowNcWarning(textNumber);
+  else core::ShowWarning(core::LanguageText(int16_t(textNumber), -39));
+}
+
 core::TNcSettings ReadNcSettings() {
   core::TNcSettings s;
   core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+  return s;
+}
+
+// The run's settings: the stored ones, with the old factory start words
+// replaced by today's.
+core::TNcSettings RunNcSettings() {
+  core::TNcSettings s = ReadNcSettings();
+  if (s.StartWords.Get() == kOldFactoryStartWords) s.StartWords = core::DefaultNcSettings().StartWords;
   return s;
 }
 
@@ -96,6 +114,11 @@ TNcRunStatus RunProgram(TPostProcessorContext& c) {
     ShowRunError(kMsgPathUnreadable);
     return TNcRunStatus::Failed;
   }
+  // A program of header and end alone would pass for a whole job.
+  if (c.PathRecordCount == 0) {
+    ShowRunError(kMsgNoData);
+    return TNcRunStatus::Failed;
+  }
   const std::unique_ptr<TNcSink> sink = NcSinkFactory();
   if (!sink->Begin(c.NcFileName)) {
     ShowRunError(kMsgWriteError);
@@ -109,6 +132,7 @@ TNcRunStatus RunProgram(TPostProcessorContext& c) {
     ShowRunError(failure);
     return TNcRunStatus::Failed;
   }
+  if (c.PathCut) ShowRunWarning(kMsgPathCut);
   return c.Cancelled ? TNcRunStatus::Cancelled : TNcRunStatus::Complete;
 }
 
@@ -126,6 +150,7 @@ TNcRunStatus AskFileAndWrite(const std::string& pathFile, int controller) {
 }  // namespace
 
 void (*ShowNcError)(uint16_t textNumber) = nullptr;
+void (*ShowNcWarning)(uint16_t textNumber) = nullptr;
 
 TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
                             bool automatic, uint8_t controllerType) {
@@ -141,7 +166,7 @@ TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFi
   c->NcFileName = ncFile;
   c->ProgramName = programName;
   c->Dialect = dialect;
-  c->Settings = ReadNcSettings();
+  c->Settings = RunNcSettings();
   SetRotaryStep(*c);
   core::HideCrosshair();
   SetStartValues(*c);

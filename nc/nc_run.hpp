@@ -4,9 +4,11 @@
 // the controller and the output file before they call it.
 //
 // A run either completes, is cancelled by the user (the program still gets
-// its end and is kept), or fails: the path file cannot be read, the NC file
-// cannot be written, or the path holds a number no program can carry. A
-// failed run shows its message and leaves the old NC file as it was.
+// its end and is kept), or fails: the path file cannot be read or holds no
+// record, the NC file cannot be written, or the path holds a number no
+// program can carry. A failed run shows its message and leaves the old NC
+// file as it was. A path file that ends in a part of a record is written up
+// to its last whole record, with a warning and a note in the program.
 #include <cstdint>
 #include <string>
 
@@ -37,8 +39,10 @@ int ControllerSelectionDialog();
 // The program name of an output file: its name without folder and extension.
 std::string ProgramNameOfFile(const std::string& ncFile);
 
-// Where a run's error messages go (by text number); null: error boxes.
-// Tests and the fuzz target count them instead of answering boxes.
+// Where a run's error and warning messages go (by text number); null:
+// error and warning boxes. Tests and the fuzz target count them instead of
+// answering boxes.
 extern void (*ShowNcError)(uint16_t textNumber);
+extern void (*ShowNcWarning)(uint16_t textNumber);
 
 }  // namespace nc

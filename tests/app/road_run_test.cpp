@@ -1,7 +1,8 @@
 // The main road through the real program, headless at 1280 x 800: a JPEG
 // photograph (made by ImageMagick) through the five steps of the photo
 // wizard, and a picture through the direct chain, each to a DIN/ISO program
-// that rs274 accepts and whose moves are the tool-path records; the
+// that rs274 accepts, whose moves are the tool-path records, which passes a
+// machinist's check and whose simulated engraving looks like the picture; the
 // settings saved, no scratch file left, the run journalled. A relief with
 // holes engraves only its cells with data; a picture of one colour is
 // refused with a message and loses nothing.
@@ -12,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "app/program_run.hpp"
+#include "app/road_judge.hpp"
 #include "core/param_records.hpp"
 #include "core/param_store.hpp"
 #include "core/relief_header.hpp"
@@ -59,15 +62,10 @@ std::vector<TPoint> Plunges(const fs::path& records) {
   return points;
 }
 
-// rs274 judges the program (with a home of its own: it keeps state there,
-// and runs go side by side); the ends of its feed moves below the surface.
-bool CanonicalPlunges(const fs::path& program, const fs::path& folder, std::vector<TPoint>& points) {
-  std::ofstream(folder / "tool.tbl") << "T1 P1 Z0 D0.1 ;V-bit\n";
-  const fs::path canon = folder / "canon.txt";
-  const std::string cmd = "HOME='" + folder.string() + "' rs274 -g -t '" + (folder / "tool.tbl").string() + "' '" +
-                          program.string() + "' '" + canon.string() + "' </dev/null >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return false;
-  std::ifstream in(canon);
+// rs274 judges the program; the ends of its feed moves below the surface.
+std::vector<TPoint> CanonicalPlunges(const std::string& canon) {
+  std::vector<TPoint> points;
+  std::istringstream in(canon);
   for (std::string line; std::getline(in, line);) {
     const size_t at = line.find("STRAIGHT_FEED(");
     TPoint p{};
@@ -75,7 +73,7 @@ bool CanonicalPlunges(const fs::path& program, const fs::path& folder, std::vect
         p.z < -1e-9)
       points.push_back(p);
   }
-  return true;
+  return points;
 }
 
 // Every record's plunge is a feed move of the program, in order, within the
@@ -145,14 +143,16 @@ class RoadRun : public ProgramRun {
     for (const std::string& name : Names(program_))
       EXPECT_TRUE(baseline_.count(name) != 0 || std::regex_match(name, work)) << name;
   }
-  // The NC program: the one the file dialog named, or the output file of
-  // the NC settings.
+  // The NC program (the one the file dialog named, or the output file of
+  // the NC settings) is accepted by rs274, its plunges are the records' and
+  // it passes a machinist's check.
   void ExpectProgramMatchesRecords(const fs::path& records, const std::string& ncFile = "JOB.TXT") {
-    std::vector<TPoint> canon;
-    ASSERT_TRUE(CanonicalPlunges(program_ / ncFile, root_, canon)) << ReadFile((program_ / ncFile).string());
+    std::string canon;
+    ASSERT_TRUE(road_judge::CanonOf(program_ / ncFile, root_, canon)) << ReadFile((program_ / ncFile).string());
     const std::vector<TPoint> plunges = Plunges(records);
     EXPECT_GT(plunges.size(), 100u);
-    ExpectSameMoves(plunges, canon);
+    ExpectSameMoves(plunges, CanonicalPlunges(canon));
+    road_judge::ExpectMachinistAcceptsRoad(program_ / ncFile, canon, records);
   }
   std::set<std::string> baseline_;
 };
@@ -255,6 +255,78 @@ TEST_F(RoadRun, ReliefWithAHoleEngravesItsCellsWithData) {
   }
   EXPECT_EQ(inside, 0);
   EXPECT_GT(around, 50);
+}
+
+}  // namespace
+
+namespace {
+
+using program_run::RunResult;
+
+// The side menu's picture import at 1280 x 800 ("Bild importieren"), the
+// picture's width in mm in the size dialog, and the dialogs of the point
+// raster and the dither: entries 241 + 21 n pixels down.
+int EntryY(int entry) { return 241 + 21 * entry; }
+std::string Value(int entry, const std::string& value) {
+  return Click(1180, EntryY(entry)) + "wait 300\ntext " + value + "\nkey Enter\nwait 500\n";
+}
+std::string ImportPicture(const fs::path& picture, const std::string& widthMm) {
+  return kEndStartWizard + "click 1180 " + std::to_string(MenuY(2)) + "\nfile-dialog " + picture.string() +
+         "\nwait 5000\ntext " + widthMm + "\nkey Enter\nwait 300\n" + Click(777, 334) + "wait 1000\n";
+}
+std::string ExportSideMenu(const fs::path& ncFile) { return Click(1180, MenuY(10)) + ExportDinIso(MenuY(10), ncFile); }
+
+// The photograph as a grey BMP (ImageMagick) at 0.1 mm per pixel, engraved
+// by the direct chain (its factory settings), the point raster (pitch
+// 0.5 mm) and the 4 x 4 dither (0.3 mm deep): the cut a 90-degree V cutter
+// makes along rs274's feed moves must look like the picture (r >= 0.8 over
+// blocks of 2 mm: the area the separate dots open, the depth where the
+// dither's dots overlap) and not like the picture mirrored (|r| < 0.3);
+// each program passes the machinist's check.
+TEST_F(RoadRun, EveryMethodEngravesALikenessOfItsPicture) {
+  StartOnce();
+  const fs::path picture = root_ / "photo.bmp";
+  Shell("convert '" + std::string(HOLVANE_TEST_FIXTURES) + "/pictures/jpeg_baseline.jpg' -colorspace gray -type palette BMP3:'" +
+        picture.string() + "'");
+  const double width = 32.0, height = 24.0;  // 320 x 240 pixels
+  const struct {
+    const char* method;
+    std::string steps;
+    const char* ncFile;
+    const char* measure;
+  } cases[] = {
+      // The chain first: it writes to the NC file chosen last, none yet.
+      {"direct chain", "", "Default.TAP", "area"},
+      {"point raster",
+       Click(1180, MenuY(6)) + "wait 500\n" + Value(5, "0.5") + Click(1180, EntryY(8)) + "wait 5000\n", "RASTER.TXT",
+       "area"},
+      {"dither",
+       Click(1180, MenuY(7)) + "wait 500\n" + Value(4, "0.3") + Value(5, "-0.5") + Click(1180, EntryY(12)) +
+           "wait 5000\n",
+       "DITHER.TXT", "depth"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.method);
+    const fs::path ncFile = program_ / tc.ncFile;
+    std::string script;
+    if (tc.steps.empty()) {
+      NamePicture(program_ / "TRUV.PAR", picture, float(width), float(height));
+      script = kEndStartWizard + Click(1180, MenuY(11)) + "wait 5000\n" + kExit;
+    } else {
+      script = ImportPicture(picture, "32") + tc.steps + ExportSideMenu(ncFile) + kExit;
+    }
+    const RunResult r = Run(script, "1280x800");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::string canon;
+    ASSERT_TRUE(road_judge::CanonOf(ncFile, root_, canon)) << ReadFile(ncFile.string());
+    road_judge::ExpectMachinistAcceptsRoad(ncFile, canon, program_ / "WLayer0.TMP");
+    const road_judge::TLikeness l = road_judge::LikenessOf(picture, canon, root_, width, height, tc.measure);
+    ASSERT_TRUE(l.judged);
+    RecordProperty(std::string(tc.method) + " r", std::to_string(l.r));
+    RecordProperty(std::string(tc.method) + " mirrored", std::to_string(l.mirrored));
+    EXPECT_GE(l.r, 0.8) << "mirrored " << l.mirrored << ", cut " << l.cut;
+    EXPECT_LT(std::fabs(l.mirrored), 0.3) << "r " << l.r;
+  }
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(NcFailure, EscAfterTheFirstChunkCancelsWithTheEndWritten) {
 }
 
 // Fake passes stand in for the drawing's: the snap changes its file, the
-// fit turns the last line into an arc.
+// fit turns the first line into an arc.
 std::vector<TPathRecord> ReadRecords(const std::string& file) {
   const std::string bytes = test_support::ReadFile(file);
   std::vector<TPathRecord> r(bytes.size() / sizeof(TPathRecord));
@@ -147,6 +147,7 @@ std::vector<TPathRecord> ShortLine() {
   std::vector<TPathRecord> r = RasterHead(Tool(1, 0.1f, 18000));
   r.push_back({11, 2, 2, 0});
   r.push_back({10, 8, 2, 0});
+  r.push_back({10, 9, 2, 0});  // two lines in a row: a run the fitter could bend
   return r;
 }
 
@@ -158,7 +159,7 @@ TEST_F(NcFailure, ArcPrepassWorksOnScratchCopies) {
   nc::ArcFitPasses.SnapVectorFileToGrid = [](const std::string& file, int16_t, float grid) {
     gSnapped = file, gGrid = grid;
     std::vector<TPathRecord> r = ReadRecords(file);
-    r.push_back({10, 9, 2, 0});
+    r.push_back({10, 10, 2, 0});
     WriteRecords(file, r);
   };
   nc::ArcFitPasses.FitArcsInVectorFile = [](const std::string& source, const std::string& target, int16_t flags,
@@ -166,14 +167,15 @@ TEST_F(NcFailure, ArcPrepassWorksOnScratchCopies) {
     EXPECT_EQ(flags, 1);
     gSweep = sweep, gTolerance = tolerance, gRadius = radius;
     std::vector<TPathRecord> r = ReadRecords(source);
-    r.insert(r.end() - 2, {19, 5, 2, 1});  // (2, 2) to (8, 2) counter-clockwise about (5, 2)
+    auto firstLine = std::find_if(r.begin(), r.end(), [](const TPathRecord& p) { return p.kind == 10; });
+    r.insert(firstLine, {19, 5, 2, 1});  // (2, 2) to (8, 2) counter-clockwise about (5, 2)
     WriteRecords(target, r);
   };
   const std::string path = WritePath(ShortLine());
   const std::string before = test_support::ReadFile(path);
   ASSERT_EQ(nc::WriteNcProgram(path, Path("prog.ngc"), "prog", true, 0), nc::TNcRunStatus::Complete);
   const std::string program = test_support::ReadFile(Path("prog.ngc"));
-  EXPECT_NE(program.find("\r\nG3 X8 I3.0000 J0.0000 F1200\r\nG1 X9\r\n"), std::string::npos) << program;
+  EXPECT_NE(program.find("\r\nG3 X8 I3.0000 J0.0000 F1200\r\nG1 X9\r\nG1 X10\r\n"), std::string::npos) << program;
   EXPECT_EQ(test_support::ReadFile(path), before);
   EXPECT_EQ(gSnapped, Path("VekAR3.TMP"));
   EXPECT_EQ(gGrid, 0.001f);

@@ -5,6 +5,7 @@
 // judge of G-code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "machinist_check.hpp"
 
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
@@ -99,20 +102,29 @@ struct TCut {
 };
 
 // The cuts of a path: kind 10 at the tool's depth, kind 12 at its own, the
-// end of a kind-19 pair as an arc.
+// end of a kind-19 pair as an arc. An arc whose centre lies on its start or
+// end has no circle: it is a straight cut, none when it ends where it began.
 inline std::vector<TCut> CutsOf(const std::vector<TPathRecord>& records) {
   std::vector<TCut> cuts;
   float depth = 0;
   bool arc = false;
   TPathRecord centre{};
+  double px = 0, py = 0;
+  const auto same = [](double ax, double ay, double bx, double by) {
+    return std::fabs(ax - bx) < 1e-4 && std::fabs(ay - by) < 1e-4;
+  };
   for (const TPathRecord& r : records) {
     if (r.kind == 156) depth = r.y;
     if (r.kind == 19) arc = true, centre = r;
+    if (r.kind == 11 || r.kind == 27 || r.kind == 28) px = r.x, py = r.y;
     if (r.kind != 10 && r.kind != 12) continue;
     TCut c{r.x, r.y, r.kind == 10 ? -depth : -r.z};
-    if (arc) c.arc = true, c.cx = centre.x, c.cy = centre.y, c.rotation = centre.z != 0.0f ? 1 : -1;
+    const bool noCircle = arc && (same(centre.x, centre.y, c.x, c.y) || same(centre.x, centre.y, px, py));
+    if (arc && !noCircle) c.arc = true, c.cx = centre.x, c.cy = centre.y, c.rotation = centre.z != 0.0f ? 1 : -1;
+    const bool nothing = noCircle && same(c.x, c.y, px, py);
     arc = false;
-    cuts.push_back(c);
+    px = c.x, py = c.y;
+    if (!nothing) cuts.push_back(c);
   }
   return cuts;
 }
@@ -152,6 +164,20 @@ inline void ExpectCutsFollowPath(const std::string& canon, const std::vector<TPa
     px = mx, py = my;
   }
   EXPECT_EQ(next, cuts.size()) << "cuts not found from " << next;
+}
+
+// What the path asks for: its deepest cut (tool depths and depth points)
+// and its lowest retract height.
+inline machinist::TLimits LimitsOf(const std::vector<TPathRecord>& records) {
+  machinist::TLimits limits{0.0, 1e9};
+  for (const TPathRecord& r : records) {
+    if (r.kind == 156) {
+      limits.deepest = std::max(limits.deepest, double(r.y));
+      limits.retract = std::min(limits.retract, double(r.z));
+    }
+    if (r.kind == 12) limits.deepest = std::max(limits.deepest, double(r.z));
+  }
+  return limits;
 }
 
 struct TJudgement {

@@ -1,0 +1,118 @@
+#pragma once
+// What a machinist checks in a program before it runs, read from LinuxCNC's
+// canonical moves (rs274 -g) and the program's text: units set, absolute
+// positions, the first move a Z move up, every rapid XY move at or above the
+// retract height, spindle and feed set before the first cut, no cut deeper
+// than asked, the tool out of the material before coolant and spindle stop,
+// and the program end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace machinist {
+
+struct TLimits {
+  double deepest = 0.0;  // the deepest cut asked for, mm (positive)
+  double retract = 0.0;  // the lowest height a rapid XY move may run at, mm
+  bool unitsAsked = true;  // false: start words without units were asked for
+};
+
+struct TCanonLine {
+  std::string call;
+  std::vector<double> args;
+};
+
+// The calls of rs274's canonical output in order, with their numeric arguments.
+inline std::vector<TCanonLine> CanonLines(const std::string& canon) {
+  std::vector<TCanonLine> lines;
+  static const std::regex call(R"(([A-Z_]+)\(([^)]*)\))");
+  std::istringstream in(canon);
+  for (std::string text; std::getline(in, text);) {
+    std::smatch m;
+    if (!std::regex_search(text, m, call)) continue;
+    TCanonLine line{m[1], {}};
+    std::istringstream args(std::regex_replace(std::string(m[2]), std::regex("[,]"), " "));
+    for (double v; args >> v;) line.args.push_back(v);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The words before the program's first motion word (G0 to G3) hold the
+// given word: G21 and G90 must come before any move.
+inline bool WordBeforeFirstMove(const std::string& program, const std::string& word) {
+  static const std::regex move(R"((^|[^0-9.])G0?[0-3]([^0-9.]|$))");
+  std::istringstream in(program);
+  const std::regex wanted("(^|[^0-9.A-Z])" + word + "([^0-9.]|$)");
+  for (std::string line; std::getline(in, line);) {
+    const std::string code = std::regex_replace(line, std::regex(R"(\([^)]*\))"), "");
+    if (std::regex_search(code, wanted)) return true;
+    if (std::regex_search(code, move)) return false;
+  }
+  return false;
+}
+
+// The checks over one program and its canonical moves.
+inline void ExpectMachinistAccepts(const std::string& program, const std::string& canon, const TLimits& limits) {
+  const double eps = 1e-6;
+  if (limits.unitsAsked) {
+    EXPECT_TRUE(WordBeforeFirstMove(program, "G21")) << "no units before the first move";
+    EXPECT_TRUE(WordBeforeFirstMove(program, "G90")) << "not absolute before the first move";
+  }
+  double x = 0, y = 0, z = 0;  // rs274 starts at the origin
+  bool anyMove = false, reset = false, unitsSet = false, spindleOn = false, coolantOn = false, feedSet = false,
+       cutting = false, ended = false;
+  int failures = 0;
+  const auto fail = [&failures](const std::string& what) {
+    if (++failures <= 5) ADD_FAILURE() << what;
+  };
+  for (const TCanonLine& l : CanonLines(canon)) {
+    if (l.call == "ON_RESET") reset = true;
+    if (l.call == "PROGRAM_END") ended = true;
+    if (ended) continue;  // rs274's own stop after the end
+    // rs274 sets its default units before its reset; the program's own come after it.
+    if (l.call == "USE_LENGTH_UNITS" && reset && !anyMove) unitsSet = true;
+    // A running spindle or flowing coolant stops only with the tool out of
+    // the material (a stop before the first start is no stop).
+    const bool spindleStops = l.call == "STOP_SPINDLE_TURNING" ||
+                              (l.call == "SET_SPINDLE_SPEED" && l.args.size() >= 2 && l.args[1] <= 0);
+    if (spindleStops && spindleOn && z < limits.retract - eps)
+      fail("spindle stopped in the material at Z " + std::to_string(z));
+    if (l.call == "START_SPINDLE_CLOCKWISE" || l.call == "START_SPINDLE_COUNTERCLOCKWISE") spindleOn = true;
+    if (l.call == "STOP_SPINDLE_TURNING") spindleOn = false;
+    if (l.call == "FLOOD_ON" || l.call == "MIST_ON") coolantOn = true;
+    if ((l.call == "FLOOD_OFF" || l.call == "MIST_OFF") && coolantOn && z < limits.retract - eps)
+      fail("coolant stopped in the material at Z " + std::to_string(z));
+    if (l.call == "SET_FEED_RATE" && l.args.size() == 1) feedSet = l.args[0] > 0;
+    const bool traverse = l.call == "STRAIGHT_TRAVERSE", feed = l.call == "STRAIGHT_FEED", arc = l.call == "ARC_FEED";
+    if (!traverse && !feed && !arc) continue;
+    if (l.args.size() < (arc ? 6u : 3u)) {
+      fail("a move without its end: " + l.call);
+      continue;
+    }
+    const double nx = l.args[0], ny = l.args[1], nz = arc ? l.args[5] : l.args[2];
+    const bool xyChanges = std::fabs(nx - x) > eps || std::fabs(ny - y) > eps;
+    if (!anyMove && (xyChanges || nz <= z + eps)) fail("the first move is no Z move up");
+    anyMove = true;
+    if (traverse && xyChanges && (z < limits.retract - eps || nz < limits.retract - eps))
+      fail("rapid XY move below the retract height to " + std::to_string(nx) + " " + std::to_string(ny) + " " +
+           std::to_string(nz));
+    if ((feed || arc) && nz < -eps && !cutting) {
+      cutting = true;
+      if (!spindleOn) fail("the first cut with the spindle standing");
+      if (!feedSet) fail("the first cut without a feed");
+    }
+    if ((feed || arc) && nz < -limits.deepest - 5e-4)
+      fail("a cut to Z " + std::to_string(nz) + " below the asked depth " + std::to_string(limits.deepest));
+    x = nx, y = ny, z = nz;
+  }
+  EXPECT_TRUE(unitsSet || !limits.unitsAsked) << "rs274 saw no units of the program";
+  EXPECT_TRUE(ended) << "no program end";
+  EXPECT_TRUE(cutting) << "no cut";
+}
+
+}  // namespace machinist
