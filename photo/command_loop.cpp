@@ -118,8 +118,8 @@ void ExportToolPath() {
     core::ShowErrorText(kMsgNoData);
     return;
   }
+  if (!GatherToolPathsForExport()) return;
   const int16_t block = ui::CurrentMenuBlock;
-  drawing::CollectToolPathLayers(ToolPathSelectionFile(), drawing::kCollectToolPaths);
   const uint8_t route = core::PathOutputRoute();
   if (route <= 1) {
     if (ExportHooks.ExportMenu != nullptr) ExportHooks.ExportMenu(ToolPathSelectionFile());
@@ -135,8 +135,7 @@ void ExportToolPath() {
 // The imports, the exports of the formats and the machine screen run in the
 // dispatcher; an export takes the tool paths gathered into "VekAR1.TMP".
 void Dispatch(uint16_t code) {
-  if (code >= 3101 && code != 3200 && drawing::LayerKindHasData(1))
-    drawing::CollectToolPathLayers(ToolPathSelectionFile(), drawing::kCollectToolPaths);
+  if (code >= 3101 && code != 3200 && drawing::LayerKindHasData(1) && !GatherToolPathsForExport()) return;
   core::CommandCode = code;
   if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(ToolPathSelectionFile(), false);
   else ShowNotYetAvailable();
@@ -181,9 +180,7 @@ void ExecuteProductCommand(uint16_t code) {
     case kCmdZoomAll: drawing::ZoomToExtents("", kModeReliefView); break;
     case kCmdZoomMenu: drawing::ZoomMenu("", kModeReliefView, 255); break;
     case kCmdRestoreRelief: relief::AskRestoreReliefBackup(); break;
-    case kCmdDirectNc:
-      if (DirectImageToNc()) st.LastResultKind = kResultPointRaster;
-      break;
+    case kCmdDirectNc: TakeResult(DirectImageToNc(), kResultPointRaster); break;
     case kCmdDirectNcOptions: DirectChainOptionsDialog(); break;
     case kCmdResultPreview: ResultPreviewMenu(st.previewKind, st.previewPalette, st.PreviewDepth); break;
     case kCmdMirrorRotate:

@@ -1,6 +1,7 @@
 #include "photo/command_loop.hpp"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -226,6 +227,35 @@ TEST_F(CommandTable, ExportByTheOutputRoute) {
     }
     EXPECT_EQ(ui::CurrentMenuBlock, 2) << int(route);
     EXPECT_EQ(core::CommandCode, 0) << int(route);
+  }
+}
+
+// A gather whose write fails (a full disk) keeps the old "VekAR1.TMP"
+// byte for byte and says so; nothing is exported or handed over.
+TEST_F(CommandTable, FailedGatherKeepsTheOldFileAndExportsNothing) {
+  struct Case {
+    uint16_t code;
+    uint8_t route;
+  };
+  const Case cases[] = {{9926, 0}, {9927, 2}, {3104, 0}, {3113, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " by route " + std::to_string(c.route));
+    Start("answer ok\nwait 100000000\n");
+    ReliefAndToolPaths();
+    const std::vector<uint8_t> old(13 * 30, 9);
+    Write("VekAR1.TMP", old);
+    core::SetPathOutputRoute(c.route);
+    gExportMenus.clear();
+    gDispatched.clear();
+    ObserveBoxes();
+    core::InjectFileFault(core::FaultPoint::Write, ENOSPC);
+    photo::ExecuteProductCommand(c.code);
+    EXPECT_EQ(Read("VekAR1.TMP"), old);
+    EXPECT_FALSE(std::filesystem::exists(Path("VekAR1.TMP.~tmp")));
+    EXPECT_TRUE(gExportMenus.empty());
+    EXPECT_TRUE(gDispatched.empty());
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], core::ErrorTextOf(4740));
   }
 }
 
