@@ -50,6 +50,7 @@
 #include "ui/side_menus.hpp"
 #include "ui/top_line.hpp"
 #include "ui/view_input.hpp"
+#include "ui/view_transform.hpp"
 
 namespace photo {
 
@@ -291,7 +292,11 @@ void LoadResultPreviewSettings(uint16_t& kind, uint16_t& palette) {
   palette = p.ResultPreviewPalette;
 }
 
+// The tool paths in the view with the navigator beside them; the view shown
+// before (its mode and rectangle) comes back when the pad ends.
 void ResultViewPad() {
+  const uint8_t shownMode = core::DisplayMode;
+  const core::TBox2D shownBox = ui::ViewIsSet != 0 ? ui::CurrentViewBox : core::WorkAreaBox;
   const uint16_t kind = CommandLoopState.LastResultKind;
   if (kind == kResultPointRaster || kind == kResultDither) ui::DotMarkerFlag = 1;
   std::vector<uint8_t> block = ReadBlock(core::kCorrectionBlock);
@@ -303,6 +308,8 @@ void ResultViewPad() {
   block = ReadBlock(core::kCorrectionBlock);
   block[kPathDisplayByte] = kept;
   WriteBlock(core::kCorrectionBlock, block);
+  const uint8_t mode = core::DisplayModeShowsNothing(shownMode) ? kModeReliefView : shownMode;
+  drawing::RedrawView(core::DisplayModeFileName(mode), shownBox, mode);
 }
 
 void EndCommandLoop() {
