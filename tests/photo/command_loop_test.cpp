@@ -21,6 +21,7 @@
 #include "core/program_folders.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_backup.hpp"
+#include "drawing/work_view.hpp"
 #include "platform/backend.hpp"
 #include "platform/images.hpp"
 #include "ui/info_lines.hpp"
@@ -282,6 +283,23 @@ TEST_F(CommandTable, SavedSettingsComeBackByteIdentical) {
   EXPECT_EQ(Block(58), b58);
   EXPECT_EQ(Block(3), b3);
   EXPECT_EQ(Block(7), b7);
+}
+
+// "Inspect result" zooms about the tool paths; when it ends, the view shown
+// before it comes back: its display mode and its rectangle.
+TEST_F(CommandTable, InspectResultGivesTheEarlierViewBack) {
+  Start("wait 300\nclick 300 300 right\nwait 100000000\n");
+  ReliefAndToolPaths();
+  const core::TBox2D shown{{1, 0.5f, 0.25f}, {5, 2.0f, 1.5f}};
+  drawing::RedrawView("", shown, 7);
+  const core::TBox2D fitted = ui::CurrentViewBox;
+  photo::CommandLoopState.LastResultKind = 1;
+  photo::ExecuteProductCommand(1104);
+  EXPECT_EQ(core::DisplayMode, 7);
+  EXPECT_FLOAT_EQ(+ui::CurrentViewBox.min.x, +fitted.min.x);
+  EXPECT_FLOAT_EQ(+ui::CurrentViewBox.min.y, +fitted.min.y);
+  EXPECT_FLOAT_EQ(+ui::CurrentViewBox.max.x, +fitted.max.x);
+  EXPECT_FLOAT_EQ(+ui::CurrentViewBox.max.y, +fitted.max.y);
 }
 
 // The tool table commands and the transfer of the tool paths are not there
