@@ -111,7 +111,7 @@ void WritePhotoEngravingDefaults() {
   p.TipWidth = 0.05f, p.ToolAngle = 45.0f, p.PointMatrix = 32.0f;
   p.RasterPattern = 1;
   p.RetractHeight = 0.5f, p.MaxDepth = 0.1f;
-  p.ImageWidth = 1.0f, p.ImageHeight = 1.0f;
+  p.ImageWidth = 100.0f, p.ImageHeight = 100.0f;  // the direct chain's width; the height follows its picture
   p.MirrorZOnImport = 'N', p.SmoothOnImport = 'N';
   p.ResultPreviewKind = 1, p.ResultPreviewPalette = 1006;
   p.DitherScatter = 0.3f;

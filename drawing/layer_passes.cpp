@@ -187,17 +187,17 @@ void RepairRecord(core::TPathRecord& rec, TRepair& fix) {
 
 }  // namespace
 
-void CollectToolPathLayers(const std::string& fileName, uint16_t flags) {
+bool CollectToolPathLayers(const std::string& fileName, uint16_t flags) {
   const uint8_t family = uint8_t(flags & 7);
   TCollectOutput out;
   if ((flags & kCollectAppend) != 0) {
     core::CreateFileIfMissing(fileName);
-    if (!out.appended.Open(fileName, core::kChannelPath, core::kAccessReadWrite)) return;
+    if (!out.appended.Open(fileName, core::kChannelPath, core::kAccessReadWrite)) return false;
     out.position = out.appended.RecordCount();
     core::SeekChannel(out.appended.id(), out.position);
   } else {
     out.rewritten = std::make_unique<TReplacingFile>(fileName);
-    if (!out.rewritten->IsOpen()) return;
+    if (!out.rewritten->IsOpen()) return false;
   }
   const int32_t before = out.position;
   if ((flags & kCollectKeepScreen) == 0) ui::ClearView();
@@ -213,12 +213,14 @@ void CollectToolPathLayers(const std::string& fileName, uint16_t flags) {
     }
   }
   core::SetCopyMode();
-  if (out.rewritten) {
-    out.rewritten->Commit();
-  } else if (!complete) {
+  // An incomplete gather must not take the target's place: a cut copy would
+  // leave as a program that looks whole.
+  if (out.rewritten) return complete && out.rewritten->Commit();
+  if (!complete) {
     core::SeekChannel(out.appended.id(), before);
     core::FileTruncate(out.appended.file());
   }
+  return complete;
 }
 
 void RepairVectorFile(const std::string& fileName, int32_t& count) {

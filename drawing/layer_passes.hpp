@@ -21,8 +21,10 @@ enum : uint16_t {
 // 12, 28) and the object's record count (an int32 in the z bytes of the
 // first), closed by one kind-9 record. The records are drawn as they pass.
 // A rewritten target is replaced only when complete; a failed append leaves
-// it as it was.
-void CollectToolPathLayers(const std::string& fileName, uint16_t flags);
+// it as it was. False when a layer could not be read or the target could
+// not be written (the file operations have reported the error): the target
+// then holds what it held before, never a part of the job.
+bool CollectToolPathLayers(const std::string& fileName, uint16_t flags);
 
 // Checks every value of the file against its record kind and repairs it in
 // place (non-finite and out-of-range coordinates to 0, angles reduced into

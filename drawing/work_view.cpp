@@ -100,8 +100,11 @@ bool DrawToolPathTracks() {
     if (c.LayerShown[n] == 0) continue;
     const std::string name = ToolPathLayerFileName(n);
     if (!core::FileNameExists(name)) continue;
-    if (ui::DisplayModeHooks.DrawVectorFileWithTool != nullptr &&
-        !ui::DisplayModeHooks.DrawVectorFileWithTool(name, c.PathDrawMode, ui::LayerColor(n)))
+    // Without a drawer of the tool's track the path itself is drawn: a view
+    // of the tool paths is never left empty.
+    if (ui::DisplayModeHooks.DrawVectorFileWithTool == nullptr)
+      ui::DrawVectorFile(name, kRopCopy, ui::LayerColor(n), 0);
+    else if (!ui::DisplayModeHooks.DrawVectorFileWithTool(name, c.PathDrawMode, ui::LayerColor(n)))
       return false;
     if (core::IoErrorCode >= 1) return false;
   }

@@ -50,6 +50,7 @@
 #include "ui/side_menus.hpp"
 #include "ui/top_line.hpp"
 #include "ui/view_input.hpp"
+#include "ui/view_transform.hpp"
 
 namespace photo {
 
@@ -118,8 +119,8 @@ void ExportToolPath() {
     core::ShowErrorText(kMsgNoData);
     return;
   }
+  if (!GatherToolPathsForExport()) return;
   const int16_t block = ui::CurrentMenuBlock;
-  drawing::CollectToolPathLayers(ToolPathSelectionFile(), drawing::kCollectToolPaths);
   const uint8_t route = core::PathOutputRoute();
   if (route <= 1) {
     if (ExportHooks.ExportMenu != nullptr) ExportHooks.ExportMenu(ToolPathSelectionFile());
@@ -135,8 +136,7 @@ void ExportToolPath() {
 // The imports, the exports of the formats and the machine screen run in the
 // dispatcher; an export takes the tool paths gathered into "VekAR1.TMP".
 void Dispatch(uint16_t code) {
-  if (code >= 3101 && code != 3200 && drawing::LayerKindHasData(1))
-    drawing::CollectToolPathLayers(ToolPathSelectionFile(), drawing::kCollectToolPaths);
+  if (code >= 3101 && code != 3200 && drawing::LayerKindHasData(1) && !GatherToolPathsForExport()) return;
   core::CommandCode = code;
   if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(ToolPathSelectionFile(), false);
   else ShowNotYetAvailable();
@@ -181,9 +181,7 @@ void ExecuteProductCommand(uint16_t code) {
     case kCmdZoomAll: drawing::ZoomToExtents("", kModeReliefView); break;
     case kCmdZoomMenu: drawing::ZoomMenu("", kModeReliefView, 255); break;
     case kCmdRestoreRelief: relief::AskRestoreReliefBackup(); break;
-    case kCmdDirectNc:
-      if (DirectImageToNc()) st.LastResultKind = kResultPointRaster;
-      break;
+    case kCmdDirectNc: TakeResult(DirectImageToNc(), kResultPointRaster); break;
     case kCmdDirectNcOptions: DirectChainOptionsDialog(); break;
     case kCmdResultPreview: ResultPreviewMenu(st.previewKind, st.previewPalette, st.PreviewDepth); break;
     case kCmdMirrorRotate:
@@ -294,7 +292,11 @@ void LoadResultPreviewSettings(uint16_t& kind, uint16_t& palette) {
   palette = p.ResultPreviewPalette;
 }
 
+// The tool paths in the view with the navigator beside them; the view shown
+// before (its mode and rectangle) comes back when the pad ends.
 void ResultViewPad() {
+  const uint8_t shownMode = core::DisplayMode;
+  const core::TBox2D shownBox = ui::ViewIsSet != 0 ? ui::CurrentViewBox : core::WorkAreaBox;
   const uint16_t kind = CommandLoopState.LastResultKind;
   if (kind == kResultPointRaster || kind == kResultDither) ui::DotMarkerFlag = 1;
   std::vector<uint8_t> block = ReadBlock(core::kCorrectionBlock);
@@ -306,6 +308,8 @@ void ResultViewPad() {
   block = ReadBlock(core::kCorrectionBlock);
   block[kPathDisplayByte] = kept;
   WriteBlock(core::kCorrectionBlock, block);
+  const uint8_t mode = core::DisplayModeShowsNothing(shownMode) ? kModeReliefView : shownMode;
+  drawing::RedrawView(core::DisplayModeFileName(mode), shownBox, mode);
 }
 
 void EndCommandLoop() {

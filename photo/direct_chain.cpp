@@ -1,5 +1,6 @@
 #include "photo/direct_chain.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
 #include "core/param_records.hpp"
+#include "core/param_store.hpp"
 #include "core/path_files.hpp"
 #include "core/program_folders.hpp"
 #include "core/work_area.hpp"
@@ -28,16 +30,24 @@
 #include "relief/relief_header.hpp"
 #include "relief/relief_limits.hpp"
 #include "relief/relief_stream.hpp"
+#include "ui/file_dialog.hpp"
+#include "ui/info_lines.hpp"
 #include "ui/input_forms.hpp"
+#include "ui/menu_table.hpp"
 
 namespace photo {
 
 namespace {
 
-constexpr int16_t kMsgNoPicture = 2357, kMsgFlatPicture = 2359, kMsgOnlyPcxOrBmp = 4605;
-constexpr int16_t kMsgOptionsTitle = 1976, kMsgMirrorZ = 1944, kMsgSmooth = 1350;
+constexpr int16_t kMsgNoPicture = 2357, kMsgFlatPicture = 2359, kMsgNoPictureType = 4605;
+constexpr int16_t kMsgPictureNotFound = 4741, kMsgTooSmallForRaster = 4742;
+constexpr int16_t kCmdDirectNcOptions = 1704, kMsgMirrorZ = 1944, kMsgSmooth = 1350;
 constexpr int16_t kMsgWidthMm = 1742, kMsgHeightMm = 1743;
 constexpr float kLeastPictureSize = 0.01f, kLargestPictureSize = 9999.0f;  // mm
+// The width a picture is engraved at when the settings hold no usable one.
+constexpr float kFactoryPictureWidth = 100.0f;  // mm
+// The chain reads what the picture import reads, the types its file dialog offers.
+constexpr uint8_t kPictureFileKind = 15;
 constexpr uint8_t kModeReliefView = 7, kModeDrawingWithToolPaths = 4;
 constexpr uint8_t kFormCancelled = 3;
 constexpr int32_t kRasterHeadRecords = 12;  // the box and the tool, before the first point
@@ -87,28 +97,40 @@ bool RewriteReliefWorkHeader(const core::TReliefHeader& header) {
   return out.Commit();
 }
 
-// The picture into the relief work file by its extension; the code of a
-// type the chain does not read.
-int16_t ReadPicture(const std::string& name) {
-  const std::string ext = core::UpperFileExtension(name).substr(0, 4);
-  if (ext == ".PCX") {
-    drawing::DeleteReliefSafetyFiles();
-    if (!relief::PcxToRelief(name, relief::ReliefWorkName)) return kChainStepFailed;
-    drawing::ZoomToExtents("", kModeReliefView);
-    return kChainDone;
-  }
-  if (ext == ".BMP") {
-    drawing::DeleteReliefSafetyFiles();
-    return relief::GreyBmpToRelief(name, relief::ReliefWorkName) ? kChainDone : kChainStepFailed;
-  }
-  core::ShowErrorBox(core::LanguageText(kMsgOnlyPcxOrBmp, -39));
-  return kChainUnsupported;
+bool IsChainPictureType(const std::string& extension) {
+  std::string filter, allowed;
+  ui::FileDialogFilter("", kPictureFileKind, filter, allowed);
+  for (const std::string& e : ui::AllowedExtensions(allowed))
+    if (e == extension) return true;
+  return false;
 }
 
-// Steps from the picture's size in mm over its pixels and a z scale over
-// its grey range; -3 for a picture without size or range (the head is
-// written all the same, so the relief stays loaded).
-int16_t SizeRelief(const core::TPhotoEngravingParams& p) {
+// The picture into the relief work file by the import's readers; the code
+// of a type the chain does not read.
+int16_t ReadPicture(const std::string& name) {
+  if (!IsChainPictureType(ImageFileExtension(name))) {
+    core::ShowErrorBox(core::LanguageText(kMsgNoPictureType, -39));
+    return kChainUnsupported;
+  }
+  drawing::DeleteReliefSafetyFiles();
+  const bool read = relief::PictureToReliefByExtension(name);
+  drawing::ZoomToExtents("", kModeReliefView);
+  return read ? kChainDone : kChainStepFailed;
+}
+
+float UsableWidth(float width) {
+  return std::isfinite(width) && width >= kLeastPictureSize ? std::min(width, kLargestPictureSize)
+                                                             : kFactoryPictureWidth;
+}
+
+// Steps for the picture at the chain's width with its own aspect: the x step
+// spreads the width over the columns, the y step keeps the ratio of the
+// reader's own steps (its mm per pixel), so the height follows the picture.
+// The z scale spreads over the grey range. -3 for a picture without size or
+// range (the head is written all the same, so the relief stays loaded).
+// The height used goes back into the settings, where the options form
+// takes the aspect from.
+int16_t SizeRelief(core::TPhotoEngravingParams& p) {
   core::TReliefHeader h;
   relief::ReadReliefWorkHeader(h);
   int16_t code = kChainDone;
@@ -120,10 +142,18 @@ int16_t SizeRelief(const core::TPhotoEngravingParams& p) {
   const int32_t range = int32_t(h.RawMax) - int32_t(h.RawMin);
   if (range > 1) dz = float(range - 1);
   else code = kChainFlatPicture;
-  h.StepX = p.ImageWidth / dx;
-  h.StepY = p.ImageHeight / dy;
+  const float ownX = h.StepX, ownY = h.StepY;
+  const float ratio = std::isfinite(ownX) && std::isfinite(ownY) && ownX > 0.0f && ownY > 0.0f ? ownY / ownX : 1.0f;
+  const float width = UsableWidth(p.ImageWidth);
+  h.StepX = width / dx;
+  h.StepY = h.StepX * ratio;
   h.ZScale = 1.0f / dz;
   if (!RewriteReliefWorkHeader(h)) return kChainStepFailed;
+  const float height = float(h.StepY) * dy;
+  if (code == kChainDone && (p.ImageWidth != width || p.ImageHeight != height)) {
+    p.ImageWidth = width, p.ImageHeight = height;
+    core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  }
   return code;
 }
 
@@ -136,17 +166,34 @@ int16_t PrepareRelief(const core::TPhotoEngravingParams& p) {
   return kChainDone;
 }
 
+// The message of a raster without points: a picture smaller than two cells
+// across or one band high names its size (the user sets it in the options),
+// any other one is flat.
+std::string EmptyRasterMessage(const core::TPhotoEngravingParams& p) {
+  core::TReliefHeader h;
+  relief::ReadReliefWorkHeader(h);
+  const float pitch = RasterCellPitch(p);
+  const float width = float(std::max(h.Columns - 1, 0)) * float(h.StepX);
+  const float height = float(std::max(h.Rows - 1, 0)) * float(h.StepY);
+  // The generator closes a cell or band only beyond its whole pitch.
+  const bool noCells = !(width > 2.0f * pitch) || !(float(h.Rows) * float(h.StepY) > pitch);
+  if (!noCells) return core::LanguageText(kMsgFlatPicture, -39);
+  return core::LanguageText(kMsgTooSmallForRaster, -39) + " " + ui::FloatText(0, 2, width) + " x " +
+         ui::FloatText(0, 2, height) + " mm";
+}
+
 int16_t RasterAndExport(const core::TPhotoEngravingParams& p) {
   const std::string layer = drawing::ToolPathLayerFileName(0);
   if (RasterCutGenerate(layer, p) != TRasterStatus::Complete) return kChainStepFailed;
-  // A picture of one colour passes the range check when its reader writes a
-  // fixed range (PCX); its raster then holds no point, and an empty program
-  // must not take the place of the last one.
+  // A picture too small for the cells, or of one colour that passes the
+  // range check because its reader writes a fixed range (PCX), gives a
+  // raster without a point, and an empty program must not take the place of
+  // the last one.
   if (core::RecordCountOfFile(layer) <= kRasterHeadRecords) {
-    core::ShowErrorBox(core::LanguageText(kMsgFlatPicture, -39));
+    core::ShowErrorBox(EmptyRasterMessage(p));
     return kChainFlatPicture;
   }
-  drawing::CollectToolPathLayers(ToolPathSelectionFile(), drawing::kCollectToolPaths);
+  if (!GatherToolPathsForExport()) return kChainStepFailed;
   if (ExportHooks.ExportDinIsoAutomatic == nullptr) {
     ShowNotYetAvailable();
     return kChainStepFailed;
@@ -154,20 +201,28 @@ int16_t RasterAndExport(const core::TPhotoEngravingParams& p) {
   return ExportHooks.ExportDinIsoAutomatic(ToolPathSelectionFile()) == TExportResult::Complete ? kChainDone : kChainStepFailed;
 }
 
-// Nothing else ever names the chain's picture, so with none named yet the
-// user picks it once; it is kept in the settings for the next runs.
+// The user picks the picture at every run, starting at the last one, which
+// the settings keep; a name that is not there (a moved picture) says so and
+// is asked again. False when the dialog was cancelled.
 bool AskChainPicture(core::TPhotoEngravingParams& p, std::string& picture) {
-  if (!relief::AskPictureFileName(picture) || picture.size() > 255) return false;
-  p.ImageFileName.Set(picture);
-  core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  picture = p.ImageFileName.Get();
+  for (;;) {
+    if (!relief::AskPictureFileName(picture)) return false;
+    if (core::FileNameExists(picture)) break;
+    core::ShowErrorBox(core::LanguageText(kMsgPictureNotFound, -39) + " " + picture);
+  }
+  // A name too long for the settings is warned about and not kept; the run
+  // goes on with it.
+  if (core::SetPathField(p.ImageFileName, picture, "TRUV.PAR, Block 27: ImageFileName"))
+    core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
   return true;
 }
 
 int16_t RunChain() {
   core::TPhotoEngravingParams p;
   core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
-  std::string picture = p.ImageFileName.Get();
-  if (picture.empty() && !AskChainPicture(p, picture)) {
+  std::string picture;
+  if (!AskChainPicture(p, picture)) {
     core::ShowErrorBox(core::LanguageText(kMsgNoPicture, -39));
     return kChainNoPicture;
   }
@@ -193,8 +248,23 @@ bool DirectImageToNc() {
 
 int16_t LastDirectChainCode() { return gLastCode; }
 
+std::string ImageFileExtension(const std::string& fileName) { return core::UpperFileExtension(fileName); }
+
+// The picture's size keeps its aspect (the stored pair's, which the last run
+// took from its picture): a changed width sets the height, a changed height
+// alone the width.
+void KeepPictureAspect(float oldWidth, float oldHeight, float& width, float& height) {
+  const bool known = std::isfinite(oldWidth) && std::isfinite(oldHeight) && oldWidth > 0.0f && oldHeight > 0.0f;
+  if (!known) return;
+  if (width != oldWidth) height = width * (oldHeight / oldWidth);
+  else if (height != oldHeight) width = height * (oldWidth / oldHeight);
+  width = std::clamp(width, kLeastPictureSize, kLargestPictureSize);
+  height = std::clamp(height, kLeastPictureSize, kLargestPictureSize);
+}
+
 // The two options, and the size the picture is engraved at: the chain has
-// no other place where the user sets it (the factory size is 1 x 1 mm).
+// no other place where the user sets it. The chain engraves at the width;
+// the height follows the picture.
 void DirectChainOptionsDialog() {
   core::TPhotoEngravingParams p;
   core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
@@ -216,15 +286,18 @@ void DirectChainOptionsDialog() {
     field.decimals = 2;
     field.minimum = kLeastPictureSize;
     field.maximum = kLargestPictureSize;
-    field.value = std::isfinite(sizes[i].second) ? sizes[i].second : 1.0f;
+    field.value = std::isfinite(sizes[i].second) ? sizes[i].second : kFactoryPictureWidth;
   }
-  ui::RunInputForm(core::LanguageText(kMsgOptionsTitle, 20), f, 4);
+  std::string title;
+  ui::CommandMenuLabel(kCmdDirectNcOptions, title);
+  ui::RunInputForm(title, f, 4);
   const ui::TFormField& result = f[ui::kFormRecords - 1];
   if (result.decimals == kFormCancelled || result.width != 1) return;
   p.MirrorZOnImport = f[0].value == 1.0f ? 'J' : 'N';
   p.SmoothOnImport = f[1].value == 1.0f ? 'J' : 'N';
-  p.ImageWidth = f[2].value;
-  p.ImageHeight = f[3].value;
+  float width = f[2].value, height = f[3].value;
+  KeepPictureAspect(p.ImageWidth, p.ImageHeight, width, height);
+  p.ImageWidth = width, p.ImageHeight = height;
   core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
 }
 

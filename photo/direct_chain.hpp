@@ -1,9 +1,10 @@
 #pragma once
-// The direct road from a picture to an NC program, without dialogs: the
-// picture named in the photo-engraving settings becomes the relief work
-// file at the size given there, is mirrored in Z and smoothed when the
-// options say so, is rastered with the stored point-matrix settings and
-// leaves as the NC program for the current controller. Also here: the
+// The direct road from a picture to an NC program: the picture the user
+// picks (the last one offered first) becomes the relief work file at the
+// width given in the photo-engraving settings, its height by its aspect,
+// is mirrored in Z and smoothed when the options say so, is rastered with
+// the stored point-matrix settings and leaves as the NC program for the
+// current controller. Also here: the
 // chain's options form, the showing of a finished raster result and the
 // switch of the relief palette that it needs.
 //
@@ -12,6 +13,7 @@
 // do with the backup, and the work file's new head is written through a
 // temporary file.
 #include <cstdint>
+#include <string>
 
 namespace photo {
 
@@ -22,15 +24,22 @@ enum : int16_t {
   kChainDone = 0,
   kChainNoPicture = -1,      // no picture file named: text 2357
   kChainFlatPicture = -3,    // fewer than two columns or rows, or no tone range: text 2359
-  kChainUnsupported = 2,     // neither ".PCX" nor ".BMP": a message of its own
+  kChainUnsupported = 2,     // no picture type of the import: a message of its own (text 4605)
   kChainStepFailed = 3,      // a conversion, an operation, the raster or the NC output failed
 };
 
+// The picture is asked for at every run, starting at the last one; the
+// chain reads every picture type of the picture import (BMP, GIF, JPEG, PCX,
+// TIFF), which are the types its file dialog offers. The picture is
+// engraved at the stored width with its own aspect.
 // True only when the NC output reported a complete program.
 bool DirectImageToNc();
 // The code of the last run of DirectImageToNc.
 int16_t LastDirectChainCode();
-// The two yes/no options (mirror Z, smooth) of the chain; stored on OK
+// The extension of a file name with its dot, upper-cased (".JPG").
+std::string ImageFileExtension(const std::string& fileName);
+// The two yes/no options (mirror Z, smooth) of the chain and the picture's
+// width and height in mm (a change of one keeps the aspect); stored on OK
 // when a value changed.
 void DirectChainOptionsDialog();
 

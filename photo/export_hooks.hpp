@@ -24,4 +24,9 @@ extern TExportHooks ExportHooks;
 // "VekAR1.TMP" in the work folder: the tool-path layers gathered for an export.
 std::string ToolPathSelectionFile();
 
+// Gathers the tool-path layers into ToolPathSelectionFile() for an export or
+// a hand-over. False after an error box (text 4740): the file is as it was,
+// and the caller exports and hands over nothing.
+bool GatherToolPathsForExport();
+
 }  // namespace photo

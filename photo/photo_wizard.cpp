@@ -75,8 +75,8 @@ void MarkWizardOpened() {
 }
 
 void RunExportStep() {
+  if (!GatherToolPathsForExport()) return;
   const int16_t saved = ui::CurrentMenuBlock;
-  drawing::CollectToolPathLayers(ToolPathSelectionFile(), drawing::kCollectToolPaths);
   if (ExportHooks.ExportMenu != nullptr) ExportHooks.ExportMenu(ToolPathSelectionFile());
   ui::ShowMenuBlock(saved);
   core::CommandCode = 0;

@@ -257,6 +257,12 @@ class TRasterRun {
   int rotation_ = 0;
 };
 
+// The deepest cut of the run: points of patterns 1-4 go to their own
+// depths, at most a black cell's; every dot goes to the tool's depth.
+float DeepestCut(const core::TPhotoEngravingParams& p, const TRasterGeometry& g) {
+  return g.pattern >= 1 && g.pattern <= 4 ? g.s * g.c : float(p.MaxDepth);
+}
+
 void TRasterRun::WriteHead() {
   const float s = g_.s, c = g_.c;
   Add(1, 0.0f, 0.0f, 0.0f);
@@ -280,7 +286,7 @@ void TRasterRun::WriteHead() {
   std::memcpy(&batch_[size_t(count_++)], payload, 13);
   Add(154, 0.0f, 0.0f, 0.0f);
   Add(155, 0.0f, 0.0f, 5.0f);
-  Add(156, 5.0f, p_.MaxDepth, p_.RetractHeight);
+  Add(156, 5.0f, DeepestCut(p_, g_), p_.RetractHeight);
   Add(157, 30000.0f, 0.0f, 1.0f);
 }
 
@@ -570,6 +576,16 @@ TRasterStatus RasterCutGenerate(const std::string& outputName, const core::TPhot
   }
   core::CloseChannel(output);
   return status;
+}
+
+float RasterCellPitch(const core::TPhotoEngravingParams& params) {
+  TRasterGeometry g;
+  return ComputeGeometry(params, g) ? g.r : 0.0f;
+}
+
+float RasterCutDepth(const core::TPhotoEngravingParams& params) {
+  TRasterGeometry g;
+  return ComputeGeometry(params, g) ? DeepestCut(params, g) : 0.0f;
 }
 
 void ResetRasterCutState() {

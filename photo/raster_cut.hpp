@@ -48,6 +48,15 @@ void BuildToneCurve(drawing::TProfileTable& table, float gradation);
 // data at all gives no point.
 TRasterStatus RasterCutGenerate(const std::string& outputName, const core::TPhotoEngravingParams& params);
 
+// The cell pitch the generator rasters with (the band height), and the
+// depth of its deepest cut: for patterns 1-4 the depth of a black cell
+// (half a cell times the flank factor and the depth correction), for the
+// dot patterns the tool's engraving depth, to which every dot goes. 0 for
+// values the generator refuses. The dialogs and the tool's records show
+// these, so that what the user reads is what the program cuts.
+float RasterCellPitch(const core::TPhotoEngravingParams& params);
+float RasterCutDepth(const core::TPhotoEngravingParams& params);
+
 // ---- Seams for tests and benchmarks --------------------------------------------------
 // The random numbers of the dither scatter, uniform in [0, 1). Null: a
 // generator seeded from the clock at the start of each dither run.

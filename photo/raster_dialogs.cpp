@@ -14,7 +14,6 @@
 #include "core/relief_header.hpp"
 #include "core/work_area.hpp"
 #include "drawing/layers.hpp"
-#include "drawing/plane_geometry.hpp"
 #include "drawing/work_view.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
@@ -35,7 +34,7 @@ constexpr float kDegreesToRadians = 0.017453292519943295f;
 constexpr uint16_t kCmdRasterCut = 1763, kCmdDitherCut = 1764;
 constexpr uint16_t kMsgNoData = 42;
 constexpr uint8_t kModeReliefView = 7;
-constexpr uint8_t kExitAccepted = 2, kExitCancelled = 3;
+constexpr uint8_t kExitAccepted = kDialogAccepted, kExitCancelled = kDialogCancelled;
 constexpr int16_t kStepRow = 7;
 constexpr int16_t kBlack = 274;
 constexpr uint8_t kStyleHelp = 2, kStyleButton = 33;
@@ -148,9 +147,11 @@ class TRasterDialogRun {
   }
   std::string Caption() const { return Text(dither_ ? kMsgDitherCaption : kMsgRasterCaption, -39); }
   void ShowInfo(const TInfoLines& lines) {
-    const float pitch = dither_ ? DitherDotSize(p_) : RasterPitch(p_);
-    const float depth = dither_ ? float(p_.MaxDepth) : RasterDepth(p_, pitch);
-    DrawRasterInfoPanel(info_, lines, width_, height_, pitch, depth);
+    // The raster's cell counts and depth are those of the generator, which
+    // takes the point matrix as a whole number.
+    const float cellPitch = RasterCellPitch(p_);
+    const float pitch = dither_ ? DitherDotSize(p_) : cellPitch > 0.0f ? cellPitch : RasterPitch(p_);
+    DrawRasterInfoPanel(info_, lines, width_, height_, pitch, RasterDialogDepth(p_));
   }
   void BuildMenu(ui::TChoiceMenu& menu) const;
   void ActRaster(int16_t entry);
@@ -309,10 +310,11 @@ float RasterPitch(const core::TPhotoEngravingParams& p) {
   return std::sqrt(std::max(float(p.PointMatrix), 0.0f)) * float(p.TipWidth) * 2.0f;
 }
 
-float RasterDepth(const core::TPhotoEngravingParams& p, float pitch) {
-  const float t = drawing::TanOfAngle(float(p.ToolAngle) * kDegreesToRadians);
-  return t != 0.0f ? (pitch - float(p.TipWidth)) / t : 0.0f;
-}
+float RasterDialogDepth(const core::TPhotoEngravingParams& p) { return RasterCutDepth(p); }
+
+uint8_t RasterDialog(core::TPhotoEngravingParams& p) { return TRasterDialogRun(p, false).Run(); }
+
+uint8_t DitherDialog(core::TPhotoEngravingParams& p) { return TRasterDialogRun(p, true).Run(); }
 
 float DitherDotSize(const core::TPhotoEngravingParams& p) {
   const float a = float(p.ToolAngle) * kDegreesToRadians;
@@ -363,10 +365,7 @@ bool RasterCutRun(uint8_t kind) {
   drawing::RedrawView("", core::WorkAreaBox, kModeReliefView);
   core::TPhotoEngravingParams p;
   core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
-  {
-    TRasterDialogRun dialog(p, kind == kDitherDialog);
-    if (dialog.Run() != kExitAccepted) return false;
-  }
+  if ((kind == kDitherDialog ? DitherDialog(p) : RasterDialog(p)) != kExitAccepted) return false;
   core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
   gLastStatus = RasterCutGenerate(drawing::ToolPathLayerFileName(0), p);
   return gLastStatus == TRasterStatus::Complete;

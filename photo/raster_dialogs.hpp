@@ -24,11 +24,20 @@ bool RasterCutRun(uint8_t kind);
 // the dialog did not get that far.
 TRasterStatus LastRasterCutStatus();
 
+// The two dialogs on RasterCutRun's working copy of the settings: the raster
+// dialog (patterns 1-4) and the dither dialog (patterns 8-10). The exit
+// code: kDialogAccepted, or kDialogCancelled by the right button (the copy
+// may then hold changed values, which the caller drops).
+inline constexpr uint8_t kDialogAccepted = 2, kDialogCancelled = 3;
+uint8_t RasterDialog(core::TPhotoEngravingParams& p);
+uint8_t DitherDialog(core::TPhotoEngravingParams& p);
+
 // ---- The dialogs' arithmetic -------------------------------------------------------
 // Cell pitch p = sqrt(PointMatrix) x TipWidth x 2.
 float RasterPitch(const core::TPhotoEngravingParams& p);
-// Depth e = (p - TipWidth) / tan(ToolAngle); 0 for an angle of 0.
-float RasterDepth(const core::TPhotoEngravingParams& p, float pitch);
+// The depth the info panel shows: the deepest cut of the generator with
+// these values (RasterCutDepth), for the raster and the dither dialog alike.
+float RasterDialogDepth(const core::TPhotoEngravingParams& p);
 // Dot size w = 2 x MaxDepth x tan(ToolAngle) + TipWidth.
 float DitherDotSize(const core::TPhotoEngravingParams& p);
 // PointMatrix := (pitch / TipWidth / 2)^2: after a new tip width the

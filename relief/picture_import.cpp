@@ -58,8 +58,9 @@ void StorePictureFolderSetting(const std::string& chosenName) {
 }
 
 bool AskPictureFileName(std::string& name) {
+  const std::string start = name.empty() ? PictureFolderSetting() : name;
   name.clear();
-  ui::RunFileDialog(PictureFolderSetting(), "", kKindPictures, 0, name);
+  ui::RunFileDialog(start, "", kKindPictures, 0, name);
   core::RepaintFlag = 0;
   if (name.empty()) return false;
   StorePictureFolderSetting(name);

@@ -16,8 +16,9 @@ namespace relief {
 // the size dialog (without it the relief info panel stands beside it).
 // True when a new relief was imported.
 bool ImportImageAsRelief(bool option);
-// The picture open dialog, starting in the picture folder of the settings,
-// which takes the folder of a chosen name.
+// The picture open dialog, starting at the name given in name (when there
+// is one), else in the picture folder of the settings, which takes the
+// folder of a chosen name.
 bool AskPictureFileName(std::string& name);
 // The import of a named picture: ImportImageAsRelief after the dialog.
 bool ImportPictureFile(const std::string& name, bool option);

@@ -8,6 +8,7 @@
 #include "core/crosshair.hpp"
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
+#include "core/language_texts.hpp"
 #include "core/program_entry.hpp"
 #include "ui/own_windows.hpp"
 #include "ui/pictures.hpp"
@@ -257,12 +258,13 @@ void DrawToolPad(ToolPanel& p) {
       b = {1, int16_t(c + 40 * k), int16_t(114 + 40 * r), int16_t(c + 40 * k + 40), int16_t(154 + 40 * r)};
       DrawTextButton(std::string_view(&kPadCaptions[3 * r + k], 1), b, kButtonFace, kBlack, false);
     }
-  static constexpr const char* kCaptions[4] = {"ZOOM +", "ZOOM -", "ALLES", "NORM"};
+  // Zoom in, zoom out, all, normal view: in the session's language.
+  static constexpr int16_t kCaptions[4] = {4744, 4745, 4746, 4747};
   static constexpr const char* kIcons[4] = {"GRAFIKZOOMP", "GRAFIKZOOMM", "GRAFIKAlles", "GRAFIKNorm"};
   for (int i = 0; i < 4; ++i) {
     TButtonRect& b = p.buttons[size_t(10 + i)];
     b = {1, c, int16_t(234 + 40 * i), int16_t(c + 120), int16_t(274 + 40 * i)};
-    DrawButton(kCaptions[i], kIcons[i], b, kButtonFace, kBlack, false);
+    DrawButton(core::LanguageText(kCaptions[i], -39), kIcons[i], b, kButtonFace, kBlack, false);
   }
 }
 
@@ -274,7 +276,7 @@ void OpenToolPanel(ToolPanel& p) {
   p.window.bottom = 404;
   p.window.lines = 21;
   OpenWindow(p.window);
-  DrawStandardPanel(p.window.left, p.window.top, p.window.right, p.window.bottom, "Grafik");
+  DrawStandardPanel(p.window.left, p.window.top, p.window.right, p.window.bottom, core::LanguageText(4743, -39));
   TButtonRect& close = p.buttons[0];
   close = {1, int16_t(maxX - 30), 84, int16_t(maxX - 7), 106};
   DrawTextButton("", close, kButtonFace, kBlack, false);

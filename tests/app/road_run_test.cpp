@@ -8,6 +8,7 @@
 // refused with a message and loses nothing.
 #include <stdio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,11 @@ std::string Click(int x, int y, const char* button = "") {
 }
 const std::string kEndStartWizard = "wait 2500\n" + Click(1200, WizardY(9));
 const std::string kExit = "close\nanswer yes\n";
+// "Bild direkt zu NC" from the side menu; its file dialog answered with the
+// picture (the step must stand right behind the click).
+std::string PictureToNc(const fs::path& picture) {
+  return "click 1180 " + std::to_string(MenuY(11)) + "\nfile-dialog " + picture.string() + "\n";
+}
 
 // The export menu of the tool path, opened by a click at y (it stands 32
 // pixels above the pointer): its first entry, the latest export "DIN/ISO",
@@ -204,7 +210,8 @@ TEST_F(RoadRun, DirectChainToDinIsoAndAFlatPictureRefused) {
   // An 8-bit BMP of one colour (ImageMagick writes such a picture with 1 bit).
   Shell("convert -size 40x30 xc:'gray(120)' ppm:- | ppmtobmp -bpp=8 >'" + flat.string() + "'");
   NamePicture(program_ / "TRUV.PAR", picture, 31.9f, 23.9f);
-  const std::string script = kEndStartWizard + Click(1180, MenuY(11)) + "wait 5000\n" + kExit;
+  const std::string script =
+      kEndStartWizard + PictureToNc(picture) + "wait 5000\n" + kExit;
   RunResult r = Run(script, "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", "Default.TAP");
@@ -214,7 +221,7 @@ TEST_F(RoadRun, DirectChainToDinIsoAndAFlatPictureRefused) {
   const std::string program = ReadFile((program_ / "Default.TAP").string());
   const std::string relief = ReadFile((program_ / "RELAR0.TMR").string());
   NamePicture(program_ / "TRUV.PAR", flat, 4.0f, 3.0f);
-  r = Run(kEndStartWizard + Click(1180, MenuY(11)) + "answer ok\nwait 2000\n" + Click(1180, MenuY(15)) +  // "Relief zurück"
+  r = Run(kEndStartWizard + PictureToNc(flat) + "answer ok\nwait 2000\n" + Click(1180, MenuY(15)) +  // "Relief zurück"
               "answer yes\nwait 1000\n" + kExit,
           "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
@@ -222,6 +229,46 @@ TEST_F(RoadRun, DirectChainToDinIsoAndAFlatPictureRefused) {
   EXPECT_EQ(ReadFile((program_ / "Default.TAP").string()), program);
   // The relief before the chain comes back from its undo copy.
   EXPECT_EQ(ReadFile((program_ / "RELAR0.TMR").string()), relief);
+}
+
+// "Bild direkt zu NC" asks for its picture at every run: a JPEG, then a
+// plain 24-bit BMP at the next start; a picture moved away since is named
+// missing and asked again, and a photograph of 2560 x 1600 pixels then
+// engraves at the factory size (100 mm wide, its height by its aspect).
+// Each program is rs274's and follows the tool paths.
+TEST_F(RoadRun, DirectChainAsksAtEveryRun) {
+  StartOnce();
+  const fs::path jpeg = root_ / "photo.jpg", bmp = root_ / "photo.bmp", big = root_ / "big.bmp";
+  fs::copy_file(fs::path(HOLVANE_TEST_FIXTURES) / "pictures/jpeg_baseline.jpg", jpeg);
+  Shell("convert -size 300x200 radial-gradient:white-black -depth 8 -type TrueColor BMP3:'" + bmp.string() + "'");
+  Shell("convert -size 2560x1600 gradient:black-white -depth 8 -type TrueColor BMP3:'" + big.string() + "'");
+  for (const fs::path& picture : {jpeg, bmp}) {
+    SCOPED_TRACE(picture.string());
+    const RunResult r = Run(kEndStartWizard + PictureToNc(picture) + "wait 5000\n" + kExit, "1280x800");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
+    ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", "Default.TAP");
+    EXPECT_EQ(PhotoSettings(program_ / "TRUV.PAR").ImageFileName.Get(), picture.string());
+  }
+
+  fs::rename(bmp, root_ / "moved.bmp");
+  const RunResult r =
+      Run(kEndStartWizard + PictureToNc(bmp) + "answer ok\nfile-dialog " + big.string() + "\nwait 5000\n" + kExit,
+          "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "Bild nicht gefunden: " + bmp.string()), 1) << r.stderrText;
+  ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", "Default.TAP");
+  const core::TPhotoEngravingParams p = PhotoSettings(program_ / "TRUV.PAR");
+  EXPECT_EQ(p.ImageFileName.Get(), big.string());
+  EXPECT_FLOAT_EQ(p.ImageWidth, 100.0f);
+  EXPECT_NEAR(p.ImageHeight, 100.0f * 1599.0f / 2559.0f, 1e-3);
+  double right = 0.0, top = 0.0;
+  for (const TPoint& q : Plunges(program_ / "WLayer0.TMP")) right = std::max(right, q.x), top = std::max(top, q.y);
+  EXPECT_GT(right, 98.0);
+  EXPECT_LT(right, 100.0);
+  EXPECT_GT(top, 60.0);
+  EXPECT_LT(top, 62.5);
+  ExpectNoScratchFiles();
 }
 
 // A relief work file with a hole of 6 x 4 mm in its middle, left from an

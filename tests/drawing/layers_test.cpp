@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <numbers>
 
+#include "core/checked_files.hpp"
 #include "drawing/drawing_fixture.hpp"
 #include "drawing/layer_passes.hpp"
 #include "drawing/vector_arrays.hpp"
@@ -78,6 +80,37 @@ TEST_F(Layers, ToolPathLayersBecomeObjectsInWalkOrder) {
   }
   EXPECT_EQ(at, out.size());
   EXPECT_FALSE(std::filesystem::exists(Path("VekAR1.TMP.~tmp")));
+}
+
+// A failed read or write of the gathering (each fault point, rewriting and
+// appending alike) reports false and leaves the target byte for byte; a
+// later layer failing keeps the earlier ones out too.
+TEST_F(Layers, AFailedGatherLeavesTheTargetAsItWas) {
+  for (int n : {3, 9}) WritePath(drawing::ToolPathLayerFileName(int16_t(n)), ToolPathLayer(n, 4, false));
+  const Records old(5, TPathRecord{10, 7, 7, 7});
+  struct Case {
+    core::FaultPoint fault;
+    uint16_t flags;
+  };
+  const Case cases[] = {
+      {core::FaultPoint::Write, drawing::kCollectToolPaths},
+      {core::FaultPoint::Read, drawing::kCollectToolPaths},
+      {core::FaultPoint::Rename, drawing::kCollectToolPaths},
+      {core::FaultPoint::Write, drawing::kCollectToolPaths | drawing::kCollectAppend},
+      {core::FaultPoint::Read, drawing::kCollectToolPaths | drawing::kCollectAppend},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("fault " + std::to_string(int(c.fault)) + ", flags " + std::to_string(c.flags));
+    WritePath(Path("VekAR1.TMP"), old);
+    const std::string before = test_support::ReadFile(Path("VekAR1.TMP"));
+    core::InjectFileFault(c.fault, ENOSPC);
+    EXPECT_FALSE(drawing::CollectToolPathLayers(Path("VekAR1.TMP"), c.flags));
+    core::InjectFileFault(core::FaultPoint::None, 0);
+    EXPECT_EQ(test_support::ReadFile(Path("VekAR1.TMP")), before);
+    EXPECT_FALSE(std::filesystem::exists(Path("VekAR1.TMP.~tmp")));
+  }
+  EXPECT_TRUE(drawing::CollectToolPathLayers(Path("VekAR1.TMP"), drawing::kCollectToolPaths));
+  EXPECT_EQ(ReadPath(Path("VekAR1.TMP")).size(), size_t(2 * (12 + 1 + 4 + 1)));
 }
 
 TEST_F(Layers, RepairTableWithNaNInfinityAndAngles) {

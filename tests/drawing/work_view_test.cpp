@@ -15,10 +15,12 @@
 #include "core/main_window.hpp"
 #include "core/tool_record.hpp"
 #include "drawing/drawing_fixture.hpp"
+#include "drawing/layers.hpp"
 #include "drawing/view_zoom.hpp"
 #include "drawing/work_files.hpp"
 #include "platform/images.hpp"
 #include "ui/choice_menu.hpp"
+#include "ui/display_mode_hooks.hpp"
 #include "ui/view_input.hpp"
 
 namespace {
@@ -138,6 +140,18 @@ TEST_F(WorkView, TheActiveLayerIsDrawnLast) {
   drawing::LayerVisible[1] = 0;
   drawing::RedrawView("", core::WorkAreaBox, 0);
   EXPECT_EQ(PxAt(50, 50), LayerRgb(0));
+}
+
+// The view of the tool paths as their tools' tracks: without a drawer of
+// the tracks the paths themselves are drawn, never an empty grid.
+TEST_F(WorkView, ToolPathsShowWithoutATrackDrawer) {
+  const auto kept = ui::DisplayModeHooks.DrawVectorFileWithTool;
+  ui::DisplayModeHooks.DrawVectorFileWithTool = nullptr;
+  WritePath(drawing::ToolPathLayerFileName(0), {{11, 10, 40, 0}, {10, 90, 40, 0}});
+  drawing::RedrawView("", core::WorkAreaBox, 4);
+  ui::DisplayModeHooks.DrawVectorFileWithTool = kept;
+  EXPECT_EQ(PxAt(50, 40), LayerRgb(0));
+  EXPECT_NE(PxAt(50, 60), LayerRgb(0));
 }
 
 TEST_F(WorkView, AWheelZoomRepaintsThroughTheWorkView) {

@@ -77,9 +77,15 @@ TEST_F(NcRun, RasterGoldensAreAcceptedAndFollowed) {
 class DirectChainToNc : public photo_test::PhotoFixture {
  protected:
   void SetUp() override {
+    keptFolder_ = std::filesystem::current_path();
     PhotoFixture::SetUp();
     core::ProgramFolder = folder;
     nc::InstallHooks();
+  }
+  // A fresh screen with the script (the chain's file dialog, its boxes), the
+  // NC output set to controller 0 and "chain.ngc".
+  void Begin(const std::string& script) {
+    Start(script + "wait 100000000\n");
     core::TNcSettings s;
     core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
     s.CurrentController = 0;
@@ -88,14 +94,16 @@ class DirectChainToNc : public photo_test::PhotoFixture {
   }
   void TearDown() override {
     core::ProgramFolder.clear();
+    std::filesystem::current_path(keptFolder_);  // the chain's file dialog goes to the work folder, which is removed
     PhotoFixture::TearDown();
   }
+  std::filesystem::path keptFolder_;
 };
 
 TEST_F(DirectChainToNc, PictureBecomesAnAcceptedProgram) {
+  Begin("file-dialog " + std::string(HOLVANE_TEST_FIXTURES) + "/pictures/pcx8.pcx\n");
   core::TPhotoEngravingParams p = Params();
-  p.ImageFileName.Set(std::string(HOLVANE_TEST_FIXTURES) + "/pictures/pcx8.pcx");
-  p.ImageWidth = 39.0f, p.ImageHeight = 29.0f;  // 40 x 30 pixels: steps of 1 mm
+  p.ImageWidth = 39.0f;                          // 40 x 30 pixels: steps of 1 mm
   p.PointMatrix = 4.0f, p.TipWidth = 0.25f;      // cells of 1 mm
   core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
 
@@ -122,6 +130,28 @@ TEST_F(DirectChainToNc, PictureBecomesAnAcceptedProgram) {
   EXPECT_NE(canon.find("PROGRAM_END()"), std::string::npos);
   ExpectCutsFollowPath(canon, paths);
   EXPECT_EQ(CountOf(canon, "STRAIGHT_FEED"), 2 * Plunges(paths));  // down to each point and up again
+}
+
+// A gather that cannot write its file (here its temporary file cannot be
+// made) keeps the old "VekAR1.TMP" byte for byte, says so, and no NC
+// program is written.
+TEST_F(DirectChainToNc, FailedGatherExportsNothing) {
+  Begin("file-dialog " + std::string(HOLVANE_TEST_FIXTURES) + "/pictures/pcx8.pcx\nanswer ok\nanswer ok\n");
+  core::TPhotoEngravingParams p = Params();
+  p.ImageWidth = 39.0f, p.PointMatrix = 4.0f, p.TipWidth = 0.25f;
+  core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  const std::vector<uint8_t> old(13 * 40, 7);
+  Write("VekAR1.TMP", old);
+  std::filesystem::create_directory(Path("VekAR1.TMP.~tmp"));
+  ObserveBoxes();
+
+  EXPECT_FALSE(photo::DirectImageToNc());
+  EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainStepFailed);
+  EXPECT_GT(Records("WLayer0.TMP").size(), 100u);  // the raster itself was made
+  EXPECT_EQ(Read("VekAR1.TMP"), old);
+  EXPECT_FALSE(std::filesystem::exists(Path("chain.ngc")));
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_EQ(BoxTexts().back().rfind("Text 4740", 0), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "photo/command_loop.hpp"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "core/program_folders.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_backup.hpp"
+#include "drawing/work_view.hpp"
 #include "platform/backend.hpp"
 #include "platform/images.hpp"
 #include "ui/info_lines.hpp"
@@ -229,6 +231,35 @@ TEST_F(CommandTable, ExportByTheOutputRoute) {
   }
 }
 
+// A gather whose write fails (a full disk) keeps the old "VekAR1.TMP"
+// byte for byte and says so; nothing is exported or handed over.
+TEST_F(CommandTable, FailedGatherKeepsTheOldFileAndExportsNothing) {
+  struct Case {
+    uint16_t code;
+    uint8_t route;
+  };
+  const Case cases[] = {{9926, 0}, {9927, 2}, {3104, 0}, {3113, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " by route " + std::to_string(c.route));
+    Start("answer ok\nwait 100000000\n");
+    ReliefAndToolPaths();
+    const std::vector<uint8_t> old(13 * 30, 9);
+    Write("VekAR1.TMP", old);
+    core::SetPathOutputRoute(c.route);
+    gExportMenus.clear();
+    gDispatched.clear();
+    ObserveBoxes();
+    core::InjectFileFault(core::FaultPoint::Write, ENOSPC);
+    photo::ExecuteProductCommand(c.code);
+    EXPECT_EQ(Read("VekAR1.TMP"), old);
+    EXPECT_FALSE(std::filesystem::exists(Path("VekAR1.TMP.~tmp")));
+    EXPECT_TRUE(gExportMenus.empty());
+    EXPECT_TRUE(gDispatched.empty());
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], core::ErrorTextOf(4740));
+  }
+}
+
 // The loop saves and restores the relief display mode (block 58 byte 6),
 // the palette kind (block 3 word 50) and, around the view pad of 1104, the
 // path-display option (block 7 byte 52): all come back byte for byte.
@@ -252,6 +283,23 @@ TEST_F(CommandTable, SavedSettingsComeBackByteIdentical) {
   EXPECT_EQ(Block(58), b58);
   EXPECT_EQ(Block(3), b3);
   EXPECT_EQ(Block(7), b7);
+}
+
+// "Inspect result" zooms about the tool paths; when it ends, the view shown
+// before it comes back: its display mode and its rectangle.
+TEST_F(CommandTable, InspectResultGivesTheEarlierViewBack) {
+  Start("wait 300\nclick 300 300 right\nwait 100000000\n");
+  ReliefAndToolPaths();
+  const core::TBox2D shown{{1, 0.5f, 0.25f}, {5, 2.0f, 1.5f}};
+  drawing::RedrawView("", shown, 7);
+  const core::TBox2D fitted = ui::CurrentViewBox;
+  photo::CommandLoopState.LastResultKind = 1;
+  photo::ExecuteProductCommand(1104);
+  EXPECT_EQ(core::DisplayMode, 7);
+  EXPECT_FLOAT_EQ(+ui::CurrentViewBox.min.x, +fitted.min.x);
+  EXPECT_FLOAT_EQ(+ui::CurrentViewBox.min.y, +fitted.min.y);
+  EXPECT_FLOAT_EQ(+ui::CurrentViewBox.max.x, +fitted.max.x);
+  EXPECT_FLOAT_EQ(+ui::CurrentViewBox.max.y, +fitted.max.y);
 }
 
 // The tool table commands and the transfer of the tool paths are not there

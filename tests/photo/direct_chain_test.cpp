@@ -46,10 +46,18 @@ class DirectChain : public photo_test::PhotoFixture {
       return gExportResult;
     };
   }
-  void Picture(const std::string& name, float width, float height) {
+  // The script answers the chain's file dialogs with these pictures, one a
+  // run, then its boxes as given (a fresh screen: the settings at their
+  // factory values).
+  void Pick(const std::vector<std::string>& steps) {
+    std::string script;
+    for (const std::string& step : steps) script += step + "\n";
+    Start(script + "wait 100000000\n");
+  }
+  std::string Dialog(const std::string& name) const { return "file-dialog " + Path(name); }
+  void Width(float width) {
     core::TPhotoEngravingParams p = Params();
-    p.ImageFileName.Set(Path(name));
-    p.ImageWidth = width, p.ImageHeight = height;
+    p.ImageWidth = width;
     core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
   }
   void Options(char mirror, char smooth) {
@@ -69,7 +77,8 @@ class DirectChain : public photo_test::PhotoFixture {
 // output; it succeeds only when the output reports a complete program.
 TEST_F(DirectChain, SizesTheReliefAndSucceedsOnlyWithACompleteProgram) {
   Write("photo.bmp", GreyBmp(101, 51, [](int x, int) { return uint8_t(x * 255 / 100); }));
-  Picture("photo.bmp", 100.0f, 50.0f);
+  Pick(std::vector<std::string>(7, Dialog("photo.bmp")));
+  Width(100.0f);
   photo::ExecuteProductCommand(1703);
   EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainDone);
   const core::TReliefHeader h = WorkHead();
@@ -77,6 +86,7 @@ TEST_F(DirectChain, SizesTheReliefAndSucceedsOnlyWithACompleteProgram) {
   EXPECT_FLOAT_EQ(h.StepX, 1.0f);
   EXPECT_FLOAT_EQ(h.StepY, 1.0f);
   EXPECT_FLOAT_EQ(h.ZScale, 1.0f / 254.0f);
+  EXPECT_FLOAT_EQ(Params().ImageHeight, 50.0f);  // the picture's height, for the options form
   EXPECT_EQ(gExports, 1);
   EXPECT_GT(Layer0().size(), 12u);
   EXPECT_GT(Read("VekAR1.TMP").size(), Read("WLayer0.TMP").size());  // gathered, with object heads
@@ -91,27 +101,41 @@ TEST_F(DirectChain, SizesTheReliefAndSucceedsOnlyWithACompleteProgram) {
   }
 }
 
-// The extension decides, whatever its case: "photo.pcx" is read as PCX;
-// "photo.jpg" is no picture of the chain: a message, nothing changed.
-TEST_F(DirectChain, PcxByItsExtensionAndJpegRefused) {
-  ASSERT_EQ(std::system(("convert -size 30x20 gradient:black-white -type Grayscale PCX:" + Path("photo.pcx")).c_str()),
-            0);
-  Picture("photo.pcx", 29.0f, 19.0f);
-  EXPECT_TRUE(photo::DirectImageToNc());
-  EXPECT_EQ(WorkHead().Columns, 30);
+// The chain reads every picture type of the import, made by ImageMagick
+// (a plain 24-bit BMP among them), whatever the extension's case; each
+// engraves at the width with the picture's aspect. A name of another type
+// is refused by the dialog: a message, nothing changed.
+TEST_F(DirectChain, ReadsEveryPictureTypeOfTheImport) {
+  const std::pair<const char*, const char*> pictures[] = {
+      {"photo.pcx", "-type Grayscale PCX:"}, {"photo.JPG", "JPG:"},         {"photo.gif", "GIF:"},
+      {"photo.tif", "TIFF:"},                {"photo.bmp", "-type TrueColor BMP3:"},
+  };
+  for (const auto& [name, format] : pictures) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(std::system(("convert -size 30x20 gradient:black-white -depth 8 " + std::string(format) + Path(name)).c_str()), 0);
+    Pick({Dialog(name)});
+    Width(29.0f);
+    gExports = 0;
+    EXPECT_TRUE(photo::DirectImageToNc());
+    EXPECT_EQ(gExports, 1);
+    const core::TReliefHeader h = WorkHead();
+    EXPECT_EQ(h.Columns, 30);
+    EXPECT_FLOAT_EQ(h.StepX, 1.0f);
+    EXPECT_NEAR(h.StepY, 1.0f, 1e-5);
+  }
 
   const std::vector<uint8_t> relief = Read("RELAR0.TMR");
-  std::filesystem::copy_file(Path("photo.pcx"), Path("photo.jpg"));
-  Start("answer ok\nwait 100000000\n");
-  Picture("photo.jpg", 29.0f, 19.0f);
+  std::filesystem::copy_file(Path("photo.pcx"), Path("photo.png"));
+  Pick({Dialog("photo.png"), "answer ok", "answer ok"});
   ObserveBoxes();
   gExports = 0;
   EXPECT_FALSE(photo::DirectImageToNc());
-  EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainUnsupported);
-  ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_EQ(BoxTexts()[0].rfind("Text 4605", 0), 0u);
+  EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainNoPicture);
+  ASSERT_EQ(BoxTexts().size(), 2u);
+  EXPECT_EQ(BoxTexts()[1].rfind("Text 2357", 0), 0u);
   EXPECT_EQ(Read("RELAR0.TMR"), relief);
   EXPECT_EQ(gExports, 0);
+  EXPECT_EQ(photo::ImageFileExtension("dir.x/photo.jpeg"), ".JPEG");
 }
 
 int gOperations = 0;
@@ -143,7 +167,8 @@ TEST_F(DirectChain, BackupHoldsTheReliefFromBeforeTheChain) {
     return OperateLikeAReliefOperation("RELAR0.TMR");
   };
   Write("photo.bmp", GreyBmp(20, 10, [](int x, int y) { return uint8_t(x * 10 + y); }));
-  Picture("photo.bmp", 19.0f, 9.0f);
+  Pick({Dialog("photo.bmp"), Dialog("photo.bmp")});
+  Width(19.0f);
   Options('J', 'J');
   EXPECT_TRUE(photo::DirectImageToNc());
   EXPECT_EQ(gOperations, 2);
@@ -163,12 +188,11 @@ TEST_F(DirectChain, BackupHoldsTheReliefFromBeforeTheChain) {
 // No picture named and none chosen: text 2357; a picture of one row: text
 // 2359, the relief loaded with its head, no raster.
 TEST_F(DirectChain, NoPictureAndFlatPictureSayWhy) {
-  Start("file-dialog\nanswer ok\nanswer ok\nwait 100000000\n");
+  Write("line.bmp", GreyBmp(20, 1, [](int x, int) { return uint8_t(x * 10); }));
+  Pick({"file-dialog", "answer ok", Dialog("line.bmp"), "answer ok"});
   ObserveBoxes();
   EXPECT_FALSE(photo::DirectImageToNc());
   EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainNoPicture);
-  Write("line.bmp", GreyBmp(20, 1, [](int x, int) { return uint8_t(x * 10); }));
-  Picture("line.bmp", 19.0f, 1.0f);
   EXPECT_FALSE(photo::DirectImageToNc());
   EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainFlatPicture);
   ASSERT_EQ(BoxTexts().size(), 2u);
@@ -179,40 +203,89 @@ TEST_F(DirectChain, NoPictureAndFlatPictureSayWhy) {
   EXPECT_EQ(gExports, 0);
 }
 
-// With no picture named yet the chain asks for one, keeps its name for
-// the next runs and goes on with it.
-TEST_F(DirectChain, AsksForThePictureWhenNoneIsNamed) {
+// The chain asks at every run and keeps the name: a JPEG, then a BMP at
+// the next run; a picture moved away since says so and is asked again.
+TEST_F(DirectChain, AsksAtEveryRunAndAgainForAMovedPicture) {
+  ASSERT_EQ(std::system(("convert -size 40x20 gradient:black-white JPG:" + Path("photo.jpg")).c_str()), 0);
   Write("photo.bmp", GreyBmp(101, 51, [](int x, int) { return uint8_t(x * 255 / 100); }));
-  Start("file-dialog " + Path("photo.bmp") + "\nwait 100000000\n");
-  core::TPhotoEngravingParams p = Params();
-  p.ImageWidth = 100.0f, p.ImageHeight = 50.0f;
-  core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  Pick({Dialog("photo.jpg"), Dialog("photo.bmp"), Dialog("photo.bmp"), "answer ok", Dialog("photo.jpg")});
+  ObserveBoxes();
   EXPECT_TRUE(photo::DirectImageToNc());
-  EXPECT_EQ(gExports, 1);
+  EXPECT_EQ(WorkHead().Columns, 40);
+  EXPECT_EQ(Params().ImageFileName.Get(), Path("photo.jpg"));
+  EXPECT_TRUE(photo::DirectImageToNc());
+  EXPECT_EQ(WorkHead().Columns, 101);
   EXPECT_EQ(Params().ImageFileName.Get(), Path("photo.bmp"));
+
+  std::filesystem::rename(Path("photo.bmp"), Path("moved.bmp"));
+  EXPECT_TRUE(photo::DirectImageToNc());
+  EXPECT_EQ(WorkHead().Columns, 40);
+  EXPECT_EQ(gExports, 3);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0].rfind("Text 4741", 0), 0u);
+  EXPECT_NE(BoxTexts()[0].find(Path("photo.bmp")), std::string::npos);
+}
+
+// A photograph of 2560 x 1600 pixels engraves at the factory settings: 100
+// mm wide, its height by its aspect. Shrunk below two cells of the raster,
+// the message names the size the user set.
+TEST_F(DirectChain, PhotoSizedPictureEngravesAtTheFactorySize) {
+  ASSERT_EQ(std::system(("convert -size 2560x1600 gradient:black-white -type TrueColor BMP3:" + Path("big.bmp")).c_str()),
+            0);
+  Pick({Dialog("big.bmp"), Dialog("big.bmp"), "answer ok"});
+  ObserveBoxes();
+  EXPECT_TRUE(photo::DirectImageToNc());
+  const core::TReliefHeader h = WorkHead();
+  EXPECT_FLOAT_EQ(h.StepX * 2559.0f, 100.0f);
+  EXPECT_NEAR(h.StepY * 1599.0f, 100.0f * 1599.0f / 2559.0f, 1e-3);
+  EXPECT_GT(Layer0().size(), 10000u);
+
+  Width(1.0f);
+  gExports = 0;
+  EXPECT_FALSE(photo::DirectImageToNc());
+  EXPECT_EQ(gExports, 0);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0].rfind("Text 4742", 0), 0u);
+  EXPECT_NE(BoxTexts()[0].find(" 1.00 x 0.62 mm"), std::string::npos) << BoxTexts()[0];
 }
 
 // The options form sets the two options and the size the picture is
 // engraved at; a cancelled form changes nothing.
+// A changed width or height keeps the aspect of the stored pair (the last
+// picture's): the width leads when both were changed.
 TEST_F(DirectChain, OptionsFormSetsOptionsAndPictureSize) {
   Start("wait 100\nkey Enter\nkey Enter\ntext 120\nkey Esc\nwait 100000\n");
   photo::DirectChainOptionsDialog();
-  EXPECT_FLOAT_EQ(Params().ImageWidth, 1.0f);
-  Start("wait 100\ntext j\nkey Enter\ntext n\nkey Enter\ntext 120\nkey Enter\ntext 80.5\nkey Enter\nwait 100000\n");
-  photo::DirectChainOptionsDialog();
-  const core::TPhotoEngravingParams p = Params();
-  EXPECT_EQ(p.MirrorZOnImport, 'J');
-  EXPECT_EQ(p.SmoothOnImport, 'N');
-  EXPECT_FLOAT_EQ(p.ImageWidth, 120.0f);
-  EXPECT_FLOAT_EQ(p.ImageHeight, 80.5f);
+  EXPECT_FLOAT_EQ(Params().ImageWidth, 100.0f);
+  struct Case {
+    const char* typed;  // width, then height ("" keeps the value)
+    float width, height;
+  };
+  const Case cases[] = {{"120\nkey Enter\nkey Enter", 120.0f, 75.0f},
+                        {"key Enter\ntext 50\nkey Enter", 80.0f, 50.0f},
+                        {"120\nkey Enter\ntext 80.5\nkey Enter", 120.0f, 75.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string width = std::string(c.typed).rfind("key", 0) == 0 ? c.typed : std::string("text ") + c.typed;
+    Start("wait 100\ntext j\nkey Enter\ntext n\nkey Enter\n" + width + "\nwait 100000\n");
+    core::TPhotoEngravingParams p = Params();
+    p.ImageWidth = 100.0f, p.ImageHeight = 62.5f;
+    core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+    photo::DirectChainOptionsDialog();
+    p = Params();
+    EXPECT_EQ(p.MirrorZOnImport, 'J');
+    EXPECT_EQ(p.SmoothOnImport, 'N');
+    EXPECT_FLOAT_EQ(p.ImageWidth, c.width);
+    EXPECT_FLOAT_EQ(p.ImageHeight, c.height);
+  }
 }
 
 // A PCX picture of one colour: its reader gives it a fixed range, so only
 // the empty raster shows it; the chain says so and exports nothing.
 TEST_F(DirectChain, OneColourPcxExportsNothing) {
   ASSERT_EQ(std::system(("convert -size 30x20 xc:gray50 -type Grayscale PCX:" + Path("flat.pcx")).c_str()), 0);
-  Start("answer ok\nwait 100000000\n");
-  Picture("flat.pcx", 29.0f, 19.0f);
+  Pick({Dialog("flat.pcx"), "answer ok"});
+  Width(29.0f);
   ObserveBoxes();
   EXPECT_FALSE(photo::DirectImageToNc());
   EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainFlatPicture);

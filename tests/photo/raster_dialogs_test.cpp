@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "drawing/layers.hpp"
 #include "photo/photo_fixture.hpp"
 
 namespace {
@@ -18,7 +20,6 @@ TEST(RasterDialogs, PitchTipAndPointMatrix) {
   p.TipWidth = 0.05f, p.PointMatrix = 32.0f, p.ToolAngle = 45.0f;
   const float pitch = RasterPitch(p);
   EXPECT_NEAR(pitch, 0.5657f, 1e-4);  // the factory pitch
-  EXPECT_NEAR(photo::RasterDepth(p, pitch), (pitch - 0.05f) / std::tan(45.0f * 0.0174532925f), 1e-5);
 
   p.TipWidth = 0.1f;  // a new tip: the pitch stays
   photo::TakeRasterPitch(p, pitch);
@@ -43,6 +44,53 @@ TEST(RasterDialogs, PitchTipAndPointMatrix) {
   // The dither dot: 2 x depth x tan(angle) + tip.
   p.MaxDepth = 0.1f, p.ToolAngle = 45.0f;
   EXPECT_NEAR(photo::DitherDotSize(p), 0.25f, 1e-5);
+}
+
+// The depth the dialogs show is the program's deepest cut: on a black
+// relief every cell of patterns 1-4 goes to it, and the tool's depth record
+// (the NC program's tool comment and the depth of its dots) carries it too.
+// The generator takes the point matrix as a whole number (32.6 rasters as
+// 33) and bends the depth by the depth correction.
+class ShownDepth : public photo_test::PhotoFixture {};
+
+TEST_F(ShownDepth, IsTheDeepestCutOfTheRaster) {
+  photo_test::THead h;
+  h.columns = 60, h.rows = 40, h.rawMin = 0, h.rawMax = 255, h.stepX = h.stepY = 0.1f;
+  WriteWorkRelief(photo_test::Int16Relief(h, [](int, int) { return int16_t(0); }));
+  struct Case {
+    uint16_t pattern;
+    float tip, angle, matrix, correction, maxDepth;
+    float depth;  // worked out by hand: half a cell / tan(angle) x (1 + correction / 100)
+  };
+  const Case cases[] = {
+      {1, 0.05f, 45.0f, 25.0f, 0.0f, 0.1f, 0.25f},
+      {1, 0.05f, 45.0f, 32.6f, 0.0f, 0.1f, std::sqrt(33.0f) * 0.05f},
+      {2, 0.1f, 30.0f, 4.0f, 0.0f, 0.1f, 0.2f * std::sqrt(3.0f)},
+      {3, 0.05f, 60.0f, 16.0f, 20.0f, 0.1f, 0.2f / std::sqrt(3.0f) * 1.2f},
+      {4, 0.1f, 45.0f, 9.0f, -50.0f, 0.3f, 0.15f},
+      {9, 0.05f, 45.0f, 32.0f, 0.0f, 0.4f, 0.4f},
+      {6, 0.05f, 30.0f, 32.0f, 0.0f, 0.2f, 0.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("pattern " + std::to_string(c.pattern) + ", angle " + std::to_string(c.angle));
+    core::TPhotoEngravingParams p = Params();
+    p.RasterPattern = c.pattern, p.TipWidth = c.tip, p.ToolAngle = c.angle, p.PointMatrix = c.matrix;
+    p.DepthCorrection = c.correction, p.MaxDepth = c.maxDepth;
+    const float shown = photo::RasterDialogDepth(p);
+    EXPECT_NEAR(shown, c.depth, 1e-5);
+    ASSERT_EQ(photo::RasterCutGenerate(drawing::ToolPathLayerFileName(0), p), photo::TRasterStatus::Complete);
+    const std::vector<core::TPathRecord> records = Layer0();
+    ASSERT_GT(records.size(), 20u);
+    float toolDepth = -1.0f, deepest = 0.0f;
+    for (const core::TPathRecord& r : records) {
+      if (r.kind == 156) toolDepth = r.y;
+      if (r.kind == 12) deepest = std::max(deepest, float(r.z));
+    }
+    EXPECT_NEAR(toolDepth, shown, 1e-5);
+    if (c.pattern <= 4) {
+      EXPECT_NEAR(deepest, shown, 1e-5);
+    }
+  }
 }
 
 // The dialog run headless on a 640 x 480 screen: the menu stands at the

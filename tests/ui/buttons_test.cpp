@@ -10,6 +10,7 @@
 #include "core/crosshair.hpp"
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
+#include "core/language_texts.hpp"
 #include "core/main_window.hpp"
 #include "core/program_entry.hpp"
 #include "platform/backend.hpp"
@@ -273,6 +274,8 @@ TEST_F(Buttons, GraphicsToolPanelChoices) {
       {"wait 10\nmove 300 300\nkey Esc\n", 0},
       {"wait 10\nmove 20 20\ndrag 20 20 20 20\nmove 503 394\ndrag 503 394 503 394\n", 13},  // corner included
   };
+  // The panel's captions are language texts.
+  ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/TRUV_EN.TX0"));
   for (const Case& c : cases) {
     Start(std::string(c.script) + "wait 100000\n");
     gButton1Calls.clear();
@@ -291,6 +294,7 @@ TEST_F(Buttons, GraphicsToolPanelChoices) {
     EXPECT_TRUE(gButton1Calls[0].second);
     EXPECT_FALSE(gButton1Calls[1].second);
   }
+  core::CloseLanguageTextFile();
 }
 
 }  // namespace
