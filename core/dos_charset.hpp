@@ -26,4 +26,16 @@ constexpr uint8_t WinToDosChar(uint8_t c) {
   return c;
 }
 
+// Both directions at once: a DOS byte becomes its Windows-1252 letter and
+// that letter's byte becomes the DOS byte. The two sets are disjoint, so
+// the swap undoes itself and a text taken through it and back keeps every
+// byte, also bytes that a one-way conversion would merge.
+constexpr uint8_t SwapDosWinChar(uint8_t c) {
+  for (auto [dos, win] : kDosWinPairs) {
+    if (c == dos) return win;
+    if (c == win) return dos;
+  }
+  return c;
+}
+
 }  // namespace core

@@ -60,6 +60,8 @@ void PumpMessages() {
 
 void WaitForMessage() { platform::Host().WaitMessage(); }
 
+void WaitForMessageUntil(uint32_t tick) { platform::Host().WaitMessageUntil(tick); }
+
 void ReadMousePosition(int16_t& x, int16_t& y) {
   PumpMessages();
   x = MouseMessageX;
@@ -132,10 +134,10 @@ void HandleKeyDown(uint32_t vk, uint32_t keyData) {
   } else if (vk == platform::kVkDelete && scan == 83) {
     PushKeyCode(0);
     PushKeyCode(83);
-  } else if (vk >= platform::kVkF1 && vk <= platform::kVkF1 + 8) {
+  } else if (vk >= platform::kVkF1 && vk <= platform::kVkF1 + 9) {
     // Only a first press: a held key repeats with the previous-state bit set.
     const uint32_t high = keyData >> 16;
-    if (high >= 59 && high <= 67) {
+    if (high >= 59 && high <= 68) {
       PushKeyCode(0);
       PushKeyCode(uint8_t(high));
     }

@@ -19,6 +19,9 @@ extern int16_t WheelDelta;
 
 void PumpMessages();
 void WaitForMessage();
+// Waits as WaitForMessage, but wakes by the clock time `tick` (TickCountMs)
+// at the latest: for what a loop must do at a time without input.
+void WaitForMessageUntil(uint32_t tick);
 void ReadMousePosition(int16_t& x, int16_t& y);
 void RefreshMouseState();
 int16_t MouseButtons();

@@ -339,7 +339,11 @@ void MainLoop() {
   drawing::ClearClipboard();
   core::CursorMode = core::LastCursorMode = 0;
   ui::CommandCursorMode = 0;
-  ui::SetScreenControlFlags(4);  // the product works from the side menu; the top line rests
+  // The product works from the side menu; the rest of the top line's
+  // controls rest, but its titles open their menu blocks.
+  ui::TopLineOpensMenus = 1;
+  ui::SetScreenControlFlags(4);
+  ui::DrawTopMenuLine();
   drawing::FreeEngravingFont();
   core::CallHook(core::Hooks.FreeClipUnitBuffer);
   ui::ShowMenuBlock(2);

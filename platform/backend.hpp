@@ -57,6 +57,9 @@ class Backend {
 
   virtual bool PeekMessage(Message& msg) = 0;  // the message pump of the polling loops
   virtual void WaitMessage() = 0;              // blocks until a message is queued
+  // The same, but returns by the time the clock reaches `tick` at the latest
+  // (something due then, as a help tip, wakes the loop without input).
+  virtual void WaitMessageUntil(uint32_t tick) { (void)tick; WaitMessage(); }
   virtual void PostMessage(const Message& msg);
 
   virtual uint32_t TickCount() = 0;  // milliseconds; virtual in the headless backend

@@ -60,6 +60,20 @@ class HeadlessBackend final : public Backend {
     }
   }
 
+  // The virtual clock moves on to the deadline at the most.
+  void WaitMessageUntil(uint32_t tick) override {
+    auto due = [&] { return int32_t(now_ - tick) >= 0; };
+    while (QueueEmpty() && !TerminationRequested() && !due()) {
+      if (script_->Feed(now_, queue_, screen_)) return;
+      if (auto end = script_->PendingWaitEnd(); end && int32_t(*end - now_) > 0) {
+        now_ = int32_t(*end - tick) > 0 ? tick : *end;
+        continue;
+      }
+      CheckStillWaiting();
+      now_ = int32_t(now_ + 10 - tick) > 0 ? tick : now_ + 10;
+    }
+  }
+
   uint32_t TickCount() override { return now_; }
   void Sleep(uint32_t ms) override { now_ += ms; }
 

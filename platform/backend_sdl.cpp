@@ -212,6 +212,22 @@ class SdlBackend final : public Backend {
     }
   }
 
+  void WaitMessageUntil(uint32_t tick) override {
+    if (dirty_ || shown_ != screen_.px) PresentNow();
+    while (QueueEmpty() && !TerminationRequested()) {
+      const int32_t left = int32_t(tick - SDL_GetTicks());
+      if (left <= 0) return;
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, std::min(left, 10))) Translate(e);
+      PumpSdl();
+      if (script_ && QueueEmpty()) {
+        script_->Feed(SDL_GetTicks(), queue_, screen_);
+        CheckStillWaiting();
+      }
+      PresentIfDue();
+    }
+  }
+
   uint32_t TickCount() override { return SDL_GetTicks(); }
 
   void Sleep(uint32_t ms) override {

@@ -180,7 +180,7 @@ void WriteHelpTopicAsText(const THelpTopic& topic) {
     core::TextWriteLine(f, m == '!' || m == '%' || m == '|' ? line.substr(1) : line);
   }
   core::TextFileClose(f);
-  ShowTextFile(core::ExpandToFullPath(path), 75, 0);
+  ShowTextFile(core::ExpandToFullPath(path), 75, 0, true);  // the help file's DOS code page
   core::CommandCode = 0;
 }
 

@@ -111,6 +111,15 @@ void MarkScreenButtonPressed(int16_t button) { ScreenButtons[size_t(button)].sho
 
 // ---- Keys --------------------------------------------------------------------------
 
+bool OpenHoveredHelpTopic() {
+  const int16_t topic = HelpTipTimer.code;
+  if (HelpTipTimer.context == 0 || topic <= 0) return false;
+  CancelHoverHint();
+  ShowHelpForCode(uint16_t(topic), true);
+  core::CommandCode = 0;
+  return true;
+}
+
 void DeleteKey() {
   if (core::WorkMode == 261) {
     Pend(1356);
@@ -175,6 +184,9 @@ void HandleKey(TLoopLocals& loop) {
     case 43: ZoomKey(true); return;
     case 45: ZoomKey(false); return;
     case 59:
+      // F1 over a menu entry opens the entry's help topic, as its tip says;
+      // elsewhere it starts the mark search.
+      if (extended && OpenHoveredHelpTopic()) return;
       WaitButtonsUp();
       EnterMarkSearchMode();
       core::SetDrawMode(13, kMarkColor);
@@ -182,6 +194,10 @@ void HandleKey(TLoopLocals& loop) {
       return;
     case 67:
       if (extended) EnterHelpMode(loop); else HotkeyToClick();
+      return;
+    case 68:
+      // F10 opens the top line's first menu, as in any menu bar.
+      if (!extended || !ClickTopTitle(1)) HotkeyToClick();
       return;
     default: HotkeyToClick(); return;
   }
@@ -424,8 +440,12 @@ bool RunPass(TLoopLocals& loop) {
   ShowHandles();
   CommandPending = 0;
   if (core::DisplayMode != 254) core::RepaintFlag = 0;
-  // The banner does not move in these modes: sleep until input arrives.
-  if (core::PictureMode == 0 || core::PictureMode == 2) core::WaitForMessage();
+  // The banner does not move in these modes: sleep until input arrives, or
+  // until a help tip of the entry under the resting pointer is due.
+  if (core::PictureMode == 0 || core::PictureMode == 2) {
+    uint32_t tipDue = 0;
+    if (HelpTipDueTick(tipDue)) core::WaitForMessageUntil(tipDue); else core::WaitForMessage();
+  }
   PollViewInput();
   if (core::RepaintFlag == 2) core::RepaintFlag = 0;
   HandleKey(loop);

@@ -371,9 +371,7 @@ void HotkeyToClick() {
   for (int k = 1; k < kTopTitleCount; ++k) {
     const char hotkey = TopTitles[size_t(k)].hotkey;
     if (hotkey == ' ' || uint8_t(hotkey) != LastKeyCode) continue;
-    core::MouseX = int16_t(TopTitles[size_t(k)].x + 8);
-    core::MouseY = 14;
-    core::MouseButtonState = kLeftButton;
+    ClickTopTitle(k);
     return;
   }
 }
@@ -609,6 +607,15 @@ void UpdateHelpTip(int16_t context, int16_t code) {
   if (delay == 0 || core::TickCountMs() - t.startTick <= uint32_t(delay) * 100u) return;
   if (ShowHelpTipHook) ShowHelpTipHook(code, t.window);
   t.shown = 1;
+}
+
+bool HelpTipDueTick(uint32_t& tick) {
+  const THelpTipTimer& t = HelpTipTimer;
+  if (t.shown || t.code <= 0 || t.context == 0) return false;
+  const uint16_t delay = HelpTipDelay();
+  if (delay == 0) return false;
+  tick = t.startTick + uint32_t(delay) * 100u + 1u;  // UpdateHelpTip shows it once more than the delay passed
+  return true;
 }
 
 void CancelHoverHint() {

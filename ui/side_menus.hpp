@@ -87,6 +87,11 @@ bool TabMenuEnabled();
 
 // ---- Help tips -----------------------------------------------------------------
 void UpdateHelpTip(int16_t context, int16_t code);
+// The clock time (TickCountMs) at which the waiting tip is due; false when
+// no tip waits (none hovered, already shown, or tips switched off). A loop
+// that sleeps until input wakes by then, so the tip appears while the
+// pointer rests.
+bool HelpTipDueTick(uint32_t& tick);
 void CancelHoverHint();
 void CancelHelpTipOutsideMenus();
 

@@ -7,6 +7,7 @@
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
 #include "core/crosshair.hpp"
+#include "core/dos_charset.hpp"
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
 #include "core/main_window.hpp"
@@ -209,10 +210,19 @@ class EditorForm {
   // ---- Files --------------------------------------------------------------------------
   std::string FileName() const { return setup_.fileName != nullptr ? setup_.fileName : ""; }
 
+  // The file's bytes as the editor holds them, and back; the swap undoes
+  // itself, so unedited bytes go back unchanged.
+  std::string FileToText(std::string bytes) const {
+    if (setup_.dosCodePage)
+      for (char& c : bytes) c = char(core::SwapDosWinChar(uint8_t(c)));
+    return bytes;
+  }
+  std::string TextToFile() const { return FileToText(text_.Text()); }
+
   void Load() {
     std::string bytes;
     if (!FileName().empty() && platform::ReadWholeFile(FileName(), bytes) == 0) {
-      text_.SetText(std::move(bytes));
+      text_.SetText(FileToText(std::move(bytes)));
     } else {
       text_.SetText({});
       ShowLoadError(FileName());
@@ -226,7 +236,7 @@ class EditorForm {
     const std::string target = platform::ResolveExistingPath(FileName());
     const std::string temp = core::PathComponent(target, 'D') + "~" + core::FileBaseName(target) + ".$$$";
     core::IoErrorCode = 0;
-    if (platform::WriteFileReplacing(temp, text_.Text()) != 0) {
+    if (platform::WriteFileReplacing(temp, TextToFile()) != 0) {
       ShowWriteError(FileName());
       return false;
     }
@@ -249,7 +259,7 @@ class EditorForm {
       ShowLoadError(name);
       return;
     }
-    text_.SetText(std::move(bytes));
+    text_.SetText(FileToText(std::move(bytes)));
     text_.modified = true;  // the edited file stays the set-up's: closing offers to store this text there
     topLine_ = leftColumn_ = 0;
   }
@@ -264,7 +274,7 @@ class EditorForm {
       if (!ext.empty() && ext[0] != '.') ext.insert(ext.begin(), '.');
       name += ext;
     }
-    if (platform::WriteFileReplacing(name, text_.Text()) != 0) ShowWriteError(name);
+    if (platform::WriteFileReplacing(name, TextToFile()) != 0) ShowWriteError(name);
   }
 
   // Closing: a changed text asks whether to store it into the edited file,

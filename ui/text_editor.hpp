@@ -8,8 +8,9 @@
 // caller, so that the editor speaks the program's language; without them
 // the editor's own German texts stay.
 //
-// The file's bytes are shown as Windows-1252 and bytes that were not edited
-// are written back as they were. Storing writes a temporary file beside the
+// The file's bytes are shown as Windows-1252, or, for the program's own
+// files in the DOS code page (dosCodePage), in that code page; either way
+// bytes that were not edited are written back as they were. Storing writes a temporary file beside the
 // target and renames it over, so a failed store leaves the old file whole.
 #include <array>
 #include <cstdint>
@@ -41,6 +42,10 @@ struct TTextEditorSetup {
   const char* fileFilter = nullptr;
   const char* defaultExtension = nullptr;  // appended by save-as to a name without one
   const char* printTitle = nullptr;
+  // The file is in the program's DOS code page ("MENUREC.TXT", help as
+  // text): its letters are shown and typed as Windows-1252 and go back to
+  // the file in the DOS code page.
+  bool dosCodePage = false;
 };
 
 // The record of the editor that is open; nullptr otherwise.

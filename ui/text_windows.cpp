@@ -30,7 +30,8 @@ const char* Ptr(const std::string& s) { return s.c_str(); }
 
 }  // namespace
 
-void FillTextFileSetup(TTextFileSetup& s, const std::string& fileName, int16_t columns, int16_t lines) {
+void FillTextFileSetup(TTextFileSetup& s, const std::string& fileName, int16_t columns, int16_t lines,
+                       bool dosCodePage) {
   s.fileName = fileName;
   s.caption = EditorText(kTextCaption, 16) + " - [" + fileName + "]";
   s.fontName = "Courier New";
@@ -60,6 +61,7 @@ void FillTextFileSetup(TTextFileSetup& s, const std::string& fileName, int16_t c
   e.loadErrorText = Ptr(s.loadError);
   e.writeErrorText = Ptr(s.writeError);
   e.fileFilter = Ptr(s.filter);
+  e.dosCodePage = dosCodePage;
 
   // Beside the side-menu column, from the view's top down; the main window
   // lies at the screen's top left corner.
@@ -71,15 +73,17 @@ void FillTextFileSetup(TTextFileSetup& s, const std::string& fileName, int16_t c
                        : core::ViewWindow.bottom + 20 + wt - e.top;
 }
 
-bool ShowTextFile(const std::string& fileName, int16_t columns, int16_t lines) {
+bool ShowTextFile(const std::string& fileName, int16_t columns, int16_t lines, bool dosCodePage) {
   auto s = std::make_unique<TTextFileSetup>();
-  FillTextFileSetup(*s, fileName, columns, lines);
+  FillTextFileSetup(*s, fileName, columns, lines, dosCodePage);
   const bool changed = RunTextEditor(s->setup);
   core::RefreshMouseState();
   return changed;
 }
 
-bool ShowTextFileStandard(const std::string& fileName) { return ShowTextFile(fileName, 75, 0); }
+bool ShowTextFileStandard(const std::string& fileName, bool dosCodePage) {
+  return ShowTextFile(fileName, 75, 0, dosCodePage);
+}
 
 void ShowTextFileIfPresent(const std::string& fileName) {
   if (platform::FileExists(fileName)) ShowTextFileStandard(core::ExpandToFullPath(fileName));
@@ -105,7 +109,7 @@ void EditProgramTextFile(uint8_t kind) {
     return;
   }
   if (kind != 0 && !platform::FileExists(name)) core::CreateEmptyFile(name);
-  ShowTextFileStandard(core::ExpandToFullPath(name));
+  ShowTextFileStandard(core::ExpandToFullPath(name), kind != 0);
 }
 
 void FindWriteProgram(std::string& path) {

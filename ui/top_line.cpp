@@ -29,6 +29,7 @@ std::string TopLineText;
 std::array<std::string, kTopTitleCount + 1> TopTitleLabels;
 std::array<TTopTitle, kTopTitleCount + 1> TopTitles{};
 uint8_t TopTitleHighlighted = 0;
+uint8_t TopLineOpensMenus = 0;
 uint8_t TopLineStatusFlags = 0;
 uint8_t ToolPathLayersShown = 0, LayerToolsShown = 0;
 int32_t BusyStartTick = 0;
@@ -43,7 +44,10 @@ namespace {
 
 constexpr uint32_t kTopBandRgb = 0xDCDCFF;  // (220, 220, 255)
 constexpr int16_t kTopLineTextX = 8;  // where the titles start
-constexpr int16_t kActiveText = 274, kBarOff = 260, kInactiveText = 261;
+constexpr int16_t kActiveText = 274, kHighlightText = 261;
+constexpr uint32_t kHighlightRgb = platform::Rgb(0, 0, 128);  // the open title: white on dark blue
+// Resting titles: dark slate on the band, over 6:1 (white was 1.3:1).
+constexpr uint32_t kRestingTextRgb = platform::Rgb(64, 64, 96);
 constexpr size_t kTopLineMax = 110;
 constexpr int kBusyCounterOffset = 48;               // u32 in parameter block 0
 constexpr uint32_t kBusyCounterWrap = 2'073'600'000;  // 24 days in ms
@@ -99,9 +103,10 @@ void HighlightTitle(int j, bool on) {
   const std::string text = TitleText(j);
   const int16_t x = TopTitles[size_t(j)].x;
   const int16_t width = core::SmallTextWidth(text);
-  core::SetDrawMode(13, on ? kActiveText : kBarOff);
-  if (width > 0) core::DrawFilledRect(int16_t(x + 7), 1, int16_t(x + 7 + width - 1), 15);
-  core::SetDrawMode(13, on ? kInactiveText : kActiveText);
+  // Filled by colour, not with whatever brush the last fill left behind.
+  if (width > 0)
+    core::FillBar(int16_t(x + 6), 1, int16_t(x + 8 + width), 15, on ? kHighlightRgb : kTopBandRgb);
+  core::SetDrawMode(13, on ? kHighlightText : kActiveText);
   core::DrawSmallText(int16_t(x + 7), 5, text);
   UnderlineHotkey(x, TopTitles[size_t(j)].hotkey, TopTitleLabels[size_t(j)]);
 }
@@ -221,8 +226,9 @@ void LoadTopMenuLine(int16_t block) {
 
 void DrawTopMenuLine() {
   FillTitleBand();
-  const bool active = (core::ScreenControlFlags & 1) != 0;
-  core::SetDrawMode(13, active ? kActiveText : kInactiveText);
+  const bool active = TopLineLive();
+  core::SetDrawMode(13, kActiveText);
+  if (!active) core::SetDrawColorRGB(kRestingTextRgb);
   core::DrawSmallText(kTopLineTextX, 5, TopLineText);
   if (active)
     for (int k = 1; k <= kTopTitleCount; ++k)
@@ -237,8 +243,18 @@ void SetScreenControlFlags(uint8_t flags) {
   ResetInfoArea();
 }
 
+bool TopLineLive() { return (core::ScreenControlFlags & 1) != 0 || TopLineOpensMenus != 0; }
+
+bool ClickTopTitle(int k) {
+  if (!TopLineLive() || k < 1 || k >= kTopTitleCount || TopTitleLabels[size_t(k)].empty()) return false;
+  core::MouseX = int16_t(TopTitles[size_t(k)].x + 8);
+  core::MouseY = 14;
+  core::MouseButtonState = 2;
+  return true;
+}
+
 void TrackTopMenuLine() {
-  if (!(core::ScreenControlFlags & 1)) return;
+  if (!TopLineLive()) return;
   const bool inTitles = core::MouseX >= 0 && core::MouseX < TitleAreaWidth();
   if (core::MouseButtonState != 2) {
     if (inTitles && UpdateHelpTipHook) UpdateHelpTipHook(1, kTitlesHelpTopic);
@@ -329,6 +345,7 @@ void ResetTopLineState() {
   TopTitleLabels = {};
   TopTitles = {};
   TopTitleHighlighted = 0;
+  TopLineOpensMenus = 0;
   TopLineStatusFlags = 0;
   ToolPathLayersShown = LayerToolsShown = 0;
   BusyStartTick = 0;

@@ -26,6 +26,10 @@ extern std::string TopLineText;            // at most 110 characters
 extern std::array<std::string, kTopTitleCount + 1> TopTitleLabels;  // 1-based
 extern std::array<TTopTitle, kTopTitleCount + 1> TopTitles;         // 1-based
 extern uint8_t TopTitleHighlighted;
+// The titles open their menu blocks (click, Alt + hotkey, F10) also while
+// bit 0 of the screen control flags is clear: the product's main screen
+// rests the rest of the line's controls but keeps its menus reachable.
+extern uint8_t TopLineOpensMenus;
 extern uint8_t TopLineStatusFlags;  // bit 0 layer 3D, 1 2D/3D picture, 2 activity, 3 tool-path layers
 extern uint8_t ToolPathLayersShown, LayerToolsShown;
 extern int32_t BusyStartTick;
@@ -49,6 +53,12 @@ void BuildTopMenuLine(const std::array<std::string, 26>& lines);
 void DrawTopMenuLine();
 void SetScreenControlFlags(uint8_t flags);
 void TrackTopMenuLine();
+// The titles take the pointer and the keys (bit 0 of the control flags, or
+// TopLineOpensMenus).
+bool TopLineLive();
+// Puts a left click on title k (1-based) for the next pointer dispatch;
+// false when the line is not live or the title opens nothing.
+bool ClickTopTitle(int k);
 void DrawActivityPicture(bool busy);
 void DrawLayerKindPicture();
 void DrawToolPathLayerPicture();

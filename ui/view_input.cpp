@@ -66,7 +66,7 @@ int16_t PixelOf(double v) {
 // Extended keys: the scan code that followed 0, mapped.
 uint8_t MapScanCode(uint8_t scan) {
   switch (scan) {
-    case 8: case 59: case 61: case 62: case 64:
+    case 8: case 59: case 61: case 62: case 64: case 68:
     case 71: case 72: case 73: case 75: case 77: case 79: case 80: case 81: case 83:
       return scan;
     case 60:  // F2: as a middle click

@@ -30,6 +30,11 @@ TEST_F(ProgramRun, SideMenuClickAndHotkeyRunAndJournalTheCommand) {
   EXPECT_EQ(Count(r.stderrText, "exit question answered yes"), 1) << r.stderrText;
 }
 
+// The side menu's line i at 1024 x 768: its middle row.
+int SideLineY(int i) { return 51 + 17 * (i + 1) + 1 + 8; }
+// Inside the top line's second title ("Datei") at 1024 x 768.
+constexpr int kFileTitleX = 90;
+
 // Decodes a PNG to 8-bit RGB through ImageMagick.
 bool ReadRgb(const fs::path& png, int width, int height, std::vector<uint8_t>& rgb) {
   const std::string cmd = "convert '" + png.string() + "' -depth 8 rgb:-";
@@ -91,6 +96,66 @@ TEST_F(ProgramRun, OpenDropDownListWaitsOnTheVirtualClock) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.stderrText, m, std::regex(R"(\[t=(\d+)\] exit question)"))) << r.stderrText;
   EXPECT_GE(std::stoi(m[1]), 13500);
+}
+
+// Pixels that differ between two pictures of the same size inside a rectangle.
+int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int x1, int y1, int x2,
+                    int y2) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    }
+  return n;
+}
+
+// The pointer rests on the side menu's UnDo line without moving: once the
+// tip delay (one second from the factory) has run out, the tip is drawn
+// beside the pointer although no input came; F1 then opens the line's help
+// topic in the help window at the top left.
+TEST_F(ProgramRun, ATipAppearsWhileThePointerRestsAndF1OpensItsTopic) {
+  const fs::path out = root_ / "tip";
+  fs::create_directories(out);
+  const std::string shot = "\nshot " + out.string() + "/";
+  const RunResult r = Run("wait 2500\nclick 500 400 right\nwait 300\nmove 900 400\nwait 300" + shot +
+                          "early.png\nwait 1500" + shot + "rested.png\nkey F1\nwait 300" + shot +
+                          "help.png\nkey Esc\nwait 300\n");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  std::vector<uint8_t> early, rested, help;
+  ASSERT_TRUE(ReadRgb(out / "early.png", 1024, 768, early));
+  ASSERT_TRUE(ReadRgb(out / "rested.png", 1024, 768, rested));
+  ASSERT_TRUE(ReadRgb(out / "help.png", 1024, 768, help));
+  // The tip opens left of the pointer, above or below it.
+  EXPECT_GT(DifferingPixels(early, rested, 1024, 500, 250, 899, 600), 4000);
+  // Nothing else moved (the logo at the top right scrolls by the clock).
+  EXPECT_EQ(DifferingPixels(early, rested, 1024, 0, 0, 760, 240), 0);
+  EXPECT_GT(DifferingPixels(rested, help, 1024, 0, 0, 300, 200), 10000);
+  // F1 opened help; it ran no command (only the hover was journalled, if anything).
+  EXPECT_EQ(Count(ReadFile((program_ / "MENUREC.TXT").string()), "#0632"), 0);
+}
+
+// The top line's titles open their menu blocks in the side menu: a click
+// on "Datei" shows block 45, whose lines save and load the tool library;
+// F10 opens the first title's block (the main menu), Alt+D "Datei" again.
+TEST_F(ProgramRun, TopLineTitlesOpenTheirMenusAndTheToolLibraryLinesWork) {
+  const fs::path library = elsewhere_ / "tools.WZB";
+  const std::string fileTitle = "click " + std::to_string(kFileTitleX) + " 10\nwait 300\n";
+  const RunResult r = Run("wait 2500\nclick 500 400 right\nwait 300\n" + fileTitle + "file-dialog " +
+                          library.string() + "\nclick 900 " + std::to_string(SideLineY(9)) +
+                          "\nwait 500\nkey F10\nwait 300\nclick 900 " + std::to_string(SideLineY(19)) +
+                          "\nwait 500\nkey Alt+D\nwait 300\nfile-dialog " + library.string() + "\nclick 900 " +
+                          std::to_string(SideLineY(8)) + "\nwait 500\n");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(fs::file_size(library), 28204u);
+  const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
+  // Saved from block 45, UnDo from block 2 after F10, loaded from block 45 after Alt+D.
+  const size_t save = journal.find("#3095 :"), undo = journal.find("#0632 :"), load = journal.find("#3096 :");
+  ASSERT_NE(save, std::string::npos) << journal;
+  ASSERT_NE(undo, std::string::npos) << journal;
+  ASSERT_NE(load, std::string::npos) << journal;
+  EXPECT_LT(save, undo);
+  EXPECT_LT(undo, load);
 }
 
 }  // namespace

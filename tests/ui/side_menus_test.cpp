@@ -325,15 +325,23 @@ TEST_F(SideMenus, HelpTipOpensAfterTheDelayAndNeverWithDelayZero) {
     core::WriteParamBlock(3, block.data(), int(block.size()));
     gTips = 0;
     ui::CancelHoverHint();
+    uint32_t due = 0;
+    EXPECT_FALSE(ui::HelpTipDueTick(due)) << "nothing hovered";
     ui::UpdateHelpTip(2, 1755);
     ui::UpdateHelpTip(2, 1755);
     EXPECT_EQ(gTips, 0) << "before the delay";
+    // A loop asleep until input wakes when the tip is due, just past the delay.
+    EXPECT_EQ(ui::HelpTipDueTick(due), delay != 0) << delay;
+    if (delay) {
+      EXPECT_EQ(due, ui::HelpTipTimer.startTick + 501u);
+    }
     ui::HelpTipTimer.startTick -= 600;  // half a second later and more
     ui::UpdateHelpTip(2, 1755);
     ui::UpdateHelpTip(2, 1755);
     EXPECT_EQ(gTips, delay == 0 ? 0 : 1) << delay;
     if (delay) {
       EXPECT_EQ(gTipCode, 1755);
+      EXPECT_FALSE(ui::HelpTipDueTick(due)) << "shown";
     }
     ui::UpdateHelpTip(2, 0);  // another item restarts the timer
     EXPECT_EQ(ui::HelpTipTimer.shown, 0);

@@ -107,6 +107,38 @@ TEST(FindText, DownwardFromStartWithoutCaseUnlessAsked) {
     EXPECT_EQ(ui::FindTextFrom(text, pattern, start, matchCase), found) << text << "/" << pattern;
 }
 
+// The journal as the program writes it: "ÜZ", "zurück", "Rückgängig" in the
+// DOS code page, and a Windows "ü" byte that the DOS file should not hold.
+const std::string kJournalBytes = "#0632 : \x9AZ zur\x81" "ck R\x81" "ckg\x84ngig \xFC\r\n";
+const std::string kJournalShown = "#0632 : \xDCZ zur\xFC" "ck R\xFC" "ckg\xE4ngig \x81\r\n";
+
+TEST_F(TextEditor, ProgramFilesInTheDosCodePageShowTheirLettersAndKeepTheirBytes) {
+  // Shown, left unchanged, saved elsewhere, and typed into (a typed "ü" is
+  // stored as the DOS letter).
+  const struct {
+    const char* script;
+    const char* savedAs;  // "": the journal itself
+    std::string stored;
+  } cases[] = {
+      {"key Esc\n", "", kJournalBytes},
+      {"file-dialog @copy.txt\nkey Ctrl+S\nwait 100\nkey Esc\n", "copy.txt", kJournalBytes},
+      {"key Ctrl+End\ntext \xC3\xBC\nkey Esc\nanswer yes\n", "", kJournalBytes + "\x81"},
+  };
+  for (const auto& c : cases) {
+    Put(core::kJournalName, kJournalBytes);
+    std::string script = c.script;
+    if (const size_t at = script.find('@'); at != std::string::npos) script.replace(at, 1, folder);
+    Start("wait 100\n" + script + "wait 100000\n");
+    ui::EditProgramTextFile(5);
+    EXPECT_EQ(ui::LastTextEditorView().text.substr(0, kJournalShown.size()), kJournalShown) << c.script;
+    EXPECT_EQ(Get(*c.savedAs ? c.savedAs : core::kJournalName), c.stored) << c.script;
+  }
+  // A file the user picks is shown byte for byte, as before.
+  Put("own.txt", kJournalBytes);
+  EXPECT_FALSE(Edit("own.txt", "key Esc\n"));
+  EXPECT_EQ(ui::LastTextEditorView().text, kJournalBytes);
+}
+
 TEST_F(TextEditor, ProgramTextFilesByKind) {
   // 4 only says where it went, 9 does nothing, 2 makes its empty file first.
   Start("wait 100\nanswer ok\nwait 100\nkey Esc\nwait 100000\n");

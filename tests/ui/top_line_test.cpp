@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/app_shell.hpp"
@@ -108,6 +110,50 @@ TEST_F(TopLine, ControlFlagsRedrawOnlyOnChange) {
   EXPECT_EQ(ui::TopTitleHighlighted, 1);
   EXPECT_EQ(core::CommandCode, 0);
   EXPECT_EQ(core::MouseButtonState, 0);
+}
+
+// WCAG contrast of two 0xRRGGBB colours.
+double Contrast(uint32_t a, uint32_t b) {
+  auto lum = [](uint32_t c) {
+    auto ch = [](uint32_t v) {
+      const double s = double(v & 0xFF) / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * ch(c >> 16) + 0.7152 * ch(c >> 8) + 0.0722 * ch(c);
+  };
+  const double la = lum(a), lb = lum(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The titles stand out from their band whether the line rests or takes
+// the pointer (white on the band was 1.3:1); the product's line (flags 4
+// with its menus open to the pointer) takes clicks.
+TEST_F(TopLine, TitlesAreReadableAndTheProductLineTakesClicks) {
+  const struct {
+    uint8_t flags, opensMenus;
+    bool live;
+  } cases[] = {{0, 0, false}, {1, 0, true}, {4, 1, true}, {4, 0, false}};
+  for (const auto& c : cases) {
+    ui::TopLineOpensMenus = c.opensMenus;
+    core::ScreenControlFlags = c.flags;
+    ui::BuildTopMenuLine(Block(3, "Titel"));
+    const platform::Surface& screen = platform::Host().Screen();
+    const uint32_t band = screen.At(2, 2) & platform::kRgbMask;
+    double best = 1.0;
+    for (int y = 3; y <= 15; ++y)
+      for (int x = 8; x < ui::TitleAreaWidth(); ++x) best = std::max(best, Contrast(band, screen.At(x, y) & platform::kRgbMask));
+    EXPECT_GE(best, 4.5) << int(c.flags) << "/" << int(c.opensMenus);
+    EXPECT_EQ(ui::TopLineLive(), c.live);
+    EXPECT_EQ(ui::ClickTopTitle(2), c.live);
+    if (c.live) {
+      EXPECT_EQ(core::MouseButtonState, 2);
+      EXPECT_GT(core::MouseX, ui::TopTitles[2].x);
+      EXPECT_LE(core::MouseX, ui::TopTitles[3].x);
+    }
+    core::MouseButtonState = 0;
+  }
+  ui::TopLineOpensMenus = 1;
+  EXPECT_FALSE(ui::ClickTopTitle(4));  // no fourth title
 }
 
 }  // namespace
