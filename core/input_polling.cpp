@@ -58,6 +58,12 @@ void PumpMessages() {
   while (platform::Host().PeekMessage(m)) MainWindowProc(m);
 }
 
+void PumpMessagesDuringWork() {
+  if (platform::TerminationRequested()) TerminateOnSignal();
+  platform::Message m;
+  while (platform::Host().PeekMessageDuringWork(m)) MainWindowProc(m);
+}
+
 void WaitForMessage() { platform::Host().WaitMessage(); }
 
 void WaitForMessageUntil(uint32_t tick) { platform::Host().WaitMessageUntil(tick); }
@@ -82,6 +88,11 @@ bool CtrlKeyReleased() { return (MouseKeyFlags & platform::kMkControl) == 0; }
 
 bool KeyCodeAvailable() {
   PumpMessages();
+  return KeyBufferCount > 0;
+}
+
+bool KeyCodeAvailableDuringWork() {
+  PumpMessagesDuringWork();
   return KeyBufferCount > 0;
 }
 

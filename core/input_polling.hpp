@@ -18,6 +18,11 @@ extern int16_t MouseX, MouseY;                // the position the loops work wit
 extern int16_t WheelDelta;
 
 void PumpMessages();
+// The look of long work for input between pieces of its work (the Esc
+// check): never waits for an event, and looks at the window only every few
+// milliseconds. Only a loop with nothing to do may wait.
+void PumpMessagesDuringWork();
+bool KeyCodeAvailableDuringWork();
 void WaitForMessage();
 // Waits as WaitForMessage, but wakes by the clock time `tick` (TickCountMs)
 // at the latest: for what a loop must do at a time without input.

@@ -10,6 +10,7 @@
 #include "core/language_texts.hpp"
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_output.hpp"
+#include "ui/work_report.hpp"
 
 namespace nc {
 
@@ -272,10 +273,11 @@ TNcText DRegisterWord(int32_t n) {
 }
 
 bool CheckNcCancel() {
-  if (!core::KeyCodeAvailable()) return false;
+  if (!core::KeyCodeAvailableDuringWork()) return false;
   if (core::ReadKeyCode() != kKeyEsc) return false;
   const bool stop = core::AskYesNoByNumber(kMsgCancelWork);
   core::SetDrawMode(13, 13);
+  if (stop) ui::NoteWorkCancelled();
   return stop;
 }
 

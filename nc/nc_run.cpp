@@ -18,6 +18,7 @@
 #include "nc/nc_prescan.hpp"
 #include "nc/nc_program_lines.hpp"
 #include "ui/info_lines.hpp"
+#include "ui/work_report.hpp"
 
 namespace nc {
 
@@ -133,6 +134,7 @@ TNcRunStatus RunProgram(TPostProcessorContext& c) {
     return TNcRunStatus::Failed;
   }
   if (c.PathCut) ShowRunWarning(kMsgPathCut);
+  ui::NoteFileWritten(c.NcFileName);
   return c.Cancelled ? TNcRunStatus::Cancelled : TNcRunStatus::Complete;
 }
 

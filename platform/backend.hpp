@@ -30,6 +30,7 @@ inline constexpr int kIdlePeeksBeforeWait = 50;
 inline constexpr int kIdlePeeksBeforeLongWait = 250;
 inline constexpr uint32_t kIdleWaitMs = 5;
 inline constexpr uint32_t kLongIdleWaitMs = 30;
+inline constexpr uint32_t kWorkLookMs = 4;
 constexpr uint32_t IdleWaitMs(int emptyPeeks) {
   return emptyPeeks < kIdlePeeksBeforeWait       ? 0
          : emptyPeeks < kIdlePeeksBeforeLongWait ? kIdleWaitMs
@@ -56,6 +57,11 @@ class Backend {
   virtual void Present() = 0;
 
   virtual bool PeekMessage(Message& msg) = 0;  // the message pump of the polling loops
+  // The pump of long work looking for Esc between pieces of its work: it
+  // never waits, whatever came before, and the real window is looked at
+  // only every kWorkLookMs (a look costs more than a small piece of work).
+  // Headless, the same as PeekMessage: the virtual clock never sleeps.
+  virtual bool PeekMessageDuringWork(Message& msg) { return PeekMessage(msg); }
   virtual void WaitMessage() = 0;              // blocks until a message is queued
   // The same, but returns by the time the clock reaches `tick` at the latest
   // (something due then, as a help tip, wakes the loop without input).

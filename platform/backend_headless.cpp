@@ -36,17 +36,10 @@ class HeadlessBackend final : public Backend {
   // comes only after a few more empty peeks, so that each step (and each part
   // of a click) is seen by a poll of its own even when one poll pumps more
   // than once, as real input arriving between polls would be.
-  bool PeekMessage(Message& msg) override {
-    if (TakeQueued(msg)) return true;
-    if (StepDue(idlePeeks_)) {
-      idlePeeks_ = 0;
-      if (script_->Feed(now_, queue_, screen_) && TakeQueued(msg)) return true;
-    }
-    ++idlePeeks_;
-    CheckStillWaiting();
-    ++now_;
-    return false;
-  }
+  bool PeekMessage(Message& msg) override { return Peek(msg, true); }
+
+  // Long work: the same pace, but never an idle poll for the script.
+  bool PeekMessageDuringWork(Message& msg) override { return Peek(msg, false); }
 
   void WaitMessage() override {
     while (QueueEmpty() && !TerminationRequested()) {
@@ -88,6 +81,26 @@ class HeadlessBackend final : public Backend {
   bool Headless() const override { return true; }
 
  private:
+  bool Peek(Message& msg, bool mayIdle) {
+    if (TakeQueued(msg)) {
+      emptyPeeks_ = 0;
+      return true;
+    }
+    if (mayIdle) ++emptyPeeks_;
+    else emptyPeeks_ = 0;
+    if (StepDue(idlePeeks_)) {
+      idlePeeks_ = 0;
+      if (script_->Feed(now_, queue_, screen_, emptyPeeks_ >= kIdlePeeksBeforeWait) && TakeQueued(msg)) {
+        emptyPeeks_ = 0;
+        return true;
+      }
+    }
+    ++idlePeeks_;
+    CheckStillWaiting();
+    ++now_;
+    return false;
+  }
+
   void CheckStillWaiting() {
     if (script_->AutoCloseSent() && script_->Exhausted() && now_ - script_->AutoCloseTime() > kGraceAfterScriptMs)
       FailRun("the program still waits for input after the script ended and the close request was answered");
@@ -96,6 +109,7 @@ class HeadlessBackend final : public Backend {
   Surface screen_;
   uint32_t now_ = 0;
   int idlePeeks_ = kIdlePeeksBetweenSteps;
+  int emptyPeeks_ = 0;  // in a row, by loops that may be idle
   std::string title_;
   std::string clipboard_;
 };

@@ -4,11 +4,13 @@
 // shown at most every 16 ms while the program polls, and before it blocks.
 #include <SDL.h>
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/backend.hpp"
@@ -21,10 +23,29 @@ namespace {
 constexpr uint32_t kPresentIntervalMs = 16;
 constexpr uint32_t kUndrawnCheckMs = 1000;
 constexpr uint32_t kForcedPumpMs = 100;
-// Less than 50 microseconds between two peeks: the caller does nothing but
-// poll. (A computation looking for Esc between pieces of its work does more
-// between two looks, and is never held back.)
-constexpr double kSpinLimitDivisor = 20000;
+// Less than 50 microseconds of processor time between two peeks: the caller
+// does nothing but poll. Processor time, not the clock: on a loaded machine
+// a polling loop often loses its core between two peeks, and by the clock
+// that would look like work and keep it from waiting.
+constexpr int64_t kSpinLimitNs = 50'000;
+constexpr int64_t kCallerWorkCapNs = 10'000'000;
+// The audio device is closed once its sound has ended this long ago (the
+// last buffer handed to the device is still playing when the queue runs
+// empty), so that its thread stops waking the process.
+constexpr uint32_t kAudioCloseDelayMs = 300;
+
+int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// HOLVANE_NO_IDLE_WAIT=1 keeps idle loops from ever waiting: a run that
+// spins, to show that the idle checks of the tests can fail.
+bool IdleWaitDisabled() {
+  const char* v = std::getenv("HOLVANE_NO_IDLE_WAIT");
+  return v != nullptr && v[0] == '1';
+}
 
 // 16 x 16 cursor pictures: '#' black, '.' white, ' ' transparent.
 constexpr std::array<const char*, 16> kReliefCursor = {
@@ -99,7 +120,7 @@ NamedKey NamedKeyOf(SDL_Keycode k, char& ch) {
 class SdlBackend final : public Backend {
  public:
   SdlBackend(int w, int h, bool fixed, std::vector<ScriptStep> steps, bool scripted)
-      : width_(w), height_(h), fixed_(fixed) {
+      : width_(w), height_(h), fixed_(fixed), idleWaitDisabled_(IdleWaitDisabled()) {
     if (scripted) script_ = std::make_unique<ScriptRunner>(std::move(steps));
   }
   ~SdlBackend() override {
@@ -165,35 +186,44 @@ class SdlBackend final : public Backend {
   // As in the headless backend: a script step only at the pump after the one
   // that found the queue empty.
   bool PeekMessage(Message& msg) override {
-    // The caller's work between two peeks, smoothed: a loop that only polls
-    // stays idle when the machine takes the core away for a moment.
-    const double perSecond = double(SDL_GetPerformanceFrequency());
-    const double callerWork = std::min(double(SDL_GetPerformanceCounter() - lastPeekEnd_), perSecond / 100);
-    callerWork_ += (callerWork - callerWork_) / 8;
-    const bool got = Peek(msg);
-    lastPeekEnd_ = SDL_GetPerformanceCounter();
+    // The caller's work between two peeks, smoothed.
+    const int64_t callerWork = std::min(ThreadCpuNs() - lastPeekEndNs_, kCallerWorkCapNs);
+    callerWorkNs_ += (double(callerWork) - callerWorkNs_) / 8;
+    const bool got = Peek(msg, true);
+    lastPeekEndNs_ = ThreadCpuNs();
     return got;
   }
 
-  bool Peek(Message& msg) {
+  bool PeekMessageDuringWork(Message& msg) override {
+    emptyPeeks_ = 0;  // work, not an idle loop
+    if (QueueEmpty()) {
+      const uint32_t now = SDL_GetTicks();
+      if (now - lastWorkLook_ < kWorkLookMs) return false;
+      lastWorkLook_ = now;
+    }
+    return Peek(msg, false);
+  }
+
+  bool Peek(Message& msg, bool mayWait) {
     // An idle wait has just looked at the window system when it had to.
     if (!pumpedByWait_) PumpSdl();
     pumpedByWait_ = false;
     if (QueueEmpty() && script_) {
       if (StepDue(idlePeeks_)) {
         idlePeeks_ = 0;
-        script_->Feed(SDL_GetTicks(), queue_, screen_);
+        script_->Feed(SDL_GetTicks(), queue_, screen_, mayWait && emptyPeeks_ >= kIdlePeeksBeforeWait);
       } else {
         ++idlePeeks_;
       }
       CheckStillWaiting();
     }
     PresentIfDue();
+    CloseAudioWhenDone();
     if (TakeQueued(msg)) {
       emptyPeeks_ = 0;
       return true;
     }
-    WaitIfIdle();
+    if (mayWait) WaitIfIdle();
     return false;
   }
 
@@ -208,6 +238,7 @@ class SdlBackend final : public Backend {
         CheckStillWaiting();
       }
       PresentIfDue();
+      CloseAudioWhenDone();
       if (!QueueEmpty()) return;
     }
   }
@@ -269,6 +300,7 @@ class SdlBackend final : public Backend {
           SDL_ClearQueuedAudio(audio_);
           SDL_QueueAudio(audio_, data.data(), Uint32(cvt.needed ? cvt.len_cvt : int(len)));
           SDL_PauseAudioDevice(audio_, 0);
+          audioEmptySince_ = 0;
         }
       }
     }
@@ -294,6 +326,7 @@ class SdlBackend final : public Backend {
     }
     SDL_QueueAudio(audio_, samples.data(), Uint32(samples.size() * sizeof(int16_t)));
     SDL_PauseAudioDevice(audio_, 0);
+    audioEmptySince_ = 0;
   }
 
   std::string Clipboard() override {
@@ -316,18 +349,34 @@ class SdlBackend final : public Backend {
     want.channels = 1;
     want.samples = 1024;
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_, 0);
+    audioEmptySince_ = 0;
     return audio_ != 0;
+  }
+
+  // An open device keeps its thread waking for every buffer, sound or not.
+  void CloseAudioWhenDone() {
+    if (audio_ == 0) return;
+    if (SDL_GetQueuedAudioSize(audio_) != 0) {
+      audioEmptySince_ = 0;
+      return;
+    }
+    const uint32_t now = SDL_GetTicks() | 1;  // 0 means "not yet empty"
+    if (audioEmptySince_ == 0) audioEmptySince_ = now;
+    if (now - audioEmptySince_ < kAudioCloseDelayMs) return;
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
   }
 
   // A loop that only polls (a dialog waiting for its user) would keep a core
   // busy: once it has found nothing many times in a row, doing next to
   // nothing between two looks, each look waits a few milliseconds for an
-  // event. A computation that looks for Esc between pieces of work is not
-  // slowed.
+  // event. Long work looks for Esc through the work pump, which never
+  // waits; other polls inside a computation come after more work than a
+  // loop that only polls does, and are not held back either.
   void WaitIfIdle() {
     if (emptyPeeks_ < kIdlePeeksBeforeLongWait) ++emptyPeeks_;
     const uint32_t wait = IdleWaitMs(emptyPeeks_);
-    if (wait == 0 || callerWork_ > double(SDL_GetPerformanceFrequency()) / kSpinLimitDivisor) return;
+    if (wait == 0 || callerWorkNs_ > double(kSpinLimitNs) || idleWaitDisabled_) return;
     if (connectionFd_ < 0) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, int(wait))) Translate(e);
@@ -472,6 +521,7 @@ class SdlBackend final : public Backend {
 
   int width_, height_;
   bool fixed_;
+  bool idleWaitDisabled_;
   SDL_Window* window_ = nullptr;
   Surface screen_;
   InputTranslator translator_;
@@ -485,8 +535,10 @@ class SdlBackend final : public Backend {
   uint32_t lastFullLook_ = 0;
   int idlePeeks_ = kIdlePeeksBetweenSteps;
   int emptyPeeks_ = 0;         // in a row
-  uint64_t lastPeekEnd_ = 0;   // performance counter
-  double callerWork_ = 0;      // performance counter ticks, smoothed
+  int64_t lastPeekEndNs_ = 0;  // the thread's processor time
+  double callerWorkNs_ = 0;    // smoothed
+  uint32_t lastWorkLook_ = 0;
+  uint32_t audioEmptySince_ = 0;  // ticks, 0 while a sound plays
   int connectionFd_ = -1;      // of X11, for the idle wait
   bool pumpedByWait_ = false;  // the idle wait before this peek saw to the pump
   uint32_t lastPump_ = 0;

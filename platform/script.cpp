@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -110,6 +111,13 @@ std::string ParseLine(std::string_view line, ScriptStep& s) {
     s.text = std::string(rest);
   } else if (verb == "close") {
     s.kind = K::Close;
+  } else if (verb == "idle") {
+    s.kind = K::Idle;
+    if (words.size() != 1) return "idle takes nothing more";
+  } else if (verb == "mark") {
+    s.kind = K::Mark;
+    if (words.size() != 2) return "mark needs one name";
+    s.text = std::string(words[1]);
   } else {
     return "unknown step \"" + std::string(words[0]) + "\"";
   }
@@ -152,7 +160,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
   return true;
 }
 
-bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& screen) {
+bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& screen, bool idle) {
   const size_t before = out.size();
   if (!parts_.empty()) {
     out.insert(out.end(), parts_.front().begin(), parts_.front().end());
@@ -165,6 +173,11 @@ bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& 
       waiting_ = false;
     }
     if (next_ >= steps_.size()) break;
+    if (steps_[next_].kind == ScriptStep::Kind::Idle) {
+      if (!idle) return false;
+      ++next_;
+      continue;
+    }
     const ScriptStep& s = steps_[next_++];
     if (s.kind == ScriptStep::Kind::Wait) {
       waiting_ = true;
@@ -270,7 +283,14 @@ void ScriptRunner::Apply(const ScriptStep& s, std::vector<Message>& out, const S
       break;
     case K::FileDialog: fileNames_.push_back(s.text); break;
     case K::Close: out.push_back({kMsgClose, 0, 0, {}}); break;
-    case K::Wait: break;
+    case K::Mark: {
+      const auto since = std::chrono::steady_clock::now().time_since_epoch();
+      const double seconds = double(std::chrono::duration_cast<std::chrono::microseconds>(since).count()) / 1e6;
+      std::fprintf(stderr, "holvane: mark %s %.3f\n", s.text.c_str(), seconds);
+      break;
+    }
+    case K::Wait:
+    case K::Idle: break;
   }
 }
 
@@ -293,6 +313,10 @@ BoxAnswer ScriptRunner::TakeAnswer(bool exitQuestion, const std::function<void(u
   // Look ahead: waits are spent, an "answer" step answers this box.
   while (a == BoxAnswer::None && next_ < steps_.size()) {
     const ScriptStep& s = steps_[next_];
+    if (s.kind == ScriptStep::Kind::Idle) {  // a box that waits for its answer is idle
+      ++next_;
+      continue;
+    }
     if (s.kind == ScriptStep::Kind::Wait) {
       if (advanceClock) advanceClock(uint32_t(s.amount));
       waiting_ = false;

@@ -5,9 +5,13 @@
 //   press 10 10                  release 200 200     (the left button held across other steps)
 //   wait 500                     answer yes          shot main.png
 //   file-dialog /abs/path.jpg    close
+//   idle                         mark import-end
 // Steps are taken one at a time when the program polls an empty queue, so
 // the input of one step is handled before the next step is read; "wait"
-// holds the following steps back for that many milliseconds of the clock.
+// holds the following steps back for that many milliseconds of the clock,
+// "idle" until the program polls from a loop that has nothing to do (long
+// work looking for Esc does not release it), whatever that takes. "mark"
+// notes its name and the time on the machine's clock on stderr.
 // A click, double click or drag is delivered in parts (the move, button
 // down, further moves, button up), each at its own poll, so that a polling
 // loop sees the pointer in place before the press and the button held.
@@ -25,10 +29,12 @@
 namespace platform {
 
 struct ScriptStep {
-  enum class Kind : uint8_t { Key, Text, Click, Move, Drag, Press, Release, Wheel, Wait, Answer, Shot, FileDialog, Close };
+  enum class Kind : uint8_t {
+    Key, Text, Click, Move, Drag, Press, Release, Wheel, Wait, Answer, Shot, FileDialog, Close, Idle, Mark
+  };
   Kind kind = Kind::Wait;
   KeyPress key;             // Key
-  std::string text;         // Text (UTF-8), Shot and FileDialog paths
+  std::string text;         // Text (UTF-8), Shot and FileDialog paths, Mark name
   int x = 0, y = 0, x2 = 0, y2 = 0;
   int amount = 0;           // Wait: ms; Wheel: notches
   MouseButton button = MouseButton::Left;
@@ -46,8 +52,10 @@ class ScriptRunner {
   explicit ScriptRunner(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
 
   // Takes the steps that are due at `now` until one of them queued input.
-  // Returns true when messages were appended to `out`.
-  bool Feed(uint32_t now, std::vector<Message>& out, const Surface& screen);
+  // Returns true when messages were appended to `out`. `idle`: the poll comes
+  // from a loop that has had nothing to do for a while (an "idle" step ahead
+  // holds every later step back until such a poll).
+  bool Feed(uint32_t now, std::vector<Message>& out, const Surface& screen, bool idle = true);
 
   // The clock time at which the next held-back step becomes due, if any.
   std::optional<uint32_t> PendingWaitEnd() const;

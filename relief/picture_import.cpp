@@ -12,6 +12,7 @@
 #include "relief/relief_scale.hpp"
 #include "relief/tiff_relief.hpp"
 #include "ui/file_dialog.hpp"
+#include "ui/work_report.hpp"
 
 namespace relief {
 
@@ -92,6 +93,7 @@ bool ImportPictureFile(const std::string& name, bool option) {
   }
   core::CallHook(core::Hooks.ZoomToExtents, std::string(), kModeReliefView);
   if (!imported) return false;
+  ui::ReportWorkEnd();  // the picture is the relief: its bar leaves before the size dialog
   ScaleReliefCommand(kScaleMillimetres, option);
   FitWorkAreaToRelief();
   return true;

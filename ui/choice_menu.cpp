@@ -13,6 +13,7 @@
 #include "ui/pictures.hpp"
 #include "ui/screen_text.hpp"
 #include "ui/view_input.hpp"
+#include "ui/work_report.hpp"
 
 namespace ui {
 
@@ -408,6 +409,7 @@ TChoiceMenuLayout LayoutChoiceMenu(TChoiceMenu& menu, int16_t rowHeight, int16_t
 }
 
 void RunChoiceMenuStyled(TChoiceMenu& menu, int16_t rowHeight, int16_t mode, int16_t fontCode, int16_t minWidth) {
+  ReportWorkEnd();  // the work chosen from the last menu has ended
   MenuRun r{menu, mode, fontCode, {}, {}, {}, 0};
   r.layout = Layout(menu, rowHeight, fontCode, minWidth, r.texts);
   core::HideCrosshair();

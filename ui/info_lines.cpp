@@ -18,6 +18,7 @@
 #include "ui/line_edit.hpp"
 #include "ui/screen_text.hpp"
 #include "ui/view_input.hpp"
+#include "ui/work_report.hpp"
 
 namespace ui {
 
@@ -190,11 +191,12 @@ bool ConfirmEscCancel() {
   if (!core::AskYesNoByNumber(kMsgConfirmEsc)) return false;
   core::IoErrorCode = 1;
   core::LogFileError(core::CommandCode, core::TimeText() + " " + "Abbruch mit Esc-Taste");
+  NoteWorkCancelled();
   return true;
 }
 
 bool CheckEscCancel() {
-  if (!core::KeyCodeAvailable()) return false;
+  if (!core::KeyCodeAvailableDuringWork()) return false;
   return core::ReadKeyCode() == 27 && ConfirmEscCancel();
 }
 

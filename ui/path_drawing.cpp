@@ -13,6 +13,7 @@
 #include "core/system_helpers.hpp"
 #include "core/work_area.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/work_report.hpp"
 
 namespace ui {
 
@@ -165,9 +166,11 @@ class PathFilePages {
 
 // After a page: a waiting Esc asks whether to stop.
 bool CancelledByEsc() {
-  if (!core::KeyCodeAvailable() || core::ReadKeyCode() != kEscKey) return false;
+  if (!core::KeyCodeAvailableDuringWork() || core::ReadKeyCode() != kEscKey) return false;
   if (AlertBeepHook) AlertBeepHook();
-  return core::ShowMessageBox(core::EditionName(), "Exit J/N?", core::kMbYesNo);
+  if (!core::ShowMessageBox(core::EditionName(), "Exit J/N?", core::kMbYesNo)) return false;
+  NoteWorkCancelled();
+  return true;
 }
 
 void MarkCancelled() {

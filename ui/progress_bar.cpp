@@ -29,6 +29,9 @@ int16_t gBarLeft = 0;
 int16_t gBarBottom = 0;
 int16_t gDrawnX = 0;
 int32_t gPulseCount = 0;  // wide enough for any call count a caller gives
+core::TBitmap gUnder;     // what the standing bar covers
+int16_t gUnderLeft = 0, gUnderTop = 0;
+bool gShown = false;
 
 // The filled edge done/total maps to, or -1 when the bar stays as it is
 // (disabled, or not beyond what is already filled).
@@ -58,6 +61,11 @@ void ProgressStart(int32_t total) {
   core::HideCrosshair();
   const int16_t x1 = int16_t(core::ScreenMaxX - kBarWidth);
   const int16_t yb = int16_t(core::SideMenuRect.top + kBarHeight);
+  if (!gShown) {
+    gUnderLeft = x1, gUnderTop = int16_t(yb - kBarHeight);
+    gUnder = core::CopyScreenToBitmap(gUnderLeft, gUnderTop, core::ScreenMaxX, yb);
+    gShown = true;
+  }
   core::SetCopyMode();
   core::SetFillStyle(kSolidFill, kEmptyColour);
   core::DrawFilledRect(x1, int16_t(yb - kBarHeight), core::ScreenMaxX, yb);
@@ -104,12 +112,25 @@ void ProgressPulse() {
   core::SetCopyMode();
 }
 
+void ProgressEnd() {
+  if (!gShown) return;
+  gShown = false;
+  core::HideCrosshair();
+  if (gUnder) core::PutBitmapAndFree(gUnderLeft, gUnderTop, gUnder);
+  gUnder.reset();
+}
+
+bool ProgressShown() { return gShown; }
+
 int32_t ProgressBarTotal() { return gTotal; }
 
 void ResetProgressBarState() {
   gTotal = 1;
   gBarLeft = gBarBottom = gDrawnX = 0;
   gPulseCount = 0;
+  gUnder.reset();
+  gUnderLeft = gUnderTop = 0;
+  gShown = false;
 }
 
 }  // namespace ui

@@ -1,7 +1,8 @@
 #pragma once
 // The progress bar of long work: 175 x 16 pixels at the top of the right-hand
-// column, over the coordinate read-out. One bar at a time; it has no end
-// call and simply stays until the next redraw of that area overdraws it.
+// column, over the coordinate read-out. One bar at a time: a bar started
+// while one stands reuses its place. ProgressEnd puts back what the first
+// bar covered (the end of work calls it, see work_report).
 #include <cstdint>
 
 namespace ui {
@@ -15,6 +16,11 @@ void ProgressStep(int32_t done);
 void ProgressStepPlain(int32_t done);
 // Moves a thin XOR marker through the bar: for work of unknown length.
 void ProgressPulse();
+
+// Puts back what lay under the bar; nothing when no bar stands.
+void ProgressEnd();
+// A bar stands on the screen (started since the last ProgressEnd).
+bool ProgressShown();
 
 // The total of the last ProgressStart (1 for a total of 0 or less).
 int32_t ProgressBarTotal();

@@ -18,6 +18,7 @@
 #include "ui/side_menus.hpp"
 #include "ui/top_line.hpp"
 #include "ui/view_input.hpp"
+#include "ui/work_report.hpp"
 
 namespace ui {
 
@@ -480,6 +481,7 @@ void EndLoop(const TLoopLocals& loop) {
 void RunGraphicScreenLoop() {
   TLoopLocals loop;
   StartLoop(loop);
+  ReportWorkEnd();  // the command chosen last has ended
   for (;;) {
     if (!RunPass(loop)) {
       // A close request is answered by the outer loop at a safe point.

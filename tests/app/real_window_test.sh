@@ -6,8 +6,20 @@
 #    SIGTERM while the box waits ends the program within two seconds, the
 #    settings saved;
 # 3. a form with its drop-down list open, left alone for ten seconds, costs
-#    next to no processor time, and shows what the headless run draws;
-# 4. the photo wizard's five steps and the result preview, a picture of each.
+#    next to no processor time (at most a tenth of the wall time: a loop that
+#    spins takes all it can get, even on a loaded machine), and shows what
+#    the headless run draws;
+# 4. long work on a photo-sized picture (2560 x 1600, made with ImageMagick):
+#    the import and the smoothing each take at most twice their headless time
+#    plus a second, and the smoothing's end leaves no progress bar and puts
+#    its message on the message line, as headless;
+# 5. the photo wizard's five steps and the result preview, a picture of each.
+#
+# It holds on a loaded machine. By hand, four busy loops beside it on two cores:
+#   taskset -c 0,1 bash -c 'for i in 1 2 3 4; do (while :; do :; done) & done
+#     bash tests/app/real_window_test.sh build/holvane; r=$?; kill $(jobs -p); exit $r'
+# passes; the same with HOLVANE_NO_IDLE_WAIT=1 in the environment (idle loops
+# never wait) fails at the open list, which then spins.
 set -u
 prog=${1:?program folder}
 work=$(mktemp -d)
@@ -91,9 +103,15 @@ end bad
 start list "$work/list.script"
 capture_when_still "$work/list.png"
 before=$(cpu_ticks $pid)
+t0=$(date +%s%N)
 sleep 10
-echo $(($(cpu_ticks $pid) - before)) > "$work/list.ticks"
+echo $(($(cpu_ticks $pid) - before)) $((($(date +%s%N) - t0) / 1000000)) > "$work/list.ticks"
 end list
+
+# The long steps: the script ends the run once the program is idle again.
+start long "$work/long.script"
+wait $pid
+echo $? > "$work/long.rc"
 INNER
 
 # 1. The main screen after start-up.
@@ -117,6 +135,42 @@ wait 300
 key Esc'
 fresh_copy "$work/list"
 printf '%s\nwait 600000\n' "$list_steps" > "$work/list.script"
+# 4. From the side menu: the photo imported (its size dialog confirmed), the
+# filter menu opened (a picture of it), "Smooth strong", a picture after.
+# Each long step is timed from the click that starts it to the next loop
+# that has nothing to do ("idle"), by marks on stderr.
+convert rose: -resize '2560x1600!' -colorspace gray -quality 90 "$work/photo.jpg" || { echo "convert failed"; exit 1; }
+cat > "$work/long.steps" <<STEPS
+wait 3000
+idle
+click 600 400 right
+wait 500
+idle
+mark import-start
+click 1170 110
+file-dialog $work/photo.jpg
+idle
+mark import-end
+click 777 334
+wait 500
+idle
+click 1160 127
+wait 500
+idle
+shot SHOTS/menu.png
+mark smooth-start
+click 1190 195
+idle
+mark smooth-end
+shot SHOTS/after.png
+STEPS
+fresh_copy "$work/longheadless"
+sed "s|SHOTS|$work/longheadless|" "$work/long.steps" > "$work/longheadless.script"
+HOLVANE_HEADLESS=1 HOLVANE_SIZE=$size HOLVANE_SCRIPT="$work/longheadless.script" \
+  "$work/longheadless/holvane" 2>"$work/longheadless.err" </dev/null
+[ $? -eq 0 ] || { echo "headless long steps failed"; cat "$work/longheadless.err"; exit 1; }
+fresh_copy "$work/long"
+sed "s|SHOTS|$work/long|" "$work/long.steps" > "$work/long.script"
 
 xvfb-run -a -s "-screen 0 ${size}x24" bash "$work/run_sdl.sh" "$work" "$size"
 
@@ -142,19 +196,50 @@ ms=$(cat "$work/bad.ms" 2>/dev/null || echo 99999)
 [ "$(stat -c %s "$work/bad/TRUV.PAR" 2>/dev/null)" = 63913 ] || fail "SIGTERM in the box did not save the settings"
 cmp -s "$work/bad/TRUVBad.PAR" "$work/damaged.par" || fail "the damaged settings file was not kept as TRUVBad.PAR"
 
-# Processor time of the idle list: under 0.3 s in 10 s.
-ticks=$(cat "$work/list.ticks" 2>/dev/null || echo 99999)
-limit=$(($(getconf CLK_TCK) * 3 / 10))
-[ "$ticks" -lt "$limit" ] || fail "an open drop-down list used $ticks clock ticks of processor time in 10 s (limit $limit)"
+# Processor time of the idle list: at most a tenth of the wall time.
+read -r ticks ms < "$work/list.ticks" 2>/dev/null || { ticks=99999; ms=10000; }
+limit=$(($(getconf CLK_TCK) * ms / 10000))
+[ "$ticks" -le "$limit" ] || fail "an open drop-down list used $ticks clock ticks of processor time in $ms ms (limit $limit)"
+echo "idle list: $ticks clock ticks of processor time in $ms ms"
 [ "$(rc_of list)" = 255 ] || { fail "SIGTERM in the list: exit code $(rc_of list), expected 255"; cat "$work/list.err"; }
 diff=$(compare -metric AE "$work/list.png" "$work/listheadless.png" null: 2>&1)
 [ "$diff" = 0 ] || fail "the open list differs from the headless picture in $diff pixels"
 
+# The long steps: the window's time against the headless one, in ms.
+step_ms() {
+  awk -v s="$2-start" -v e="$2-end" '$2 == "mark" && $3 == s { t0 = $4 } $2 == "mark" && $3 == e { t1 = $4 }
+    END { if (t0 == "" || t1 == "") exit 1; printf "%.0f\n", (t1 - t0) * 1000 }' "$work/$1.err"
+}
+[ "$(rc_of long)" = 0 ] || { fail "long steps in the real window: exit code $(rc_of long)"; cat "$work/long.err"; }
+for step in import smooth; do
+  if ! window=$(step_ms long $step 2>/dev/null) || ! headless=$(step_ms longheadless $step 2>/dev/null); then
+    fail "no time for the $step"
+    continue
+  fi
+  echo "$step: real window $window ms, headless $headless ms"
+  [ "$window" -le $((2 * headless + 1000)) ] || fail "the $step took $window ms in the real window, $headless ms headless"
+done
+# After the smoothing: the bar's place as before it (the read-out box), the
+# message line written (unlike the open menu's), both as headless.
+crop() { convert "$1" -crop "$2" +repage "$3"; }
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
+bar=180x22+1100+48 line=1028x34+0+16
+for kind in menu after; do
+  for run in long longheadless; do
+    crop "$work/$run/$kind.png" $bar "$work/$run-$kind-bar.png" && crop "$work/$run/$kind.png" $line "$work/$run-$kind-line.png"
+  done
+done
+same "$work/long-after-bar.png" "$work/long-menu-bar.png" || fail "the progress bar stays after the smoothing"
+same "$work/long-after-line.png" "$work/long-menu-line.png" && fail "no message on the message line after the smoothing"
+same "$work/long-after-line.png" "$work/longheadless-after-line.png" || fail "the message after the smoothing differs from headless"
+same "$work/long-after-bar.png" "$work/longheadless-after-bar.png" || fail "the bar's place after the smoothing differs from headless"
+
 if [ $failed -ne 0 ]; then
   keep_pictures
+  cp "$work"/long*/*.png failed_window_test/ 2>/dev/null
   exit 1
 fi
-echo "real window: matches the headless pictures, shows the settings warning, idles quietly, ends on SIGTERM"
+echo "real window: matches the headless pictures, shows the settings warning, idles quietly, ends on SIGTERM, long work as fast as headless"
 
 # The photo wizard's five steps and the result preview in the real window,
 # a picture of each: a JPEG photograph imported 32 mm wide, the filter
@@ -167,10 +252,11 @@ shots=$work/shots
 mkdir -p "$shots"
 # The clock of a window is the real one, and a loaded machine is slow:
 # generous waits.
-click() { printf 'click %s %s%s\nwait 1500\n' "$1" "$2" "${3:-}"; }
+# "idle" holds each next step back until the program waits for its user.
+click() { printf 'click %s %s%s\nidle\nwait 1500\n' "$1" "$2" "${3:-}"; }
 {
   printf 'wait 8000\nshot %s/0_wizard.png\n' "$shots"
-  printf 'click 1200 230\nfile-dialog %s\nwait 8000\ntext 32\nwait 1000\nshot %s/1_import.png\nkey Enter\nwait 1000\n' \
+  printf 'click 1200 230\nfile-dialog %s\nidle\nwait 8000\ntext 32\nwait 1000\nshot %s/1_import.png\nkey Enter\nwait 1000\n' \
     "$fixture" "$shots"
   click 777 334; printf 'wait 1000\n'
   click 1200 251; printf 'wait 500\nshot %s/2_filter.png\n' "$shots"
@@ -179,10 +265,10 @@ click() { printf 'click %s %s%s\nwait 1500\n' "$1" "$2" "${3:-}"; }
   click 1180 277                              # mirror in X
   click 1200 293; printf 'wait 500\nshot %s/4_method.png\n' "$shots"
   click 1180 251; printf 'wait 500\nshot %s/4_raster.png\n' "$shots"
-  click 1180 409; printf 'wait 3000\nshot %s/4_result.png\n' "$shots"
+  click 1180 409; printf 'wait 3000\nidle\nshot %s/4_result.png\n' "$shots"
   click 1200 314; printf 'wait 500\nshot %s/5_export.png\n' "$shots"
   # The export menu's first entry, the latest export "DIN/ISO", asks for the file.
-  printf 'click 1190 316\nfile-dialog %s\nwait 3000\n' "$work/walk/JOB.TXT"
+  printf 'click 1190 316\nfile-dialog %s\nidle\nwait 3000\n' "$work/walk/JOB.TXT"
   click 600 400 ' right'; printf 'wait 500\nshot %s/5_done.png\nclose\nanswer yes\n' "$shots"
 } > "$work/walk.script"
 cat > "$work/run_walk.sh" <<INNER

@@ -25,9 +25,11 @@ TEST(ScriptParsing, ReadsEveryStepAndRejectsBadLines) {
       "answer yes\n"
       "shot main.png\n"
       "file-dialog /abs/path/picture.jpg\n"
-      "close\n";
+      "close\n"
+      "idle\n"
+      "mark raster-end\n";
   ASSERT_TRUE(platform::ParseScript(good, steps, error)) << error;
-  ASSERT_EQ(steps.size(), 13u);
+  ASSERT_EQ(steps.size(), 15u);
   EXPECT_TRUE(steps[0].key.ctrl);
   EXPECT_EQ(steps[0].key.key, platform::NamedKey::Home);
   EXPECT_EQ(steps[1].text, "Hallo # eins");
@@ -38,10 +40,13 @@ TEST(ScriptParsing, ReadsEveryStepAndRejectsBadLines) {
   EXPECT_EQ(steps[8].amount, 500);
   EXPECT_EQ(steps[9].answer, platform::BoxAnswer::Yes);
   EXPECT_EQ(steps[11].text, "/abs/path/picture.jpg");
+  EXPECT_EQ(steps[13].kind, platform::ScriptStep::Kind::Idle);
+  EXPECT_EQ(steps[14].text, "raster-end");
 
   const std::pair<const char*, const char*> bad[] = {
       {"key Hyper+X\n", "line 1"}, {"click 10\n", "line 1"}, {"\nwait soon\n", "line 2"},
-      {"answer maybe\n", "line 1"}, {"fly 1 2\n", "line 1"}, {"wait -5\n", "line 1"}, {"press 3\n", "line 1"}};
+      {"answer maybe\n", "line 1"}, {"fly 1 2\n", "line 1"}, {"wait -5\n", "line 1"}, {"press 3\n", "line 1"},
+      {"idle 5\n", "line 1"},     {"mark\n", "line 1"},     {"mark a b\n", "line 1"}};
   for (auto [text, where] : bad) {
     EXPECT_FALSE(platform::ParseScript(text, steps, error)) << text;
     EXPECT_NE(error.find(where), std::string::npos) << error;
@@ -76,6 +81,26 @@ TEST(HeadlessBackend, WaitHoldsStepsBackOnTheVirtualClock) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].id, platform::kMsgChar);
   EXPECT_EQ(got[0].wParam, uint32_t('a'));
+}
+
+// Long work polls for Esc between its pieces: an "idle" step waits, however
+// long the work goes on, and is released by a loop that has nothing to do.
+TEST(HeadlessBackend, IdleHoldsStepsBackWhileWorkPolls) {
+  auto b = platform::CreateHeadlessBackend(640, 480, "idle\ntext a\nwait 100000\n");
+  Message m;
+  for (int i = 0; i < 5000; ++i) ASSERT_FALSE(b->PeekMessageDuringWork(m)) << "poll " << i;
+  // A few polls of a loop are not yet idle either.
+  EXPECT_TRUE(Drain(*b, platform::kIdlePeeksBeforeWait / 2).empty());
+  auto got = Drain(*b, platform::kIdlePeeksBeforeWait);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].id, platform::kMsgChar);
+  // Work in between starts the count again.
+  b = platform::CreateHeadlessBackend(640, 480, "idle\ntext a\nwait 100000\n");
+  for (int round = 0; round < 20; ++round) {
+    EXPECT_TRUE(Drain(*b, platform::kIdlePeeksBeforeWait - 5).empty()) << round;
+    EXPECT_FALSE(b->PeekMessageDuringWork(m));
+  }
+  EXPECT_EQ(Drain(*b, platform::kIdlePeeksBeforeWait + platform::kIdlePeeksBetweenSteps).size(), 1u);
 }
 
 TEST(HeadlessBackend, ScriptRunOutSendsOneCloseRequest) {

@@ -20,12 +20,14 @@
 #include "ui/info_lines.hpp"
 #include "ui/menu_table.hpp"
 #include "ui/own_windows.hpp"
+#include "ui/progress_bar.hpp"
 #include "ui/screen_buttons.hpp"
 #include "ui/screen_loop.hpp"
 #include "ui/side_menus.hpp"
 #include "ui/top_line.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/work_report.hpp"
 
 namespace ui_test {
 
@@ -63,6 +65,8 @@ inline void ResetMainScreenModules() {
   ui::ResetMenuTableState();
   ui::ResetSideMenusState();
   ui::ResetScreenLoopState();
+  ui::ResetProgressBarState();
+  ui::ResetWorkReportState();
 }
 
 }  // namespace ui_test

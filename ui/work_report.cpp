@@ -1,0 +1,66 @@
+#include "ui/work_report.hpp"
+
+#include <algorithm>
+
+#include "core/app_shell.hpp"
+#include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
+#include "ui/info_lines.hpp"
+#include "ui/progress_bar.hpp"
+
+namespace ui {
+
+namespace {
+
+constexpr int16_t kMsgWorkCancelled = 4700;
+constexpr int16_t kMsgFileWritten = 4701;
+constexpr int16_t kMsgWorkDone = 4702;
+constexpr int16_t kMessageBackground = 261;  // as the export's own info line
+constexpr int16_t kMessageText = 12;
+constexpr std::string_view kCut = "...";
+
+bool gCancelled = false;
+std::string gWritten;
+
+// The end of a path that fits `room` characters, marked as cut.
+std::string PathTail(const std::string& path, size_t room) {
+  if (path.size() <= room) return path;
+  if (room <= kCut.size()) return std::string(kCut.substr(0, room));
+  return std::string(kCut) + path.substr(path.size() - (room - kCut.size()));
+}
+
+}  // namespace
+
+void NoteWorkCancelled() { gCancelled = true; }
+
+void NoteFileWritten(std::string_view path) { gWritten.assign(path); }
+
+std::string WorkEndMessage(size_t width) {
+  std::string text;
+  if (gCancelled) {
+    text = core::LanguageText(kMsgWorkCancelled, -39);
+  } else if (!gWritten.empty()) {
+    text = core::LanguageText(kMsgFileWritten, -39) + " ";
+    text += PathTail(gWritten, width > text.size() ? width - text.size() : 0);
+  } else if (ProgressShown() && core::IoErrorCode == 0) {
+    // A failed step has said so in its own box: its bar only leaves.
+    text = core::LanguageText(kMsgWorkDone, -39);
+  }
+  return text.substr(0, width);
+}
+
+void ReportWorkEnd() {
+  if (!gCancelled && gWritten.empty() && !ProgressShown()) return;
+  const size_t width = size_t(std::max(0, core::InfoTextLimitX / 8 - 1));
+  const std::string text = WorkEndMessage(width);
+  ProgressEnd();
+  ResetWorkReportState();
+  if (!text.empty()) WriteInfoLine(-1, text, kMessageBackground, kMessageText);
+}
+
+void ResetWorkReportState() {
+  gCancelled = false;
+  gWritten.clear();
+}
+
+}  // namespace ui
