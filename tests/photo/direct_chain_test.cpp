@@ -302,7 +302,8 @@ TEST_F(DirectChain, TheReliefBeforeTheChainCanBeUndone) {
   WriteWorkRelief(photo_test::Int16Relief(before, [](int r, int k) { return int16_t((r + k) % 10); }));
   const std::vector<uint8_t> original = Read("RELAR0.TMR");
   Write("photo.bmp", GreyBmp(20, 10, [](int x, int y) { return uint8_t(x * 10 + y); }));
-  Picture("photo.bmp", 19.0f, 9.0f);
+  Pick({Dialog("photo.bmp")});
+  Width(19.0f);
   ASSERT_TRUE(photo::DirectImageToNc());
   const std::vector<uint8_t> chained = Read("RELAR0.TMR");
   ASSERT_NE(chained, original);
@@ -312,8 +313,8 @@ TEST_F(DirectChain, TheReliefBeforeTheChainCanBeUndone) {
   EXPECT_EQ(Read("RELAR0.TMR"), chained);
 
   Write("broken.bmp", {'B', 'M', 0, 0});
-  Start("answer ok\nwait 100000000\n");
-  Picture("broken.bmp", 19.0f, 9.0f);
+  Pick({Dialog("broken.bmp"), "answer ok"});
+  Width(19.0f);
   ObserveBoxes();
   EXPECT_FALSE(photo::DirectImageToNc());
   EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainStepFailed);
