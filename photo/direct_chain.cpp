@@ -250,6 +250,8 @@ int16_t LastDirectChainCode() { return gLastCode; }
 
 std::string ImageFileExtension(const std::string& fileName) { return core::UpperFileExtension(fileName); }
 
+namespace {
+
 // The picture's size keeps its aspect (the stored pair's, which the last run
 // took from its picture): a changed width sets the height, a changed height
 // alone the width.
@@ -261,6 +263,8 @@ void KeepPictureAspect(float oldWidth, float oldHeight, float& width, float& hei
   width = std::clamp(width, kLeastPictureSize, kLargestPictureSize);
   height = std::clamp(height, kLeastPictureSize, kLargestPictureSize);
 }
+
+}  // namespace
 
 // The two options, and the size the picture is engraved at: the chain has
 // no other place where the user sets it. The chain engraves at the width;

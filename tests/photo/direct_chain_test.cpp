@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/work_backup.hpp"
+#include "drawing/layers.hpp"
 #include "photo/photo_fixture.hpp"
 #include "relief/relief_header.hpp"
 
@@ -79,7 +80,14 @@ TEST_F(DirectChain, SizesTheReliefAndSucceedsOnlyWithACompleteProgram) {
   Write("photo.bmp", GreyBmp(101, 51, [](int x, int) { return uint8_t(x * 255 / 100); }));
   Pick(std::vector<std::string>(7, Dialog("photo.bmp")));
   Width(100.0f);
+  // The finished chain shows its cut as the raster methods do.
+  static std::vector<std::string> previews;
+  previews.clear();
+  photo::ProductServices.PreviewPathMaterialRemoval = [](const std::string& file, bool, float) {
+    previews.push_back(file);
+  };
   photo::ExecuteProductCommand(1703);
+  EXPECT_EQ(previews, std::vector<std::string>{drawing::ToolPathLayerFileName(0)});
   EXPECT_EQ(photo::LastDirectChainCode(), photo::kChainDone);
   const core::TReliefHeader h = WorkHead();
   EXPECT_EQ(h.Columns, 101);
@@ -99,6 +107,7 @@ TEST_F(DirectChain, SizesTheReliefAndSucceedsOnlyWithACompleteProgram) {
     photo::ExecuteProductCommand(1703);
     EXPECT_EQ(photo::CommandLoopState.LastResultKind, 3);
   }
+  EXPECT_EQ(previews.size(), 1u);  // a failed chain shows no result
 }
 
 // The chain reads every picture type of the import, made by ImageMagick
