@@ -14,11 +14,11 @@ std::string ShortStringOf(const uint8_t* field, size_t capacity) {
 
 }  // namespace
 
-void RepairReliefSteps(TReliefHeader& h) {
-  const auto usable = [](float v) { return v > 0 && std::isfinite(v); };
-  if (!usable(h.StepX)) h.StepX = 1;
-  if (!usable(h.StepY)) h.StepY = 1;
-  if (!usable(h.ZScale)) h.ZScale = 1;
+void ClearUnusableReliefSteps(TReliefHeader& h) {
+  const auto unusable = [](float v) { return !(v >= 0) || !std::isfinite(v); };
+  if (unusable(h.StepX)) h.StepX = 0;
+  if (unusable(h.StepY)) h.StepY = 0;
+  if (unusable(h.ZScale)) h.ZScale = 0;
 }
 
 std::string ReliefHeaderName(const TReliefHeader& h) { return ShortStringOf(h.Name, sizeof h.Name - 1); }

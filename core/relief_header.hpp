@@ -71,10 +71,10 @@ inline bool ReliefSizeFits(const TReliefHeader& h, int64_t fileSize) {
   return h.Columns >= 1 && h.Columns <= kMaxReliefColumns && h.Rows >= 1 && fileSize >= ReliefFileBytes(h);
 }
 
-// Steps and z scale that are no positive number (0, negative, NaN,
-// infinite) become 1: every size, drawing and operation divides by them or
-// multiplies with them. Every reader of a stored head applies it.
-void RepairReliefSteps(TReliefHeader& h);
+// Steps and z scale that are NaN, infinite or negative become 0, the value
+// every reader of a stored head already deals with: the head rules repair it
+// to 1, the raster refuses it. Every reader of a stored head applies this.
+void ClearUnusableReliefSteps(TReliefHeader& h);
 
 // The two names as text (their length bytes limited to the field).
 std::string ReliefHeaderName(const TReliefHeader& h);

@@ -91,11 +91,11 @@ struct TQuietFile {
     const int64_t size = f.stream.Size(err);
     return err == 0 ? size : 0;
   }
-  // The head as stored (its steps repaired); false for a file shorter than a head.
+  // The head as stored (unusable steps as 0); false for a file shorter than a head.
   bool ReadHeader(core::TReliefHeader& h) {
     core::TReliefHeader read{};
     if (!ReadBytes(f, &read, sizeof read)) return false;
-    core::RepairReliefSteps(read);
+    core::ClearUnusableReliefSteps(read);
     h = read;
     return true;
   }
@@ -315,7 +315,7 @@ void ReadInt16ReliefGrid(const std::string& name, TReliefGrid& grid) {
   int32_t read = 0;
   if (err == 0 && size > 2 * core::kReliefHeaderBytes) core::FileBlockReadLong(f, &h, 64, read);
   if (read == 64 && !core::HasFloatRows(h)) {
-    core::RepairReliefSteps(h);
+    core::ClearUnusableReliefSteps(h);
     grid.header = h;
     grid.mm.clear();
     if (!core::ReliefSizeFits(h, size)) {

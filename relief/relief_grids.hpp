@@ -58,8 +58,9 @@ inline void FreeFloatReliefGrid(TReliefGrid& grid) { FreeReliefGrid(grid); }
 // ---- Loading (file order) ------------------------------------------------------------------
 // By the repaired head: float rows into a float grid, else int16 rows.
 void LoadReliefGrid(const std::string& name, TReliefGrid& grid);
-// The head as stored (no repair but of steps and z scale that are no positive
-// number; a missing file gives FileErrorState 1102) and the int16 rows; a float relief is converted (LoadFloatReliefAsInt16Grid).
+// The head as stored (no repair; steps and z scale that are NaN, infinite or
+// negative read as 0; a missing file gives FileErrorState 1102) and the
+// int16 rows; a float relief is converted (LoadFloatReliefAsInt16Grid).
 void LoadInt16ReliefGrid(const std::string& name, TReliefGrid& grid);
 // The head as stored and the f32 rows; an empty height range is taken from
 // the cells. An int16 relief comes as its heights in a float grid.
@@ -69,7 +70,7 @@ void LoadRepairedFloatReliefGrid(const std::string& name, TReliefGrid& grid);
 // A float relief as int16 cells: ZScale = range / 32766 (range at least
 // 0.01 mm), ZOffset at the middle, raw -16383..16383, FileKind and RowType 1.
 void LoadFloatReliefAsInt16Grid(const std::string& name, TReliefGrid& grid);
-// The stored head (steps repaired as above) and int16 rows through the
+// The stored head (unusable steps as 0, as above) and int16 rows through the
 // checked operations (IoErrorCode).
 void ReadInt16ReliefGrid(const std::string& name, TReliefGrid& grid);
 bool ReliefFileHasFloatRows(const std::string& name);

@@ -23,7 +23,10 @@ bool Within(float v, float limit) { return v >= -limit && v <= limit; }  // fals
 void RepairOriginAndSteps(core::TReliefHeader& h) {
   if (!Within(h.OriginX, 10000) || !Within(h.OriginY, 10000) || !Within(h.ZOffset, 5000))
     h.OriginX = h.OriginY = h.ZOffset = 0;
-  core::RepairReliefSteps(h);
+  core::ClearUnusableReliefSteps(h);
+  if (h.StepX == 0) h.StepX = 1;
+  if (h.StepY == 0) h.StepY = 1;
+  if (h.ZScale == 0) h.ZScale = 1;
 }
 
 // A span below the minimum is widened from the minimum corner; false when it

@@ -54,7 +54,7 @@ bool TReliefChannel::ReadHeader(core::TReliefHeader& header) {
   core::SeekChannel(channel_, 0);
   uint16_t read = 0;
   if (!core::ReadRecordsInto(channel_, &header, kHeaderRecords, read) || read != kHeaderRecords) return false;
-  core::RepairReliefSteps(header);
+  core::ClearUnusableReliefSteps(header);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "relief/relief_fixture.hpp"
 #include "relief/relief_grids.hpp"
 #include "relief/relief_header.hpp"
+#include "relief/relief_stream.hpp"
 
 namespace {
 
@@ -85,7 +86,8 @@ TEST_F(ReliefFiles, RepairAndCheckRules) {
       {"in range stays", {.originX = -9999, .originY = 10000, .zOffset = -5000, .zMax = 1}, -9999, 10000, -5000, 1, 0.01f, 0},
       {"zero steps become 1", {.stepX = 0, .stepY = 0, .zScale = 0, .zMax = 1}, 0, 0, 0, 1, 1, 0},
       {"NaN steps and z scale become 1", {.stepX = nan, .stepY = nan, .zScale = nan, .zMax = 1}, 0, 0, 0, 1, 1, 0},
-      {"infinite steps and z scale become 1", {.stepX = inf, .stepY = -inf, .zScale = inf, .zMax = 1}, 0, 0, 0, 1, 1, 0},
+      {"infinite steps and z scale become 1", {.stepX = inf, .stepY = -inf, .zScale = inf, .zMax = 1}, 0, 0, 0, 1,
+       1, 0},
       {"negative steps and z scale become 1", {.stepX = -0.1f, .stepY = -0.1f, .zScale = -0.01f, .zMax = 1}, 0, 0, 0, 1,
        1, 0},
       {"empty int16 range: -1000..1000, row type 255", {}, 0, 0, 0, 1, 0.01f, 255},
@@ -133,9 +135,10 @@ TEST_F(ReliefFiles, RepairAndCheckRules) {
 
 // One size for every reader: 32768 columns load, 32769 are refused, and so
 // is a file shorter than its head says; nothing is allocated for them.
-// A stored head whose steps or z scale are no positive number reaches no
-// sizing, drawing or operation as it is: every reader gives the repaired
-// values, and the cells stay as stored.
+// A stored head whose steps or z scale are NaN, infinite or negative reaches
+// no sizing, drawing or operation as it is: the readers take such a value as
+// a 0 (the head rules then repair it to 1, as a stored 0), and the cells
+// stay as stored.
 TEST_F(ReliefFiles, EveryReaderRepairsStepsThatAreNoPositiveNumber) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   const auto cell = [](int r, int k) { return int16_t(100 * r + k); };
@@ -147,20 +150,29 @@ TEST_F(ReliefFiles, EveryReaderRepairsStepsThatAreNoPositiveNumber) {
       {.rows = 20, .columns = 30, .rawMax = 1929, .stepX = -inf, .stepY = nan, .zScale = -1, .zMax = 1}};
   for (const THead& head : heads) {
     Write("bad.TMR", Int16Relief(head, cell));
-    std::vector<TReliefHeader> seen(2);
-    relief::ReadReliefFileHeader("bad.TMR", seen[0]);
-    relief::ReadRepairedReliefHeader("bad.TMR", seen[1]);
-    for (auto load : {relief::LoadReliefGrid, relief::LoadInt16ReliefGrid, relief::ReadInt16ReliefGrid}) {
+    // (head, repaired): by the head rules, else as stored with the unusable values as 0.
+    std::vector<std::pair<TReliefHeader, bool>> seen(2, {TReliefHeader{}, true});
+    relief::ReadReliefFileHeader("bad.TMR", seen[0].first);
+    relief::ReadRepairedReliefHeader("bad.TMR", seen[1].first);
+    relief::TReliefChannel channel;
+    ASSERT_TRUE(channel.Open("bad.TMR", core::kAccessRead));
+    seen.push_back({TReliefHeader{}, false});
+    ASSERT_TRUE(channel.ReadHeader(seen.back().first));
+    channel.Close();
+    const std::pair<void (*)(const std::string&, relief::TReliefGrid&), bool> loads[] = {
+        {relief::LoadReliefGrid, false}, {relief::LoadInt16ReliefGrid, false}, {relief::ReadInt16ReliefGrid, false}};
+    for (const auto& [load, repaired] : loads) {
       relief::TReliefGrid grid;
       load("bad.TMR", grid);
       EXPECT_EQ(grid.raw, cells);
-      seen.push_back(grid.header);
+      seen.push_back({grid.header, repaired});
     }
     for (size_t i = 0; i < seen.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(+seen[i].StepX, 1.0f);
-      EXPECT_EQ(+seen[i].StepY, 1.0f);
-      EXPECT_EQ(+seen[i].ZScale, 1.0f);
+      const float want = seen[i].second ? 1.0f : 0.0f;
+      EXPECT_EQ(+seen[i].first.StepX, want);
+      EXPECT_EQ(+seen[i].first.StepY, want);
+      EXPECT_EQ(+seen[i].first.ZScale, want);
     }
   }
 }
