@@ -58,7 +58,7 @@ core::TNcSettings ReadNcSettings() {
 // replaced by today's.
 core::TNcSettings RunNcSettings() {
   core::TNcSettings s = ReadNcSettings();
-  if (s.StartWords.Get() == kOldFactoryStartWords) s.StartWords = core::DefaultNcSettings().StartWords;
+  if (s.StartWords.Get() == kOldFactoryStartWords) s.StartWords.Set(core::kFactoryStartWords);
   return s;
 }
 
