@@ -91,7 +91,7 @@ void SetFilesAndWords(TNcSettings& s) {
   SetPathField(s.AutoNcOutputFile, FolderJoin(ProgramFolder, "Default.TAP"), "TRUV.PAR, Block 14: AutoNcOutputFile");
   SetPathField(s.HandOverFolder, WorkFolder, "TRUV.PAR, Block 14: HandOverFolder");
   s.UserExtension.Set("TXT");
-  s.StartWords.Set("G21 G90 G40 G17");  // millimetres: the program says its units
+  s.StartWords.Set(kFactoryStartWords);
   s.EndWords.Set("%");
 }
 

@@ -15,6 +15,8 @@ inline constexpr int kNcSettingsBlock = 14;
 inline constexpr int kControllerCount = 112;     // numbers 0..111
 inline constexpr int kControllerSlots = 113;     // slot 112 is empty
 inline constexpr int kControllerNameLength = 21;
+// The factory's start words: the program says its units (millimetres).
+inline constexpr const char* kFactoryStartWords = "G21 G90 G40 G17";
 
 #pragma pack(push, 1)
 struct TNcControllerOptions {

@@ -59,7 +59,7 @@ core::TNcSettings ReadNcSettings() {
 // replaced by today's.
 core::TNcSettings RunNcSettings() {
   core::TNcSettings s = ReadNcSettings();
-  if (s.StartWords.Get() == kOldFactoryStartWords) s.StartWords = core::DefaultNcSettings().StartWords;
+  if (s.StartWords.Get() == kOldFactoryStartWords) s.StartWords.Set(core::kFactoryStartWords);
   return s;
 }
 
@@ -183,7 +183,12 @@ int ControllerSelectionDialog() { return ReadNcSettings().CurrentController; }
 std::string ProgramNameOfFile(const std::string& ncFile) { return core::PathComponent(ncFile, 'N'); }
 
 TNcRunStatus ExportDinIsoMenu(const std::string& pathFile) {
-  if (core::RecordCountOfFile(pathFile) <= 0) return TNcRunStatus::NotRun;
+  const int32_t records = core::RecordCountOfFile(pathFile);
+  if (records <= 0) {
+    // A missing file was reported by its opening; an empty one says so here.
+    if (records == 0 && core::FileExistsPlain(pathFile)) ShowRunError(kMsgNoData);
+    return TNcRunStatus::NotRun;
+  }
   ShowExportInfo(" DIN/ISO");
   const int controller = ControllerSelectionDialog();
   if (controller < 0 || controller >= core::kControllerCount) return TNcRunStatus::NotRun;

@@ -112,7 +112,7 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
   }
   EXPECT_TRUE(unitsSet || !limits.unitsAsked) << "rs274 saw no units of the program";
   EXPECT_TRUE(ended) << "no program end";
-  EXPECT_TRUE(cutting) << "no cut";
+  EXPECT_EQ(cutting, limits.deepest > 0.0) << "a cut, or none, where the path asks for the other";
 }
 
 }  // namespace machinist

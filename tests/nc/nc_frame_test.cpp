@@ -151,6 +151,11 @@ TEST_F(NcRun, APathFileWithoutRecordsOrWithACutRecord) {
     EXPECT_EQ(Judge(program, {1}).exitCode, 0) << tc.name;
   }
   nc::ShowNcWarning = nullptr;
+  // The export menu's entry says so before it asks for anything.
+  ShownErrors().clear();
+  std::ofstream(Path("path.tmp"), std::ios::binary).flush();
+  EXPECT_EQ(nc::ExportDinIsoMenu(Path("path.tmp")), nc::TNcRunStatus::NotRun);
+  EXPECT_EQ(ShownErrors(), std::vector<uint16_t>{42});
 }
 
 // The arc pre-pass runs only for paths with three points in a row in one

@@ -56,7 +56,8 @@ size_t Plunges(const std::vector<TPathRecord>& records) {
 }
 
 // Every cut of the raster (a point at its own depth, a dot at the tool's)
-// is reached by a feed, between rapids that stay above the material.
+// is reached by a feed, between rapids that stay above the material, and
+// the program passes a machinist's check.
 TEST_F(NcRun, RasterGoldensAreAcceptedAndFollowed) {
   for (int pattern : {1, 3, 9}) {
     SCOPED_TRACE("pattern " + std::to_string(pattern));
@@ -68,6 +69,7 @@ TEST_F(NcRun, RasterGoldensAreAcceptedAndFollowed) {
     EXPECT_EQ(j.exitCode, 0) << program;
     EXPECT_NE(j.canon.find("PROGRAM_END()"), std::string::npos);
     ExpectCutsFollowPath(j.canon, records);
+    machinist::ExpectMachinistAccepts(program, j.canon, LimitsOf(records));
   }
 }
 
@@ -129,6 +131,7 @@ TEST_F(DirectChainToNc, PictureBecomesAnAcceptedProgram) {
   const std::string canon = test_support::ReadFile(Path("canon.out"));
   EXPECT_NE(canon.find("PROGRAM_END()"), std::string::npos);
   ExpectCutsFollowPath(canon, paths);
+  machinist::ExpectMachinistAccepts(program, canon, LimitsOf(paths));
   EXPECT_EQ(CountOf(canon, "STRAIGHT_FEED"), 2 * Plunges(paths));  // down to each point and up again
 }
 
