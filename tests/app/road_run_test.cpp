@@ -358,7 +358,7 @@ TEST_F(RoadRun, EveryMethodEngravesALikenessOfItsPicture) {
     std::string script;
     if (tc.steps.empty()) {
       NamePicture(program_ / "TRUV.PAR", picture, float(width), float(height));
-      script = kEndStartWizard + Click(1180, MenuY(11)) + "wait 5000\n" + kExit;
+      script = kEndStartWizard + PictureToNc(picture) + "wait 5000\n" + kExit;
     } else {
       script = ImportPicture(picture, "32") + tc.steps + ExportSideMenu(ncFile) + kExit;
     }
