@@ -1,7 +1,8 @@
 // The real window on SDL2: video through the window surface, keyboard,
 // mouse and wheel translated into window messages, sounds and beeps through
 // SDL audio, the clipboard. The program draws into our own Surface; it is
-// shown at most every 16 ms while the program polls, and before it blocks.
+// shown at most every 16 ms while the program polls (every 200 ms while long
+// work looks for Esc), and before it blocks.
 #include <SDL.h>
 #include <poll.h>
 #include <time.h>
@@ -21,6 +22,10 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kPresentIntervalMs = 16;
+// While long work runs, a frame is shown at most this often: showing waits
+// for the window system, which on a loaded machine may not get a core for a
+// while, and a progress bar needs no more.
+constexpr uint32_t kWorkPresentIntervalMs = 200;
 constexpr uint32_t kUndrawnCheckMs = 1000;
 constexpr uint32_t kForcedPumpMs = 100;
 // Less than 50 microseconds of processor time between two peeks: the caller
@@ -217,7 +222,7 @@ class SdlBackend final : public Backend {
       }
       CheckStillWaiting();
     }
-    PresentIfDue();
+    PresentIfDue(mayWait ? kPresentIntervalMs : kWorkPresentIntervalMs);
     CloseAudioWhenDone();
     if (TakeQueued(msg)) {
       emptyPeeks_ = 0;
@@ -475,9 +480,9 @@ class SdlBackend final : public Backend {
   // a frame drawn on since the last look is compared (the canvas counts its
   // drawing); a frame changed some other way is still found within
   // kUndrawnCheckMs.
-  void PresentIfDue() {
+  void PresentIfDue(uint32_t interval = kPresentIntervalMs) {
     const uint32_t now = SDL_GetTicks();
-    if (now - lastPresent_ < kPresentIntervalMs) return;
+    if (now - lastPresent_ < interval) return;
     lastPresent_ = now;
     const bool drawn = screen_.generation != lookedAtGeneration_;
     if (!dirty_ && !drawn && now - lastFullLook_ < kUndrawnCheckMs) return;
