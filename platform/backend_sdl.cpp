@@ -216,7 +216,8 @@ class SdlBackend final : public Backend {
     if (QueueEmpty() && script_) {
       if (StepDue(idlePeeks_)) {
         idlePeeks_ = 0;
-        script_->Feed(SDL_GetTicks(), queue_, screen_, mayWait && emptyPeeks_ >= kIdlePeeksBeforeWait);
+        script_->Feed(SDL_GetTicks(), queue_, screen_, mayWait && emptyPeeks_ >= kIdlePeeksForIdleStep,
+                      SDL_GetTicks() - idleSince_);
       } else {
         ++idlePeeks_;
       }
@@ -233,13 +234,14 @@ class SdlBackend final : public Backend {
   }
 
   void WaitMessage() override {
+    if (emptyPeeks_ == 0) idleSince_ = SDL_GetTicks();
     if (dirty_ || shown_ != screen_.px) PresentNow();
     while (QueueEmpty() && !TerminationRequested()) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 10)) Translate(e);
       PumpSdl();
       if (script_ && QueueEmpty()) {
-        script_->Feed(SDL_GetTicks(), queue_, screen_);
+        script_->Feed(SDL_GetTicks(), queue_, screen_, true, SDL_GetTicks() - idleSince_);
         CheckStillWaiting();
       }
       PresentIfDue();
@@ -363,6 +365,7 @@ class SdlBackend final : public Backend {
   // waits; other polls inside a computation come after more work than a
   // loop that only polls does, and are not held back either.
   void WaitIfIdle() {
+    if (emptyPeeks_ == 0) idleSince_ = SDL_GetTicks();
     if (emptyPeeks_ < kIdlePeeksBeforeLongWait) ++emptyPeeks_;
     const uint32_t wait = IdleWaitMs(emptyPeeks_);
     if (wait == 0 || callerWorkNs_ > double(kSpinLimitNs) || idleWaitDisabled_) return;
@@ -527,6 +530,7 @@ class SdlBackend final : public Backend {
   int64_t lastPeekEndNs_ = 0;  // the thread's processor time
   double callerWorkNs_ = 0;    // smoothed
   uint32_t lastWorkLook_ = 0;
+  uint32_t idleSince_ = 0;  // ticks at the first of the empty peeks in a row
   uint32_t audioEmptySince_ = 0;  // ticks, 0 while a sound plays
   int connectionFd_ = -1;      // of X11, for the idle wait
   bool pumpedByWait_ = false;  // the idle wait before this peek saw to the pump
