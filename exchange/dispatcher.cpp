@@ -21,6 +21,7 @@
 #include "ui/options_dialog.hpp"
 #include "ui/screen_loop.hpp"
 #include "ui/view_transform.hpp"
+#include "ui/work_report.hpp"
 
 namespace exchange {
 
@@ -220,7 +221,8 @@ void ExportV2rFile(const std::string& pathFile) {
   core::WriteParamBlock(kDocumentFolderBlock, &folder, int(sizeof folder));
   // Pens matter only to a plain 2D path; Z moves and tools keep theirs.
   if (core::VectorFileContentFlags(pathFile) == 0) drawing::StripPenRecordsForLg1(pathFile);
-  core::CopyVectorFile(pathFile, target, core::kCopyCreate, drawing::CurrentLayerColor());
+  if (core::CopyVectorFile(pathFile, target, core::kCopyCreate, drawing::CurrentLayerColor()))
+    ui::NoteFileWritten(target);
 }
 
 }  // namespace exchange

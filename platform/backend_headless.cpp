@@ -90,7 +90,7 @@ class HeadlessBackend final : public Backend {
     else emptyPeeks_ = 0;
     if (StepDue(idlePeeks_)) {
       idlePeeks_ = 0;
-      if (script_->Feed(now_, queue_, screen_, emptyPeeks_ >= kIdlePeeksBeforeWait) && TakeQueued(msg)) {
+      if (script_->Feed(now_, queue_, screen_, emptyPeeks_ >= kIdlePeeksForIdleStep) && TakeQueued(msg)) {
         emptyPeeks_ = 0;
         return true;
       }

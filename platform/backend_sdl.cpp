@@ -1,7 +1,8 @@
 // The real window on SDL2: video through the window surface, keyboard,
 // mouse and wheel translated into window messages, sounds and beeps through
 // SDL audio, the clipboard. The program draws into our own Surface; it is
-// shown at most every 16 ms while the program polls, and before it blocks.
+// shown at most every 16 ms while the program polls (every 200 ms while long
+// work looks for Esc), and before it blocks.
 #include <SDL.h>
 #include <poll.h>
 #include <time.h>
@@ -21,6 +22,10 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kPresentIntervalMs = 16;
+// While long work runs, a frame is shown at most this often: showing waits
+// for the window system, which on a loaded machine may not get a core for a
+// while, and a progress bar needs no more.
+constexpr uint32_t kWorkPresentIntervalMs = 200;
 constexpr uint32_t kUndrawnCheckMs = 1000;
 constexpr uint32_t kForcedPumpMs = 100;
 // Less than 50 microseconds of processor time between two peeks: the caller
@@ -211,13 +216,14 @@ class SdlBackend final : public Backend {
     if (QueueEmpty() && script_) {
       if (StepDue(idlePeeks_)) {
         idlePeeks_ = 0;
-        script_->Feed(SDL_GetTicks(), queue_, screen_, mayWait && emptyPeeks_ >= kIdlePeeksBeforeWait);
+        script_->Feed(SDL_GetTicks(), queue_, screen_, mayWait && emptyPeeks_ >= kIdlePeeksForIdleStep,
+                      SDL_GetTicks() - idleSince_);
       } else {
         ++idlePeeks_;
       }
       CheckStillWaiting();
     }
-    PresentIfDue();
+    PresentIfDue(mayWait ? kPresentIntervalMs : kWorkPresentIntervalMs);
     CloseAudioWhenDone();
     if (TakeQueued(msg)) {
       emptyPeeks_ = 0;
@@ -228,13 +234,14 @@ class SdlBackend final : public Backend {
   }
 
   void WaitMessage() override {
+    if (emptyPeeks_ == 0) idleSince_ = SDL_GetTicks();
     if (dirty_ || shown_ != screen_.px) PresentNow();
     while (QueueEmpty() && !TerminationRequested()) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 10)) Translate(e);
       PumpSdl();
       if (script_ && QueueEmpty()) {
-        script_->Feed(SDL_GetTicks(), queue_, screen_);
+        script_->Feed(SDL_GetTicks(), queue_, screen_, true, SDL_GetTicks() - idleSince_);
         CheckStillWaiting();
       }
       PresentIfDue();
@@ -374,6 +381,7 @@ class SdlBackend final : public Backend {
   // waits; other polls inside a computation come after more work than a
   // loop that only polls does, and are not held back either.
   void WaitIfIdle() {
+    if (emptyPeeks_ == 0) idleSince_ = SDL_GetTicks();
     if (emptyPeeks_ < kIdlePeeksBeforeLongWait) ++emptyPeeks_;
     const uint32_t wait = IdleWaitMs(emptyPeeks_);
     if (wait == 0 || callerWorkNs_ > double(kSpinLimitNs) || idleWaitDisabled_) return;
@@ -491,9 +499,9 @@ class SdlBackend final : public Backend {
   // a frame drawn on since the last look is compared (the canvas counts its
   // drawing); a frame changed some other way is still found within
   // kUndrawnCheckMs.
-  void PresentIfDue() {
+  void PresentIfDue(uint32_t interval = kPresentIntervalMs) {
     const uint32_t now = SDL_GetTicks();
-    if (now - lastPresent_ < kPresentIntervalMs) return;
+    if (now - lastPresent_ < interval) return;
     lastPresent_ = now;
     const bool drawn = screen_.generation != lookedAtGeneration_;
     if (!dirty_ && !drawn && now - lastFullLook_ < kUndrawnCheckMs) return;
@@ -538,6 +546,7 @@ class SdlBackend final : public Backend {
   int64_t lastPeekEndNs_ = 0;  // the thread's processor time
   double callerWorkNs_ = 0;    // smoothed
   uint32_t lastWorkLook_ = 0;
+  uint32_t idleSince_ = 0;  // ticks at the first of the empty peeks in a row
   uint32_t audioEmptySince_ = 0;  // ticks, 0 while a sound plays
   int connectionFd_ = -1;      // of X11, for the idle wait
   bool pumpedByWait_ = false;  // the idle wait before this peek saw to the pump

@@ -160,7 +160,8 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
   return true;
 }
 
-bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& screen, bool idle) {
+bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& screen, bool idle,
+                        uint32_t idleForMs) {
   const size_t before = out.size();
   if (!parts_.empty()) {
     out.insert(out.end(), parts_.front().begin(), parts_.front().end());
@@ -176,6 +177,7 @@ bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& 
     if (steps_[next_].kind == ScriptStep::Kind::Idle) {
       if (!idle) return false;
       ++next_;
+      idleForMs_ = idleForMs;
       continue;
     }
     const ScriptStep& s = steps_[next_++];
@@ -185,6 +187,7 @@ bool ScriptRunner::Feed(uint32_t now, std::vector<Message>& out, const Surface& 
       continue;
     }
     Apply(s, out, screen);
+    idleForMs_ = 0;
     if (out.size() == before && !parts_.empty()) {
       out.insert(out.end(), parts_.front().begin(), parts_.front().end());
       parts_.pop_front();
@@ -285,7 +288,8 @@ void ScriptRunner::Apply(const ScriptStep& s, std::vector<Message>& out, const S
     case K::Close: out.push_back({kMsgClose, 0, 0, {}}); break;
     case K::Mark: {
       const auto since = std::chrono::steady_clock::now().time_since_epoch();
-      const double seconds = double(std::chrono::duration_cast<std::chrono::microseconds>(since).count()) / 1e6;
+      const double seconds =
+          double(std::chrono::duration_cast<std::chrono::microseconds>(since).count()) / 1e6 - idleForMs_ / 1e3;
       std::fprintf(stderr, "holvane: mark %s %.3f\n", s.text.c_str(), seconds);
       break;
     }

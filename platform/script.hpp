@@ -9,9 +9,12 @@
 // Steps are taken one at a time when the program polls an empty queue, so
 // the input of one step is handled before the next step is read; "wait"
 // holds the following steps back for that many milliseconds of the clock,
-// "idle" until the program polls from a loop that has nothing to do (long
-// work looking for Esc does not release it), whatever that takes. "mark"
-// notes its name and the time on the machine's clock on stderr.
+// "idle" until the program polls from a loop that has had nothing to do for
+// kIdlePeeksForIdleStep polls in a row (about a second in the window; long
+// work looking for Esc does not count, nor does a loop that only waits a
+// moment for a button's release), whatever that takes. "mark" notes its name
+// and the time on the machine's clock on stderr; directly after "idle", the
+// time at which the program began to wait.
 // A click, double click or drag is delivered in parts (the move, button
 // down, further moves, button up), each at its own poll, so that a polling
 // loop sees the pointer in place before the press and the button held.
@@ -27,6 +30,8 @@
 #include "platform/keys.hpp"
 
 namespace platform {
+
+inline constexpr int kIdlePeeksForIdleStep = kIdlePeeksBeforeLongWait;
 
 struct ScriptStep {
   enum class Kind : uint8_t {
@@ -54,8 +59,10 @@ class ScriptRunner {
   // Takes the steps that are due at `now` until one of them queued input.
   // Returns true when messages were appended to `out`. `idle`: the poll comes
   // from a loop that has had nothing to do for a while (an "idle" step ahead
-  // holds every later step back until such a poll).
-  bool Feed(uint32_t now, std::vector<Message>& out, const Surface& screen, bool idle = true);
+  // holds every later step back until such a poll), for `idleForMs` of real
+  // time.
+  bool Feed(uint32_t now, std::vector<Message>& out, const Surface& screen, bool idle = true,
+            uint32_t idleForMs = 0);
 
   // The clock time at which the next held-back step becomes due, if any.
   std::optional<uint32_t> PendingWaitEnd() const;
@@ -91,6 +98,7 @@ class ScriptRunner {
   size_t next_ = 0;
   uint32_t dueAt_ = 0;
   bool waiting_ = false;
+  uint32_t idleForMs_ = 0;  // of the "idle" step just taken, for a "mark" after it
   std::deque<BoxAnswer> answers_;
   std::deque<std::string> fileNames_;
   InputTranslator translator_;

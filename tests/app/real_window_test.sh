@@ -8,7 +8,7 @@
 # 3. a form with its drop-down list open, left alone for ten seconds, costs
 #    next to no processor time (at most a tenth of the wall time: a loop that
 #    spins takes all it can get, even on a loaded machine), and shows what
-#    the headless run draws;
+#    the headless run draws; a beep's audio device closes once it has sounded;
 # 4. long work on a photo-sized picture (2560 x 1600, made with ImageMagick):
 #    the import and the smoothing each take at most twice their headless time
 #    plus a second, and the smoothing's end leaves no progress bar and puts
@@ -108,6 +108,18 @@ sleep 10
 echo $(($(cpu_ticks $pid) - before)) $((($(date +%s%N) - t0) / 1000000)) > "$work/list.ticks"
 end list
 
+# Sounds: the wizard's "Back" at its first step beeps. The audio device
+# (its thread) is there while a sound plays and gone a second after.
+start beep "$work/beep.script"
+seen=0
+for i in $(seq 1 60); do
+  grep -qs '^SDLAudio' /proc/$pid/task/*/comm && seen=1
+  sleep 0.1
+done
+sleep 1
+echo $seen $(cat /proc/$pid/task/*/comm 2>/dev/null | grep -c '^SDLAudio') > "$work/beep.audio"
+end beep
+
 # The long steps: the script ends the run once the program is idle again.
 start long "$work/long.script"
 wait $pid
@@ -135,6 +147,8 @@ wait 300
 key Esc'
 fresh_copy "$work/list"
 printf '%s\nwait 600000\n' "$list_steps" > "$work/list.script"
+fresh_copy "$work/beep"
+printf 'wait 3000\nidle\nclick 1186 356\nwait 600000\n' > "$work/beep.script"
 # 4. From the side menu: the photo imported (its size dialog confirmed), the
 # filter menu opened (a picture of it), "Smooth strong", a picture after.
 # Each long step is timed from the click that starts it to the next loop
@@ -204,6 +218,10 @@ echo "idle list: $ticks clock ticks of processor time in $ms ms"
 [ "$(rc_of list)" = 255 ] || { fail "SIGTERM in the list: exit code $(rc_of list), expected 255"; cat "$work/list.err"; }
 diff=$(compare -metric AE "$work/list.png" "$work/listheadless.png" null: 2>&1)
 [ "$diff" = 0 ] || fail "the open list differs from the headless picture in $diff pixels"
+
+read -r seen playing < "$work/beep.audio" 2>/dev/null || { seen=0; playing=0; }
+[ "$seen" = 1 ] || fail "no audio device while the beep sounded"
+[ "$playing" = 0 ] || fail "the audio device stays open after the beep"
 
 # The long steps: the window's time against the headless one, in ms.
 step_ms() {

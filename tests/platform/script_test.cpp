@@ -90,17 +90,17 @@ TEST(HeadlessBackend, IdleHoldsStepsBackWhileWorkPolls) {
   Message m;
   for (int i = 0; i < 5000; ++i) ASSERT_FALSE(b->PeekMessageDuringWork(m)) << "poll " << i;
   // A few polls of a loop are not yet idle either.
-  EXPECT_TRUE(Drain(*b, platform::kIdlePeeksBeforeWait / 2).empty());
-  auto got = Drain(*b, platform::kIdlePeeksBeforeWait);
+  EXPECT_TRUE(Drain(*b, platform::kIdlePeeksForIdleStep / 2).empty());
+  auto got = Drain(*b, platform::kIdlePeeksForIdleStep);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].id, platform::kMsgChar);
   // Work in between starts the count again.
   b = platform::CreateHeadlessBackend(640, 480, "idle\ntext a\nwait 100000\n");
   for (int round = 0; round < 20; ++round) {
-    EXPECT_TRUE(Drain(*b, platform::kIdlePeeksBeforeWait - 5).empty()) << round;
+    EXPECT_TRUE(Drain(*b, platform::kIdlePeeksForIdleStep - 5).empty()) << round;
     EXPECT_FALSE(b->PeekMessageDuringWork(m));
   }
-  EXPECT_EQ(Drain(*b, platform::kIdlePeeksBeforeWait + platform::kIdlePeeksBetweenSteps).size(), 1u);
+  EXPECT_EQ(Drain(*b, platform::kIdlePeeksForIdleStep + platform::kIdlePeeksBetweenSteps).size(), 1u);
 }
 
 TEST(HeadlessBackend, ScriptRunOutSendsOneCloseRequest) {
