@@ -69,4 +69,16 @@ inline void ResetMainScreenModules() {
   ui::ResetWorkReportState();
 }
 
+// Distinct drawing colours for the 32 palette entries, so that a wrong
+// colour number shows in a pixel test.
+inline void SetDistinctPaletteColors() {
+  uint8_t rgb[32 * 3];
+  for (int i = 0; i < 32; ++i) {
+    rgb[3 * i] = uint8_t(10 + 7 * i);
+    rgb[3 * i + 1] = uint8_t(200 - 5 * i);
+    rgb[3 * i + 2] = uint8_t(50 + 3 * i);
+  }
+  core::SetPaletteColors(rgb, 0, 32);
+}
+
 }  // namespace ui_test

@@ -25,14 +25,7 @@ class ProgressBar : public edit_test::EditFixture {
     ui::ResetProgressBarState();
     core::SideMenuRect = {1, core::SideColumnLeft, 51, core::ScreenMaxX, 400};
     core::ProgressEnabled = 1;
-    // Distinct drawing colours, so that a wrong colour number shows.
-    uint8_t rgb[32 * 3];
-    for (int i = 0; i < 32; ++i) {
-      rgb[3 * i] = uint8_t(10 + 7 * i);
-      rgb[3 * i + 1] = uint8_t(200 - 5 * i);
-      rgb[3 * i + 2] = uint8_t(50 + 3 * i);
-    }
-    core::SetPaletteColors(rgb, 0, 32);
+    ui_test::SetDistinctPaletteColors();
   }
   void TearDown() override {
     if (HasFailure()) platform::SaveSurfacePng(Screen(), std::string("progress_bar_failed_") + Name() + ".png");

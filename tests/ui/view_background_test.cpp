@@ -13,6 +13,7 @@
 #include "core/work_area.hpp"
 #include "platform/backend.hpp"
 #include "platform/images.hpp"
+#include "ui/headless_screen.hpp"
 #include "ui/path_drawing.hpp"
 #include "ui/view_transform.hpp"
 
@@ -38,14 +39,7 @@ class ViewBackground : public ::testing::Test {
     ui::ResetViewBackgroundState();
     core::AcquireScreenDC();
     core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
-    // Distinct drawing colours, so that a wrong colour number shows.
-    uint8_t rgb[32 * 3];
-    for (int i = 0; i < 32; ++i) {
-      rgb[3 * i] = uint8_t(10 + 7 * i);
-      rgb[3 * i + 1] = uint8_t(200 - 5 * i);
-      rgb[3 * i + 2] = uint8_t(50 + 3 * i);
-    }
-    core::SetPaletteColors(rgb, 0, 32);
+    ui_test::SetDistinctPaletteColors();
     core::ViewWindow = {1, 40, 40, 440, 240};
     Screen().px.assign(Screen().px.size(), kSentinel);
   }

@@ -44,14 +44,7 @@ class WorkReport : public edit_test::EditFixture {
     core::IoErrorCode = 0;
     core::SideMenuRect = {1, core::SideColumnLeft, 51, core::ScreenMaxX, 400};
     core::ProgressEnabled = 1;
-    // Distinct drawing colours: the bar's fill must not match the pattern.
-    uint8_t rgb[32 * 3];
-    for (int i = 0; i < 32; ++i) {
-      rgb[3 * i] = uint8_t(10 + 7 * i);
-      rgb[3 * i + 1] = uint8_t(200 - 5 * i);
-      rgb[3 * i + 2] = uint8_t(50 + 3 * i);
-    }
-    core::SetPaletteColors(rgb, 0, 32);
+    ui_test::SetDistinctPaletteColors();
     for (int16_t x = 440; x < 640; x += 6) {
       core::SetFillStyle(1, int16_t(x % 15 + 1));
       core::DrawFilledRect(x, 45, int16_t(x + 2), 75);
