@@ -427,6 +427,8 @@ bool RunPass(TLoopLocals& loop) {
   // The banner does not move in these modes: sleep until input arrives.
   if (core::PictureMode == 0 || core::PictureMode == 2) core::WaitForMessage();
   PollViewInput();
+  // The poll reads a close request as the right button: it is no click here.
+  if (core::CloseRequested) return false;
   if (core::RepaintFlag == 2) core::RepaintFlag = 0;
   HandleKey(loop);
   UntargetedButtons();

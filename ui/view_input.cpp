@@ -171,10 +171,20 @@ bool PlayedSound(int16_t id) { return core::PlaySoundById(id); }
 
 }  // namespace
 
+namespace {
+
+// A view change request or a close request of the window cancels the
+// loop as the right button does.
+void CancelOnRequest() {
+  if (core::RepaintFlag == 1 || core::CloseRequested) core::MouseButtonState = 4;
+}
+
+}  // namespace
+
 void PollViewInput() {
   int16_t x, y;
   core::ReadMousePosition(x, y);
-  if (core::RepaintFlag == 1) core::MouseButtonState = 4;
+  CancelOnRequest();
   ReadPollKey(x, y);
   ApplyWheelDelta();
   SetMouseWorldPoint(x, y);
@@ -188,7 +198,7 @@ void PollViewInput() {
 void PollScreenInput() {
   int16_t x, y;
   core::ReadMousePosition(x, y);
-  if (core::RepaintFlag == 1) core::MouseButtonState = 4;
+  CancelOnRequest();
   ReadPollKey(x, y);
   SetMouseWorldPoint(x, y);
   if (core::SnapGridShown == 1 && (core::CursorMode & 0x7F) != 4 && x < core::SideColumnLeft &&
@@ -326,7 +336,7 @@ void WaitMsOrInput(int32_t ms) {
   const uint32_t start = core::TickCountMs();
   for (;;) {
     core::RefreshMouseState();
-    if (core::KeyBufferCount > 0 || core::MouseButtons() != 0 || core::RepaintFlag == 1) break;
+    if (core::KeyBufferCount > 0 || core::MouseButtons() != 0 || core::RepaintFlag == 1 || core::CloseRequested) break;
     if (int64_t(uint32_t(core::TickCountMs() - start)) > ms) break;
     core::SleepMs(1);  // a wait, not a spin: the clock moves on between passes
   }

@@ -7,7 +7,10 @@
 // same without zoom, scrolling and read-out.
 //
 // Keys become button states, so that every loop handles mouse and keyboard
-// alike: Enter, "J", "O", "Y" a left click; Esc and "N" a right click.
+// alike: Enter, "J", "O", "Y" a left click; Esc and "N" a right click. A
+// close request of the window is a right click too, so that every loop
+// polling here ends as cancelled; the request stays pending for the exit
+// question at the next safe point.
 #include <cstdint>
 #include <string>
 
