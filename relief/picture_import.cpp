@@ -52,13 +52,13 @@ std::string PictureFolderSetting() {
 void StorePictureFolderSetting(const std::string& chosenName) {
   core::ShortString<255> folder{};
   core::ReadParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
-  folder.Set(core::PathComponent(chosenName, 'D'));
-  core::WriteParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
+  if (core::SetPathField(folder, core::PathComponent(chosenName, 'D'), "TRUV.PAR, Block 10"))
+    core::WriteParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
 }
 
 bool AskPictureFileName(std::string& name) {
   name.clear();
-  ui::RunFileDialog(PictureFolderSetting(), "", kKindPictures, 0, name);
+  ui::RunFileDialog(ui::UserFilesStartFolder(PictureFolderSetting()), "", kKindPictures, 0, name);
   core::RepaintFlag = 0;
   if (name.empty()) return false;
   StorePictureFolderSetting(name);
