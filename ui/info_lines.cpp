@@ -334,7 +334,7 @@ void EditLetterChoiceField(char& choice, const std::array<TLetterOption, 6>& opt
   while (exitCode == 0) {
     core::RefreshMouseState();
     // A close request cancels the choice as the right button does.
-    const int16_t b = core::CloseRequested ? int16_t(4) : core::MouseButtons();
+    const int16_t b = CloseRequestWaiting() ? int16_t(4) : core::MouseButtons();
     if (b != 0) {
       exitCode = b >= 4 ? 3 : (b == 1 ? 9 : 2);
     } else if (core::KeyBufferCount > 0) {

@@ -256,7 +256,7 @@ void WaitField(TForm& form, int n, bool yesNo, uint8_t& exitCode) {
       continue;
     }
     // A view change or a close request cancels, as in the poll.
-    if (core::RepaintFlag == 1 || core::CloseRequested) core::MouseButtonState = 4;
+    if (core::RepaintFlag == 1 || CloseRequestWaiting()) core::MouseButtonState = 4;
     const uint8_t buttons = core::MouseButtonState;
     if (buttons == 2) exitCode = 2;
     else if (buttons == 4 || buttons == 6) exitCode = kExitCancel;

@@ -428,7 +428,7 @@ bool RunPass(TLoopLocals& loop) {
   if (core::PictureMode == 0 || core::PictureMode == 2) core::WaitForMessage();
   PollViewInput();
   // The poll reads a close request as the right button: it is no click here.
-  if (core::CloseRequested) return false;
+  if (PollReadClose != 0) return false;
   if (core::RepaintFlag == 2) core::RepaintFlag = 0;
   HandleKey(loop);
   UntargetedButtons();
@@ -495,7 +495,7 @@ void RestoreCommandCursor() {
 void WaitButtonsUp() {
   do {
     PollScreenInput();
-  } while (core::MouseButtons() != 0);
+  } while (core::MouseButtons() != 0 && PollReadClose == 0);  // a close request is no button held
 }
 
 void ReleaseStartPointButton() {
