@@ -268,6 +268,7 @@ TEST_F(OptionsDialog, EveryValueFitsItsFieldInBothLanguages) {
 // page again: the tabbed window's body is never left empty. (Esc then
 // closes the dialog.)
 TEST_F(OptionsDialog, CancellingThePageKeepsTheBodyDrawn) {
+  Start("");  // the screen the form is laid out on
   ui::TFormFields fields;
   std::string title;
   const uint8_t count = ui::OptionsPageFields(ui::kScreenPage, fields, title);
