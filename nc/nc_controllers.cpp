@@ -60,15 +60,15 @@ void AskNcOutputFile(std::string& fileName, uint8_t maxLength, uint8_t controlle
   core::ReadParamBlock(kLastExportFolderBlock, &last, int(sizeof last));
   std::string extension;
   ControllerFileExtension(controller, extension);
-  ui::RunFileDialog(last.folder.Get(), extension, kFileKindOwnExtension, kSaveDialog, fileName);
+  ui::RunFileDialog(ui::UserFilesStartFolder(last.folder.Get()), extension, kFileKindOwnExtension, kSaveDialog, fileName);
   if (fileName.empty()) return;
   if (fileName.size() > maxLength) {
     core::ShowWarning(core::LanguageText(kMsgFileNameTooLong, -39));
     fileName.clear();
     return;
   }
-  last.folder.Set(core::FolderOfPath(fileName));
-  core::WriteParamBlock(kLastExportFolderBlock, &last, int(sizeof last));
+  if (core::SetPathField(last.folder, core::FolderOfPath(fileName), "TRUV.PAR, Block 11"))
+    core::WriteParamBlock(kLastExportFolderBlock, &last, int(sizeof last));
   core::TNcSettings s;
   core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
   s.NcOutputFile.Set(fileName);

@@ -46,6 +46,10 @@ constexpr int32_t kLeastPictureBytes = 50;
 constexpr int kGeneralBlock = 0, kGeneralBlockSize = 152, kWizardOpenedByte = 102;
 constexpr uint8_t kWizardOpenedBit = 4;
 constexpr const char* kWizardPicture = "_BildDat.gif";
+// The frame around a step number of the wizard's picture (86 x 111, its
+// numbers 5 pixels wide at x 20, 30, ..., 60, rows 98-105).
+constexpr int16_t kFirstStepNumberX = 17, kStepNumberPitch = 10, kStepNumberWidth = 10;
+constexpr int16_t kStepNumberTop = 95, kStepNumberBottom = 108;
 
 std::string PictureFile() { return core::FolderJoin(core::WorkFolder, kWizardPicture); }
 
@@ -237,7 +241,14 @@ void BuildWizardMenu(ui::TChoiceMenu& menu, bool lineCut) {
     menu.pictureKeys[i] = entries[i].second;
   }
   for (size_t i = 5; i < 9; ++i) menu.attributes[i] = kStyleNavigation;
-  if (WizardStep >= 0 && WizardStep <= kLastStep) menu.attributes[size_t(WizardStep)] = kStyleCurrent;
+  menu.pictureMark = {};
+  if (WizardStep >= 0 && WizardStep <= kLastStep) {
+    menu.attributes[size_t(WizardStep)] = kStyleCurrent;
+    // The picture's step numbers "1 2 3 4 5" stand 10 pixels apart: the
+    // current one framed.
+    const int16_t left = int16_t(kFirstStepNumberX + kStepNumberPitch * WizardStep);
+    menu.pictureMark = {1, left, kStepNumberTop, int16_t(left + kStepNumberWidth), kStepNumberBottom};
+  }
 }
 
 uint16_t PhotoEngravingWizard(uint16_t previewKind, uint16_t previewPalette) {

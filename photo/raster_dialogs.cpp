@@ -70,18 +70,24 @@ std::string Labelled(int16_t n, int16_t length, const std::string& literal, cons
 
 // ---- The info window --------------------------------------------------------------
 
+constexpr int16_t kInfoWidth = 280, kInfoHeight = 207;
+constexpr int16_t kMenuRowHeight = 21, kMenuFont = 2;
+
 struct TInfoLines {
   int16_t help1, help2, help3, help4;  // text numbers, 0 none
   bool showTotal;
 };
 
-void OpenRasterInfoWindow(ui::TScreenWindow& w, const std::string& caption) {
+// The panel stands at the top of the view, below the toolbar, with its
+// right edge left of the dialog's menu (rightEdge), so that it covers
+// neither.
+void OpenRasterInfoWindow(ui::TScreenWindow& w, const std::string& caption, int16_t rightEdge) {
   w = ui::TScreenWindow{};
-  w.left = int16_t(core::ScreenMaxX - 280);
-  w.top = 0;
-  w.right = int16_t(w.left + 280);
+  w.right = int16_t(std::clamp<int>(rightEdge, kInfoWidth, core::ScreenMaxX));
+  w.left = int16_t(w.right - kInfoWidth);
+  w.top = core::ViewWindow.top;
   w.lines = 13;
-  w.bottom = 207;
+  w.bottom = int16_t(w.top + kInfoHeight);
   ui::OpenWindow(w);
   ui::DrawStandardPanel(w.left, w.top, w.right, w.bottom, caption);
 }
@@ -165,6 +171,7 @@ class TRasterDialogRun {
   float width_ = 0.0f, height_ = 0.0f;
   bool picture_ = false;
   ui::TScreenWindow info_;
+  int16_t menuLeft_ = core::ScreenMaxX;  // the menu's left edge, less a gap
 };
 
 void TRasterDialogRun::BuildMenu(ui::TChoiceMenu& menu) const {
@@ -209,7 +216,7 @@ void TRasterDialogRun::BuildMenu(ui::TChoiceMenu& menu) const {
 float TRasterDialogRun::Stepped(const TInfoLines* lines, const std::string& caption, float value, float low,
                                 float high, float step) {
   if (lines != nullptr) {
-    OpenRasterInfoWindow(info_, Caption());
+    OpenRasterInfoWindow(info_, Caption(), menuLeft_);
     ShowInfo(*lines);
   }
   uint8_t exitCode = 0;
@@ -288,11 +295,12 @@ uint8_t TRasterDialogRun::Run() {
   const int16_t ok = dither_ ? 12 : 8;
   const TInfoLines panel = dither_ ? TInfoLines{3510, 3511, 3512, 3513, false} : TInfoLines{3489, 3490, 3491, 3492, true};
   for (;;) {
-    OpenRasterInfoWindow(info_, Caption());
-    ShowInfo(panel);
     BuildMenu(menu);
+    menuLeft_ = int16_t(ui::LayoutChoiceMenu(menu, kMenuRowHeight, kMenuFont, 0).left - 2);
+    OpenRasterInfoWindow(info_, Caption(), menuLeft_);
+    ShowInfo(panel);
     menu.selection = 1;
-    ui::RunChoiceMenuStyled(menu, 21, -1, 2, 0);
+    ui::RunChoiceMenuStyled(menu, kMenuRowHeight, -1, kMenuFont, 0);
     ui::CloseWindow(info_);
     const int16_t chosen = menu.selection;
     if (chosen == 0) return kExitCancelled;

@@ -54,12 +54,14 @@ std::string PictureFolderSetting() {
 void StorePictureFolderSetting(const std::string& chosenName) {
   core::ShortString<255> folder{};
   core::ReadParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
-  folder.Set(core::PathComponent(chosenName, 'D'));
-  core::WriteParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
+  if (core::SetPathField(folder, core::PathComponent(chosenName, 'D'), "TRUV.PAR, Block 10"))
+    core::WriteParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
 }
 
 bool AskPictureFileName(std::string& name) {
-  const std::string start = name.empty() ? PictureFolderSetting() : name;
+  // A name given (the last picture of "Picture to NC") is where the dialog
+  // starts; otherwise the folder of the user's pictures.
+  const std::string start = name.empty() ? ui::UserFilesStartFolder(PictureFolderSetting()) : name;
   name.clear();
   ui::RunFileDialog(start, "", kKindPictures, 0, name);
   core::RepaintFlag = 0;

@@ -73,7 +73,7 @@ bool InitBmp8Header(platform::Image& image, int32_t width, int32_t height, float
 
 bool AskBmpFileName(std::string& name, uint8_t mode) {
   name.clear();
-  ui::RunFileDialog(PictureFolderSetting(), ".BMP", kKindAnyExtension, mode, name);
+  ui::RunFileDialog(ui::UserFilesStartFolder(PictureFolderSetting()), ".BMP", kKindAnyExtension, mode, name);
   if (name.empty()) return false;
   StorePictureFolderSetting(name);
   return true;

@@ -28,6 +28,7 @@ constexpr int16_t kDragStrip = 1;    // options bit: dragged by the caption stri
 constexpr int16_t kSolidFill = 1;
 constexpr int16_t kAlignLeft = 0, kAlignRight = 2, kAlignTop = 2;
 constexpr uint8_t kArrowCursorFlagged = 132;
+constexpr uint32_t kMarkRgb = 0xD01010;  // the picture mark's red
 constexpr uint8_t kMiddle = 1, kLeft = 2, kRight = 4;
 
 // A colour of the attribute table: a colour number or an RGB value.
@@ -173,6 +174,10 @@ TChoiceMenuLayout Layout(TChoiceMenu& menu, int16_t rowHeight, int16_t fontCode,
     l.entryRects[size_t(i)] = {1, ex1, ey, ex2, int16_t(ey + rowHeight)};
   }
   l.closeRect = {1, int16_t(right - 26), int16_t(top + 4), int16_t(right - 3), int16_t(top + 26)};
+  if (PictureShown(menu)) {
+    const int16_t px = int16_t(left + 6), py = int16_t(top + (titled ? 30 : 6));
+    l.picture = {1, px, py, int16_t(px + menu.pictureWidth), int16_t(py + menu.pictureHeight)};
+  }
   return l;
 }
 
@@ -207,6 +212,16 @@ void DrawSidePicture(const TChoiceMenu& m, int16_t x, int16_t y) {
   } else {
     core::DrawBitmapResource(x, y, m.pictureWidth, m.pictureHeight, name, platform::kSrcCopy);
   }
+}
+
+// Two pixels of red frame inside the mark's rectangle of the picture.
+void DrawPictureMark(const core::TScreenRect& mark, const core::TScreenRect& picture) {
+  if (mark.shown == 0) return;
+  core::SetCopyMode();
+  core::SetDrawColorRGB(kMarkRgb);
+  for (int16_t d = 0; d < 2; ++d)
+    core::DrawRectOutline(int16_t(picture.left + mark.left + d), int16_t(picture.top + mark.top + d),
+                          int16_t(picture.left + mark.right - d), int16_t(picture.top + mark.bottom - d));
 }
 
 // "Label:value" shows the label at the left and the value at the right edge;
@@ -251,8 +266,11 @@ void DrawSideArea(const MenuRun& r) {
   const int16_t textTop = TextTop(r);
   core::SetCopyMode();
   if (l.sideWidth > 0) DrawEtchedVLine(int16_t(l.left + l.sideWidth - 2), int16_t(textTop - 4), int16_t(l.bottom - 4));
-  const bool picture = PictureShown(r.menu);
-  if (picture) DrawSidePicture(r.menu, int16_t(l.left + 6), int16_t(textTop - 2));
+  const bool picture = l.picture.shown != 0;
+  if (picture) {
+    DrawSidePicture(r.menu, l.picture.left, l.picture.top);
+    DrawPictureMark(r.menu.pictureMark, l.picture);
+  }
   if (r.menu.noteLines == nullptr) return;
   core::SetDrawColor(kBlack);
   const int16_t y0 = int16_t(textTop + 2 + (picture ? r.menu.pictureHeight : 0));

@@ -46,6 +46,9 @@ struct TChoiceMenu {
   int16_t panelStyle = 8;      // DrawPanel style 0..12
   std::string pictureName;     // picture file (".JPG", ".GIF", ".BMP", ".VPX") or bitmap keyword
   int16_t pictureWidth = 0, pictureHeight = 0;  // shown when both > 0 and the name is set
+  // A red frame over the picture, in the picture's pixels (shown 0: none):
+  // marks a part of it, as the wizard marks the number of its current step.
+  core::TScreenRect pictureMark{};
   const TChoiceNoteLines* noteLines = nullptr;  // shown below the picture
 };
 
@@ -55,6 +58,7 @@ struct TChoiceMenuLayout {
   int16_t count = 1;        // rows shown: up to the last entry with a text
   int16_t cells = 0;        // width of the entry column in character cells
   int16_t sideWidth = 0, sideHeight = 0;  // picture and note area at the left; 0 wide: none
+  core::TScreenRect picture{};  // where the picture is drawn (shown 0: no picture)
   bool iconColumn = false;  // some entry has a picture key
   std::array<core::TScreenRect, kChoiceEntries> entryRects{};  // entry i at [i - 1], i <= count
   core::TScreenRect closeRect{};  // the close picture (with a title)

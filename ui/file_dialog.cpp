@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
@@ -227,6 +231,40 @@ void CheckFileDialogResult(std::string& fileName, const std::string& allowed) {
     if (e == ext || (e.size() > 1 && e[1] == '*') || e == ".???") return;
   core::ShowWarning(core::LanguageText(kTextNotAllowed, -29));
   fileName.clear();
+}
+
+// ---- Start folders --------------------------------------------------------------------
+namespace {
+
+std::string SlashEnded(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// The folder as it exists on disk, or "" when it does not.
+std::string ExistingFolder(const std::string& folder) {
+  if (folder.empty() || !platform::FolderExists(folder)) return {};
+  return SlashEnded(platform::ResolveExistingPath(platform::FullPath(folder)));
+}
+
+}  // namespace
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    const passwd* entry = ::getpwuid(::getuid());
+    home = entry != nullptr ? entry->pw_dir : nullptr;
+  }
+  const std::string found = home != nullptr ? ExistingFolder(home) : std::string();
+  return found.empty() ? SlashEnded(platform::CurrentFolder()) : found;
+}
+
+std::string UserFilesStartFolder(const std::string& lastUsed) {
+  const std::string folder = ExistingFolder(lastUsed);
+  if (folder.empty()) return HomeFolder();
+  for (const std::string& own : {core::WorkFolder, core::ProgramFolder})
+    if (!own.empty() && folder == ExistingFolder(own)) return HomeFolder();
+  return folder;
 }
 
 // ---- The front end ------------------------------------------------------------------

@@ -71,6 +71,15 @@ extern TFileDialogParams* CurrentFileDialogParams;
 void RunFileDialog(const std::string& defaultName, const std::string& extension, uint8_t kind, uint8_t mode,
                    std::string& fileName);
 void FileDialogFilter(const std::string& extension, uint8_t kind, std::string& filter, std::string& allowed);
+// The folder a dialog for the user's own files (pictures to import, NC
+// programs to write) starts in: lastUsed, the folder that kind was last
+// taken from, while it exists; the user's home folder the first time (an
+// empty lastUsed, or the program's own folders, which the factory settings
+// name and which hold the program's work and text files, not the user's).
+// Ends in "/".
+std::string UserFilesStartFolder(const std::string& lastUsed);
+// The user's home folder ($HOME, else the password entry), ending in "/".
+std::string HomeFolder();
 // Whether the preview check box is offered for kind, extension and mode.
 bool FilePreviewsOffered(const std::string& extension, uint8_t kind, uint8_t mode);
 // Empties the name (after warning 1091) when its extension, compared without

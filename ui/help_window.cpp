@@ -1,6 +1,7 @@
 #include "ui/help_window.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/base_drawing.hpp"
 #include "core/crosshair.hpp"
@@ -319,12 +320,67 @@ void SetUpPaintDC() {
   core::SetDrawMode(13, kBlack);
 }
 
+namespace {
+
+constexpr int32_t kLogoWidth = 97, kLogoHeight = 60, kLogoInset = 15, kLogoGap = 8;
+
+// Where a line of the text lies as PaintHelpWindowText draws it: its rows
+// and how far right it reaches.
+struct TLineExtent {
+  int32_t top, bottom, right;
+};
+
+std::vector<TLineExtent> LineExtents(const THelpWindowData& d) {
+  std::vector<TLineExtent> extents;
+  int32_t y = d.textY;
+  for (int32_t i = 0; i < d.lineCount && y < 32767; ++i) {
+    const std::string& line = d.lines[size_t(i)];
+    int32_t rows = 1, width = 0;
+    switch (Marker(line)) {
+      case '|':
+      case '!': width = core::LabelTextWidth(line.substr(1)); break;
+      case '%': width = core::CurrentFontTextWidth(line.substr(1)); break;
+      case '&': {
+        const THelpPicture p = ParseHelpPictureLine(line);
+        rows = std::max<int32_t>(p.rows, 1), width = p.width;
+        break;
+      }
+      default: width = core::LabelTextWidth(line); break;
+    }
+    if (width > 0) extents.push_back({y, y + kHelpRowPitch * rows, d.textX + width});
+    y += kHelpRowPitch * rows;
+  }
+  return extents;
+}
+
+// The watermark stands at the right, as low as it can without touching a
+// line of the text; where every place would, it is left out.
+void DrawHelpWatermark(const THelpWindowData& d, int16_t textBottom) {
+  const int32_t width = d.right - d.left;
+  const int32_t logoLeft = width - kLogoWidth - kLogoInset;
+  if (logoLeft <= 0) return;
+  const std::vector<TLineExtent> lines = LineExtents(d);
+  for (int32_t top = textBottom - kLogoHeight - kLogoInset; top >= 0; top -= kHelpRowPitch) {
+    const int32_t bottom = top + kLogoHeight;
+    const bool clear = std::none_of(lines.begin(), lines.end(), [&](const TLineExtent& e) {
+      return e.bottom > top && e.top < bottom && e.right + kLogoGap > logoLeft;
+    });
+    if (!clear) continue;
+    // The logo's corner lies kLogoInset inside the rectangle's bottom right.
+    const int32_t y2 = bottom + kLogoInset;
+    DrawPanelLogo(0, int16_t(y2 - 4 * kLogoHeight), int16_t(width), int16_t(y2), 3.0f);
+    return;
+  }
+}
+
+}  // namespace
+
 void PaintHelpWindowText() {
   if (!HelpWindowData) return;
   const THelpWindowData& d = *HelpWindowData;
   const int16_t textBottom = int16_t(std::min<int32_t>(kHelpRowPitch * (d.rowCount + 2) - 1, 32767));
   core::FillBar(0, 0, int16_t(d.right - d.left), textBottom, kHelpYellow);
-  DrawPanelLogo(d.left, d.top, d.right, int16_t(d.top + textBottom), 3.0f);
+  DrawHelpWatermark(d, textBottom);
   core::SetTextAlignment(0, 2);
   int32_t y = d.textY;
   for (int32_t i = 0; i < d.lineCount && y < 32767; ++i) {

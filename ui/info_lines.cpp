@@ -11,6 +11,7 @@
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
+#include "core/main_window.hpp"
 #include "core/program_entry.hpp"
 #include "core/string_helpers.hpp"
 #include "core/tool_record.hpp"
@@ -334,7 +335,8 @@ void EditLetterChoiceField(char& choice, const std::array<TLetterOption, 6>& opt
   exitCode = 0;
   while (exitCode == 0) {
     core::RefreshMouseState();
-    const int16_t b = core::MouseButtons();
+    // A close request cancels the choice as the right button does.
+    const int16_t b = CloseRequestWaiting() ? int16_t(4) : core::MouseButtons();
     if (b != 0) {
       exitCode = b >= 4 ? 3 : (b == 1 ? 9 : 2);
     } else if (core::KeyBufferCount > 0) {

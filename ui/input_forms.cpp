@@ -32,6 +32,7 @@ TPickLayerHook PickLayerHook = nullptr;
 TDrawToolProfileHook DrawToolProfileHook = nullptr;
 TLayerColorHook LayerColorHook = nullptr;
 TLayerColorHook LayerLabelColorHook = nullptr;
+uint8_t LastFormExitCode = 0;
 
 namespace {
 
@@ -39,7 +40,7 @@ constexpr int16_t kWhite = 261;
 constexpr int16_t kBlack = 274;
 constexpr uint32_t kPictureAreaRgb = 0xC0C0C8;  // RGB (192, 192, 200)
 constexpr int kResultRecord = kFormRecords - 1;
-constexpr int kMaxValueWidth = 16;
+constexpr int kMaxValueWidth = kFormMaxValueWidth;
 constexpr int kMaxLabelLength = 39;
 constexpr uint8_t kExitCancel = 3;
 constexpr uint8_t kExitOk = 8;
@@ -254,7 +255,8 @@ void WaitField(TForm& form, int n, bool yesNo, uint8_t& exitCode) {
       HandleWaitKey(form, n, yesNo, exitCode);
       continue;
     }
-    if (core::RepaintFlag == 1) core::MouseButtonState = 4;  // a view change cancels, as in the poll
+    // A view change or a close request cancels, as in the poll.
+    if (core::RepaintFlag == 1 || CloseRequestWaiting()) core::MouseButtonState = 4;
     const uint8_t buttons = core::MouseButtonState;
     if (buttons == 2) exitCode = 2;
     else if (buttons == 4 || buttons == 6) exitCode = kExitCancel;
@@ -458,6 +460,7 @@ void FinishRecords(TForm& form, int current, uint8_t exitCode) {
   const bool changed = RestoreOrCompare(form, cancelled);
   TFormField& result = fields[kResultRecord];
   result.decimals = exitCode;
+  LastFormExitCode = exitCode;
   result.minimum = float(current);
   result.width = changed ? 1 : 0;
 }
@@ -496,6 +499,56 @@ void InputFormDialog(const std::string& title, TFormFields& fields, uint8_t coun
   core::RepaintFlag = repaint;
   FinishRecords(form, current, exitCode);
   if (!form.clickOutsideEnds) WaitMouseRelease();
+}
+
+// Every text a field's value column may show.
+std::vector<std::string> ShownValueTexts(TFormField& f, int16_t width) {
+  std::vector<std::string> texts;
+  if (IsNumberType(f.type)) {
+    const float kept = f.value;
+    for (const float v : {kept, f.minimum, f.maximum}) {
+      f.value = v;
+      texts.push_back(FieldText(f, width));
+    }
+    f.value = kept;
+  } else if (IsYesNoType(f.type)) {
+    texts = {YesNoValueText(1.0f), YesNoValueText(0.0f)};
+  } else if (f.type == 'A' && f.list != nullptr) {
+    for (const auto& e : f.list->entries)
+      if (e.length > 0) texts.push_back(e.Get());
+  } else {
+    texts.push_back(FieldText(f, width));
+  }
+  return texts;
+}
+
+TFormLayoutView FormLayoutView(TFormFields& fields, uint8_t count, const std::string& title) {
+  TForm form;
+  form.fields = &fields;
+  form.count = std::min<int>(count & kFormCountMask, kFormMaxFields);
+  form.placement = 0;
+  form.title = title;
+  while (!form.title.empty() && form.title.back() == ' ') form.title.pop_back();
+  MeasureForm(form);
+  PlaceForm(form);
+  const TScreenWindow& w = form.window;
+  TFormLayoutView view;
+  view.left = w.left, view.top = w.top, view.right = w.right, view.bottom = w.bottom;
+  // Where DrawOkCancelFrame puts the cancel picture.
+  view.cancel = {1, int16_t(w.right - 26), int16_t(w.top + 4), int16_t(w.right - 6), int16_t(w.top + 24)};
+  for (int n = 1; n <= form.count; ++n) {
+    TFormField& f = form.Field(n);
+    TFormValueRoom r;
+    r.label = f.label;
+    r.texts = ShownValueTexts(f, form.FieldWidth(n));
+    r.textLeft = 8 * form.FieldColumn(n);
+    r.boxLeft = 8 * form.ValueColumn();
+    r.boxInnerRight = w.right - 7;  // the box ends 6 pixels inside the window, its frame included
+    r.boxTop = 16 * form.FieldRow(n) + 2;
+    r.labelRight = 8 * (form.LabelColumn() + int(f.label.size())) - 1;
+    view.fields.push_back(std::move(r));
+  }
+  return view;
 }
 
 void RunInputFormWithPicture(const std::string& title, TFormFields& fields, uint8_t count,
@@ -585,6 +638,7 @@ void ResetInputFormsState() {
   DrawToolProfileHook = nullptr;
   LayerColorHook = nullptr;
   LayerLabelColorHook = nullptr;
+  LastFormExitCode = 0;
 }
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include "ui/buttons.hpp"
 
 namespace ui {
@@ -17,6 +18,7 @@ inline constexpr int kFormRecords = 20;
 inline constexpr int kFormMaxFields = 19;
 inline constexpr uint8_t kFormCountMask = 0x3F;    // bits 0-5: number of fields
 inline constexpr uint8_t kFormClickOutside = 0x80;  // a left click outside ends the form
+inline constexpr int kFormMaxValueWidth = 16;       // characters of the widest value field
 
 // One field of a form. Types: 'S' number, 'I' integer, 'L' layer, 'W' tool,
 // 'T' text, 'B' yes/no, 'D' yes/no that ends the form on yes, 'A' choice
@@ -54,6 +56,10 @@ using TLayerColorHook = uint32_t (*)(int16_t layer);
 extern TLayerColorHook LayerColorHook;
 extern TLayerColorHook LayerLabelColorHook;
 
+// The exit code of the form that ended last (as record 20 gets it): for
+// callers whose form runs behind a page of their own.
+extern uint8_t LastFormExitCode;
+
 // No picture, placement 5.
 void RunInputForm(const std::string& title, TFormFields& fields, uint8_t count);
 void RunPicturedInputForm(const std::string& title, TFormFields& fields, uint8_t count, const std::string& picture,
@@ -75,6 +81,24 @@ void InputFormDialog(const std::string& title, TFormFields& fields, uint8_t coun
 // name as a bitmap resource. The extension is compared case-sensitively.
 void DrawPictureByName(const std::string& name, int16_t x, int16_t y, int16_t width, int16_t height,
                        int16_t transparent);
+
+// The room a form gives its values, for checks of its layout: for each
+// field the texts its value column can show (every entry of a choice list,
+// both yes/no words, a number at its value, minimum and maximum), where they
+// start and the last pixel inside the field's box; the label's end, where
+// the box starts and its top row. Screen pixels of the form as it would
+// open now (placement 0), with its window and its cancel button.
+struct TFormValueRoom {
+  std::string label;
+  std::vector<std::string> texts;
+  int textLeft = 0, boxLeft = 0, boxInnerRight = 0, boxTop = 0, labelRight = 0;
+};
+struct TFormLayoutView {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  TButtonRect cancel{};
+  std::vector<TFormValueRoom> fields;
+};
+TFormLayoutView FormLayoutView(TFormFields& fields, uint8_t count, const std::string& title);
 
 void ResetInputFormsState();  // clears the hooks
 

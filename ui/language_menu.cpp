@@ -1,11 +1,13 @@
 #include "ui/language_menu.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/input_polling.hpp"
 #include "core/language_switch.hpp"
 #include "core/language_texts.hpp"
+#include "core/work_area.hpp"
 #include "ui/choice_menu.hpp"
 #include "ui/help_topics.hpp"
 
@@ -21,6 +23,12 @@ constexpr int16_t kVariantHelpTopic = 7913;
 bool OpensTheMenu(const std::string& code) { return code != "E1" && code != "Pt" && code != "ES"; }
 
 }  // namespace
+
+std::string SessionLanguageFlag() {
+  for (const core::TLanguageCode& l : core::LanguageCodes)
+    if (l.languageNumber == core::LanguageIndex) return l.pictureKey;
+  return core::LanguageCodes[0].pictureKey;
+}
 
 void LanguageMenu() {
   std::vector<const core::TLanguageCode*> offered;
@@ -76,7 +84,9 @@ void MenuVariantMenu() {
   menu.noteLines = &notes;
   for (size_t i = 0; i < offered.size(); ++i) {
     menu.entries[i] = core::LanguageText(offered[i]->textNumber, -29).substr(0, 40);
-    menu.pictureKeys[i] = offered[i]->pictureKey;
+    // The base variant is the menus of the language spoken now.
+    menu.pictureKeys[i] = offered[i]->underscoreCode == std::string_view("DE") ? SessionLanguageFlag()
+                                                                                : offered[i]->pictureKey;
   }
   menu.entries[offered.size()] = core::LanguageText(kTextHelp, -29);
   menu.pictureKeys[offered.size()] = "HILFE_W";

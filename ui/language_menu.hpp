@@ -1,7 +1,13 @@
 #pragma once
 // The choice menus of the language switch: the languages whose files are
 // present, and the menu variants for kinds of job.
+#include <string>
+
 namespace ui {
+
+// The picture key of the flag of the language the program speaks now (its
+// language number), the German flag for an unknown number.
+std::string SessionLanguageFlag();
 
 // Shows the languages that have files; switches to the chosen one. Nothing
 // is shown when none has.

@@ -260,7 +260,8 @@ void EditField(int16_t column, int16_t row, int16_t width, uint8_t mode, std::st
   Redraw(f);
   while (exitCode == 0) {
     core::RefreshMouseState();
-    const int16_t b = core::MouseButtons();
+    // A close request cancels the edit as the right button does.
+    const int16_t b = CloseRequestWaiting() ? int16_t(4) : core::MouseButtons();
     if (b != 0) {
       exitCode = uint8_t(b >= 4 ? 3 : (b == 1 ? 9 : b));
     } else if (core::KeyBufferCount > 0) {
@@ -318,12 +319,12 @@ void InfoCaret() {
 }
 
 // Waits for a button or a key, blinking the caret; a view change request
-// counts as a right click.
+// or a close request counts as a right click.
 void WaitInfoInput() {
   core::HideCrosshair();
   for (;;) {
     core::RefreshMouseState();
-    if (core::RepaintFlag == 1) core::MouseButtonState = 4;
+    if (core::RepaintFlag == 1 || CloseRequestWaiting()) core::MouseButtonState = 4;
     if (core::MouseButtons() != 0 || core::KeyBufferCount > 0) return;
     if (HundredthsElapsed(CaretBlinkClock, CaretShown != 0 ? 50 : 15)) {
       CaretShown = uint8_t(CaretShown == 0);
@@ -559,7 +560,7 @@ bool PickSecondCornerByDrag(core::TBox2D& r, PointSnap snap) {
   do {
     PollViewInput();
     FollowMouse(r, snap);
-  } while (core::MouseButtons() != 0);
+  } while (core::MouseButtons() != 0 && PollReadClose == 0);  // a close request is no button held
   XorRect(r);
   return true;
 }

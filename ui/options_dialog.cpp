@@ -12,7 +12,9 @@
 #include "core/checked_files.hpp"
 #include "core/crosshair.hpp"
 #include "core/display_options.hpp"
+#include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
+#include "core/main_window.hpp"
 #include "core/param_records.hpp"
 #include "core/param_store.hpp"
 #include "core/path_files.hpp"
@@ -39,11 +41,19 @@ constexpr int kGeneralSize = 152;
 constexpr int kProgramBlock = 71;
 constexpr int kProgramSize = 6;
 constexpr uint8_t kExitCancel = 3;
+constexpr uint8_t kLeftButton = 2;
 constexpr int kResult = kFormRecords - 1;
 constexpr int16_t kOptionsTitle = 287;
+// Each page's form is titled as its tab.
+constexpr int16_t kScreenTitle = 816, kDrawingTitle = 1086, kProgramTitle = 625, kTextTitle = 339;
+constexpr uint8_t kScreenFields = 14, kDrawingFields = 8, kProgramFields = 11, kTextFields = 10, kQuickFields = 5;
 constexpr uint16_t kLayersRefusedText = 626;
 constexpr float kMinSnapStep = 0.0001f;
 constexpr int16_t kMinLayers = 16, kMaxLayers = 51;
+constexpr size_t kValueWidthMax = kFormMaxValueWidth;
+// The seven screen colour schemes: white, white with the grid, light grey,
+// black, and the first three with the view's background in their colour.
+constexpr int16_t kSchemeNames = 4820;
 
 // Block 0 and block 71 as bytes: few of their fields have a record of their own.
 using TGeneralBlock = std::array<uint8_t, kGeneralSize>;
@@ -82,14 +92,19 @@ void WriteGeneral(const TGeneralBlock& b) { core::WriteParamBlock(kGeneralBlock,
 
 std::string Label(int16_t n) { return core::LanguageText(n, -39); }
 
+// Characters of a value as a number field writes it.
+size_t NumberLength(float v, uint8_t decimals) { return FloatText(1, decimals, v).size(); }
+
+// A number field wide enough for every value of its range (8 at least).
 void Number(TFormField& f, int16_t text, float value, float lo, float hi, uint8_t decimals) {
   f.label = Label(text);
   f.type = 'S';
   f.value = value;
   f.minimum = lo;
   f.maximum = hi;
-  f.width = 8;
   f.decimals = decimals;
+  const size_t longest = std::max(NumberLength(lo, decimals), NumberLength(hi, decimals));
+  f.width = uint8_t(std::clamp<size_t>(longest, 8, kValueWidthMax));
 }
 
 void Whole(TFormField& f, int16_t text, int value, int lo, int hi) {
@@ -105,20 +120,26 @@ void YesNo(TFormField& f, int16_t text, bool on) {
   f.maximum = 1.0f;
 }
 
-// A choice list; entries are the program's own words or text numbers.
+// A choice list; entries are the program's own words or text numbers. The
+// field is as wide as its longest entry (10 at least), so that no entry is
+// cut in the field or in its list.
 void Choice(TFormField& f, int16_t text, int value, std::initializer_list<std::string> entries) {
   f.label = Label(text);
   f.type = 'A';
   f.list = NewDropDownList();
   int k = 0;
-  for (const std::string& e : entries) f.list->entries[k++].Set(e);
+  size_t longest = 10;
+  for (const std::string& e : entries) {
+    f.list->entries[k++].Set(e);
+    longest = std::max(longest, e.size());
+  }
   f.minimum = 1.0f;
   f.maximum = float(k);
   f.value = float(std::clamp(value, 1, k));
-  f.width = 10;
+  f.width = uint8_t(std::min(longest, kValueWidthMax));
 }
 
-std::string Entry(int16_t n) { return core::LanguageText(n, -10); }
+std::string Entry(int16_t n) { return core::LanguageText(n, -int16_t(kValueWidthMax)); }
 
 bool Yes(const TFormField& f) { return f.value > 0.5f; }
 int WholeOf(const TFormField& f) { return int(std::lround(f.value)); }
@@ -145,7 +166,8 @@ void BuildScreenFields(TFormFields& f, const core::TWorkAreaParams& w, const TGe
   Whole(f[0], 201, w.ArcResolution, 3, 80);
   Whole(f[1], 202, w.CurveResolution, 2, 80);
   Choice(f[2], 288, w.ColorScheme,
-         {"   White", "White-Ln", "   LGray", "   Black", " White t", "Whi-Ln t", " LGray t"});
+         {Entry(kSchemeNames), Entry(kSchemeNames + 1), Entry(kSchemeNames + 2), Entry(kSchemeNames + 3),
+          Entry(kSchemeNames + 4), Entry(kSchemeNames + 5), Entry(kSchemeNames + 6)});
   Number(f[3], 586, snapX, 0, 100, 3);
   Number(f[4], 587, snapY, 0, 100, 3);
   Number(f[5], 438, radius, 0, 99.99f, 3);
@@ -198,6 +220,19 @@ bool TakeOverScreen(const TFormFields& f, core::TWorkAreaParams& w, TGeneralBloc
   return changed;
 }
 
+// ---- Drawing page ------------------------------------------------------------------
+
+void BuildDrawingFields(TFormFields& f, const core::TWorkAreaParams& w, const TGeneralBlock& g) {
+  YesNo(f[0], 1084, Bit(g[99], 3));
+  YesNo(f[1], 1099, Bit(g[100], 2));
+  YesNo(f[2], 1100, Bit(g[100], 3));
+  YesNo(f[3], 1853, Bit(g[100], 4));
+  YesNo(f[4], 2329, Bit(g[99], 2));
+  Number(f[5], 2884, float(Get<int32_t>(g.data(), 95)), 1000.0f, 2147483648.0f, 0);
+  Choice(f[6], 3136, w.PointMarkerMode + 1, {Entry(269), Entry(3137), Entry(3138)});
+  Choice(f[7], 3212, w.PictureMode + 1, {Entry(3884), Entry(3885), Entry(3886)});
+}
+
 // ---- Program page ------------------------------------------------------------------
 
 void BuildProgramFields(TFormFields& f, const core::TWorkAreaParams& w, const TGeneralBlock& g,
@@ -241,6 +276,17 @@ void TakeOverProgram(const TFormFields& f, core::TWorkAreaParams& w, TGeneralBlo
   core::HoverAreaMode = w.MenuStyle;
 }
 
+// ---- Quick options ----------------------------------------------------------------------
+
+void BuildQuickFields(TFormFields& f, const core::TWorkAreaParams& w, const TGeneralBlock& g) {
+  const int16_t whole = w.WholeNumberOption;
+  YesNo(f[0], 2577, w.RulersShown != 0);
+  Whole(f[1], 3112, std::clamp<int16_t>(whole, 0, 100), 0, 100);
+  Number(f[2], 314, Get<float>(g.data(), 27), 0, 1, 3);
+  YesNo(f[3], 2886, w.NoExitQuestion == 1);
+  Choice(f[4], 3212, w.PictureMode + 1, {Entry(3884), Entry(3885), Entry(3886)});
+}
+
 // ---- Text-line page ------------------------------------------------------------------
 
 void BuildTextFields(TFormFields& f, const core::TTextLinesHead& h) {
@@ -271,6 +317,35 @@ void TakeOverText(const TFormFields& f, core::TTextLinesHead& h) {
 
 // ---- The dialog ------------------------------------------------------------------------
 
+// How a page's form ended decides what follows it. A click outside the
+// form on a tab or the panel's close box goes on to the panel, as does the
+// right button (which cancels the panel); Esc and a close request close the
+// dialog; anything else (the form's own OK or cancel button, Enter through
+// its last field) shows the page again, so that the panel's body is never
+// left empty.
+enum class AfterPage { ToPanel, Again, Close };
+
+// The pointer of the last mouse message (the form read it last) in the rectangle.
+bool PointerIn(const TButtonRect& r) {
+  const int x = core::MouseMessageX, y = core::MouseMessageY;
+  return r.right > r.left && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+AfterPage WhatFollowsThePage() {
+  if (core::RepaintFlag > 2) return AfterPage::ToPanel;
+  if (core::CloseRequested) return AfterPage::Close;
+  const uint8_t buttons = core::MouseButtonState;
+  if (buttons == kLeftButton) {
+    for (int k = 0; k < kTabPanelTabs; ++k)
+      if (PointerIn(TabRect(k))) return AfterPage::ToPanel;
+    if (PointerIn(TabPanelCancelButton())) return AfterPage::ToPanel;
+    WaitMouseRelease();
+    return AfterPage::Again;
+  }
+  if (buttons != 0) return AfterPage::ToPanel;
+  return LastFormExitCode == kExitCancel ? AfterPage::Close : AfterPage::Again;
+}
+
 void RunOptionsPage(uint8_t page, uint8_t& crosshairBefore, uint8_t& crosshairAfter, bool& changed) {
   constexpr uint8_t kFlags = kFormClickOutside;
   switch (page) {
@@ -292,7 +367,7 @@ void ScreenSettingsPage(uint8_t& crosshairBefore, uint8_t& crosshairAfter, uint8
   crosshairAfter = crosshairBefore;
   TFormFields f;
   BuildScreenFields(f, w, g);
-  if (!RunPage(kOptionsTitle, f, 14, formFlags)) return;
+  if (!RunPage(kScreenTitle, f, kScreenFields, formFlags)) return;
   if (TakeOverScreen(f, w, g)) changed = true;
   crosshairAfter = w.CrosshairSetting;
   if (!Changed(f)) return;
@@ -306,15 +381,8 @@ bool DrawingSettingsPage(uint8_t formFlags) {
   core::TWorkAreaParams w = ReadWorkArea();
   TGeneralBlock g = ReadGeneral();
   TFormFields f;
-  YesNo(f[0], 1084, Bit(g[99], 3));
-  YesNo(f[1], 1099, Bit(g[100], 2));
-  YesNo(f[2], 1100, Bit(g[100], 3));
-  YesNo(f[3], 1853, Bit(g[100], 4));
-  YesNo(f[4], 2329, Bit(g[99], 2));
-  Number(f[5], 2884, float(Get<int32_t>(g.data(), 95)), 1000.0f, 2147483648.0f, 0);
-  Choice(f[6], 3136, w.PointMarkerMode + 1, {Entry(269), Entry(3137), Entry(3138)});
-  Choice(f[7], 3212, w.PictureMode + 1, {Entry(3884), Entry(3885), Entry(3886)});
-  if (!RunPage(1086, f, 8, formFlags)) return false;
+  BuildDrawingFields(f, w, g);
+  if (!RunPage(kDrawingTitle, f, kDrawingFields, formFlags)) return false;
   // Bits 0 and 4-7 of +99 belong to no option any more and are cleared.
   g[99] = uint8_t((Yes(f[0]) ? 8 : 0) | (Yes(f[4]) ? 4 : 0));
   g[100] = WithBit(WithBit(WithBit(g[100], 2, Yes(f[1])), 3, Yes(f[2])), 4, Yes(f[3]));
@@ -338,7 +406,7 @@ bool ProgramSettingsPage() {
   core::ReadParamBlock(kProgramBlock, p.data(), kProgramSize);
   TFormFields f;
   BuildProgramFields(f, w, g, p);
-  if (!RunPage(625, f, 11, kFormClickOutside) || !Changed(f)) return false;
+  if (!RunPage(kProgramTitle, f, kProgramFields, kFormClickOutside) || !Changed(f)) return false;
   const int16_t layers = int16_t(WholeOf(f[0])), oldLayers = w.LayerCount;
   if (!ApplyLayerCount(layers)) {
     core::ShowErrorText(kLayersRefusedText);
@@ -361,7 +429,7 @@ void TextSettingsPage(bool& changed) {
   if (OptionsHooks.ValidateTextHeaderNumber != nullptr) OptionsHooks.ValidateTextHeaderNumber(h);
   TFormFields f;
   BuildTextFields(f, h);
-  if (!RunPage(339, f, 10, kFormClickOutside) || !Changed(f)) return;
+  if (!RunPage(kTextTitle, f, kTextFields, kFormClickOutside) || !Changed(f)) return;
   TakeOverText(f, h);
   // Saved once with no lines, so that the head alone is written, then with
   // the line count back in place.
@@ -399,7 +467,11 @@ void OptionsDialog() {
   bool changed = false;
   state.selected = 0;
   do {
+    LastFormExitCode = 0;
     RunOptionsPage(state.selected, crosshairBefore, crosshairAfter, changed);
+    const AfterPage next = WhatFollowsThePage();
+    if (next == AfterPage::Close) break;
+    if (next == AfterPage::Again) continue;
     SelectTabPanelPage(state);
   } while (state.selected != kTabPanelCancelled && core::RepaintFlag <= 2);
   CloseTabPanel();
@@ -411,14 +483,9 @@ void OptionsDialog() {
 void QuickOptionsDialog() {
   core::TWorkAreaParams w = ReadWorkArea();
   TGeneralBlock g = ReadGeneral();
-  const int16_t whole = w.WholeNumberOption;
   TFormFields f;
-  YesNo(f[0], 2577, w.RulersShown != 0);
-  Whole(f[1], 3112, std::clamp<int16_t>(whole, 0, 100), 0, 100);
-  Number(f[2], 314, Get<float>(g.data(), 27), 0, 1, 3);
-  YesNo(f[3], 2886, w.NoExitQuestion == 1);
-  Choice(f[4], 3212, w.PictureMode + 1, {Entry(3884), Entry(3885), Entry(3886)});
-  if (!RunPage(kOptionsTitle, f, 5, 0) || !Changed(f)) return;
+  BuildQuickFields(f, w, g);
+  if (!RunPage(kOptionsTitle, f, kQuickFields, 0) || !Changed(f)) return;
   const uint8_t rulers = w.RulersShown;
   w.RulersShown = Yes(f[0]) ? 1 : 0;
   w.WholeNumberOption = int16_t(WholeOf(f[1]));
@@ -430,6 +497,21 @@ void QuickOptionsDialog() {
   if (rulers == w.RulersShown) return;
   core::LoadScreenLayout();
   core::RedrawMainWindow();
+}
+
+uint8_t OptionsPageFields(int page, TFormFields& fields, std::string& title) {
+  const core::TWorkAreaParams w = ReadWorkArea();
+  const TGeneralBlock g = ReadGeneral();
+  TProgramBlock p{};
+  core::ReadParamBlock(kProgramBlock, p.data(), kProgramSize);
+  switch (page) {
+    case kScreenPage: BuildScreenFields(fields, w, g); title = Label(kScreenTitle); return kScreenFields;
+    case kDrawingPage: BuildDrawingFields(fields, w, g); title = Label(kDrawingTitle); return kDrawingFields;
+    case kProgramPage: BuildProgramFields(fields, w, g, p); title = Label(kProgramTitle); return kProgramFields;
+    case kTextPage: BuildTextFields(fields, core::TextLinesHead); title = Label(kTextTitle); return kTextFields;
+    case kQuickOptions: BuildQuickFields(fields, w, g); title = Label(kOptionsTitle); return kQuickFields;
+    default: return 0;
+  }
 }
 
 void InstallOptionsHooks() {

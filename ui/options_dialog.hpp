@@ -3,8 +3,10 @@
 // they edit the display and program settings of parameter blocks 0, 3 and 71,
 // the text-line head and the correction parameters, and apply them at once.
 #include <cstdint>
+#include <string>
 
 #include "core/text_lines_head.hpp"
+#include "ui/input_forms.hpp"
 
 namespace ui {
 
@@ -22,6 +24,13 @@ extern TOptionsHooks OptionsHooks;
 
 void OptionsDialog();
 void QuickOptionsDialog();
+
+// The pages of the options dialog by their tab, and the quick options form.
+enum TOptionsPage : int { kScreenPage, kDrawingPage, kProgramPage, kCorrectionPage, kTextPage, kQuickOptions };
+// The fields and title of a page (not the correction page, which is the
+// drawing's own form) as the dialog fills them from the settings now; the
+// number of fields, 0 for a page without fields here.
+uint8_t OptionsPageFields(int page, TFormFields& fields, std::string& title);
 
 // The pages; each runs one input form and takes its values over unless it
 // was cancelled.

@@ -39,13 +39,16 @@ std::string Text(int16_t n, int16_t length) { return core::LanguageText(n, lengt
 
 void FillEntries(TChoiceMenu& menu, bool withLink) {
   const bool set = (OptionByte() & kOptionBit) != 0;
+  // Both lines show the flag of the language spoken now.
+  const std::string flagKey = SessionLanguageFlag();
+  const char* const flag = flagKey.c_str();
   const std::array<std::pair<std::string, const char*>, 7> entries = {{
       {Text(kTextOption, 29) + YesNoSuffix(set), set ? "AUSWAHL" : "NOTAUSW"},
       {Text(kTextReset, -20), "Parameter"},
       {Text(kTextHelp, -20), "HILFE_W"},
       {Text(kTextJournal, -20), "MenueRec"},
-      {Text(kTextLanguage, -20), "FlaggeDeut"},
-      {Text(kTextVariant, -39), "FlaggeDeut"},
+      {Text(kTextLanguage, -20), flag},
+      {Text(kTextVariant, -39), flag},
       {withLink ? Text(kTextLink, -39) : std::string(), withLink ? "_INTERNET" : ""},
   }};
   for (size_t i = 0; i < entries.size(); ++i) {

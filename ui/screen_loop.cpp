@@ -448,6 +448,8 @@ bool RunPass(TLoopLocals& loop) {
     if (HelpTipDueTick(tipDue)) core::WaitForMessageUntil(tipDue); else core::WaitForMessage();
   }
   PollViewInput();
+  // The poll reads a close request as the right button: it is no click here.
+  if (PollReadClose != 0) return false;
   if (core::RepaintFlag == 2) core::RepaintFlag = 0;
   HandleKey(loop);
   UntargetedButtons();
@@ -515,7 +517,7 @@ void RestoreCommandCursor() {
 void WaitButtonsUp() {
   do {
     PollScreenInput();
-  } while (core::MouseButtons() != 0);
+  } while (core::MouseButtons() != 0 && PollReadClose == 0);  // a close request is no button held
 }
 
 void ReleaseStartPointButton() {

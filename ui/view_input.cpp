@@ -27,6 +27,7 @@ core::TPathRecord2D MouseWorldPoint{};
 uint8_t WheelZoomEnabled = 1;
 int16_t HoverHintItem = -1;
 uint8_t CommandPending = 0;
+uint8_t PollReadClose = 0;
 
 namespace {
 
@@ -171,10 +172,21 @@ bool PlayedSound(int16_t id) { return core::PlaySoundById(id); }
 
 }  // namespace
 
+namespace {
+
+// A view change request, or a close request of the window once the input
+// before it is spent, cancels the loop as the right button does.
+void CancelOnRequest() {
+  PollReadClose = CloseRequestWaiting() ? 1 : 0;
+  if (core::RepaintFlag == 1 || PollReadClose != 0) core::MouseButtonState = 4;
+}
+
+}  // namespace
+
 void PollViewInput() {
   int16_t x, y;
   core::ReadMousePosition(x, y);
-  if (core::RepaintFlag == 1) core::MouseButtonState = 4;
+  CancelOnRequest();
   ReadPollKey(x, y);
   ApplyWheelDelta();
   SetMouseWorldPoint(x, y);
@@ -188,7 +200,7 @@ void PollViewInput() {
 void PollScreenInput() {
   int16_t x, y;
   core::ReadMousePosition(x, y);
-  if (core::RepaintFlag == 1) core::MouseButtonState = 4;
+  CancelOnRequest();
   ReadPollKey(x, y);
   SetMouseWorldPoint(x, y);
   if (core::SnapGridShown == 1 && (core::CursorMode & 0x7F) != 4 && x < core::SideColumnLeft &&
@@ -315,6 +327,10 @@ void MarkMenuHover(int16_t& state) {
   else if (state == 0) state = 2;
 }
 
+bool CloseRequestWaiting() {
+  return core::CloseRequested && core::KeyBufferCount == 0 && core::MouseButtonState == 0;
+}
+
 void WaitMouseRelease() {
   do {
     core::SleepMs(1);
@@ -326,7 +342,7 @@ void WaitMsOrInput(int32_t ms) {
   const uint32_t start = core::TickCountMs();
   for (;;) {
     core::RefreshMouseState();
-    if (core::KeyBufferCount > 0 || core::MouseButtons() != 0 || core::RepaintFlag == 1) break;
+    if (core::KeyBufferCount > 0 || core::MouseButtons() != 0 || core::RepaintFlag == 1 || CloseRequestWaiting()) break;
     if (int64_t(uint32_t(core::TickCountMs() - start)) > ms) break;
     core::SleepMs(1);  // a wait, not a spin: the clock moves on between passes
   }
@@ -383,6 +399,7 @@ void ResetViewInputState() {
   WheelZoomEnabled = 1;
   HoverHintItem = -1;
   CommandPending = 0;
+  PollReadClose = 0;
 }
 
 }  // namespace ui

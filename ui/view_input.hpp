@@ -7,7 +7,10 @@
 // same without zoom, scrolling and read-out.
 //
 // Keys become button states, so that every loop handles mouse and keyboard
-// alike: Enter, "J", "O", "Y" a left click; Esc and "N" a right click.
+// alike: Enter, "J", "O", "Y" a left click; Esc and "N" a right click. A
+// close request of the window is a right click too, so that every loop
+// polling here ends as cancelled; the request stays pending for the exit
+// question at the next safe point.
 #include <cstdint>
 #include <string>
 
@@ -21,6 +24,7 @@ extern core::TPathRecord2D MouseWorldPoint;  // the pointer in mm: kind 0, x, y 
 extern uint8_t WheelZoomEnabled;  // wheel and F7/F8 zoom allowed; 1 at start
 extern int16_t HoverHintItem;     // item whose hover hint is shown; -1 none
 extern uint8_t CommandPending;    // 1 when CommandCode is to be executed
+extern uint8_t PollReadClose;     // 1 when the last poll read a close request as the right button
 
 // One pass of a loop; results in core::MouseButtonState, LastKeyCode,
 // MouseWorldPoint, core::MouseX/MouseY.
@@ -39,6 +43,10 @@ std::string FormatReadoutNumber(float value);
 
 bool MouseOverMenuArea();
 void MarkMenuHover(int16_t& state);  // 0 off a menu area; 0 becomes 2 over one
+
+// A close request of the window once the input before it is spent (no key
+// waiting, no button held): the loops end then as cancelled.
+bool CloseRequestWaiting();
 
 void WaitMouseRelease();
 // Waits up to ms milliseconds for a key, a button or a view change request;

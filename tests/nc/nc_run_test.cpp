@@ -1,6 +1,8 @@
 // Whole programs for controller 0, byte for byte, each judged by LinuxCNC's
 // interpreter: it must accept the program and its moves must follow the path.
 #include "nc_fixture.hpp"
+#include "nc/nc_controllers.hpp"
+#include "ui/file_dialog.hpp"
 
 #include "nc/nc_arc_moves.hpp"
 
@@ -208,6 +210,34 @@ TEST_F(NcRun, AZeroRadiusArcCountsNoLength) {
   const TJudgement j = Judge(program, {1});
   EXPECT_EQ(j.exitCode, 0) << program;
   ExpectCutsFollowPath(j.canon, r);
+}
+
+// The NC file's dialog starts in the user's home folder the first time (the
+// factory settings name the program folder, among its own text files), then
+// in the folder the last program was written to.
+TEST_F(NcRun, OutputDialogStartsAtHomeThenWhereTheLastProgramWent) {
+  const std::string home = dir_ + "home/", programs = home + "programs/";
+  fs::create_directories(programs);
+  const test_support::ScopedEnv env("HOME", home);
+  const ui::TFileDialogGeometry g = ui::FileDialogGeometry();
+  const std::string nameField = std::to_string((g.nameField.left + g.nameField.right) / 2) + " " +
+                                std::to_string((g.nameField.top + g.nameField.bottom) / 2);
+  // Down Down Enter: into "programs/" (".." comes first); the name typed there.
+  Start("wait 100\nkey Down\nkey Down\nkey Enter\nclick " + nameField + "\ntext part\nkey Enter\nwait 100000\n");
+  std::string name;
+  nc::AskNcOutputFile(name, 255, 0);
+  EXPECT_EQ(name.substr(0, programs.size() + 5), programs + "part.");
+  ASSERT_FALSE(ui::LastFileDialogView().foldersShown.empty());
+  EXPECT_EQ(ui::LastFileDialogView().foldersShown.front(), home);
+  // A fresh screen starts from the factory settings: the stored folder is put back.
+  std::vector<uint8_t> stored(size_t(core::ParamBlockSize(nc::kLastExportFolderBlock)));
+  core::ReadParamBlock(nc::kLastExportFolderBlock, stored.data(), int(stored.size()));
+  Start("wait 100\nkey Esc\nwait 100000\n");
+  core::WriteParamBlock(nc::kLastExportFolderBlock, stored.data(), int(stored.size()));
+  nc::AskNcOutputFile(name, 255, 0);
+  EXPECT_EQ(name, "");
+  ASSERT_FALSE(ui::LastFileDialogView().foldersShown.empty());
+  EXPECT_EQ(ui::LastFileDialogView().foldersShown.front(), programs);
 }
 
 }  // namespace

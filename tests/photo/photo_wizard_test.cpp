@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/main_window.hpp"
+#include "core/program_folders.hpp"
 #include "photo/photo_fixture.hpp"
+#include "platform/backend.hpp"
+#include "ui/choice_menu.hpp"
+#include "ui/picture_archive.hpp"
+#include "ui/view_input.hpp"
 
 namespace {
 
@@ -75,6 +81,38 @@ TEST_F(PhotoWizardMenu, HighlightsTheCurrentStep) {
   EXPECT_TRUE(menu.entries[9].empty());
   photo::BuildWizardMenu(menu, true);
   EXPECT_EQ(menu.pictureKeys[3], "_KREUZSCHRAFFUR");
+}
+
+// The menu as drawn: its picture's step numbers "1 2 3 4 5" (5 pixels
+// wide at x 20, 30, .., 60, rows 98-105 of the picture), the current one
+// framed in red and no other.
+TEST_F(PhotoWizardMenu, FramesTheCurrentStepNumberInThePicture) {
+  static platform::Surface snapshot;
+  const std::string picture = core::FolderJoin(core::WorkFolder, "_BildDat.gif");
+  ASSERT_TRUE(ui::ExtractArchiveMember(std::string(HOLVANE_PROGRAM_DIR) + "/" + ui::kPictureArchiveName,
+                                       "RasterCut0.gif", picture));
+  for (int8_t step = 0; step <= 4; ++step) {
+    Start("wait 100\nkey F9\nwait 100\nkey Esc\nwait 100000000\n");
+    core::ViewWindow = {1, 0, 40, 459, 479};
+    core::HelpHook = [] { snapshot = platform::Host().Screen(); };
+    ui::CommandPending = 1;  // F9 asks for help, which takes the picture here
+    photo::WizardStep = step;
+    ui::TChoiceMenu menu;
+    photo::BuildWizardMenu(menu, false);
+    ui::TChoiceMenu placed = menu;
+    const core::TScreenRect at = ui::LayoutChoiceMenu(placed, 21, 2, 0).picture;
+    ASSERT_EQ(at.shown, 1);
+    snapshot = {};
+    ui::RunChoiceMenu(menu);
+    core::HelpHook = nullptr;
+    ui::CommandPending = 0;
+    ASSERT_GT(snapshot.width, 0);
+    for (int n = 0; n <= 4; ++n) {
+      // The frame's left side, two pixels left of the number.
+      const uint32_t left = snapshot.At(at.left + 18 + 10 * n, at.top + 101);
+      EXPECT_EQ(left == platform::Rgb(208, 16, 16), n == step) << int(step) << " " << n;
+    }
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "relief/picture_relief.hpp"
 #include "relief/relief_scale.hpp"
 #include "relief/tiff_relief.hpp"
+#include "ui/file_dialog.hpp"
 #include "ui/picture_grids.hpp"
 
 namespace {
@@ -434,6 +435,35 @@ TEST_F(PictureImport, CommandPicksConvertsSizesAndFitsTheWorkArea) {
   EXPECT_NEAR(core::WorkAreaBox.max.x, width, 1e-3);
   // The folder of the picture is the next dialog's start.
   EXPECT_EQ(relief::PictureFolderSetting(), folder);
+}
+
+// ---- Where the picture dialog starts ------------------------------------------------
+
+// The first time the user's home folder (the factory settings name the
+// program folder, which holds its own files, not the user's pictures), then
+// the folder the last picture came from.
+TEST_F(PictureImport, DialogStartsAtHomeThenWhereTheLastPictureCameFrom) {
+  const std::string home = Path("home/"), photos = home + "photos/";
+  std::filesystem::create_directories(photos);
+  const std::string picture = Copy("gif_grey.gif", "home/photos/grey.gif");
+  const test_support::ScopedEnv env("HOME", home);
+  ASSERT_EQ(relief::PictureFolderSetting(), folder);
+  // Down Down Enter: into "photos/" (".." comes first); again: the picture,
+  // once its preview is drawn (the preview reads the keys that come meanwhile).
+  Begin("wait 100\nkey Down\nkey Down\nkey Enter\nkey Down\nkey Down\nwait 300\nkey Enter\nwait 100000\n");
+  std::string name;
+  ASSERT_TRUE(relief::AskPictureFileName(name));
+  EXPECT_EQ(name, picture);
+  ASSERT_FALSE(ui::LastFileDialogView().foldersShown.empty());
+  EXPECT_EQ(ui::LastFileDialogView().foldersShown.front(), home);
+  // A fresh screen starts from the factory settings: the stored folder is put back.
+  std::vector<uint8_t> stored(size_t(core::ParamBlockSize(10)));
+  core::ReadParamBlock(10, stored.data(), int(stored.size()));
+  Begin("wait 100\nkey Esc\nwait 100000\n");
+  core::WriteParamBlock(10, stored.data(), int(stored.size()));
+  EXPECT_FALSE(relief::AskPictureFileName(name));
+  ASSERT_FALSE(ui::LastFileDialogView().foldersShown.empty());
+  EXPECT_EQ(ui::LastFileDialogView().foldersShown.front(), photos);
 }
 
 }  // namespace

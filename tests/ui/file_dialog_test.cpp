@@ -13,6 +13,7 @@
 #include "platform/script.hpp"
 #include "ui/edit_fixture.hpp"
 #include "ui/file_notes.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -259,6 +260,26 @@ TEST_F(FileDialog, PreviewCallbackTurnsAwayASecondCallAndRestoresTheTarget) {
   EXPECT_EQ(core::DrawDC, screen);
   EXPECT_EQ(ui::PreviewBusy, 0);
   EXPECT_EQ(platform::CurrentFolder() + "/", core::WorkFolder);
+}
+
+// The dialogs for the user's own files start where that kind was last taken
+// from, and at home while there is no such folder, or only the program's own.
+TEST_F(FileDialog, UserFilesStartAtTheLastFolderElseAtHome) {
+  const std::string home = folder + "home/";
+  std::filesystem::create_directories(home);
+  const test_support::ScopedEnv env("HOME", home);
+  const std::string program = core::WorkFolder;
+  const struct {
+    std::string lastUsed, start;
+  } cases[] = {
+      {"", home},
+      {program, home},
+      {program.substr(0, program.size() - 1), home},
+      {folder + "gone/", home},
+      {docs, docs},
+      {docs + "sub", docs + "sub/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::UserFilesStartFolder(c.lastUsed), c.start) << c.lastUsed;
 }
 
 }  // namespace

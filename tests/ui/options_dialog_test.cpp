@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +42,17 @@ TDrawing gDrawing;
 std::string gFolder;
 
 std::string LayerPath(int16_t n) { return gFolder + "Layer" + std::to_string(n) + ".TMP"; }
+
+// Standard output of a command run through the shell.
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
 
 class OptionsDialog : public ::testing::Test {
  protected:
@@ -208,6 +221,82 @@ TEST_F(OptionsDialog, QuickOptionsRedrawOnlyForTheRulers) {
     EXPECT_EQ(+Block3().WholeNumberOption, c.value) << c.script;
     EXPECT_EQ(core::RepaintFlag, c.repaintFlag) << c.script;
   }
+}
+
+// Every value a settings page can show fits its field, in both languages:
+// no value runs out of its box (every entry of a list, both yes/no words,
+// a number at its value and at the ends of its range), no label into it,
+// and list entries are whole.
+TEST_F(OptionsDialog, EveryValueFitsItsFieldInBothLanguages) {
+  const struct {
+    const char* set;
+    const char* sound;   // the input sound's second entry, whole
+    const char* scheme;  // the sixth colour scheme, whole
+  } languages[] = {{"TRUV_DE.TX0", "Warnton", "Wei\xE1 ganz+Raster"}, {"TRUV_EN.TX0", "Warning beep", "All white, grid"}};
+  const ui::TOptionsPage pages[] = {ui::kScreenPage, ui::kDrawingPage, ui::kProgramPage, ui::kTextPage,
+                                    ui::kQuickOptions};
+  for (const auto& l : languages) {
+    core::CloseLanguageTextFile();
+    ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/" + l.set));
+    for (const ui::TOptionsPage page : pages) {
+      ui::TFormFields fields;
+      std::string title;
+      const uint8_t count = ui::OptionsPageFields(page, fields, title);
+      ASSERT_GT(count, 0) << page;
+      const std::vector<ui::TFormValueRoom> rooms = ui::FormLayoutView(fields, count, title).fields;
+      ASSERT_EQ(rooms.size(), count);
+      for (const ui::TFormValueRoom& r : rooms) {
+        const std::string where = std::string(l.set) + " page " + std::to_string(page) + " \"" + r.label + "\"";
+        EXPECT_LT(r.labelRight, r.boxLeft) << where;
+        ASSERT_FALSE(r.texts.empty()) << where;
+        for (const std::string& t : r.texts) {
+          EXPECT_GE(r.textLeft, r.boxLeft) << where << ": " << t;
+          EXPECT_LE(r.textLeft + 8 * int(t.size()) - 1, r.boxInnerRight) << where << ": \"" << t << "\"";
+        }
+      }
+      if (page != ui::kScreenPage) continue;
+      auto has = [](const std::vector<std::string>& texts, const std::string& whole) {
+        return std::find(texts.begin(), texts.end(), whole) != texts.end();
+      };
+      EXPECT_TRUE(has(rooms[10].texts, l.sound)) << l.set;
+      EXPECT_TRUE(has(rooms[2].texts, l.scheme)) << l.set;
+    }
+  }
+}
+
+// The cancel button of a page's form takes back its edits and shows the
+// page again: the tabbed window's body is never left empty. (Esc then
+// closes the dialog.)
+TEST_F(OptionsDialog, CancellingThePageKeepsTheBodyDrawn) {
+  Start("");  // the screen the form is laid out on
+  ui::TFormFields fields;
+  std::string title;
+  const uint8_t count = ui::OptionsPageFields(ui::kScreenPage, fields, title);
+  const ui::TFormLayoutView form = ui::FormLayoutView(fields, count, title);
+  const ui::TButtonRect& cancel = form.cancel;
+  const std::string shot = gFolder + "after_cancel.png";
+  Start("wait 100\ntext 9\nclick " + std::to_string((cancel.left + cancel.right) / 2) + " " +
+        std::to_string((cancel.top + cancel.bottom) / 2) + "\nwait 300\nshot " + shot + "\nkey Esc\n");
+  const core::TWorkAreaParams before = Block3();
+  ui::OptionsDialog();
+  EXPECT_FALSE(ui::TabPanelOpen());
+  const core::TWorkAreaParams after = Block3();
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  // The page's form stands in the body again: the second field's box is
+  // white where its right-aligned number leaves room, its label black on the form ("202" of the test texts).
+  const std::string rgb = CommandOutput("convert '" + shot + "' -depth 8 rgb:-");
+  const int width = platform::Host().Screen().width;
+  ASSERT_EQ(rgb.size(), size_t(width) * size_t(platform::Host().Screen().height) * 3);
+  auto at = [&](int x, int y) {
+    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+    return uint32_t(uint8_t(rgb[i])) << 16 | uint32_t(uint8_t(rgb[i + 1])) << 8 | uint8_t(rgb[i + 2]);
+  };
+  const ui::TFormValueRoom& field = form.fields[1];
+  EXPECT_EQ(at(field.textLeft + 2, field.boxTop + 8), 0xFFFFFFu);
+  int dark = 0;
+  for (int x = form.left + 8; x < field.labelRight; ++x)
+    for (int y = field.boxTop; y < field.boxTop + 14; ++y) dark += at(x, y) == 0;
+  EXPECT_GT(dark, 8);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/main_window.hpp"
 #include "core/param_store.hpp"
 #include "core/sounds.hpp"
+#include "core/work_area.hpp"
 #include "platform/process.hpp"
 #include "program_folder.hpp"
 #include "ui/hooks.hpp"
@@ -175,6 +176,26 @@ TEST_F(ProgramMenu, AClickStopsTheInfoSoundClosesTheBoxAndGoesNoFurther) {
   EXPECT_TRUE(platform::Host().Sounds().empty());
   EXPECT_EQ(platform::Host().Beeps(), std::vector<int>{2});
   EXPECT_EQ(core::KeyBufferCount, 0);
+}
+
+// The language and menu-variant lines show the flag of the language the
+// program speaks, as the language menu shows it on that language's line.
+TEST_F(ProgramMenu, TheLanguageLinesShowTheFlagOfTheLanguageSpoken) {
+  const struct {
+    int16_t language;
+    const char* flag;
+  } cases[] = {{0, "NatDeutsch"}, {1, "NatDeutsch"}, {2, "NatEnglisch"}, {3, "NatEnglisch"},
+               {5, "NatFrankr"},  {4, "NatItalien"}, {-1, "NatDeutsch"}, {99, "NatDeutsch"}};
+  const int16_t kept = core::LanguageIndex;
+  for (const auto& c : cases) {
+    core::LanguageIndex = c.language;
+    ui::TChoiceMenu m;
+    ui::TChoiceNoteLines notes;
+    ui::FillProgramMenu(m, notes);
+    EXPECT_EQ(m.pictureKeys[4], c.flag) << c.language;
+    EXPECT_EQ(m.pictureKeys[5], c.flag) << c.language;
+  }
+  core::LanguageIndex = kept;
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// A close request of the window ends every modal loop of the view: the zoom
+// window's rubber band, the view pad and the pad's own zoom window give way,
+// and the program asks its exit question and ends normally.
+#include "app/program_run.hpp"
+
+namespace {
+
+using program_run::ProgramRun;
+using program_run::RunResult;
+
+// At 1280 x 800: the toolbar's first button is the zoom window (command
+// 1107); side menu line 18 "Inspect result" (1104) opens the view pad,
+// whose top left button is its own zoom window. The start wizard is closed
+// with the right button first.
+TEST_F(ProgramRun, CloseRequestEndsTheRubberBandAndTheViewPad) {
+  const struct {
+    const char* what;
+    const char* steps;
+    const char* journalLine;
+  } cases[] = {
+      {"zoom window", "click 1042 38\nwait 800\n", "#1107 "},
+      {"view pad", "click 1170 382\nwait 800\n", "#1104 "},
+      {"the pad's zoom window", "click 1170 382\nwait 800\nclick 1161 133\nwait 800\n", "#1104 "},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Run(std::string("wait 2500\nclick 600 400 right\nwait 500\n") + c.steps + "close\n",
+                            "1280x800", "en_US.UTF-8");
+    EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.stderrText;
+    EXPECT_EQ(Count(r.stderrText, "exit question answered yes"), 1) << c.what << "\n" << r.stderrText;
+    const std::string journal = test_support::ReadFile((program_ / "MENUREC.TXT").string());
+    EXPECT_NE(journal.find(c.journalLine), std::string::npos) << c.what << "\n" << journal;
+    fs::remove(program_ / "MENUREC.TXT");
+    fs::remove(program_ / "TRUV.PAR");
+  }
+}
+
+}  // namespace
