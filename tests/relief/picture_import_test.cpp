@@ -459,7 +459,9 @@ TEST_F(PictureImport, DialogStartsAtHomeThenWhereTheLastPictureCameFrom) {
   // A fresh screen starts from the factory settings: the stored folder is put back.
   std::vector<uint8_t> stored(size_t(core::ParamBlockSize(10)));
   core::ReadParamBlock(10, stored.data(), int(stored.size()));
-  Begin("wait 100\nkey Esc\nwait 100000\n");
+  // Esc once the picture's preview is drawn (an Esc during the drawing asks
+  // whether to cancel it).
+  Begin("wait 300\nkey Esc\nwait 100000\n");
   core::WriteParamBlock(10, stored.data(), int(stored.size()));
   EXPECT_FALSE(relief::AskPictureFileName(name));
   ASSERT_FALSE(ui::LastFileDialogView().foldersShown.empty());
