@@ -157,7 +157,7 @@ int16_t RasterAndExport(const core::TPhotoEngravingParams& p) {
 // user picks it once; it is kept in the settings for the next runs.
 bool AskChainPicture(core::TPhotoEngravingParams& p, std::string& picture) {
   if (!relief::AskPictureFileName(picture) || picture.size() > 255) return false;
-  p.ImageFileName.Set(picture);
+  core::SetPathField(p.ImageFileName, picture, "TRUV.PAR, Block 27: ImageFileName");
   core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
   return true;
 }

@@ -83,7 +83,7 @@ class DirectChainToNc : public photo_test::PhotoFixture {
     core::TNcSettings s;
     core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
     s.CurrentController = 0;
-    s.NcOutputFile.Set(Path("chain.ngc"));
+    core::SetPathField(s.NcOutputFile, Path("chain.ngc"), "NcOutputFile");
     core::WriteParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
   }
   void TearDown() override {
@@ -94,7 +94,7 @@ class DirectChainToNc : public photo_test::PhotoFixture {
 
 TEST_F(DirectChainToNc, PictureBecomesAnAcceptedProgram) {
   core::TPhotoEngravingParams p = Params();
-  p.ImageFileName.Set(std::string(HOLVANE_TEST_FIXTURES) + "/pictures/pcx8.pcx");
+  core::SetPathField(p.ImageFileName, std::string(HOLVANE_TEST_FIXTURES) + "/pictures/pcx8.pcx", "ImageFileName");
   p.ImageWidth = 39.0f, p.ImageHeight = 29.0f;  // 40 x 30 pixels: steps of 1 mm
   p.PointMatrix = 4.0f, p.TipWidth = 0.25f;      // cells of 1 mm
   core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));

@@ -47,7 +47,7 @@ class DirectChain : public photo_test::PhotoFixture {
   }
   void Picture(const std::string& name, float width, float height) {
     core::TPhotoEngravingParams p = Params();
-    p.ImageFileName.Set(Path(name));
+    core::SetPathField(p.ImageFileName, Path(name), "ImageFileName");
     p.ImageWidth = width, p.ImageHeight = height;
     core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
   }
