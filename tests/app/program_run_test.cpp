@@ -87,9 +87,9 @@ TEST_F(ProgramRun, DamagedSettingsAreWarnedAboutOnTheScreenAndKept) {
   EXPECT_EQ(ReadFile((program_ / "TRUVBad.PAR").string()), damaged);
 }
 
-// A saved "TRUV.PAR" changed in place: hand-over mode 1 with its program,
-// and the hand-over (3113) second among the latest exports, so that the
-// export menu offers it.
+// A saved "TRUV.PAR" changed in place: hand-over mode 1 with its program
+// and no data file, and the hand-over (3113) first among the latest
+// exports, so that the export menu offers it.
 void PrepareHandOver(const fs::path& parFile, const std::string& program) {
   std::string bytes = ReadFile(parFile.string());
   ASSERT_EQ(bytes.size(), size_t(core::kParamImageSize));
@@ -100,7 +100,7 @@ void PrepareHandOver(const fs::path& parFile, const std::string& program) {
   ASSERT_TRUE(core::SetPathField(s.HandOverProgram1, program, "HandOverProgram1"));
   ASSERT_TRUE(core::SetPathField(s.NcOutputFile, "", "NcOutputFile"));
   std::memcpy(nc, &s, sizeof s);
-  const uint16_t latest[3] = {3107, 3113, 3106};
+  const uint16_t latest[3] = {3113, 3107, 3106};
   std::memcpy(bytes.data() + core::ParamBlockOffset(exchange::kExportSettingsBlock) + exchange::kLatestExportsOffset,
               latest, sizeof latest);
   std::ofstream(parFile, std::ios::binary) << bytes;
@@ -117,9 +117,9 @@ core::TNcSettings SavedNcSettings(const fs::path& parFile) {
 // A program folder deeper than a settings field can hold: the program starts
 // and keeps its files in that folder, nothing is written anywhere else, and
 // the path fields the folder does not fit are refused with a warning. Then
-// the road from there: a picture imported, its tool path handed over in
-// mode 1 (whose data file, in the program folder, no field can hold) and
-// exported as DIN/ISO to the file the dialog names.
+// the road from there: a picture imported, its tool path exported as
+// DIN/ISO to the file the dialog names, and handed over in mode 1 (whose
+// data file, in the program folder, no field can hold).
 TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
   fs::path deep = root_;
   while (deep.string().size() < 300) {
@@ -139,33 +139,44 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
   EXPECT_NE(journal.find("Ende: "), std::string::npos);
   EXPECT_EQ(Count(journal, "TRUV.PAR, Block 9: 301 > 255\r\n"), 1) << journal;
 
-  const fs::path picture = root_ / "photo.jpg", job = root_ / "job.nc";
+  const fs::path picture = root_ / "photo.jpg", job = root_ / "JOB.TXT";
   fs::copy_file(fs::path(HOLVANE_TEST_FIXTURES) / "pictures/jpeg_baseline.jpg", picture);
-  PrepareHandOver(program_ / "TRUV.PAR", "/bin/true");
-  // At 1280 x 800: the wizard's entries at x 1200, the side menu's at 1180.
+  // At 1280 x 800: the wizard's entries at x 1200, the side menu's at 1180;
+  // the export menu's entries start at the pointer, 21 pixels apart.
   const auto wizard = [](int entry) { return std::to_string(230 + 21 * (entry - 1)); };
-  const std::string script =
-      "wait 2500\nclick 1200 " + wizard(9) + "\nwait 500\nclick 1180 76\nwait 500\n" +  // "Foto-Assistent"
-      "click 1200 " + wizard(1) + "\nfile-dialog " + picture.string() +                   // "Bild laden"
+  const std::string endWizard = "wait 2500\nclick 1200 " + wizard(9) + "\nwait 500\n";
+  const std::string road =
+      endWizard + "click 1180 76\nwait 500\n" +                                  // "Foto-Assistent"
+      "click 1200 " + wizard(1) + "\nfile-dialog " + picture.string() +           // "Bild laden"
       "\nwait 5000\ntext 32\nkey Enter\nwait 300\nclick 777 334\nwait 1500\n" +
       "click 1200 " + wizard(2) + "\nwait 1000\nclick 600 400 right\nwait 500\n" +  // the filter menu, closed
+      "click 1200 " + wizard(3) + "\nwait 500\nclick 1180 277\nwait 1000\n" +      // mirror X
       "click 1200 " + wizard(4) + "\nwait 1000\nclick 1180 251\nwait 1000\n" +      // the point raster
       "click 1180 346\nwait 300\ntext 0.5\nkey Enter\nwait 500\nclick 1180 409\nwait 5000\n" +
-      // The export menu: its second entry, the hand-over; then DIN/ISO, now second.
-      "click 1200 " + wizard(5) + "\nwait 1000\nclick 1190 " + std::to_string(230 + 21 * 4 + 23) +
-      "\nanswer ok\nanswer ok\nwait 2000\nclick 1190 " + std::to_string(230 + 21 * 4 + 23) + "\nfile-dialog " +
-      job.string() + "\nwait 3000\nclick 600 400 right\nwait 500\nclose\nanswer yes\n";
-  const RunResult road = Run(script, "1280x800");
-  ASSERT_EQ(road.exitCode, 0) << road.stderrText;
-  // Mode 1's data file in the program folder does not fit block 14: the
-  // field keeps its old value (no cut name to hand over next time) and the
-  // NC writer gets the whole name; its controller is not built yet.
-  EXPECT_EQ(Count(road.stderrText, "TRUV.PAR, Block 14: NcOutputFile |"), 1) << road.stderrText;
-  EXPECT_EQ(Count(road.stderrText, "Steuerung noch nicht verfügbar!"), 1) << road.stderrText;
+      "click 1200 " + wizard(5) + "\nwait 1000\nclick 1190 316\nfile-dialog " + job.string() +  // DIN/ISO
+      "\nwait 3000\nclick 600 400 right\nwait 500\nclose\nanswer yes\n";
+  RunResult r2 = Run(road, "1280x800");
+  ASSERT_EQ(r2.exitCode, 0) << r2.stderrText;
   // DIN/ISO went to the named file, and rs274 reads it.
   const std::string program = ReadFile(job.string());
   EXPECT_NE(program.find("G1 "), std::string::npos) << program;
   EXPECT_EQ(SavedNcSettings(program_ / "TRUV.PAR").NcOutputFile.Get(), job.string());
+
+  // The tool path handed over in mode 1 ("Exportieren", then the hand-over
+  // put first among the latest exports): its data file in the program
+  // folder does not fit block 14, so the field keeps its old value (no cut
+  // name to hand over next time) and the NC writer gets the whole name; the
+  // controller of mode 1 is not built yet, so nothing is written or started.
+  PrepareHandOver(program_ / "TRUV.PAR", "/bin/true");
+  const RunResult r3 = Run(endWizard + "click 1180 178\nwait 500\nclick 1180 409\nwait 3000\n" +  // the point raster again
+                               "click 1180 246\nwait 1000\nclick 1190 248\nanswer ok\nanswer ok\n" +
+                               "wait 2000\nclick 600 400 right\nwait 500\nclose\nanswer yes\n",
+                           "1280x800");
+  ASSERT_EQ(r3.exitCode, 0) << r3.stderrText;
+  EXPECT_EQ(Count(r3.stderrText, "TRUV.PAR, Block 14: NcOutputFile |"), 1) << r3.stderrText;
+  EXPECT_EQ(Count(r3.stderrText, "Steuerung noch nicht verfügbar!"), 1) << r3.stderrText;
+  EXPECT_EQ(SavedNcSettings(program_ / "TRUV.PAR").NcOutputFile.Get(), "");
+  EXPECT_EQ(ReadFile(job.string()), program);
   // Every file outside the program folder is the test's own or the NC program.
   for (const auto& e : fs::recursive_directory_iterator(root_)) {
     if (!e.is_regular_file()) continue;
