@@ -77,7 +77,7 @@ template <size_t N>
 bool SetPathField(PathString<N>& field, std::string_view path, const std::string& fieldName) {
   if (!PathFitsField(path, N, fieldName)) return false;
   field.length = uint8_t(path.size());
-  std::memcpy(field.text, path.data(), path.size());
+  if (!path.empty()) std::memcpy(field.text, path.data(), path.size());  // an empty view may hold no pointer
   return true;
 }
 // While one lives, refused fields are gathered into one warning, given when
