@@ -22,7 +22,7 @@ void SetDriveAndTravel(TMachineRecord& m) {
   m.KuhlmannStopOnClose = 'J';
   m.KeepAliveMs = 500;
   m.UnitFactor = 1.0f;
-  m.OutputFile.Set("AUSGABE.TXT");
+  SetPathField(m.OutputFile, "AUSGABE.TXT", "TRUV.PAR, Block 22: OutputFile");
   m.Word267 = 1;
   m.RapidSpeed = 10.0f, m.MaxFeed = 6.0f;
   m.ConnectParameter = 6, m.DriveValue281 = 6400;

@@ -38,7 +38,7 @@ struct TMachineRecord {
   int16_t KeepAliveMs;           // jog panel, MIMAKI
   float UnitFactor;              // shown length = stored length / factor
   int16_t OutputVariant;         // dialect of the DIN/ISO file driver, 0..14
-  ShortString<255> OutputFile;   // of the DIN/ISO file driver
+  PathString<255> OutputFile;    // of the DIN/ISO file driver
   int16_t Word267;
   int16_t SpindleOutput;         // above 0: LANG MCG spindle-speed output
   float RapidSpeed;              // m/min

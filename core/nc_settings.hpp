@@ -47,13 +47,13 @@ struct TNcSettings {
   int16_t BlockNumberMode;
   int32_t NcValue43;
   uint8_t NcMindOption;
-  ShortString<255> NcOutputFile;      // the NC file chosen last; automatic output and hand-over write it
-  ShortString<255> AutoNcOutputFile;  // where the automatic NC output writes while none was chosen
-  ShortString<255> HandOverProgram1;
-  ShortString<255> HandOverProgram2;
-  ShortString<255> HandOverProgram3;
-  ShortString<255> WinPcNcProgram;    // hand-over modes 4 and 5
-  ShortString<255> HandOverProgram6;
+  PathString<255> NcOutputFile;      // the NC file chosen last; automatic output and hand-over write it
+  PathString<255> AutoNcOutputFile;  // where the automatic NC output writes while none was chosen
+  PathString<255> HandOverProgram1;
+  PathString<255> HandOverProgram2;
+  PathString<255> HandOverProgram3;
+  PathString<255> WinPcNcProgram;    // hand-over modes 4 and 5
+  PathString<255> HandOverProgram6;
   int16_t MazakTurretSetting;
   int16_t HandOverMode;        // 4, 5 WinPC-NC, 7 Mach3; others: none
   int16_t NcMindNumber;
@@ -63,7 +63,7 @@ struct TNcSettings {
   int16_t AuxDeviceChoice;
   uint8_t WorkOffsetForm;
   uint8_t ProgramEndForm;
-  ShortString<255> HandOverFolder;
+  PathString<255> HandOverFolder;
   ShortString<3> UserExtension;
   ShortString<16> StartWords;
   ShortString<16> EndWords;

@@ -166,7 +166,7 @@ struct TPhotoEngravingParams {
   float RetractHeight;    // mm
   float MaxDepth;         // mm
   int16_t WhiteClip;
-  ShortString<255> ImageFileName;
+  PathString<255> ImageFileName;
   float ImageWidth, ImageHeight;  // mm
   char MirrorZOnImport;
   char SmoothOnImport;

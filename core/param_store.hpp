@@ -53,7 +53,20 @@ struct ShortString {
     std::memcpy(text, s.data(), length);
   }
 };
+
+// A file or folder name inside a record: the bytes of a ShortString, but
+// without a setter of its own. SetPathField is the only way a path gets in,
+// so no path field can be cut by a plain assignment written by mistake.
+template <size_t N>
+struct PathString {
+  uint8_t length;
+  char text[N];
+
+  std::string Get() const { return std::string(text, std::min<size_t>(length, N)); }
+};
 #pragma pack(pop)
+
+static_assert(sizeof(PathString<255>) == sizeof(ShortString<255>));
 
 // A path goes into a string field of a settings block only whole: a cut
 // path names another file or folder. One that does not fit is refused (the
@@ -61,9 +74,10 @@ struct ShortString {
 // line. True when it fits.
 bool PathFitsField(std::string_view path, size_t capacity, const std::string& fieldName);
 template <size_t N>
-bool SetPathField(ShortString<N>& field, std::string_view path, const std::string& fieldName) {
+bool SetPathField(PathString<N>& field, std::string_view path, const std::string& fieldName) {
   if (!PathFitsField(path, N, fieldName)) return false;
-  field.Set(path);
+  field.length = uint8_t(path.size());
+  if (!path.empty()) std::memcpy(field.text, path.data(), path.size());  // an empty view may hold no pointer
   return true;
 }
 // While one lives, refused fields are gathered into one warning, given when

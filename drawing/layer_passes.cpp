@@ -224,7 +224,9 @@ bool CollectToolPathLayers(const std::string& fileName, uint16_t flags) {
 }
 
 void RepairVectorFile(const std::string& fileName, int32_t& count) {
-  count = 0;
+  // Until the end, any way out is a failure: "0 repaired" would tell the
+  // user that a file nothing could be written to is sound.
+  count = kRepairFailed;
   TChannel in;
   if (!in.Open(fileName, core::kChannelPath)) return;
   TReplacingFile out(fileName);
@@ -256,6 +258,7 @@ void RepairLayerFiles(int32_t& total) {
     if (!core::FileNameExists(name)) continue;  // a missing layer is an empty one
     int32_t count = 0;
     RepairVectorFile(name, count);
+    if (count == kRepairFailed) total = kRepairFailed;
     if (count < 0) return;
     total += count;
   }

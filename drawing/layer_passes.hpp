@@ -29,11 +29,15 @@ bool CollectToolPathLayers(const std::string& fileName, uint16_t flags);
 // Checks every value of the file against its record kind and repairs it in
 // place (non-finite and out-of-range coordinates to 0, angles reduced into
 // one turn, numbers out of their range to 0). count: the values repaired,
-// -1 when cancelled with Esc (the file is then left as it was). The file is
-// rewritten through a temporary file, and only when something was repaired.
+// -1 when cancelled with Esc, kRepairFailed when the file could not be read
+// or the repaired one not written (IoErrorCode says why); in both cases the
+// file is left as it was. The file is rewritten through a temporary file,
+// and only when something was repaired.
+inline constexpr int32_t kRepairFailed = -2;
 void RepairVectorFile(const std::string& fileName, int32_t& count);
 // RepairVectorFile of every drawing layer; a cancel stops the walk and total
-// keeps the repairs of the layers done.
+// keeps the repairs of the layers done; a failure stops it with total
+// kRepairFailed.
 void RepairLayerFiles(int32_t& total);
 
 }  // namespace drawing

@@ -24,7 +24,7 @@ static_assert(kToolLibraryBytes == 28204);
 uint8_t* DocumentNote() { return &core::TextLinesHead.noteLines[0][0]; }
 
 std::string ToolFolderSetting() {
-  core::ShortString<255> folder{};
+  core::PathString<255> folder{};
   core::ReadParamBlock(kToolFolderBlock, &folder, int(sizeof folder));
   std::string text = folder.Get();
   if (!text.empty() && text.back() != '/') text += '/';
@@ -32,9 +32,9 @@ std::string ToolFolderSetting() {
 }
 
 void StoreToolFolderSetting(const std::string& chosenName) {
-  core::ShortString<255> folder{};
+  core::PathString<255> folder{};
   core::ReadParamBlock(kToolFolderBlock, &folder, int(sizeof folder));
-  folder.Set(core::PathComponent(chosenName, 'D'));
+  core::SetPathField(folder, core::PathComponent(chosenName, 'D'), "TRUV.PAR, Block 61: Folder");
   core::WriteParamBlock(kToolFolderBlock, &folder, int(sizeof folder));
 }
 

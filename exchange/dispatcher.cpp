@@ -36,7 +36,6 @@ constexpr uint8_t kFileMode = 1, kDrawingMode = 2;
 constexpr uint8_t kZoomMenuAll = 255;
 constexpr int kDocumentFolderBlock = 9;
 constexpr uint8_t kV2rFileKind = 3, kSaveMode = 1;
-constexpr size_t kMaxPathFile = 255;
 
 struct TImportCommand {
   uint16_t code;
@@ -201,24 +200,32 @@ std::string ExportInfoText(uint16_t code) {
   return c == nullptr || c->label == nullptr ? std::string() : core::LanguageText(kMsgExport, -8) + c->label;
 }
 
+bool ExportCodeWorks(uint16_t code) {
+  if (code == kCmdHandOver || code == kCmdExportHelper) return true;
+  const TExportCommand* c = ExportOf(code);
+  return c != nullptr && FormatEntryBuilt(c->writer);
+}
+
+// The path file is passed on whole: a cut name would be another file.
 void ImportExportDispatch(const std::string& pathFile, bool quick) {
-  const std::string file = pathFile.substr(0, kMaxPathFile);
   const uint16_t code = core::CommandCode;
-  if (!RunViewCommand(code, file)) {
-    if (const TImportCommand* c = ImportOf(code)) RunImport(*c, file);
-    else if (code >= kFirstExportCode && code <= kLastExportCode) RunExport(code, file, quick);
+  if (!RunViewCommand(code, pathFile)) {
+    if (const TImportCommand* c = ImportOf(code)) RunImport(*c, pathFile);
+    else if (code >= kFirstExportCode && code <= kLastExportCode) RunExport(code, pathFile, quick);
   }
   drawing::ShowPathError();
 }
 
 void ExportV2rFile(const std::string& pathFile) {
-  core::ShortString<255> folder{};
+  core::PathString<255> folder{};
   core::ReadParamBlock(kDocumentFolderBlock, &folder, int(sizeof folder));
   std::string target;
   ui::RunFileDialog(folder.Get(), std::string(), kV2rFileKind, kSaveMode, target);
   if (target.empty()) return;
-  folder.Set(core::PathComponent(target, 'D'));
-  core::WriteParamBlock(kDocumentFolderBlock, &folder, int(sizeof folder));
+  // A folder too deep for the field is not kept (with a warning); the file
+  // is written all the same.
+  if (core::SetPathField(folder, core::PathComponent(target, 'D'), "TRUV.PAR, Block 9: Folder"))
+    core::WriteParamBlock(kDocumentFolderBlock, &folder, int(sizeof folder));
   // Pens matter only to a plain 2D path; Z moves and tools keep theirs.
   if (core::VectorFileContentFlags(pathFile) == 0) drawing::StripPenRecordsForLg1(pathFile);
   if (core::CopyVectorFile(pathFile, target, core::kCopyCreate, drawing::CurrentLayerColor()))

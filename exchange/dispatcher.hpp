@@ -26,6 +26,9 @@ void ImportExportDispatch(const std::string& pathFile, bool quick);
 // removed) followed by the format's label; text 1709 for the export helper;
 // empty for a code without a label.
 std::string ExportInfoText(uint16_t code);
+// True when the export of the code can run: its writer is there (the
+// hand-over and the export helper always are).
+bool ExportCodeWorks(uint16_t code);
 // The path file as a 2D path file (".V2R", 9-byte records), into a file the
 // user names; the folder is kept in settings block 9.
 void ExportV2rFile(const std::string& pathFile);

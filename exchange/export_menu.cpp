@@ -19,17 +19,28 @@ namespace {
 
 constexpr int16_t kMsgExport = 193;
 constexpr int16_t kMsgAll = 383;
-constexpr int16_t kMsgExportHelpers = 1709;
-constexpr int16_t kMsgDinIsoAutomatic = 2880;
+constexpr uint16_t kFallbackExport = kCmdExportDinIso;
 constexpr uint8_t kToolPathDisplay = 20;
 constexpr size_t kCodeLength = 4;
 constexpr int kLatestCount = 3;
 constexpr int16_t kListEntry = 4;  // the entry behind which the list waits
 
-// As stored; SetExportEntryLabel gives the export helper its text.
+// As stored; SetExportEntryLabel gives each entry its label in the
+// user's language.
 const char* const kExportList[] = {
     "LG1Obj *.LG1       3106", "HP-GL 2D/3D        3109", "Roland Drucker     3119",
     "DXF *.DXF          3104", "DIN/ISO            3107", "Exporthilfen       3193",
+};
+
+// The catalogue text of each code's label: the export helper's is its
+// title, the automatic DIN/ISO output's its menu line.
+struct TLabelText {
+  uint16_t code;
+  int16_t text;
+};
+constexpr TLabelText kLabelTexts[] = {
+    {3106, 4800}, {3109, 4801}, {3119, 4802}, {3104, 4803}, {3107, 4804},
+    {kCmdExportHelper, 1709}, {kCmdExportDinIsoAutomatic, 2880},
 };
 
 // No info lines beside the menus' picture.
@@ -63,9 +74,11 @@ void FillLatestEntries(ui::TChoiceMenu& menu, const TExportList& list, const ui:
   menu.pictureKeys[3] = "ALLEFUNKT";
 }
 
+// A format that is not built yet only says so: it does not become a latest
+// export, or a few such tries would push every working one out of the menu.
 void RunExport(uint16_t code, const std::string& pathFile) {
   core::CommandCode = code;
-  RememberLatestExport(code);
+  if (ExportCodeWorks(code)) RememberLatestExport(code);
   ImportExportDispatch(pathFile, false);
   ui::ResetInfoArea();
 }
@@ -97,11 +110,14 @@ uint16_t ExportEntryCode(const std::string& entry) {
 
 void SetExportEntryLabel(std::string& entry) {
   const uint16_t code = ExportEntryCode(entry);
-  int16_t text = 0;
-  if (code == kCmdExportHelper) text = kMsgExportHelpers;
-  if (code == kCmdExportDinIsoAutomatic) text = kMsgDinIsoAutomatic;
-  if (text == 0) return;
-  entry = Padded(core::LanguageText(text, 20), kExportLabelLength) + entry.substr(kExportLabelLength, kCodeLength);
+  for (const TLabelText& t : kLabelTexts) {
+    if (t.code != code) continue;
+    const std::string label = core::LanguageText(t.text, 20);
+    // A text set without the label keeps the stored one.
+    if (label.find_first_not_of(' ') == std::string::npos) return;
+    entry = Padded(label, kExportLabelLength) + entry.substr(kExportLabelLength, kCodeLength);
+    return;
+  }
 }
 
 std::string FindExportEntryLabel(const TExportList& list, uint16_t code) {
@@ -122,6 +138,11 @@ std::array<uint16_t, 3> LatestExportCommands() {
   core::ReadParamBlock(kExportSettingsBlock, block, kExportSettingsBytes);
   std::array<uint16_t, 3> latest{};
   std::memcpy(latest.data(), block + kLatestExportsOffset, sizeof latest);
+  for (const uint16_t code : latest)
+    if (ExportCodeWorks(code)) return latest;
+  // Nothing in the list can run (an older version remembered formats that
+  // only said "not available yet"): DIN/ISO comes first, the third goes.
+  latest = {kFallbackExport, latest[0], latest[1]};
   return latest;
 }
 

@@ -27,17 +27,21 @@ using TExportList = std::vector<std::string>;
 TExportList ExportList();
 // Characters 20-23 as a whole number; 0 when they are no number.
 uint16_t ExportEntryCode(const std::string& entry);
-// The export helper's entry (3193) takes text 1709 as its label, the
-// automatic DIN/ISO output (3112) text 2880; the code stays.
+// The entry's label from the text catalogue in the user's language, read
+// as 20 characters (the export helper's entry 3193 text 1709, the automatic
+// DIN/ISO output 3112 text 2880, the formats of the list texts 4800-4804);
+// the code stays. A catalogue without the text keeps the stored label.
 void SetExportEntryLabel(std::string& entry);
 // Characters 1-19 of the first entry with the code; empty when none has it.
 std::string FindExportEntryLabel(const TExportList& list, uint16_t code);
 // The icon keyword of the command's first entry in the table; empty when none.
 std::string FindCommandIconKeyword(const ui::TCommandIconArray& icons, uint16_t code);
 
+// As stored; a list in which no code can run gets DIN/ISO (3107) in front.
 std::array<uint16_t, 3> LatestExportCommands();
 uint16_t LatestExportCommand();  // the first of them
-// The code becomes the first; when it was among the three the ones before
+// The code becomes the first (the menus remember only codes for which
+// ExportCodeWorks); when it was among the three the ones before
 // it move back, else the third is dropped. Block 21 is written back whole.
 void RememberLatestExport(uint16_t code);
 

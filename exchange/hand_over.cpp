@@ -47,13 +47,21 @@ core::TNcSettings ReadNcSettings() {
 
 void StoreNcSettings(const core::TNcSettings& s) { core::WriteParamBlock(core::kNcSettingsBlock, &s, int(sizeof s)); }
 
-// The program as the argument vector names it: its full path, so that a
-// bare name is never looked up on the search path. Empty when it is not
-// an existing executable file.
+// The program as the argument vector names it. Only a full path is taken:
+// a relative name would depend on the folder this program runs in, a bare
+// one on the search path. It is resolved once to the file the system
+// reaches through every link, and that one name is both checked and
+// started, so that no link or ".." can make them differ. Empty when it is
+// not an existing executable file.
 std::string ExecutableProgram(const std::string& name) {
-  if (name.empty() || !platform::IsExecutableFile(name)) return {};
-  return platform::FullPath(platform::ResolveExistingPath(name));
+  if (name.empty() || name[0] != '/') return {};
+  const std::string real = platform::RealPath(name);
+  return !real.empty() && platform::IsExecutableFile(real) ? real : std::string();
 }
+
+// A data file whose name starts with "-" would reach the program as an
+// option.
+std::string FileArgument(const std::string& file) { return !file.empty() && file[0] == '-' ? "./" + file : file; }
 
 void SetStart(core::TNcSettings& s, float value) { s.StartX = s.StartY = value; }
 
@@ -85,7 +93,7 @@ void HandOverNcProgram(const std::string& pathFile, core::TNcSettings s) {
   std::string dataFile = s.NcOutputFile.Get();
   std::string program;
   if (mode != 7) {
-    const core::ShortString<255>& name =
+    const core::PathString<255>& name =
         mode == 1 ? s.HandOverProgram1 : mode == 2 ? s.HandOverProgram2 : mode == 3 ? s.HandOverProgram3
                                                                         : s.HandOverProgram6;
     program = ExecutableProgram(name.Get());
@@ -93,7 +101,9 @@ void HandOverNcProgram(const std::string& pathFile, core::TNcSettings s) {
   }
   if (mode == 1 && dataFile.empty()) {
     dataFile = core::FolderJoin(core::WorkFolder, kEdiTascDataFile);
-    s.NcOutputFile.Set(dataFile);
+    // A work folder too deep for the field keeps the field empty (with a
+    // warning); this hand-over still writes to the whole name.
+    core::SetPathField(s.NcOutputFile, dataFile, "TRUV.PAR, Block 14: NcOutputFile");
   }
   if (dataFile.empty() || (mode == 7 && s.AutoNcOutputFile.Get().empty())) return RefuseHandOver();
   const uint8_t controller = mode == 1 || mode == 3 ? kIselIntermediate
@@ -108,8 +118,8 @@ void HandOverNcProgram(const std::string& pathFile, core::TNcSettings s) {
       HandOverServices.WriteNcProgram(pathFile, dataFile, core::PathComponent(dataFile, 'N'), true, controller);
   if (status == nc::TNcRunStatus::Complete && mode != 7) {
     std::vector<std::string> argv = {program};
-    if (mode == 1) argv.push_back(NameWithoutFolder(dataFile));
-    if (mode == 2 || mode == 3) argv.push_back(dataFile);
+    if (mode == 1) argv.push_back(FileArgument(NameWithoutFolder(dataFile)));
+    if (mode == 2 || mode == 3) argv.push_back(FileArgument(dataFile));
     if (mode == 3) argv.push_back("/RESTORE");
     if (mode == 6) argv.insert(argv.end(), {"-q", "-u" + dataFile});
     HandOverServices.RunProgram(argv);

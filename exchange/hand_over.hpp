@@ -4,8 +4,10 @@
 // in which form the job is written to the data file (an NC program for the
 // program's controller, or a plot file) and which program is started with
 // which arguments. The program gets an argument vector, never a shell
-// line, and is started only when it is an existing executable file; it is
-// not waited for and nothing is read back from it.
+// line, and is started only when its full path names an existing
+// executable file: the name is resolved once, through every link, and the
+// file checked is the file started. A data file named "-..." is passed as
+// "./-...". The program is not waited for and nothing is read back from it.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -34,7 +34,7 @@ constexpr const char* kExtensions[core::kControllerCount] = {
 };
 
 struct TLastExportFolder {
-  core::ShortString<255> folder;
+  core::PathString<255> folder;
 };
 static_assert(sizeof(TLastExportFolder) == 256);
 
@@ -67,11 +67,11 @@ void AskNcOutputFile(std::string& fileName, uint8_t maxLength, uint8_t controlle
     fileName.clear();
     return;
   }
-  if (core::SetPathField(last.folder, core::FolderOfPath(fileName), "TRUV.PAR, Block 11"))
+  if (core::SetPathField(last.folder, core::FolderOfPath(fileName), "TRUV.PAR, Block 11: Folder"))
     core::WriteParamBlock(kLastExportFolderBlock, &last, int(sizeof last));
   core::TNcSettings s;
   core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
-  s.NcOutputFile.Set(fileName);
+  core::SetPathField(s.NcOutputFile, fileName, "TRUV.PAR, Block 14: NcOutputFile");
   core::WriteParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/codepage.hpp"
@@ -322,6 +323,14 @@ std::string FullPath(const std::string& path) {
   for (const auto& part : parts) out += "/" + part;
   if (out.empty() || path.back() == '/') out += "/";
   return out;
+}
+
+std::string RealPath(const std::string& path) {
+  char* real = realpath(OsPath(path).c_str(), nullptr);
+  if (real == nullptr) return {};
+  const std::string name = FromOsName(real);
+  std::free(real);
+  return name;
 }
 
 int GetFileAttributes(const std::string& path, uint32_t& attributes) {

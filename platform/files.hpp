@@ -82,6 +82,11 @@ std::string ExecutableFolder();  // folder of the running program, ending in "/"
 // folded and repeated "/" removed; a trailing "/" stays. An empty name gives
 // the current folder followed by "/".
 std::string FullPath(const std::string& path);
+// The one name of an existing file or folder as the system reaches it:
+// every link followed, "." and ".." taken after the links they follow (so
+// "A/link/../x" is the "x" beside the link's target, not "A/x"). Empty when
+// the path does not exist.
+std::string RealPath(const std::string& path);
 
 // Files: kFileAttrArchive, plus kFileAttrReadOnly when the owner may not
 // write. Folders: kFileAttrDirectory.

@@ -44,7 +44,7 @@ bool TiffToWorkRelief(const std::string& name) {
 }  // namespace
 
 std::string PictureFolderSetting() {
-  core::ShortString<255> folder{};
+  core::PathString<255> folder{};
   core::ReadParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
   std::string text = folder.Get();
   if (!text.empty() && text.back() != '/') text += '/';
@@ -52,9 +52,9 @@ std::string PictureFolderSetting() {
 }
 
 void StorePictureFolderSetting(const std::string& chosenName) {
-  core::ShortString<255> folder{};
+  core::PathString<255> folder{};
   core::ReadParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
-  if (core::SetPathField(folder, core::PathComponent(chosenName, 'D'), "TRUV.PAR, Block 10"))
+  if (core::SetPathField(folder, core::PathComponent(chosenName, 'D'), "TRUV.PAR, Block 10: Folder"))
     core::WriteParamBlock(kPictureFolderBlock, &folder, int(sizeof folder));
 }
 

@@ -159,7 +159,7 @@ bool CopyFileBlockwise(const std::string& source, const std::string& target) {
 }
 
 bool SaveReliefAs() {
-  core::ShortString<255> folder{};
+  core::PathString<255> folder{};
   core::ReadParamBlock(kSavedReliefFolderBlock, &folder, int(sizeof folder));
   uint8_t display[kReliefKindByte + 1] = {};
   core::ReadParamBlock(kReliefDisplayBlock, display, int(sizeof display));
@@ -168,7 +168,7 @@ bool SaveReliefAs() {
   std::string name;
   ui::RunFileDialog(folder.Get(), "", kind, kDialogSave, name);
   if (name.empty()) return false;
-  folder.Set(core::PathComponent(name, 'D'));
+  core::SetPathField(folder, core::PathComponent(name, 'D'), "TRUV.PAR, Block 13: Folder");
   core::WriteParamBlock(kSavedReliefFolderBlock, &folder, int(sizeof folder));
   const std::string work = WorkPath(ReliefWorkFileName());
   // A relief that did not reach its file is not saved: the exit question

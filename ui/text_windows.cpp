@@ -92,7 +92,7 @@ void ShowTextFileIfPresent(const std::string& fileName) {
 void EditProgramTextFile(uint8_t kind) {
   static const char* const kFixed[] = {"LAYERINH.TXT", "ADRESSE.TXT", "SERTXT.TXT", core::kJournalName,
                                        "EIGENSCH.TMP", "ReliefVTR.TXT", "VS05.TMP"};
-  core::ShortString<255> folder{};
+  core::PathString<255> folder{};
   core::ReadParamBlock(11, &folder, int(sizeof folder));
   std::string name;
   if (kind <= 1) RunFileDialog(folder.Get(), kind == 0 ? ".*" : ".SOR", 10, 0, name);
@@ -100,7 +100,7 @@ void EditProgramTextFile(uint8_t kind) {
   if (name.empty()) return;
   const std::string kept = core::FolderOfPath(name);
   if (kept.size() <= 255) {  // a deeper folder is not kept: the record holds 255 characters
-    folder.Set(kept);
+    core::SetPathField(folder, kept, "TRUV.PAR, Block 11: Folder");
     core::WriteParamBlock(11, &folder, int(sizeof folder));
   }
   if (kind == 1) return;

@@ -1,6 +1,12 @@
 // Runs the real program headless in a copy of its folder, from another
 // working folder, driven by scripts.
+#include <cstdlib>
+#include <cstring>
+
 #include "app/program_run.hpp"
+#include "core/nc_settings.hpp"
+#include "core/param_store.hpp"
+#include "exchange/export_menu.hpp"
 
 namespace {
 
@@ -81,9 +87,39 @@ TEST_F(ProgramRun, DamagedSettingsAreWarnedAboutOnTheScreenAndKept) {
   EXPECT_EQ(ReadFile((program_ / "TRUVBad.PAR").string()), damaged);
 }
 
+// A saved "TRUV.PAR" changed in place: hand-over mode 1 with its program
+// and no data file, and the hand-over (3113) first among the latest
+// exports, so that the export menu offers it.
+void PrepareHandOver(const fs::path& parFile, const std::string& program) {
+  std::string bytes = ReadFile(parFile.string());
+  ASSERT_EQ(bytes.size(), size_t(core::kParamImageSize));
+  core::TNcSettings s;
+  char* nc = bytes.data() + core::ParamBlockOffset(core::kNcSettingsBlock);
+  std::memcpy(&s, nc, sizeof s);
+  s.HandOverMode = 1;
+  ASSERT_TRUE(core::SetPathField(s.HandOverProgram1, program, "HandOverProgram1"));
+  ASSERT_TRUE(core::SetPathField(s.NcOutputFile, "", "NcOutputFile"));
+  std::memcpy(nc, &s, sizeof s);
+  const uint16_t latest[3] = {3113, 3107, 3106};
+  std::memcpy(bytes.data() + core::ParamBlockOffset(exchange::kExportSettingsBlock) + exchange::kLatestExportsOffset,
+              latest, sizeof latest);
+  std::ofstream(parFile, std::ios::binary) << bytes;
+}
+
+core::TNcSettings SavedNcSettings(const fs::path& parFile) {
+  const std::string bytes = ReadFile(parFile.string());
+  core::TNcSettings s{};
+  if (bytes.size() == size_t(core::kParamImageSize))
+    std::memcpy(&s, bytes.data() + core::ParamBlockOffset(core::kNcSettingsBlock), sizeof s);
+  return s;
+}
+
 // A program folder deeper than a settings field can hold: the program starts
 // and keeps its files in that folder, nothing is written anywhere else, and
-// the path fields the folder does not fit are refused with a warning.
+// the path fields the folder does not fit are refused with a warning. Then
+// the road from there: a picture imported, its tool path exported as
+// DIN/ISO to the file the dialog names, and handed over in mode 1 (whose
+// data file, in the program folder, no field can hold).
 TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
   fs::path deep = root_;
   while (deep.string().size() < 300) {
@@ -102,13 +138,58 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
   const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
   EXPECT_NE(journal.find("Ende: "), std::string::npos);
   EXPECT_EQ(Count(journal, "TRUV.PAR, Block 9: 301 > 255\r\n"), 1) << journal;
-  // Every file outside the program folder is the test's own.
+
+  const fs::path picture = root_ / "photo.jpg", job = root_ / "JOB.TXT";
+  fs::copy_file(fs::path(HOLVANE_TEST_FIXTURES) / "pictures/jpeg_baseline.jpg", picture);
+  // At 1280 x 800: the wizard's entries at x 1200, the side menu's at 1180;
+  // the export menu's entries start at the pointer, 21 pixels apart.
+  const auto wizard = [](int entry) { return std::to_string(230 + 21 * (entry - 1)); };
+  const std::string endWizard = "wait 2500\nclick 1200 " + wizard(9) + "\nwait 500\n";
+  const std::string road =
+      endWizard + "click 1180 76\nwait 500\n" +                                  // "Foto-Assistent"
+      "click 1200 " + wizard(1) + "\nfile-dialog " + picture.string() +           // "Bild laden"
+      "\nwait 5000\ntext 32\nkey Enter\nwait 300\nclick 777 334\nwait 1500\n" +
+      "click 1200 " + wizard(2) + "\nwait 1000\nclick 600 400 right\nwait 500\n" +  // the filter menu, closed
+      "click 1200 " + wizard(3) + "\nwait 500\nclick 1180 277\nwait 1000\n" +      // mirror X
+      "click 1200 " + wizard(4) + "\nwait 1000\nclick 1180 251\nwait 1000\n" +      // the point raster
+      "click 1180 346\nwait 300\ntext 0.5\nkey Enter\nwait 500\nclick 1180 409\nwait 5000\n" +
+      "click 1200 " + wizard(5) + "\nwait 1000\nclick 1190 316\nfile-dialog " + job.string() +  // DIN/ISO
+      "\nwait 3000\nclick 600 400 right\nwait 500\nclose\nanswer yes\n";
+  RunResult r2 = Run(road, "1280x800");
+  ASSERT_EQ(r2.exitCode, 0) << r2.stderrText;
+  // DIN/ISO went to the named file, and rs274 reads it.
+  const std::string program = ReadFile(job.string());
+  EXPECT_NE(program.find("G1 "), std::string::npos) << program;
+  EXPECT_EQ(SavedNcSettings(program_ / "TRUV.PAR").NcOutputFile.Get(), job.string());
+
+  // The tool path handed over in mode 1 ("Exportieren", then the hand-over
+  // put first among the latest exports): its data file in the program
+  // folder does not fit block 14, so the field keeps its old value (no cut
+  // name to hand over next time) and the NC writer gets the whole name; the
+  // controller of mode 1 is not built yet, so nothing is written or started.
+  PrepareHandOver(program_ / "TRUV.PAR", "/bin/true");
+  const RunResult r3 = Run(endWizard + "click 1180 178\nwait 500\nclick 1180 409\nwait 3000\n" +  // the point raster again
+                               "click 1180 246\nwait 1000\nclick 1190 248\nanswer ok\nanswer ok\n" +
+                               "wait 2000\nclick 600 400 right\nwait 500\nclose\nanswer yes\n",
+                           "1280x800");
+  ASSERT_EQ(r3.exitCode, 0) << r3.stderrText;
+  EXPECT_EQ(Count(r3.stderrText, "TRUV.PAR, Block 14: NcOutputFile |"), 1) << r3.stderrText;
+  EXPECT_EQ(Count(r3.stderrText, "Steuerung noch nicht verfügbar!"), 1) << r3.stderrText;
+  EXPECT_EQ(SavedNcSettings(program_ / "TRUV.PAR").NcOutputFile.Get(), "");
+  EXPECT_EQ(ReadFile(job.string()), program);
+  // Every file outside the program folder is the test's own or the NC program.
   for (const auto& e : fs::recursive_directory_iterator(root_)) {
     if (!e.is_regular_file()) continue;
     const std::string path = e.path().string();
+    EXPECT_NE(e.path().filename(), "isel.ncp") << path;
     if (path.rfind(program_.string() + "/", 0) == 0) continue;
-    EXPECT_TRUE(e.path() == root_ / "script.txt" || e.path() == root_ / "stderr.txt") << path;
+    EXPECT_TRUE(e.path() == root_ / "script.txt" || e.path() == root_ / "stderr.txt" || e.path() == picture ||
+                e.path() == job)
+        << path;
   }
+  const std::string judge = "HOME='" + root_.string() + "' rs274 -g '" + job.string() + "' '" +
+                            (root_ / "canon.txt").string() + "' </dev/null >/dev/null 2>&1";
+  EXPECT_EQ(std::system(judge.c_str()), 0) << program.substr(0, 2000);
 }
 
 TEST_F(ProgramRun, ScriptThatRunsOutEndsTheRunWithYes) {

@@ -118,7 +118,7 @@ void NamePicture(const fs::path& parFile, const fs::path& picture, float width, 
   core::TPhotoEngravingParams p;
   uint8_t* block = bytes.data() + core::ParamBlockOffset(core::kPhotoEngravingBlock);
   std::memcpy(&p, block, sizeof p);
-  p.ImageFileName.Set(picture.string());
+  core::SetPathField(p.ImageFileName, picture.string(), "ImageFileName");
   p.ImageWidth = width, p.ImageHeight = height;
   std::memcpy(block, &p, sizeof p);
   std::ofstream(parFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -225,12 +225,18 @@ TEST_F(ParamStore, SaveWithoutHardLinksCopiesTheOldFile) {
 // A path is never cut to fit a settings field: a cut path names another
 // file. It is refused, the field keeps its value, and the warning names the
 // field; the factory defaults give one warning for all their fields.
+// A path field has no setter that could cut: only SetPathField writes it.
+template <typename Field>
+concept HasPlainSetter = requires(Field& f) { f.Set(""); };
+static_assert(HasPlainSetter<ShortString<20>> && !HasPlainSetter<PathString<20>>);
+static_assert(sizeof(PathString<20>) == sizeof(ShortString<20>));
+
 TEST_F(ParamStore, PathTooLongForItsFieldIsRefused) {
-  ShortString<20> field;
-  field.Set("/old/");
+  PathString<20> field{};
+  EXPECT_TRUE(SetPathField(field, "/old/", "Feld A"));
   EXPECT_TRUE(SetPathField(field, std::string(20, 'p'), "Feld A"));
   EXPECT_EQ(field.Get(), std::string(20, 'p'));
-  field.Set("/old/");
+  EXPECT_TRUE(SetPathField(field, "/old/", "Feld A"));
   EXPECT_FALSE(SetPathField(field, std::string(21, 'p'), "Feld A"));
   EXPECT_EQ(field.Get(), "/old/");
   EXPECT_EQ(Warnings(), 1u);

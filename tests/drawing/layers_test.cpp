@@ -170,6 +170,40 @@ TEST_F(Layers, RepairTableWithNaNInfinityAndAngles) {
   EXPECT_FALSE(std::filesystem::exists(Path("Layer0.TMP.~tmp")));
 }
 
+// A repair whose file cannot be read, or whose repaired copy cannot be
+// written or put in place, says it failed: "0 repaired" would call the
+// file sound. The file keeps its bytes and no temporary file stays.
+TEST_F(Layers, ARepairThatCannotBeWrittenIsReportedAsFailed) {
+  Records file(6000, TPathRecord{10, 1, 1, 1});
+  file[5] = TPathRecord{10, 1e30f, 0, 0};  // one value to repair
+  const struct {
+    core::FaultPoint fault;
+    int error;
+  } cases[] = {{core::FaultPoint::Open, EACCES}, {core::FaultPoint::Read, EIO},
+               {core::FaultPoint::Write, ENOSPC}, {core::FaultPoint::Rename, EIO}};
+  Start("answer ok\n");  // the failed open is told at once; the others wait for the caller's ShowPathError
+  for (const auto& c : cases) {
+    WritePath(Path("Layer0.TMP"), file);
+    const std::string before = test_support::ReadFile(Path("Layer0.TMP"));
+    core::IoErrorCode = 0;
+    core::InjectFileFault(c.fault, c.error);
+    int32_t count = 0;
+    drawing::RepairVectorFile(Path("Layer0.TMP"), count);
+    core::InjectFileFault(core::FaultPoint::None, 0);
+    const int point = int(c.fault);
+    EXPECT_EQ(count, drawing::kRepairFailed) << point;
+    EXPECT_NE(core::IoErrorCode, 0) << point;
+    EXPECT_EQ(test_support::ReadFile(Path("Layer0.TMP")), before) << point;
+    EXPECT_FALSE(std::filesystem::exists(Path("Layer0.TMP.~tmp"))) << point;
+  }
+  // The walk over the layers stops at the failure and says so.
+  core::InjectFileFault(core::FaultPoint::Write, ENOSPC);
+  int32_t total = 0;
+  drawing::RepairLayerFiles(total);
+  core::InjectFileFault(core::FaultPoint::None, 0);
+  EXPECT_EQ(total, drawing::kRepairFailed);
+}
+
 TEST_F(Layers, WholeFilesInMemoryRefuseShortReadsAndKeepTheOldFile) {
   const Records original = {{11, 0, 0, 0}, {10, 5, 5, 0}, {10, 9, 1, 0}};
   WritePath(Path("VekAR2.TMP"), original);

@@ -54,10 +54,10 @@ TEST_F(NcExport, TheOutputFileIsAskedForAndRemembered) {
 }
 
 TEST_F(NcExport, AutomaticOutputWritesTheFileChosenLastOrTheAutomaticFile) {
-  Settings([this](core::TNcSettings& s) { s.AutoNcOutputFile.Set(Path("Default.TAP")); });
+  Settings([this](core::TNcSettings& s) { core::SetPathField(s.AutoNcOutputFile, Path("Default.TAP"), "AutoNcOutputFile"); });
   Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
   EXPECT_TRUE(fs::exists(Path("Default.TAP")));
-  Settings([this](core::TNcSettings& s) { s.NcOutputFile.Set(Path("chosen.TXT")); });
+  Settings([this](core::TNcSettings& s) { core::SetPathField(s.NcOutputFile, Path("chosen.TXT"), "NcOutputFile"); });
   Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
   EXPECT_TRUE(fs::exists(Path("chosen.TXT")));
   EXPECT_TRUE(ShownErrors().empty());
@@ -66,7 +66,7 @@ TEST_F(NcExport, AutomaticOutputWritesTheFileChosenLastOrTheAutomaticFile) {
 TEST_F(NcExport, AutomaticOutputThroughTheDispatcherPassesLinuxCnc) {
   Settings([this](core::TNcSettings& s) {
     s.CurrentController = 0;
-    s.NcOutputFile.Set(Path("out.TXT"));
+    core::SetPathField(s.NcOutputFile, Path("out.TXT"), "NcOutputFile");
   });
   Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
   const TJudgement j = Judge(test_support::ReadFile(Path("out.TXT")), {1});
@@ -298,6 +298,27 @@ TEST_F(Dispatch, AFormatNotBuiltYetOnlySaysSo) {
   EXPECT_EQ((*core::UndoSlots)[0].storedLength, 0);
 }
 
+// A path file deeper than a settings field reaches the command whole: a
+// cut name is another file ("Unbekannter Dateityp!" and no output).
+TEST_F(Dispatch, APathFileOfAnyLengthReachesItsCommandWhole) {
+  exchange_test::RegisterRecorders();
+  const std::string deep = Path(std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(40, 'f') + "/VekAR1.TMP");
+  ASSERT_GT(deep.size(), 290u);
+  for (const uint16_t code : {uint16_t(3107), uint16_t(3110), uint16_t(3026)}) {
+    Calls().clear();
+    Run(code, false, deep);
+    ASSERT_EQ(Calls().size(), 1u) << code;
+    EXPECT_EQ(Calls()[0].file, deep) << code;
+  }
+  // The only working export knows its writer; a format without one does not.
+  EXPECT_TRUE(exchange::ExportCodeWorks(3107));
+  exchange::RegisterFormatEntry(E::ExportDxf, nullptr);
+  EXPECT_FALSE(exchange::ExportCodeWorks(3104));
+  EXPECT_FALSE(exchange::ExportCodeWorks(3123));  // a code without a writer at all
+  EXPECT_TRUE(exchange::ExportCodeWorks(exchange::kCmdHandOver));
+  EXPECT_TRUE(exchange::ExportCodeWorks(exchange::kCmdExportHelper));
+}
+
 // ---- The ".V2R" export ------------------------------------------------------------------
 
 class V2rExport : public ExchangeFixture {
@@ -350,6 +371,27 @@ TEST_F(V2rExport, APlain2DPathAsksWhetherItsPensGo) {
   Export("file-dialog " + Path("b.v2r") + "\nwait 100\ntext n\nkey Enter\n");
   EXPECT_EQ(test_support::ReadFile(Path("b.v2r")).size(), 5u * 9u);
   EXPECT_EQ(PenAnswer(), 0);
+}
+
+// A target in a folder too deep for block 9 is written whole; the field
+// keeps the folder it held, with a warning naming it.
+TEST_F(V2rExport, ATargetTooDeepForTheSettingsIsWrittenAndItsFolderNotKept) {
+  const std::string deep = Path(std::string(150, 'd') + "/" + std::string(120, 'e') + "/");
+  fs::create_directories(deep);
+  fs::copy_file(std::string(HOLVANE_TEST_FIXTURES) + "/exchange/tool_path.tmp", Path("VekAR1.TMP"));
+  const std::string folder = DocumentFolder();
+  std::vector<std::string> shown;
+  static std::vector<std::string>* texts = nullptr;
+  texts = &shown;
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { texts->push_back(text); };
+  Export("file-dialog " + deep + "out.v2r\nanswer ok\n");
+  core::MessageBoxObserver = nullptr;
+  EXPECT_EQ(test_support::ReadFile(deep + "out.v2r"),
+            test_support::ReadFile(std::string(HOLVANE_TEST_FIXTURES) + "/exchange/tool_path.v2r"));
+  EXPECT_EQ(DocumentFolder(), folder);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("Text 4100", 0), 0u) << shown[0];
+  EXPECT_NE(shown[0].find("Block 9"), std::string::npos) << shown[0];
 }
 
 TEST_F(V2rExport, ACancelledDialogWritesNothingAndKeepsTheFolder) {

@@ -163,13 +163,13 @@ TEST_F(HandOver, EachModeWritesItsJobAndStartsItsProgramWithItsArguments) {
     const std::string program = c.mode == 7 ? "" : program_;  // Mach3's program is not asked for
     Settings([&](core::TNcSettings& s) {
       s.HandOverMode = c.mode;
-      s.NcOutputFile.Set(c.dataFile);
-      s.AutoNcOutputFile.Set(Path("auto.nc"));
-      s.HandOverProgram1.Set(program);
-      s.HandOverProgram2.Set(program);
-      s.HandOverProgram3.Set(program);
-      s.WinPcNcProgram.Set(program);
-      s.HandOverProgram6.Set(program);
+      core::SetPathField(s.NcOutputFile, c.dataFile, "NcOutputFile");
+      core::SetPathField(s.AutoNcOutputFile, Path("auto.nc"), "AutoNcOutputFile");
+      core::SetPathField(s.HandOverProgram1, program, "HandOverProgram1");
+      core::SetPathField(s.HandOverProgram2, program, "HandOverProgram2");
+      core::SetPathField(s.HandOverProgram3, program, "HandOverProgram3");
+      core::SetPathField(s.WinPcNcProgram, program, "WinPcNcProgram");
+      core::SetPathField(s.HandOverProgram6, program, "HandOverProgram6");
       s.CurrentController = 3;
       s.StartX = s.StartY = kept;
     });
@@ -223,8 +223,8 @@ TEST_F(HandOver, WinPcNcRunningIsNotStartedAgain) {
     };
     Settings([&](core::TNcSettings& s) {
       s.HandOverMode = mode;
-      s.NcOutputFile.Set(Path("job.plt"));
-      s.WinPcNcProgram.Set(program_);
+      core::SetPathField(s.NcOutputFile, Path("job.plt"), "NcOutputFile");
+      core::SetPathField(s.WinPcNcProgram, program_, "WinPcNcProgram");
     });
     std::ofstream(Path("Hand Over/winpcnc.fil")) << "";
     HandOverNow();
@@ -242,8 +242,8 @@ TEST_F(HandOver, PlotOutputNotBuiltYetStartsNothing) {
   Start("answer ok\n");
   Settings([&](core::TNcSettings& s) {
     s.HandOverMode = 5;
-    s.NcOutputFile.Set(Path("job.plt"));
-    s.WinPcNcProgram.Set(program_);
+    core::SetPathField(s.NcOutputFile, Path("job.plt"), "NcOutputFile");
+    core::SetPathField(s.WinPcNcProgram, program_, "WinPcNcProgram");
   });
   const size_t boxes = test_support::MessageBoxesShown();
   HandOverNow();
@@ -268,9 +268,9 @@ TEST_F(HandOver, AProgramThatIsNoExecutableFileIsRefusedBeforeAnythingIsWritten)
     for (const std::string& program : programs) {
       Settings([&](core::TNcSettings& s) {
         s.HandOverMode = mode;
-        s.NcOutputFile.Set(Path("job.nc"));
-        s.HandOverProgram1.Set(program);
-        s.HandOverProgram2.Set(program);
+        core::SetPathField(s.NcOutputFile, Path("job.nc"), "NcOutputFile");
+        core::SetPathField(s.HandOverProgram1, program, "HandOverProgram1");
+        core::SetPathField(s.HandOverProgram2, program, "HandOverProgram2");
       });
       const std::vector<uint8_t> before = Block14();
       shown.clear();
@@ -285,12 +285,114 @@ TEST_F(HandOver, AProgramThatIsNoExecutableFileIsRefusedBeforeAnythingIsWritten)
   core::MessageBoxObserver = nullptr;
 }
 
+// The program named in the settings is resolved once and the file that was
+// checked is the one started: with "A/link -> B/sub", "A/link/../tool.sh"
+// is B/tool.sh to the system, never A/tool.sh. Only a full path is taken.
+// A data file whose name starts with "-" cannot reach the program as an
+// option. The expected names come from std::filesystem, and the launcher
+// starts what it is given without checking it again.
+TEST_F(HandOver, TheCheckedProgramIsStartedAndNoDataFileReadsAsAnOption) {
+  fs::create_directories(Path("A"));
+  fs::create_directories(Path("B/sub"));
+  fs::create_directory_symlink(Path("B/sub"), Path("A/link"));
+  fs::copy_file(program_, Path("B/tool.sh"));
+  fs::permissions(Path("B/tool.sh"), fs::perms::owner_all);
+  std::ofstream(Path("A/tool.sh")) << "#!/bin/sh\necho 'A/tool.sh started' >> \"$HANDOVER_LOG\"\n";
+  fs::permissions(Path("A/tool.sh"), fs::perms::owner_all);
+  const std::string viaLink = fs::canonical(Path("B/tool.sh")).string(), recorder = fs::canonical(program_).string();
+  const std::string relative = fs::relative(program_, fs::current_path()).string();
+  struct Case {
+    const char* name;
+    int16_t mode;
+    std::string program, dataFile;
+    std::string started;  // empty: refused
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"link and ..", 1, Path("A/link/../tool.sh"), Path("job.nc"), viaLink, {"job.nc"}},
+      {"link and .., mode 2", 2, Path("A/link/../tool.sh"), Path("job.nc"), viaLink, {Path("job.nc")}},
+      {"relative name", 1, relative, Path("job.nc"), "", {}},
+      {"relative name with ./", 2, "./" + relative, Path("job.nc"), "", {}},
+      {"-rf.nc, mode 1", 1, program_, Path("-rf.nc"), recorder, {"./-rf.nc"}},
+      {"-rf.nc, mode 2", 2, program_, Path("-rf.nc"), recorder, {Path("-rf.nc")}},
+      {"-rf.nc without folder, mode 2", 2, program_, "-rf.nc", recorder, {"./-rf.nc"}},
+      {"-rf.nc without folder, mode 3", 3, program_, "-rf.nc", recorder, {"./-rf.nc", "/RESTORE"}},
+  };
+  std::string answers;
+  for (size_t i = 0; i < std::size(cases); ++i) answers += "answer ok\n";
+  Start(answers);
+  for (const Case& c : cases) {
+    fs::remove(Path("started.log"));
+    Writes().clear();
+    Starts().clear();
+    Settings([&](core::TNcSettings& s) {
+      s.HandOverMode = c.mode;
+      core::SetPathField(s.NcOutputFile, c.dataFile, "NcOutputFile");
+      core::SetPathField(s.HandOverProgram1, c.program, "HandOverProgram1");
+      core::SetPathField(s.HandOverProgram2, c.program, "HandOverProgram2");
+      core::SetPathField(s.HandOverProgram3, c.program, "HandOverProgram3");
+    });
+    const size_t boxes = test_support::MessageBoxesShown();
+    HandOverNow();
+    if (c.started.empty()) {
+      EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1) << c.name;
+      EXPECT_TRUE(Writes().empty()) << c.name;
+      EXPECT_TRUE(Starts().empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(Starts().size(), 1u) << c.name;
+    std::vector<std::string> want = {c.started};
+    want.insert(want.end(), c.arguments.begin(), c.arguments.end());
+    EXPECT_EQ(Starts()[0], want) << c.name;
+    // The started file is the recorder (A/tool.sh would log another line).
+    std::vector<std::string> logged = {WorkFolderAsLogged()};
+    logged.insert(logged.end(), c.arguments.begin(), c.arguments.end());
+    logged.push_back("--");
+    EXPECT_EQ(Logged(1), logged) << c.name;
+  }
+}
+
+// A work folder too deep for block 14: mode 1's data file is written and
+// passed under its whole name, every time; the field that cannot hold it
+// stays empty, with a warning, instead of keeping a cut name that points
+// into another folder.
+TEST_F(HandOver, ModeOneFromAFolderTooDeepForTheSettingsWritesWhereItSays) {
+  const std::string deep = Path(std::string(150, 'd') + "/" + std::string(150, 'e') + "/");
+  fs::create_directories(deep);
+  std::ofstream(deep + core::kJournalName, std::ios::binary);
+  core::WorkFolder = deep;
+  Start("answer ok\nanswer ok\n");
+  Settings([&](core::TNcSettings& s) {
+    s.HandOverMode = 1;
+    core::SetPathField(s.NcOutputFile, "", "NcOutputFile");
+    core::SetPathField(s.HandOverProgram1, program_, "HandOverProgram1");
+  });
+  for (size_t run = 1; run <= 2; ++run) {
+    fs::remove(Path("started.log"));
+    const size_t boxes = test_support::MessageBoxesShown();
+    HandOverNow();
+    ASSERT_EQ(Writes().size(), run);
+    EXPECT_EQ(Writes().back().ncFile, deep + "isel.ncp");
+    EXPECT_EQ(test_support::ReadFile(deep + "isel.ncp"), "job\r\n");
+    EXPECT_EQ(Stored().NcOutputFile.Get(), "");
+    EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1) << "the field's warning";
+    ASSERT_EQ(Starts().size(), run);
+    EXPECT_EQ(Starts().back().back(), "isel.ncp");
+    EXPECT_EQ(Logged(1).at(1), "isel.ncp");
+  }
+  // Nothing went to a folder the cut name would have named.
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.path().filename() == "isel.ncp") {
+      EXPECT_EQ(e.path().string(), deep + "isel.ncp");
+    }
+}
+
 TEST_F(HandOver, AJobThatCouldNotBeWrittenStartsNothing) {
   exchange::HandOverServices.WriteNcProgram = DinIsoWriter;
   Settings([&](core::TNcSettings& s) {
     s.HandOverMode = 2;
-    s.NcOutputFile.Set(Path("no folder/job.nc"));
-    s.HandOverProgram2.Set(program_);
+    core::SetPathField(s.NcOutputFile, Path("no folder/job.nc"), "NcOutputFile");
+    core::SetPathField(s.HandOverProgram2, program_, "HandOverProgram2");
   });
   HandOverNow();
   EXPECT_EQ(Writes().size(), 1u);
@@ -341,8 +443,8 @@ TEST_F(HandOver, WinPcNcNeverSeesTheJobHalfWritten) {
   setenv("HANDOVER_STOP", Path("stop").c_str(), 1);
   Settings([&](core::TNcSettings& s) {
     s.HandOverMode = 4;
-    s.NcOutputFile.Set(Path("job.nc"));
-    s.WinPcNcProgram.Set(Path("Hand Over/watch.sh"));
+    core::SetPathField(s.NcOutputFile, Path("job.nc"), "NcOutputFile");
+    core::SetPathField(s.WinPcNcProgram, Path("Hand Over/watch.sh"), "WinPcNcProgram");
   });
   HandOverNow();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -208,7 +208,7 @@ class NcRun : public ::testing::Test {
     nc::ShowNcError = [](uint16_t n) { ShownErrors().push_back(n); };
     nc::NcSinkFactory = nc::MakeNcFileSink;
     SetArcTolerance(0.0f);
-    Settings([](core::TNcSettings& s) { s.AutoNcOutputFile.Set(""); });
+    Settings([](core::TNcSettings& s) { core::SetPathField(s.AutoNcOutputFile, "", "AutoNcOutputFile"); });
   }
 
   void TearDown() override {

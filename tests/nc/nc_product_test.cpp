@@ -91,7 +91,7 @@ class DirectChainToNc : public photo_test::PhotoFixture {
     core::TNcSettings s;
     core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
     s.CurrentController = 0;
-    s.NcOutputFile.Set(Path("chain.ngc"));
+    core::SetPathField(s.NcOutputFile, Path("chain.ngc"), "NcOutputFile");
     core::WriteParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
   }
   void TearDown() override {
