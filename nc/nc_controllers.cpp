@@ -54,7 +54,7 @@ void ControllerFileExtension(int controller, std::string& extension) {
   extension = e == nullptr ? UserNcExtension() : std::string(e);
 }
 
-void AskNcOutputFile(std::string& fileName, uint8_t maxLength, uint8_t controller) {
+void AskNcOutputFile(std::string& fileName, size_t maxLength, uint8_t controller) {
   fileName.clear();
   TLastExportFolder last{};
   core::ReadParamBlock(kLastExportFolderBlock, &last, int(sizeof last));

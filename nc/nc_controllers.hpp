@@ -1,6 +1,7 @@
 #pragma once
 // The controller table's file extensions and the question for the NC
 // output file that the export entries ask before a run.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,8 @@ std::string UserNcExtension();
 // The save dialog for the controller's NC file, starting in the folder of
 // the last export. On a chosen name the folder (with its trailing "/") and
 // NcOutputFile are stored; fileName is the name, or "" when none was chosen
-// or the name cannot be stored (longer than maxLength; warned).
-void AskNcOutputFile(std::string& fileName, uint8_t maxLength, uint8_t controller);
+// or the name is longer than maxLength (warned). A name too long for
+// NcOutputFile is used all the same; the field keeps its old value (warned).
+void AskNcOutputFile(std::string& fileName, size_t maxLength, uint8_t controller);
 
 }  // namespace nc

@@ -1,5 +1,6 @@
 #include "nc/nc_run.hpp"
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -35,7 +36,10 @@ constexpr int16_t kMsgAutomaticOutput = 1675;
 constexpr uint16_t kMsgInvalidNumber = 4250;
 constexpr uint16_t kMsgPathUnreadable = 4251;
 constexpr uint16_t kMsgNoDialect = 4252;
-constexpr uint8_t kMaxFileName = 255;
+// The NC file's name is used whole, however deep its folder: only the
+// settings field that remembers it has a limit, and it warns and keeps its
+// old value. The longest name the system can open is the one bound.
+constexpr size_t kMaxFileName = PATH_MAX - 1;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int32_t kToolLifeInfoMs = 2000;
 

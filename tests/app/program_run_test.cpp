@@ -139,7 +139,9 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
   EXPECT_NE(journal.find("Ende: "), std::string::npos);
   EXPECT_EQ(Count(journal, "TRUV.PAR, Block 9: 301 > 255\r\n"), 1) << journal;
 
-  const fs::path picture = root_ / "photo.jpg", job = root_ / "JOB.TXT";
+  // The NC program goes into the deep folder itself: its name is used whole,
+  // only the settings field that would remember it refuses it (warned).
+  const fs::path picture = root_ / "photo.jpg", job = program_ / "JOB.TXT";
   fs::copy_file(fs::path(HOLVANE_TEST_FIXTURES) / "pictures/jpeg_baseline.jpg", picture);
   // At 1280 x 800: the wizard's entries at x 1200, the side menu's at 1180;
   // the export menu's entries start at the pointer, 21 pixels apart.
@@ -154,13 +156,14 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
       "click 1200 " + wizard(4) + "\nwait 1000\nclick 1180 251\nwait 1000\n" +      // the point raster
       "click 1180 346\nwait 300\ntext 0.5\nkey Enter\nwait 500\nclick 1180 409\nwait 5000\n" +
       "click 1200 " + wizard(5) + "\nwait 1000\nclick 1190 316\nfile-dialog " + job.string() +  // DIN/ISO
-      "\nwait 3000\nclick 600 400 right\nwait 500\nclose\nanswer yes\n";
+      "\nanswer ok\nanswer ok\nwait 3000\nclick 600 400 right\nwait 500\nclose\nanswer yes\n";
   RunResult r2 = Run(road, "1280x800");
   ASSERT_EQ(r2.exitCode, 0) << r2.stderrText;
   // DIN/ISO went to the named file, and rs274 reads it.
   const std::string program = ReadFile(job.string());
   EXPECT_NE(program.find("G1 "), std::string::npos) << program;
-  EXPECT_EQ(SavedNcSettings(program_ / "TRUV.PAR").NcOutputFile.Get(), job.string());
+  EXPECT_EQ(Count(r2.stderrText, "TRUV.PAR, Block 14: NcOutputFile |"), 1) << r2.stderrText;
+  EXPECT_EQ(SavedNcSettings(program_ / "TRUV.PAR").NcOutputFile.Get(), "");
 
   // The tool path handed over in mode 1 ("Exportieren", then the hand-over
   // put first among the latest exports): its data file in the program
@@ -187,7 +190,10 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
                 e.path() == job)
         << path;
   }
-  const std::string judge = "HOME='" + root_.string() + "' rs274 -g '" + job.string() + "' '" +
+  // rs274 opens no file of a name this long: it judges a copy.
+  const fs::path judged = root_ / "JOB.ngc";
+  fs::copy_file(job, judged);
+  const std::string judge = "HOME='" + root_.string() + "' rs274 -g '" + judged.string() + "' '" +
                             (root_ / "canon.txt").string() + "' </dev/null >/dev/null 2>&1";
   EXPECT_EQ(std::system(judge.c_str()), 0) << program.substr(0, 2000);
 }
