@@ -1,6 +1,7 @@
 #include "platform/process.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +16,10 @@ extern char** environ;
 
 namespace platform {
 namespace {
+
+constexpr int kHeapBlockLimit = 32 << 20;   // the largest block served from the heap (glibc's upper bound)
+constexpr int kHeapKeptFree = 128 << 20;    // free memory at the heap's top kept before it is given back
+constexpr int kHeapGrowthPad = 16 << 20;    // each growth of the heap adds this much beyond the request
 
 // Children started without waiting; reaped by pid only, so that children
 // other parts of the process start are never taken from them.
@@ -124,5 +129,12 @@ void ReapFinishedChildren() {
 }
 
 size_t UnreapedChildCount() { return StartedChildren.size(); }
+
+void TuneHeapForLargeBuffers() {
+  // Failures leave glibc's defaults, which are correct, only slower.
+  mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+  mallopt(M_TRIM_THRESHOLD, kHeapKeptFree);
+  mallopt(M_TOP_PAD, kHeapGrowthPad);
+}
 
 }  // namespace platform
