@@ -32,6 +32,11 @@ bool OpenDocument(const std::string& pathOrUrl);
 // zeroed ones every time (each fault costs microseconds, far more in a
 // virtual machine). Called once as the program starts.
 void TuneHeapForLargeBuffers();
+// Page faults, not the zeroing of pages, are most of what fresh memory
+// costs: the heap's first reserve is backed by 2 MB pages where the system
+// allows it on advice (one fault for 512 small ones). Called by
+// TuneHeapForLargeBuffers.
+void BackHeapWithHugePages();
 
 // Collects children of StartProgram that have ended; the message pump calls it.
 void ReapFinishedChildren();
