@@ -1,6 +1,7 @@
 // The relief offset by a cutter's shape on a 4000 x 3000 relief at 0.1 mm
 // whose heights span 5 mm (so the reach is the whole cutter), full window:
-// a 6 mm ball and a 90-degree V cutter of 6 mm, file to file as the program
+// a 6 mm ball, a 90-degree V cutter of 6 mm and a 12 mm flat end mill (a
+// window maximum per kernel row), file to file as the program
 // runs it, against the plain scan of every kernel entry (run once: it takes
 // a minute). A relief of pure noise over the whole span shows the engine
 // where no bound can cut. The work folder lies in shared memory where there
@@ -42,6 +43,7 @@ constexpr const char* kTarget = "OFFDST.TMR";
 
 const relief::TCutterShape kBall{0, 0, 3, 3};
 const relief::TCutterShape kVee{0, 45, 0, 3};
+const relief::TCutterShape kFlat{6, 0, 0, 6};
 
 
 // A relief as a grey picture gives it: a smooth landscape over 3 mm, raised
@@ -100,6 +102,8 @@ void Oracle(benchmark::State& state, const relief::TCutterShape& k) {
 
 void BM_OffsetBall6mm(benchmark::State& state) { Production(state, kSource, kBall); }
 void BM_OffsetVee90Deg6mm(benchmark::State& state) { Production(state, kSource, kVee); }
+void BM_OffsetFlat12mm(benchmark::State& state) { Production(state, kSource, kFlat); }
+void BM_OffsetFlat12mmNoise(benchmark::State& state) { Production(state, kNoise, kFlat); }
 void BM_OracleBall6mm(benchmark::State& state) { Oracle(state, kBall); }
 void BM_OracleVee90Deg6mm(benchmark::State& state) { Oracle(state, kVee); }
 void BM_OffsetBall6mmNoise(benchmark::State& state) { Production(state, kNoise, kBall); }
@@ -107,6 +111,8 @@ void BM_OffsetVee90Deg6mmNoise(benchmark::State& state) { Production(state, kNoi
 
 BENCHMARK(BM_OffsetBall6mm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetVee90Deg6mm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetFlat12mm)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetFlat12mmNoise)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OracleBall6mm)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OracleVee90Deg6mm)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OffsetBall6mmNoise)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,7 @@
 #include "core/work_backup.hpp"
 #include "platform/backend.hpp"
 #include "platform/files.hpp"
+#include "platform/process.hpp"
 
 namespace core {
 
@@ -74,6 +75,7 @@ bool AskBeforeExitSave() {
 }  // namespace
 
 void ProgramEntry() {
+  platform::TuneHeapForLargeBuffers();
   std::srand(unsigned(std::time(nullptr)));
   platform::InstallTerminationHandler();
   CallHook(Hooks.SetEditionIdentity, std::string(kProgramIdentification), uint8_t(0));

@@ -2,8 +2,8 @@
 // mouse and wheel translated into window messages, sounds and beeps through
 // SDL audio, the clipboard. The program draws into our own Surface; it is
 // shown at most every 16 ms while the program polls (every 200 ms while long
-// work looks for Esc), and before it blocks.
-#include <SDL.h>
+// work looks for Esc), and before it blocks. SDL2 itself is loaded only
+// when this backend is created (sdl_library).
 #include <poll.h>
 #include <time.h>
 
@@ -16,6 +16,7 @@
 
 #include "platform/backend.hpp"
 #include "platform/script.hpp"
+#include "platform/sdl_library.hpp"
 #include "platform/window_connection.hpp"
 
 namespace platform {
@@ -52,6 +53,10 @@ bool IdleWaitDisabled() {
   return v != nullptr && v[0] == '1';
 }
 
+// Set once SDL2 is loaded, before the first backend is made.
+const SdlLibrary* gSdl = nullptr;
+const SdlLibrary& Sdl() { return *gSdl; }
+
 // 16 x 16 cursor pictures: '#' black, '.' white, ' ' transparent.
 constexpr std::array<const char*, 16> kReliefCursor = {
     "       #        ", "      #.#       ", "     #...#      ", "    #.....#     ",
@@ -65,7 +70,7 @@ constexpr std::array<const char*, 16> kHelpCursor = {
     "     #.#        ", "     ##         ", "                ", "                "};
 
 SDL_Cursor* MakeCursor(const std::array<const char*, 16>& art, int hotX, int hotY) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = Sdl().CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
   if (s == nullptr) return nullptr;
   auto* px = static_cast<uint32_t*>(s->pixels);
   for (int y = 0; y < 16; ++y)
@@ -73,14 +78,14 @@ SDL_Cursor* MakeCursor(const std::array<const char*, 16>& art, int hotX, int hot
       const char c = art[size_t(y)][x];
       px[y * (s->pitch / 4) + x] = c == '#' ? 0xFF000000u : c == '.' ? 0xFFFFFFFFu : 0u;
     }
-  SDL_Cursor* cur = SDL_CreateColorCursor(s, hotX, hotY);
-  SDL_FreeSurface(s);
+  SDL_Cursor* cur = Sdl().CreateColorCursor(s, hotX, hotY);
+  Sdl().FreeSurface(s);
   return cur;
 }
 
 // The program's icon: a V-shaped engraving tool over a blue-grey plate.
 SDL_Surface* MakeIcon() {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = Sdl().CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
   if (s == nullptr) return nullptr;
   auto* px = static_cast<uint32_t*>(s->pixels);
   for (int y = 0; y < 32; ++y)
@@ -130,18 +135,18 @@ class SdlBackend final : public Backend {
   }
   ~SdlBackend() override {
     StopSound();
-    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    if (audio_ != 0) Sdl().CloseAudioDevice(audio_);
     for (SDL_Cursor* c : cursors_)
-      if (c != nullptr) SDL_FreeCursor(c);
+      if (c != nullptr) Sdl().FreeCursor(c);
     DestroyWindow();
-    SDL_Quit();
+    Sdl().Quit();
   }
 
   bool Init() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-    SDL_InitSubSystem(SDL_INIT_AUDIO);  // no sound is no failure
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (Sdl().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    Sdl().InitSubSystem(SDL_INIT_AUDIO);  // no sound is no failure
     return true;
   }
 
@@ -155,17 +160,17 @@ class SdlBackend final : public Backend {
     } else {
       flags |= SDL_WINDOW_RESIZABLE | (maximised ? SDL_WINDOW_MAXIMIZED : 0);
     }
-    window_ = SDL_CreateWindow(t.c_str(), x, y, w, h, flags);
+    window_ = Sdl().CreateWindow(t.c_str(), x, y, w, h, flags);
     if (window_ == nullptr) return false;
     if (SDL_Surface* icon = MakeIcon()) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
+      Sdl().SetWindowIcon(window_, icon);
+      Sdl().FreeSurface(icon);
     }
-    SDL_GetWindowSize(window_, &w, &h);
+    Sdl().GetWindowSize(window_, &w, &h);
     screen_ = Surface(w, h, 0xD0D0D0);
-    SDL_StartTextInput();
-    cursors_[0] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-    cursors_[1] = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+    Sdl().StartTextInput();
+    cursors_[0] = Sdl().CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    cursors_[1] = Sdl().CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
     cursors_[2] = MakeCursor(kReliefCursor, 7, 7);
     cursors_[3] = MakeCursor(kHelpCursor, 0, 0);
     connectionFd_ = WindowConnectionFd(window_);
@@ -175,11 +180,11 @@ class SdlBackend final : public Backend {
   }
 
   void SetTitle(std::string_view title) override {
-    if (window_ != nullptr) SDL_SetWindowTitle(window_, std::string(title).c_str());
+    if (window_ != nullptr) Sdl().SetWindowTitle(window_, std::string(title).c_str());
   }
 
   void DestroyWindow() override {
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (window_ != nullptr) Sdl().DestroyWindow(window_);
     window_ = nullptr;
     connectionFd_ = -1;
   }
@@ -202,7 +207,7 @@ class SdlBackend final : public Backend {
   bool PeekMessageDuringWork(Message& msg) override {
     emptyPeeks_ = 0;  // work, not an idle loop
     if (QueueEmpty()) {
-      const uint32_t now = SDL_GetTicks();
+      const uint32_t now = Sdl().GetTicks();
       if (now - lastWorkLook_ < kWorkLookMs) return false;
       lastWorkLook_ = now;
     }
@@ -216,8 +221,8 @@ class SdlBackend final : public Backend {
     if (QueueEmpty() && script_) {
       if (StepDue(idlePeeks_)) {
         idlePeeks_ = 0;
-        script_->Feed(SDL_GetTicks(), queue_, screen_, mayWait && emptyPeeks_ >= kIdlePeeksForIdleStep,
-                      SDL_GetTicks() - idleSince_);
+        script_->Feed(Sdl().GetTicks(), queue_, screen_, mayWait && emptyPeeks_ >= kIdlePeeksForIdleStep,
+                      Sdl().GetTicks() - idleSince_);
       } else {
         ++idlePeeks_;
       }
@@ -234,14 +239,14 @@ class SdlBackend final : public Backend {
   }
 
   void WaitMessage() override {
-    if (emptyPeeks_ == 0) idleSince_ = SDL_GetTicks();
+    if (emptyPeeks_ == 0) idleSince_ = Sdl().GetTicks();
     if (dirty_ || shown_ != screen_.px) PresentNow();
     while (QueueEmpty() && !TerminationRequested()) {
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 10)) Translate(e);
+      if (Sdl().WaitEventTimeout(&e, 10)) Translate(e);
       PumpSdl();
       if (script_ && QueueEmpty()) {
-        script_->Feed(SDL_GetTicks(), queue_, screen_, true, SDL_GetTicks() - idleSince_);
+        script_->Feed(Sdl().GetTicks(), queue_, screen_, true, Sdl().GetTicks() - idleSince_);
         CheckStillWaiting();
       }
       PresentIfDue();
@@ -253,70 +258,70 @@ class SdlBackend final : public Backend {
   void WaitMessageUntil(uint32_t tick) override {
     if (dirty_ || shown_ != screen_.px) PresentNow();
     while (QueueEmpty() && !TerminationRequested()) {
-      const int32_t left = int32_t(tick - SDL_GetTicks());
+      const int32_t left = int32_t(tick - Sdl().GetTicks());
       if (left <= 0) return;
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, std::min(left, 10))) Translate(e);
+      if (Sdl().WaitEventTimeout(&e, std::min(left, 10))) Translate(e);
       PumpSdl();
       if (script_ && QueueEmpty()) {
-        script_->Feed(SDL_GetTicks(), queue_, screen_);
+        script_->Feed(Sdl().GetTicks(), queue_, screen_);
         CheckStillWaiting();
       }
       PresentIfDue();
     }
   }
 
-  uint32_t TickCount() override { return SDL_GetTicks(); }
+  uint32_t TickCount() override { return Sdl().GetTicks(); }
 
   void Sleep(uint32_t ms) override {
     PresentIfDue();
-    SDL_Delay(ms);
+    Sdl().Delay(ms);
   }
 
   void SetCursor(CursorKind kind) override {
     if (kind == CursorKind::Hidden) {
-      SDL_ShowCursor(SDL_DISABLE);
+      Sdl().ShowCursor(SDL_DISABLE);
       return;
     }
-    SDL_ShowCursor(SDL_ENABLE);
+    Sdl().ShowCursor(SDL_ENABLE);
     const size_t i = kind == CursorKind::Arrow ? 0 : kind == CursorKind::Cross ? 1 : kind == CursorKind::Relief ? 2 : 3;
-    if (cursors_[i] != nullptr) SDL_SetCursor(cursors_[i]);
+    if (cursors_[i] != nullptr) Sdl().SetCursor(cursors_[i]);
   }
 
   void WarpPointer(int x, int y) override {
-    if (window_ != nullptr) SDL_WarpMouseInWindow(window_, x, y);
+    if (window_ != nullptr) Sdl().WarpMouseInWindow(window_, x, y);
   }
 
-  void CaptureMouse(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+  void CaptureMouse(bool on) override { Sdl().CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
   void PlayWav(const std::string& path) override {
     sounds_.push_back(path);
     SDL_AudioSpec wavSpec;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (SDL_LoadWAV(path.c_str(), &wavSpec, &buf, &len) == nullptr) return;
+    if (Sdl().LoadWAV_RW(Sdl().RWFromFile(path.c_str(), "rb"), 1, &wavSpec, &buf, &len) == nullptr) return;
     if (OpenAudio()) {
       SDL_AudioCVT cvt;
-      if (SDL_BuildAudioCVT(&cvt, wavSpec.format, wavSpec.channels, wavSpec.freq, audioSpec_.format, audioSpec_.channels,
+      if (Sdl().BuildAudioCVT(&cvt, wavSpec.format, wavSpec.channels, wavSpec.freq, audioSpec_.format, audioSpec_.channels,
                             audioSpec_.freq) >= 0) {
         std::vector<Uint8> data(size_t(len) * size_t(cvt.len_mult > 0 ? cvt.len_mult : 1));
         std::copy(buf, buf + len, data.begin());
         cvt.buf = data.data();
         cvt.len = int(len);
-        if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
-          SDL_ClearQueuedAudio(audio_);
-          SDL_QueueAudio(audio_, data.data(), Uint32(cvt.needed ? cvt.len_cvt : int(len)));
-          SDL_PauseAudioDevice(audio_, 0);
+        if (cvt.needed == 0 || Sdl().ConvertAudio(&cvt) == 0) {
+          Sdl().ClearQueuedAudio(audio_);
+          Sdl().QueueAudio(audio_, data.data(), Uint32(cvt.needed ? cvt.len_cvt : int(len)));
+          Sdl().PauseAudioDevice(audio_, 0);
           audioEmptySince_ = 0;
         }
       }
     }
-    SDL_FreeWAV(buf);
+    Sdl().FreeWAV(buf);
   }
 
   void StopSound() override {
     sounds_.emplace_back(kSoundStopped);
-    if (audio_ != 0) SDL_ClearQueuedAudio(audio_);
+    if (audio_ != 0) Sdl().ClearQueuedAudio(audio_);
   }
 
   void Beep(int kind) override {
@@ -331,19 +336,19 @@ class SdlBackend final : public Backend {
       const auto v = int16_t(6000.0 * fade * std::sin(2.0 * M_PI * freq * i / audioSpec_.freq));
       for (int c = 0; c < audioSpec_.channels; ++c) samples[size_t(i) * audioSpec_.channels + size_t(c)] = v;
     }
-    SDL_QueueAudio(audio_, samples.data(), Uint32(samples.size() * sizeof(int16_t)));
-    SDL_PauseAudioDevice(audio_, 0);
+    Sdl().QueueAudio(audio_, samples.data(), Uint32(samples.size() * sizeof(int16_t)));
+    Sdl().PauseAudioDevice(audio_, 0);
     audioEmptySince_ = 0;
   }
 
   std::string Clipboard() override {
-    char* t = SDL_GetClipboardText();
+    char* t = Sdl().GetClipboardText();
     std::string r = t != nullptr ? t : "";
-    SDL_free(t);
+    Sdl().free(t);
     return r;
   }
 
-  void SetClipboard(std::string_view utf8) override { SDL_SetClipboardText(std::string(utf8).c_str()); }
+  void SetClipboard(std::string_view utf8) override { Sdl().SetClipboardText(std::string(utf8).c_str()); }
 
   bool Headless() const override { return false; }
 
@@ -355,7 +360,7 @@ class SdlBackend final : public Backend {
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 1024;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_, 0);
+    audio_ = Sdl().OpenAudioDevice(nullptr, 0, &want, &audioSpec_, 0);
     audioEmptySince_ = 0;
     return audio_ != 0;
   }
@@ -363,14 +368,14 @@ class SdlBackend final : public Backend {
   // An open device keeps its thread waking for every buffer, sound or not.
   void CloseAudioWhenDone() {
     if (audio_ == 0) return;
-    if (SDL_GetQueuedAudioSize(audio_) != 0) {
+    if (Sdl().GetQueuedAudioSize(audio_) != 0) {
       audioEmptySince_ = 0;
       return;
     }
-    const uint32_t now = SDL_GetTicks() | 1;  // 0 means "not yet empty"
+    const uint32_t now = Sdl().GetTicks() | 1;  // 0 means "not yet empty"
     if (audioEmptySince_ == 0) audioEmptySince_ = now;
     if (now - audioEmptySince_ < kAudioCloseDelayMs) return;
-    SDL_CloseAudioDevice(audio_);
+    Sdl().CloseAudioDevice(audio_);
     audio_ = 0;
   }
 
@@ -381,13 +386,13 @@ class SdlBackend final : public Backend {
   // waits; other polls inside a computation come after more work than a
   // loop that only polls does, and are not held back either.
   void WaitIfIdle() {
-    if (emptyPeeks_ == 0) idleSince_ = SDL_GetTicks();
+    if (emptyPeeks_ == 0) idleSince_ = Sdl().GetTicks();
     if (emptyPeeks_ < kIdlePeeksBeforeLongWait) ++emptyPeeks_;
     const uint32_t wait = IdleWaitMs(emptyPeeks_);
     if (wait == 0 || callerWorkNs_ > double(kSpinLimitNs) || idleWaitDisabled_) return;
     if (connectionFd_ < 0) {
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, int(wait))) Translate(e);
+      if (Sdl().WaitEventTimeout(&e, int(wait))) Translate(e);
       return;
     }
     // Under X11 the wait is on the connection itself: a wait that ends with
@@ -397,23 +402,23 @@ class SdlBackend final : public Backend {
     // due at least every kForcedPumpMs.
     pollfd p{connectionFd_, POLLIN, 0};
     const bool readable = poll(&p, 1, int(wait)) > 0;
-    if (readable || pumpDue_ || SDL_GetTicks() - lastPump_ >= kForcedPumpMs) PumpSdl();
+    if (readable || pumpDue_ || Sdl().GetTicks() - lastPump_ >= kForcedPumpMs) PumpSdl();
     pumpedByWait_ = true;
   }
 
   void CheckStillWaiting() {
-    if (script_->AutoCloseSent() && script_->Exhausted() && SDL_GetTicks() - script_->AutoCloseTime() > 60000)
+    if (script_->AutoCloseSent() && script_->Exhausted() && Sdl().GetTicks() - script_->AutoCloseTime() > 60000)
       FailRun("the program still waits for input after the script ended and the close request was answered");
   }
 
   // One look at the window system per pump (each SDL_PollEvent would look
   // again), then what it brought.
   void PumpSdl() {
-    lastPump_ = SDL_GetTicks();
+    lastPump_ = Sdl().GetTicks();
     pumpDue_ = false;
-    SDL_PumpEvents();
+    Sdl().PumpEvents();
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Translate(e);
+    while (Sdl().PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Translate(e);
   }
 
   void Translate(const SDL_Event& e) {
@@ -446,7 +451,7 @@ class SdlBackend final : public Backend {
         break;
       }
       case SDL_TEXTINPUT: {
-        const SDL_Keymod mod = SDL_GetModState();
+        const SDL_Keymod mod = Sdl().GetModState();
         const bool ctrl = (mod & KMOD_CTRL) != 0 && (mod & KMOD_RALT) == 0;
         const bool alt = (mod & KMOD_LALT) != 0;
         if (!ctrl && !alt) t.Text(e.text.text, queue_);  // AltGr characters are text
@@ -500,7 +505,7 @@ class SdlBackend final : public Backend {
   // drawing); a frame changed some other way is still found within
   // kUndrawnCheckMs.
   void PresentIfDue(uint32_t interval = kPresentIntervalMs) {
-    const uint32_t now = SDL_GetTicks();
+    const uint32_t now = Sdl().GetTicks();
     if (now - lastPresent_ < interval) return;
     lastPresent_ = now;
     const bool drawn = screen_.generation != lookedAtGeneration_;
@@ -511,20 +516,20 @@ class SdlBackend final : public Backend {
   }
 
   void PresentNow() {
-    lastPresent_ = SDL_GetTicks();
+    lastPresent_ = Sdl().GetTicks();
     pumpDue_ = true;  // showing talks to the window system, which may bring events along
     dirty_ = false;
     shown_ = screen_.px;
     if (window_ == nullptr || screen_.px.empty()) return;
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    SDL_Surface* target = Sdl().GetWindowSurface(window_);
     if (target == nullptr) return;
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(screen_.px.data(), screen_.width, screen_.height, 32,
+    SDL_Surface* src = Sdl().CreateRGBSurfaceWithFormatFrom(screen_.px.data(), screen_.width, screen_.height, 32,
                                                           screen_.width * 4, SDL_PIXELFORMAT_RGB888);
     if (src == nullptr) return;
     SDL_Rect r{0, 0, screen_.width, screen_.height};
-    SDL_BlitSurface(src, &r, target, &r);
-    SDL_FreeSurface(src);
-    SDL_UpdateWindowSurface(window_);
+    Sdl().UpperBlit(src, &r, target, &r);
+    Sdl().FreeSurface(src);
+    Sdl().UpdateWindowSurface(window_);
   }
 
   int width_, height_;
@@ -561,6 +566,11 @@ std::unique_ptr<Backend> CreateSdlBackend(int width, int height, bool fixedSize,
   std::vector<ScriptStep> steps;
   std::string error;
   if (!ParseScript(scriptText, steps, error)) FailRun("script " + error);
+  gSdl = LoadSdl(error);
+  if (gSdl == nullptr) {
+    std::fprintf(stderr, "holvane: %s\n", error.c_str());
+    return nullptr;
+  }
   auto b = std::make_unique<SdlBackend>(width, height, fixedSize, std::move(steps), !scriptText.empty());
   if (!b->Init()) return nullptr;
   return b;

@@ -455,17 +455,38 @@ int FlushFolder(const std::string& folder) {
   return fsync(d.fd) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// The full paths of the scratch folders alive, each ending in "/".
+std::vector<std::string> LiveScratchFolders;
+
+}  // namespace
+
 TScratchFolder::TScratchFolder() {
   std::error_code ec;
   const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
   std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / "holvane-scratch-XXXXXX").string();
   if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
+  if (!path_.empty()) LiveScratchFolders.push_back(FullPath(path_));
 }
 
 TScratchFolder::~TScratchFolder() {
   if (path_.empty()) return;
+  const std::string full = FullPath(path_);
+  for (size_t i = LiveScratchFolders.size(); i-- > 0;)
+    if (LiveScratchFolders[i] == full) {
+      LiveScratchFolders.erase(LiveScratchFolders.begin() + ptrdiff_t(i));
+      break;
+    }
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+bool InScratchFolder(const std::string& path) {
+  if (LiveScratchFolders.empty()) return false;
+  const std::string full = FullPath(path);
+  return std::any_of(LiveScratchFolders.begin(), LiveScratchFolders.end(),
+                     [&](const std::string& folder) { return full.compare(0, folder.size(), folder) == 0; });
 }
 
 }  // namespace platform

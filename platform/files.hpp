@@ -61,7 +61,9 @@ int RemoveFolder(const std::string& path);  // an empty folder
 
 // A private folder under the system's temporary folder, removed with all it
 // holds when the object goes: for conversions that must not touch the work
-// files. Path() ends in "/"; empty when no folder could be made.
+// files. Path() ends in "/"; empty when no folder could be made. Its files
+// are thrown away, never read after a crash: writers need not wait for them
+// to reach the disk (InScratchFolder).
 class TScratchFolder {
  public:
   TScratchFolder();
@@ -74,6 +76,9 @@ class TScratchFolder {
  private:
   std::string path_;
 };
+
+// True when the path lies in a scratch folder that still exists.
+bool InScratchFolder(const std::string& path);
 
 std::string CurrentFolder();  // full path without a trailing "/" (but "/" itself)
 int SetCurrentFolder(const std::string& path);

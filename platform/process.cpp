@@ -1,8 +1,10 @@
 #include "platform/process.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,14 @@ extern char** environ;
 
 namespace platform {
 namespace {
+
+constexpr int kHeapBlockLimit = 32 << 20;   // the largest block served from the heap (glibc's upper bound)
+constexpr int kHeapKeptFree = 128 << 20;    // free memory at the heap's top kept before it is given back
+constexpr int kHeapGrowthPad = 16 << 20;    // each growth of the heap adds this much beyond the request
+// The heap's first growth: address space only, backed by memory where it is
+// touched. Less than kHeapKeptFree, so that it is never given back.
+constexpr int kHeapReserve = 96 << 20;
+constexpr uintptr_t kHugePage = 2 << 20;
 
 // Children started without waiting; reaped by pid only, so that children
 // other parts of the process start are never taken from them.
@@ -124,5 +134,31 @@ void ReapFinishedChildren() {
 }
 
 size_t UnreapedChildCount() { return StartedChildren.size(); }
+
+void TuneHeapForLargeBuffers() {
+  // Failures leave glibc's defaults, which are correct, only slower.
+  mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+  mallopt(M_TRIM_THRESHOLD, kHeapKeptFree);
+  mallopt(M_TOP_PAD, kHeapGrowthPad);
+  BackHeapWithHugePages();
+}
+
+void BackHeapWithHugePages() {
+  // One growth of the heap by the reserve (a block too large for the heap's
+  // free top, freed at once: the top is kept), then huge pages for it. The
+  // kernel follows the advice only where transparent huge pages are allowed
+  // on advice; elsewhere (and under an allocator that does not use the
+  // program break) nothing changes.
+  const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+  mallopt(M_TOP_PAD, kHeapReserve);
+  void* volatile block = std::malloc(size_t(kHeapBlockLimit) / 2);
+  std::free(block);
+  mallopt(M_TOP_PAD, kHeapGrowthPad);
+  const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+  const uintptr_t first = (before + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t last = after & ~(kHugePage - 1);
+  if (before == uintptr_t(-1) || after == uintptr_t(-1) || last <= first) return;
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 }  // namespace platform

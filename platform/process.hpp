@@ -25,6 +25,19 @@ bool RunProcessAndWait(const std::vector<std::string>& argv, bool hidden, int& e
 // program named by HOLVANE_OPEN_COMMAND). True when that program started.
 bool OpenDocument(const std::string& pathOrUrl);
 
+// This process's heap for a program of large, short-lived buffers (picture
+// rows, reliefs, record pages): blocks up to 32 MB come from the heap and
+// freed memory stays with the process up to 128 MB, so that a buffer freed
+// and taken again reuses pages already mapped instead of faulting in fresh
+// zeroed ones every time (each fault costs microseconds, far more in a
+// virtual machine). Called once as the program starts.
+void TuneHeapForLargeBuffers();
+// Page faults, not the zeroing of pages, are most of what fresh memory
+// costs: the heap's first reserve is backed by 2 MB pages where the system
+// allows it on advice (one fault for 512 small ones). Called by
+// TuneHeapForLargeBuffers.
+void BackHeapWithHugePages();
+
 // Collects children of StartProgram that have ended; the message pump calls it.
 void ReapFinishedChildren();
 // Children of StartProgram not collected yet.

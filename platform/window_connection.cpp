@@ -5,15 +5,18 @@
 
 #include <SDL_syswm.h>
 
+#include "platform/sdl_library.hpp"
+
 namespace platform {
 
-int WindowConnectionFd(SDL_Window* window) {
+int WindowConnectionFd(const SdlLibrary& sdl, SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window != nullptr && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+  if (window != nullptr && sdl.GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
     return ConnectionNumber(info.info.x11.display);
 #else
+  (void)sdl;
   (void)window;
 #endif
   return -1;

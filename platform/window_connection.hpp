@@ -5,7 +5,9 @@ struct SDL_Window;
 
 namespace platform {
 
+struct SdlLibrary;
+
 // The X11 connection's file descriptor; -1 under any other window system.
-int WindowConnectionFd(SDL_Window* window);
+int WindowConnectionFd(const SdlLibrary& sdl, SDL_Window* window);
 
 }  // namespace platform

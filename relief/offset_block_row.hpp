@@ -33,6 +33,11 @@ struct TBlockAcc {
     for (int32_t q = 0; q < kVectors; ++q)
       v[q] = V::Max(v[q], V::SubSat(V::SubSat(V::Load(row + q * V::kLanes), k1), k2));
   }
+  // The flat stretch: the larger of two runs, less k.
+  void RaiseWindow(const int16_t* near, const int16_t* far, typename V::T k) {
+    for (int32_t q = 0; q < kVectors; ++q)
+      v[q] = V::Max(v[q], V::SubSat(V::Max(V::Load(near + q * V::kLanes), V::Load(far + q * V::kLanes)), k));
+  }
   int32_t Lowest() const {
     typename V::T m = v[0];
     for (int32_t q = 1; q < kVectors; ++q) m = V::Min(m, v[q]);
@@ -73,8 +78,11 @@ void DilateRowWith(const int16_t* own, const TBlockSource* sources, size_t count
       const TBlockSource& src = sources[s];
       if (src.least >= reachMax[b] - lowest) break;  // no later source can raise the lowest cell
       const int32_t limit = src.blockMax[b] - lowest;
-      if (src.first->k >= limit) continue;
-      acc.Apply(src.row + j0, src.first, src.end, limit);
+      const bool window = src.flatK < limit;
+      const bool entries = src.first != src.end && src.first->k < limit;
+      if (!window && !entries) continue;
+      if (window) acc.RaiseWindow(src.flatNear + j0, src.flatFar + j0, V::Set1(int16_t(src.flatK)));
+      if (entries) acc.Apply(src.row + j0, src.first, src.end, limit);
       lowest = acc.Lowest();
     }
     if (n == kOffsetBlock) {

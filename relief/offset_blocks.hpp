@@ -20,6 +20,12 @@ struct TBlockSource {
   const TDilationEntry* first;
   const TDilationEntry* end;  // entries by rising k
   int32_t least;              // the least entry of this source and all later ones
+  // The flat stretch, when the source has one read as a window: the window
+  // of cell j is the larger of flatNear[j] and flatFar[j] (two runs of the
+  // table of run maxima), less flatK.
+  const int16_t* flatNear = nullptr;
+  const int16_t* flatFar = nullptr;
+  int32_t flatK = INT32_MAX;  // INT32_MAX: no stretch
 };
 
 // out (columns cells) := own row raised by the sources in their order; a

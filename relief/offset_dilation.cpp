@@ -14,6 +14,8 @@ constexpr int32_t kUnreachable = 31767;   // the kernel's mark of a neighbour ou
 constexpr int32_t kNeverWins = 65535;     // o - k <= -32768 for every int16 o: no cell can rise
 constexpr int32_t kChunk = 16;            // cells of the row maxima that bound a scan
 constexpr int16_t kOutside = INT16_MIN;   // padding: o - k never exceeds any cell
+constexpr int32_t kShortestFlat = 2;      // the narrowest flat stretch read as a window maximum
+constexpr size_t kMostFlatCells = size_t(1) << 25;  // the window tables' limit (64 MB)
 
 TDilateRow gDilateRow = nullptr;          // the widest row loop the processor runs
 
@@ -53,13 +55,19 @@ TDilateRow RowLoop() {
 // cache and the target may be the source itself.
 class TRowRing {
  public:
-  bool Init(int32_t rows, int32_t columns, int32_t reachRows, int32_t widest) {
+  // flatWidest: the widest flat stretch of the set (0: none), for which each
+  // row gets its table of run maxima, unless the tables would take too much
+  // memory (Levels() then stays 0 and the stretches are read entry by entry).
+  bool Init(int32_t rows, int32_t columns, int32_t reachRows, int32_t widest, int32_t flatWidest) {
     size_ = std::min(rows, 2 * reachRows + 1);
     columns_ = columns, pad_ = widest, widest_ = widest;
     stride_ = (columns + 2 * widest + kOffsetBlock + kChunk - 1) / kChunk * kChunk;
     blocks_ = (columns + kOffsetBlock - 1) / kOffsetBlock;
+    levels_ = flatWidest > 0 ? FloorLog2(2 * flatWidest + 1) : 0;
+    if (size_t(size_) * size_t(stride_) * size_t(levels_) > kMostFlatCells) levels_ = 0;
     try {
       cells_.assign(size_t(size_) * size_t(stride_), kOutside);
+      runMax_.assign(size_t(size_) * size_t(stride_) * size_t(levels_), kOutside);
       chunkMax_.resize(size_t(stride_ / kChunk));
       runStart_.resize(chunkMax_.size());
       runRest_.resize(chunkMax_.size());
@@ -75,13 +83,37 @@ class TRowRing {
     int16_t* row = cells_.data() + slot * size_t(stride_);
     std::copy_n(source, columns_, row + pad_);
     WindowMaxima(row, blockMax_.data() + slot * size_t(blocks_));
+    RunMaxima(row, slot);
   }
 
   const int16_t* Row(int32_t r) const { return cells_.data() + size_t(r % size_) * size_t(stride_) + size_t(pad_); }
   const int16_t* BlockMax(int32_t r) const { return blockMax_.data() + size_t(r % size_) * size_t(blocks_); }
   int32_t Blocks() const { return blocks_; }
+  int32_t Levels() const { return levels_; }
+  // Level 1..Levels() of row r at column 0: cell j the largest of the
+  // 2^level cells from j on (kOutside past the padded row).
+  const int16_t* RunMax(int32_t r, int32_t level) const {
+    if (level == 0) return Row(r);
+    const size_t slot = size_t(r % size_);
+    return runMax_.data() + (slot * size_t(levels_) + size_t(level - 1)) * size_t(stride_) + size_t(pad_);
+  }
+
+  static int32_t FloorLog2(int32_t n) { return 31 - __builtin_clz(uint32_t(n)); }
 
  private:
+  // Each level from the one below: two overlapping runs of half the length.
+  void RunMaxima(const int16_t* row, size_t slot) {
+    const size_t stride = size_t(stride_);
+    for (int32_t level = 1; level <= levels_; ++level) {
+      int16_t* to = runMax_.data() + (slot * size_t(levels_) + size_t(level - 1)) * stride;
+      const int16_t* from = level == 1 ? row : to - stride;
+      const size_t half = size_t(1) << (level - 1);
+      const size_t paired = stride > half ? stride - half : 0;
+      for (size_t j = 0; j < paired; ++j) to[j] = std::max(from[j], from[j + half]);
+      for (size_t j = paired; j < stride; ++j) to[j] = from[j];
+    }
+  }
+
   // Block b's window is the padded columns 64 b .. 64 b + 63 + 2 widest:
   // `span` chunks from chunk 4 b. The largest chunk of every window comes
   // from the chunk maxima in runs of `span` (van Herk): the rest of the run
@@ -100,8 +132,8 @@ class TRowRing {
     }
   }
 
-  int32_t size_ = 0, columns_ = 0, pad_ = 0, widest_ = 0, stride_ = 0, blocks_ = 0;
-  std::vector<int16_t> cells_, chunkMax_, runStart_, runRest_, blockMax_;
+  int32_t size_ = 0, columns_ = 0, pad_ = 0, widest_ = 0, stride_ = 0, blocks_ = 0, levels_ = 0;
+  std::vector<int16_t> cells_, runMax_, chunkMax_, runStart_, runRest_, blockMax_;
 };
 
 // One dilation, row by row.
@@ -119,7 +151,9 @@ class TDilationRun {
     } catch (const std::bad_alloc&) {
       return false;
     }
-    if (!ring_.Init(rows_, columns_, tallest_, set_.Widest())) return false;
+    int32_t flatWidest = 0;
+    for (const TDilationRow& row : setRows) flatWidest = std::max(flatWidest, row.flatWidth);
+    if (!ring_.Init(rows_, columns_, tallest_, set_.Widest(), flatWidest)) return false;
     int32_t least = INT32_MAX;
     for (size_t g = setRows.size(); g-- > 0;) leastFrom_[g] = least = std::min(least, setRows[g].entries.front().k);
     for (int32_t r = 0; r < std::min(rows_, tallest_); ++r) Load(r);
@@ -150,10 +184,21 @@ class TDilationRun {
     const std::vector<TDilationRow>& setRows = set_.Rows();
     for (size_t g = 0; g < setRows.size(); ++g) {
       const TDilationRow& row = setRows[g];
-      const TDilationEntry* first = row.entries.data();
+      const bool flat = row.flatWidth > 0 && ring_.Levels() > 0;
+      const std::vector<TDilationEntry>& entries = flat ? row.beyondFlat : row.entries;
+      const TDilationEntry* first = entries.data();
+      // A window 2w + 1 wide is the larger of two runs of 2^level cells.
+      const int32_t level = flat ? TRowRing::FloorLog2(2 * row.flatWidth + 1) : 0;
+      const int32_t far = flat ? row.flatWidth - (1 << level) + 1 : 0;
       for (int32_t r : {i + row.dy, i - row.dy}) {
-        if (r >= 0 && r < rows_)
-          sources_.push_back({ring_.Row(r), ring_.BlockMax(r), first, first + row.entries.size(), leastFrom_[g]});
+        if (r >= 0 && r < rows_) {
+          TBlockSource src{ring_.Row(r), ring_.BlockMax(r), first, first + entries.size(), leastFrom_[g]};
+          if (flat) {
+            const int16_t* runs = ring_.RunMax(r, level);
+            src.flatNear = runs - row.flatWidth, src.flatFar = runs + far, src.flatK = row.flatK;
+          }
+          sources_.push_back(src);
+        }
         if (row.dy == 0) break;
       }
     }
@@ -169,6 +214,21 @@ class TDilationRun {
   std::vector<int32_t> leastFrom_;  // the least first entry of the set's rows from each on
   TDilateRow dilateRow_ = nullptr;
 };
+
+// The flat stretch of a row whose entries lie by rising dx: columns from the
+// centre on (row 0 from column 1), each one further out, with one entry
+// small enough for a single saturating subtraction. Shorter stretches stay
+// single entries: they cost no more that way.
+void FindFlatStretch(TDilationRow& row) {
+  const std::vector<TDilationEntry>& e = row.entries;
+  const int32_t start = row.dy == 0 ? 1 : 0;
+  size_t n = 0;
+  while (n < e.size() && e[n].dx == start + int32_t(n) && e[n].k == e[0].k) ++n;
+  if (n == 0 || e[0].k > INT16_MAX || e[n - 1].dx < kShortestFlat) return;
+  row.flatWidth = e[n - 1].dx;
+  row.flatK = e[0].k;
+  row.beyondFlat.assign(e.begin() + std::ptrdiff_t(n), e.end());
+}
 
 }  // namespace
 
@@ -193,9 +253,12 @@ void TDilationSet::Finish() {
     widest_ = std::max(widest_, c.dx);
   }
   std::vector<TAdded>().swap(added_);
-  for (TDilationRow& row : rows_)
-    std::sort(row.entries.begin(), row.entries.end(),
-              [](const TDilationEntry& a, const TDilationEntry& b) { return a.k != b.k ? a.k < b.k : a.dx < b.dx; });
+  const auto byK = [](const TDilationEntry& a, const TDilationEntry& b) { return a.k != b.k ? a.k < b.k : a.dx < b.dx; };
+  for (TDilationRow& row : rows_) {
+    FindFlatStretch(row);
+    std::sort(row.entries.begin(), row.entries.end(), byK);
+    std::sort(row.beyondFlat.begin(), row.beyondFlat.end(), byK);
+  }
 }
 
 TDilationResult DilateInt16Grid(const int16_t* source, int16_t* target, int32_t rows, int32_t columns,

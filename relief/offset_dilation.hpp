@@ -15,6 +15,12 @@
 // the block stops when no later row offset can bring anything. On the
 // smooth reliefs of photographs most of a large cutter's kernel is never
 // read; the result is the same as that of the plain scan of every candidate.
+//
+// A flat stretch of a row offset (the columns 0..w sharing one entry, as
+// the flat tip of a cutter gives) is one candidate of its own: the largest
+// cell of a window 2w + 1 wide, taken from a table of the maxima of runs of
+// 2, 4, 8, ... cells of each source row in two reads. A flat end mill then
+// costs its kernel's rows instead of its area.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -32,6 +38,11 @@ struct TDilationRow {
   int32_t dy = 0;
   int32_t widest = 0;  // the largest dx
   std::vector<TDilationEntry> entries;
+  // The flat stretch: the columns -flatWidth..flatWidth share the entry
+  // flatK (0: none; the centre of row 0 stands in it harmlessly, o - k <= o).
+  int32_t flatWidth = 0;
+  int32_t flatK = 0;
+  std::vector<TDilationEntry> beyondFlat;  // the entries outside it, by rising k
 };
 
 // A symmetric set of candidates: (±dy, ±dx) share one entry.

@@ -7,6 +7,7 @@
 #include "core/path_files.hpp"
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
+#include "platform/files.hpp"
 
 namespace relief {
 
@@ -121,7 +122,9 @@ bool TReliefFileWriter::RewriteHeader(const core::TReliefHeader& header) {
 
 bool TReliefFileWriter::Commit() {
   if (channel_ == 0 || failed_) return false;
-  failed_ = core::ChannelFiles[channel_].stream.Sync() != 0;
+  // A relief of a scratch folder (a preview's) goes with its folder: the
+  // rename alone keeps a reader from a half-written file.
+  if (!platform::InScratchFolder(target_)) failed_ = core::ChannelFiles[channel_].stream.Sync() != 0;
   core::CloseChannel(channel_);
   channel_ = 0;
   if (failed_) return false;

@@ -246,3 +246,31 @@ TEST(Files, WriteFileReplacingKeepsTheOldPermissions) {
   EXPECT_EQ(fs::status(t / "a").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+
+// Writers skip the flush to disk only for files of a scratch folder that
+// still exists; everything else keeps it.
+TEST(Files, ScratchFolderFilesAreKnownWhileTheFolderLives) {
+  std::string path;
+  {
+    TScratchFolder outer;
+    ASSERT_TRUE(outer.Ready());
+    path = outer.Path();
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_TRUE(InScratchFolder(path + "RELAR0.TMR"));
+    EXPECT_TRUE(InScratchFolder(path + "sub/../RELAR0.TMR~"));
+    const std::string sibling = path.substr(0, path.size() - 1) + "x/RELAR0.TMR";  // same prefix, other folder
+    EXPECT_FALSE(InScratchFolder(sibling));
+    EXPECT_FALSE(InScratchFolder(fs::temp_directory_path().string() + "/RELAR0.TMR"));
+    TempFolder work;
+    EXPECT_FALSE(InScratchFolder(work / "RELAR0.TMR"));
+    {
+      TScratchFolder inner;
+      ASSERT_TRUE(inner.Ready());
+      EXPECT_TRUE(InScratchFolder(inner.Path() + "a.TMR"));
+      EXPECT_TRUE(InScratchFolder(path + "b.TMR"));
+    }
+    EXPECT_TRUE(InScratchFolder(path + "RELAR0.TMR"));
+  }
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(InScratchFolder(path + "RELAR0.TMR"));
+}

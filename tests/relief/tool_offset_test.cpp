@@ -89,6 +89,8 @@ TEST_F(ToolOffset, ProductionEqualsOracleBitForBit) {
   };
   const Case cases[] = {
       {"flat", {0.35f, 0, 0, 0.35f}, 0.1f, 0.13f, 23, 71},
+      {"flat, wider than a block's reach", {1.7f, 0, 0, 1.7f}, 0.1f, 0.09f, 41, 150},
+      {"flat tip with a cone", {0.6f, 40, 0, 1.0f}, 0.05f, 0.05f, 30, 140},
       {"ball, 1 pass", {0, 0, 0.8f, 0.8f}, 0.1f, 0.07f, 30, 67},
       {"ball, 2 passes", {0, 0, 3.0f, 3.0f}, 0.1f, 0.1f, 40, 45},
       {"ball, 3 passes", {0, 0, 4.5f, 4.5f}, 0.1f, 0.12f, 33, 40},
