@@ -173,7 +173,7 @@ class SdlBackend final : public Backend {
     cursors_[1] = Sdl().CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
     cursors_[2] = MakeCursor(kReliefCursor, 7, 7);
     cursors_[3] = MakeCursor(kHelpCursor, 0, 0);
-    connectionFd_ = WindowConnectionFd(window_);
+    connectionFd_ = WindowConnectionFd(Sdl(), window_);
     PumpSdl();  // let the window appear and report its real size
     queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
     return true;
