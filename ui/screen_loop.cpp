@@ -442,10 +442,15 @@ bool RunPass(TLoopLocals& loop) {
   CommandPending = 0;
   if (core::DisplayMode != 254) core::RepaintFlag = 0;
   // The banner does not move in these modes: sleep until input arrives, or
-  // until a help tip of the entry under the resting pointer is due.
+  // until a help tip of the entry under the resting pointer is due. A due
+  // time already past wakes nothing: the pass after it has shown the tip or
+  // found nothing to show, and waking again would spin.
   if (core::PictureMode == 0 || core::PictureMode == 2) {
     uint32_t tipDue = 0;
-    if (HelpTipDueTick(tipDue)) core::WaitForMessageUntil(tipDue); else core::WaitForMessage();
+    if (HelpTipDueTick(tipDue) && int32_t(tipDue - core::TickCountMs()) > 0)
+      core::WaitForMessageUntil(tipDue);
+    else
+      core::WaitForMessage();
   }
   PollViewInput();
   // The poll reads a close request as the right button: it is no click here.

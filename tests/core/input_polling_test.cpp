@@ -72,7 +72,9 @@ TEST_F(InputPolling, KeysBecomeTheProgramsKeyCodes) {
          for (auto k : {NamedKey::Enter, NamedKey::Esc, NamedKey::Backspace, NamedKey::Tab}) tr.Press(Key(k), m);
          return m;
        }, {13, 27, 8, 9}},
-      {"F10 gives nothing", [](auto& tr) { std::vector<platform::Message> m; tr.Press(Key(NamedKey::F10), m); return m; }, {}},
+      // F10 opens the top line's first menu on the main screen.
+      {"F10", [](auto& tr) { std::vector<platform::Message> m; tr.Press(Key(NamedKey::F10), m); return m; }, {0, 68}},
+      {"F11 gives nothing", [](auto& tr) { std::vector<platform::Message> m; tr.Press(Key(NamedKey::F11), m); return m; }, {}},
   };
   for (const Case& c : cases) {
     core::ClearKeyBuffer();
