@@ -147,8 +147,8 @@ TEST_F(TopLine, TitlesAreReadableAndTheProductLineTakesClicks) {
     EXPECT_EQ(ui::ClickTopTitle(2), c.live);
     if (c.live) {
       EXPECT_EQ(core::MouseButtonState, 2);
-      EXPECT_GT(core::MouseX, ui::TopTitles[2].x);
-      EXPECT_LE(core::MouseX, ui::TopTitles[3].x);
+      EXPECT_GT(core::MouseX, +ui::TopTitles[2].x);
+      EXPECT_LE(core::MouseX, +ui::TopTitles[3].x);
     }
     core::MouseButtonState = 0;
   }
