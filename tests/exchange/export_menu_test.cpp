@@ -23,6 +23,19 @@ class ExportMenu : public ExchangeFixture {
     core::ReadParamBlock(exchange::kExportSettingsBlock, b.data(), int(b.size()));
     return b;
   }
+  // The export menu opened at (300, 200) and its layout there; the pointer
+  // then rests on "All", where the list opens.
+  static ui::TChoiceMenu QuickMenu(const exchange::TExportList& list, const ui::TCommandIconArray& icons,
+                                   ui::TChoiceMenuLayout& layout) {
+    core::MouseX = 300;
+    core::MouseY = 200;
+    ui::TChoiceMenu menu = exchange::ExportMenuRecord(list, icons);
+    layout = ui::LayoutChoiceMenu(menu, 21, 2, 0);
+    const core::TScreenRect all = layout.entryRects[3];
+    core::MouseX = int16_t((all.left + all.right) / 2);
+    core::MouseY = int16_t((all.top + all.bottom) / 2);
+    return menu;
+  }
 };
 
 TEST_F(ExportMenu, AChosenExportComesFirstAndBlock21IsWrittenWhole) {
@@ -82,17 +95,12 @@ TEST_F(ExportMenu, ChoicesRunThroughTheDispatcherAndReorderTheLatest) {
   const exchange::TExportList list = exchange::ExportList();
   ui::TCommandIconArray icons;
   ui::BuildCommandIconTable(icons);
-  core::MouseX = 300;
-  core::MouseY = 200;
-  ui::TChoiceMenu menu = exchange::ExportMenuRecord(list, icons);
+  ui::TChoiceMenuLayout layout;
+  const ui::TChoiceMenu menu = QuickMenu(list, icons, layout);
   EXPECT_EQ(menu.entries[2], "Text 4803          ");
   EXPECT_EQ(menu.entries[3], "Text 383");
   EXPECT_EQ(menu.pictureKeys[3], "ALLEFUNKT");
-  const ui::TChoiceMenuLayout layout = ui::LayoutChoiceMenu(menu, 21, 2, 0);
   const core::TScreenRect third = layout.entryRects[2], all = layout.entryRects[3];
-  // The list opens at the pointer, where "All" was clicked.
-  core::MouseX = int16_t((all.left + all.right) / 2);
-  core::MouseY = int16_t((all.top + all.bottom) / 2);
   ui::TChoiceMenu listMenu = exchange::ExportFormatListRecord(list, icons);
   const core::TScreenRect plotter = ui::LayoutChoiceMenu(listMenu, 21, 2, 0).entryRects[1];
   Start("wait 100\nclick " + Centre(third) + "\nwait 100\nclick " + Centre(all) + "\nwait 100\nclick " +
@@ -121,12 +129,9 @@ TEST_F(ExportMenu, FormatsNotAvailableYetDoNotPushDinIsoOut) {
   const exchange::TExportList list = exchange::ExportList();
   ui::TCommandIconArray icons;
   ui::BuildCommandIconTable(icons);
-  core::MouseX = 300;
-  core::MouseY = 200;
-  ui::TChoiceMenu menu = exchange::ExportMenuRecord(list, icons);
-  const core::TScreenRect all = ui::LayoutChoiceMenu(menu, 21, 2, 0).entryRects[3];
-  core::MouseX = int16_t((all.left + all.right) / 2);
-  core::MouseY = int16_t((all.top + all.bottom) / 2);
+  ui::TChoiceMenuLayout layout;
+  QuickMenu(list, icons, layout);
+  const core::TScreenRect all = layout.entryRects[3];
   ui::TChoiceMenu listMenu = exchange::ExportFormatListRecord(list, icons);
   const ui::TChoiceMenuLayout listLayout = ui::LayoutChoiceMenu(listMenu, 21, 2, 0);
   std::string script = "wait 100\nclick " + Centre(all) + "\n";
