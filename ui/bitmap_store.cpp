@@ -1,948 +1,53 @@
 #include "ui/bitmap_store.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <initializer_list>
+#include <map>
 #include <memory>
-#include <numbers>
 #include <set>
 
 #include "core/base_drawing.hpp"
 #include "ui/command_icons.hpp"
+#include "ui/icon_kit.hpp"
 
 namespace ui {
 
 namespace {
 
-// ---- A small drawing kit on a surface --------------------------------------------
-// Coordinates are pixels; a filled shape covers the pixels whose centres lie
-// inside it, so (0, 0)-(16, 16) covers a whole 16 x 16 icon.
+using icons::TPictureRecipe;
+using icons::TSketch;
 
-struct TDot {
-  double x, y;
+struct TRecipeSource {
+  const char* name;
+  void (*add)(icons::TRecipeList&);
 };
 
-constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kNavy = 0x1E3C64, kBlue = 0x2860B0,
-                   kSky = 0xA8C8F0, kRed = 0xC02020, kDarkRed = 0x901818, kGreen = 0x208A30,
-                   kYellow = 0xF0C830, kGold = 0xFFCC00, kGrey = 0x808080, kDark = 0x404040,
-                   kPaper = 0xF8F8F0, kBrass = 0xD8B050, kOrange = 0xE07820, kFace = 0xC0C0C8,
-                   kStatusBack = 0xDCDCFF;
-
-// The letters of the tiles and of a few labels: 3 x 5 cells, rows top down.
-constexpr char kGlyphChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789?+-";
-constexpr const char* kGlyphRows[] = {
-    "010101111101101", "110101110101110", "011100100100011", "110101101101110", "111100110100111",
-    "111100110100100", "011100101101011", "101101111101101", "111010010010111", "001001001101010",
-    "101101110101101", "100100100100111", "101111111101101", "110101101101101", "010101101101010",
-    "110101110100100", "010101101110011", "110101110101101", "011100010001110", "111010010010010",
-    "101101101101111", "101101101101010", "101101111111101", "101101010101101", "101101010010010",
-    "111001010100111", "111101101101111", "010110010010111", "110001010100111", "110001010001110",
-    "101101111001001", "111100110001110", "011100111101111", "111001010010010", "111101111101111",
-    "111101111001110", "110001010000010", "000010111010000", "000000111000000"};
-static_assert(sizeof kGlyphRows / sizeof kGlyphRows[0] == sizeof kGlyphChars - 1);
-
-class TSketch {
- public:
-  TSketch(int w, int h, uint32_t back) : s_(w, h, back) {}
-
-  int Width() const { return s_.width; }
-  int Height() const { return s_.height; }
-  void Dot(int x, int y, uint32_t c) {
-    if (x >= 0 && y >= 0 && x < s_.width && y < s_.height) s_.Row(y)[x] = c;
-  }
-  void Box(int x1, int y1, int x2, int y2, uint32_t c) {  // corners included
-    for (int y = y1; y <= y2; ++y)
-      for (int x = x1; x <= x2; ++x) Dot(x, y, c);
-  }
-  void Frame(int x1, int y1, int x2, int y2, uint32_t c) {
-    Line(x1, y1, x2, y1, c), Line(x1, y2, x2, y2, c), Line(x1, y1, x1, y2, c), Line(x2, y1, x2, y2, c);
-  }
-  void Line(int x1, int y1, int x2, int y2, uint32_t c) {  // both ends drawn
-    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    for (int err = dx + dy;;) {
-      Dot(x1, y1, c);
-      if (x1 == x2 && y1 == y2) break;
-      const int e2 = 2 * err;
-      if (e2 >= dy) err += dy, x1 += sx;
-      if (e2 <= dx) err += dx, y1 += sy;
-    }
-  }
-  void Dashed(int x1, int y1, int x2, int y2, uint32_t c) {  // a frame of 2-on, 1-off dashes
-    int k = 0;
-    for (int x = x1; x <= x2; ++x, ++k)
-      if (k % 3 != 2) Dot(x, y1, c), Dot(x, y2, c);
-    k = 0;
-    for (int y = y1; y <= y2; ++y, ++k)
-      if (k % 3 != 2) Dot(x1, y, c), Dot(x2, y, c);
-  }
-  void Shape(std::initializer_list<TDot> pts, uint32_t c) { Shape(std::vector<TDot>(pts), c); }
-  void Shape(const std::vector<TDot>& pts, uint32_t c) {  // even-odd fill at pixel centres
-    std::vector<double> xs;
-    for (int y = 0; y < s_.height; ++y) {
-      const double cy = y + 0.5;
-      xs.clear();
-      for (size_t i = 0; i < pts.size(); ++i) {
-        const TDot a = pts[i], b = pts[(i + 1) % pts.size()];
-        if ((a.y <= cy) == (b.y <= cy)) continue;
-        xs.push_back(a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y));
-      }
-      std::sort(xs.begin(), xs.end());
-      for (size_t i = 0; i + 1 < xs.size(); i += 2)
-        for (int x = int(std::ceil(xs[i] - 0.5)); x + 0.5 < xs[i + 1]; ++x) Dot(x, y, c);
-    }
-  }
-  // Pixels whose centres lie between radius r0 and r1 of (cx, cy).
-  void Ring(double cx, double cy, double r0, double r1, uint32_t c) {
-    for (int y = 0; y < s_.height; ++y)
-      for (int x = 0; x < s_.width; ++x) {
-        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-        if (d >= r0 && d <= r1) Dot(x, y, c);
-      }
-  }
-  void Disc(double cx, double cy, double r, uint32_t c) { Ring(cx, cy, -1, r, c); }
-  // An arc of width w along radius r from angle a0 to a1 (degrees, 0 = right, clockwise on screen).
-  void Arc(double cx, double cy, double r, double w, double a0, double a1, uint32_t c) {
-    for (int y = 0; y < s_.height; ++y)
-      for (int x = 0; x < s_.width; ++x) {
-        const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-        const double d = std::hypot(dx, dy);
-        double a = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
-        if (a < a0) a += 360.0;
-        if (std::fabs(d - r) <= w / 2 && a >= a0 && a <= a1) Dot(x, y, c);
-      }
-  }
-  // Text in the 3 x 5 letters, each cell sx x sy pixels, one cell apart.
-  void Text(int x, int y, std::string_view text, uint32_t c, int sx = 1, int sy = 1) {
-    for (char ch : text) {
-      const char* at = std::strchr(kGlyphChars, ch);
-      if (ch != ' ' && at && *at) {
-        const char* rows = kGlyphRows[at - kGlyphChars];
-        for (int r = 0; r < 5; ++r)
-          for (int k = 0; k < 3; ++k)
-            if (rows[3 * r + k] == '1') Box(x + k * sx, y + r * sy, x + (k + 1) * sx - 1, y + (r + 1) * sy - 1, c);
-      }
-      x += 4 * sx;
-    }
-  }
-  platform::Surface Take() { return std::move(s_); }
-
- private:
-  platform::Surface s_;
+constexpr TRecipeSource kRecipeSources[] = {
+    {"toolkit", icons::AddToolkitIcons}, {"drawing", icons::AddDrawingIcons},
+    {"edit", icons::AddEditIcons},       {"paths", icons::AddPathIcons},
+    {"text", icons::AddTextIcons},       {"relief", icons::AddReliefIcons},
+    {"projection", icons::AddProjectionIcons}, {"files", icons::AddFileIcons},
 };
 
-int TextWidth(std::string_view text, int sx) { return text.empty() ? 0 : int(text.size()) * 4 * sx - sx; }
-
-// A shape given around (0, 0), turned to point along (dx, dy), scaled and
-// moved to (cx, cy).
-std::vector<TDot> Turned(std::initializer_list<TDot> pts, int dx, int dy, double scale, double cx, double cy) {
-  const double a = std::atan2(double(dy), double(dx));
-  const double c = std::cos(a) * scale, s = std::sin(a) * scale;
-  std::vector<TDot> out;
-  for (TDot p : pts) out.push_back({cx + p.x * c - p.y * s, cy + p.x * s + p.y * c});
-  return out;
-}
-
-// A thick arrow through the centre of the picture (pointing right when unturned).
-void Arrow(TSketch& k, int dx, int dy, uint32_t c, double scale = 1.0, double cx = 8, double cy = 8) {
-  const double fit = (dx != 0 && dy != 0) ? 0.85 * scale : scale;
-  k.Shape(Turned({{-7, -2}, {0, -2}, {0, -6.5}, {7, 0}, {0, 6.5}, {0, 2}, {-7, 2}}, dx, dy, fit, cx, cy), c);
-}
-
-void Magnifier(TSketch& k) {
-  k.Disc(6.5, 6.5, 4.5, kSky);
-  k.Ring(6.5, 6.5, 4.0, 5.6, kDark);
-  k.Shape({{10, 11}, {11, 10}, {15.5, 14.5}, {14.5, 15.5}}, kDark);
-  k.Shape({{10, 12}, {12, 10}, {15.5, 13.5}, {13.5, 15.5}}, kDark);
-}
-
-void Sheet(TSketch& k, int x1, int y1, int x2, int y2) {
-  k.Box(x1, y1, x2, y2, kPaper);
-  k.Frame(x1, y1, x2, y2, kDark);
-  k.Box(x2 - 2, y1, x2, y1 + 2, kFace);
-  k.Line(x2 - 3, y1, x2 - 3, y1 + 3, kDark);
-  k.Line(x2 - 3, y1 + 3, x2, y1 + 3, kDark);
-  k.Line(x2 - 3, y1, x2, y1 + 3, kDark);
-}
-
-void Floppy(TSketch& k) {
-  k.Box(1, 1, 14, 14, kNavy);
-  k.Box(4, 1, 11, 6, kWhite);
-  k.Box(9, 2, 10, 5, kNavy);
-  k.Box(3, 9, 12, 14, kFace);
-  k.Line(4, 11, 11, 11, kGrey);
-}
-
-void Pencil(TSketch& k) {
-  k.Shape({{8, 14}, {9, 11}, {14, 6}, {16, 8}, {11, 13}}, kYellow);
-  k.Line(8, 15, 9, 14, kBlack);
-}
-
-// A flag of horizontal stripes (top first), on rows 2..13.
-void HorizontalFlag(TSketch& k, std::initializer_list<uint32_t> stripes) {
-  const int n = int(stripes.size());
-  int i = 0;
-  for (uint32_t c : stripes) {
-    k.Box(1, 3 + i * 10 / n, 14, 3 + (i + 1) * 10 / n - 1, c);
-    ++i;
-  }
-  k.Frame(0, 2, 15, 13, kDark);
-}
-
-void VerticalFlag(TSketch& k, std::initializer_list<uint32_t> stripes) {
-  const int n = int(stripes.size());
-  int i = 0;
-  for (uint32_t c : stripes) {
-    k.Box(1 + i * 14 / n, 3, 1 + (i + 1) * 14 / n - 1, 12, c);
-    ++i;
-  }
-  k.Frame(0, 2, 15, 13, kDark);
-}
-
-// ---- The pictures ----------------------------------------------------------------
-
-void DrawTurning(TSketch& k, int dx, int dy) {
-  k.Disc(8, 8, 4.5, kGrey);
-  k.Disc(7, 7, 2, kFace);
-  k.Arc(8, 8, 6.2, 1.6, -170, 170, kDarkRed);
-  Arrow(k, dx, dy, kRed, 0.55, 8 + dx * 4.5, 8 + dy * 4.5);
-}
-
-void DrawStartPoint(TSketch& k) {
-  k.Line(3, 12, 7, 5, kGrey), k.Line(7, 5, 13, 9, kGrey), k.Line(13, 9, 10, 14, kGrey);
-  k.Disc(3.5, 12.5, 3, kRed);
-  k.Disc(3.5, 12.5, 1.2, kWhite);
-}
-
-void DrawMarkSearch(TSketch& k) {
-  k.Dashed(1, 1, 11, 9, kBlue);
-  k.Shape({{6, 5}, {6, 16}, {8.5, 13.5}, {10.5, 16.5}, {12, 15.5}, {10, 12.5}, {13.5, 12}}, kBlack);
-  k.Shape({{7, 7.5}, {7, 13.5}, {8.8, 11.8}, {10.8, 15}, {11, 14.8}, {9, 11.5}, {11.5, 11.3}}, kWhite);
-}
-
-void DrawZoom(TSketch& k, char sign) {
-  Magnifier(k);
-  k.Box(4, 6, 9, 7, kNavy);
-  if (sign == '+') k.Box(6, 4, 7, 9, kNavy);
-  if (sign == 'N') k.Box(4, 4, 9, 9, kSky), k.Frame(4, 4, 9, 9, kNavy);
-}
-
-void DrawRefresh(TSketch& k) {
-  k.Arc(8, 8, 5, 2.2, -60, 200, kGreen);
-  k.Shape({{10, 0.5}, {15.5, 3}, {11, 7.5}}, kGreen);
-}
-
-void DrawShowAll(TSketch& k) {
-  k.Box(5, 5, 10, 10, kSky);
-  k.Frame(5, 5, 10, 10, kNavy);
-  for (int dx : {-1, 1})
-    for (int dy : {-1, 1}) Arrow(k, dx, dy, kNavy, 0.42, 8 + dx * 5.2, 8 + dy * 5.2);
-}
-
-void DrawToolTrack(TSketch& k) {
-  k.Arc(16, 16, 10, 6, 180, 270, kSky);
-  k.Arc(16, 16, 10, 1.2, 180, 270, kNavy);
-  k.Disc(6.5, 14, 2, kRed);
-}
-
-void DrawCancel(TSketch& k) {
-  k.Shape({{2, 4}, {4, 2}, {14, 12}, {12, 14}}, kRed);
-  k.Shape({{12, 2}, {14, 4}, {4, 14}, {2, 12}}, kRed);
-}
-
-// The wizard's navigation: a page turned forward or back, and the finish flag.
-void DrawPageStep(TSketch& k, bool forward) {
-  k.Box(2, 2, 13, 13, kPaper);
-  k.Frame(2, 2, 13, 13, kGrey);
-  Arrow(k, forward ? 1 : -1, 0, kBlue, 0.8);
-}
-
-void DrawFinishFlag(TSketch& k) {
-  k.Line(3, 1, 3, 15, kDark);
-  for (int y = 2; y <= 9; ++y)
-    for (int x = 4; x <= 13; ++x) k.Dot(x, y, ((x / 2 + y / 2) % 2) != 0 ? kBlack : kWhite);
-  k.Frame(4, 2, 13, 9, kDark);
-}
-
-// The raster and dither dialogs: the engraver's tip, angle and lift, and
-// dots of the rasters.
-void Engraver(TSketch& k, double top, double tipY) {
-  k.Shape({{5, top}, {11, top}, {11, tipY - 4}, {8.5, tipY}, {7.5, tipY}, {5, tipY - 4}}, kDark);
-  k.Shape({{5, top}, {8, top}, {8, tipY}, {7.5, tipY}, {5, tipY - 4}}, kGrey);
-}
-
-void DrawTipWidth(TSketch& k) {
-  Engraver(k, 0, 10);
-  k.Line(3, 13, 12, 13, kRed);
-  k.Line(3, 11, 3, 15, kRed), k.Line(12, 11, 12, 15, kRed);
-}
-
-void DrawToolAngle(TSketch& k) {
-  Engraver(k, 0, 14);
-  k.Arc(8, 14, 7, 1.2, 235, 305, kRed);
-}
-
-void DrawRetractHeight(TSketch& k) {
-  Engraver(k, 0, 9);
-  k.Box(0, 14, 15, 15, kBrass);
-  Arrow(k, 0, -1, kBlue, 0.45, 13, 10);
-}
-
-void DrawDotGrid(TSketch& k, double radius) {
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 3; ++col) k.Disc(3 + 5 * col, 3 + 5 * row, radius, kNavy);
-}
-
-void DrawRasterMethod(TSketch& k) {
-  for (int col = 0; col < 4; ++col) {
-    k.Disc(2.5 + 4 * col, 4, 2.0 - 0.4 * col, kNavy);
-    k.Disc(2.5 + 4 * col, 12, 2.0 - 0.4 * col, kNavy);
-  }
-}
-
-void DrawDotDensity(TSketch& k) {
-  for (int y = 1; y < 16; y += 3)
-    for (int x = 1; x < 16; x += 2)
-      if ((x * 7 + y * 3) % 16 < 16 - x) k.Dot(x, y, kNavy);
-}
-
-void DrawDotScatter(TSketch& k) {
-  const TDot dots[] = {{2, 3}, {7, 1}, {12, 4}, {4, 8}, {10, 9}, {14, 11}, {1, 13}, {6, 14}, {11, 15}, {8, 6}};
-  for (const TDot& d : dots) k.Disc(d.x + 0.5, d.y + 0.5, 1.0, kNavy);
-}
-
-void DrawBrightness(TSketch& k) {
-  k.Ring(8, 8, 5.5, 6.8, kDark);
-  k.Shape({{8, 1.5}, {8, 14.5}, {3, 12}, {1.5, 8}, {3, 4}}, kDark);
-}
-
-void DrawDitherPattern(TSketch& k) {
-  k.Frame(0, 0, 15, 15, kGrey);
-  for (int y = 2; y < 15; y += 3)
-    for (int x = 2; x < 15; x += 3)
-      if (((x + y) / 3) % 2 == 0) k.Box(x - 1, y - 1, x, y, kNavy);
-}
-
-void DrawOk(TSketch& k) { k.Shape({{1, 9}, {4, 6.5}, {6.5, 9.5}, {13, 2}, {15.5, 4.5}, {6.5, 14.5}}, kGreen); }
-
-void DrawCheckBox(TSketch& k, bool ticked) {
-  k.Box(2, 2, 13, 13, kWhite);
-  k.Frame(2, 2, 13, 13, kDark);
-  if (ticked) k.Shape({{4, 8}, {5.5, 6.5}, {7, 8.5}, {11, 4}, {12.5, 5.5}, {7, 11.5}}, kGreen);
-}
-
-void DrawSliders(TSketch& k) {
-  for (int i = 0; i < 3; ++i) {
-    const int y = 3 + 5 * i, x = (i == 1) ? 10 : (i == 0 ? 4 : 7);
-    k.Line(1, y, 14, y, kDark);
-    k.Box(x - 1, y - 2, x + 1, y + 2, kBlue);
-  }
-}
-
-void DrawQuestion(TSketch& k, uint32_t disc, uint32_t ink) {
-  k.Disc(8, 8, 7.5, disc);
-  k.Text(5, 3, "?", ink, 2, 2);
-}
-
-void DrawHelpPointer(TSketch& k) {
-  k.Disc(10, 6, 5.5, kBlue);
-  k.Text(8, 2, "?", kWhite, 1, 2);
-  k.Shape({{1, 6}, {1, 15}, {3.5, 12.8}, {5, 15.5}, {6.5, 14.8}, {5, 12}, {8, 11.8}}, kBlack);
-}
-
-void DrawHelpBook(TSketch& k) {
-  k.Box(2, 1, 13, 14, kBlue);
-  k.Box(3, 12, 13, 14, kPaper);
-  k.Line(2, 14, 13, 14, kDark);
-  k.Text(5, 2, "?", kWhite, 2, 2);
-}
-
-void DrawJournal(TSketch& k) {
-  Sheet(k, 2, 0, 13, 15);
-  for (int y = 4; y <= 12; y += 2) k.Line(4, y, 11, y, kGrey);
-  k.Disc(11, 12, 2.5, kRed);
-}
-
-void DrawNewPage(TSketch& k) {
-  Sheet(k, 2, 1, 13, 15);
-  k.Shape({{3, 2}, {4, 5}, {7, 6}, {4, 7}, {3, 10}, {2, 7}, {-1, 6}, {2, 5}}, kGold);
-}
-
-void DrawSignPlate(TSketch& k) {
-  k.Box(1, 3, 14, 12, kBrass);
-  k.Frame(1, 3, 14, 12, kDark);
-  k.Dot(2, 4, kDark), k.Dot(13, 4, kDark), k.Dot(2, 11, kDark), k.Dot(13, 11, kDark);
-  k.Text(4, 5, "AB", kBlack);
-}
-
-void DrawSerialPlates(TSketch& k) {
-  k.Box(4, 1, 15, 8, kBrass);
-  k.Frame(4, 1, 15, 8, kDark);
-  k.Box(0, 7, 11, 14, kBrass);
-  k.Frame(0, 7, 11, 14, kDark);
-  k.Text(2, 9, "12", kBlack);
-}
-
-void DrawPanelText(TSketch& k) {
-  k.Box(1, 1, 14, 14, kWhite);
-  k.Frame(1, 1, 14, 14, kDark);
-  k.Box(3, 3, 12, 4, kBlue);
-  for (int y = 7; y <= 12; y += 2) k.Line(3, y, y == 11 ? 9 : 12, y, kGrey);
-}
-
-void DrawOffsetOutline(TSketch& k) {
-  k.Shape({{4, 4}, {12, 4}, {12, 12}, {4, 12}}, kSky);
-  k.Frame(4, 4, 11, 11, kNavy);
-  k.Dashed(1, 1, 14, 14, kRed);
-}
-
-void DrawStamp(TSketch& k) {
-  k.Box(6, 1, 9, 7, kDarkRed);
-  k.Box(3, 8, 12, 10, kDark);
-  k.Box(2, 11, 13, 12, kRed);
-  k.Line(1, 14, 14, 14, kRed);
-}
-
-void DrawRelief(TSketch& k) {
-  k.Shape({{0, 14}, {4, 6}, {7, 10}, {10, 3}, {16, 14}}, kGrey);
-  k.Shape({{10, 3}, {16, 14}, {12, 14}, {10, 8}}, kDark);
-  k.Shape({{4, 6}, {7, 10}, {5.5, 14}, {4, 10}}, kFace);
-  k.Line(0, 14, 15, 14, kBlack);
-}
-
-void DrawSaveAs(TSketch& k) {
-  Floppy(k);
-  Pencil(k);
-}
-
-void DrawFolder(TSketch& k) {
-  k.Box(1, 3, 6, 4, kOrange);
-  k.Box(1, 4, 12, 13, kOrange);
-  k.Shape({{3.5, 7}, {16, 7}, {13, 14}, {0.5, 14}}, kYellow);
-  k.Line(1, 13, 13, 13, kDark);
-}
-
-void DrawMoveCross(TSketch& k) {
-  for (int dx = -1; dx <= 1; ++dx)
-    for (int dy = -1; dy <= 1; ++dy)
-      if ((dx == 0) != (dy == 0)) Arrow(k, dx, dy, kNavy, 0.45, 8 + dx * 4.5, 8 + dy * 4.5);
-  k.Box(7, 7, 8, 8, kNavy);
-}
-
-void DrawZoomWindow(TSketch& k) {
-  k.Dashed(0, 0, 12, 10, kRed);
-  Magnifier(k);
-}
-
-void DrawBackground(TSketch& k) {
-  for (int x = 1; x <= 14; ++x) k.Line(x, 2, x, 13, (0xE1E1FF - 0x080800 * uint32_t(x / 2)) & 0xFFFFFF);
-  k.Frame(0, 1, 15, 14, kDark);
-  k.Disc(11, 10, 2.5, kRed);
-}
-
-void DrawCurvedArrow(TSketch& k, bool back) {
-  k.Arc(8, 10, 5, 2.2, 190, 350, kBlue);
-  if (back)
-    k.Shape({{0, 7}, {6.5, 7}, {3.2, 13}}, kBlue);
-  else
-    k.Shape({{16, 7}, {9.5, 7}, {12.8, 13}}, kBlue);
-  k.Disc(back ? 13 : 3, 10.5, 1.1, kBlue);
-}
-
-void DrawExport(TSketch& k) {
-  Sheet(k, 0, 0, 10, 15);
-  Arrow(k, 1, 0, kGreen, 0.6, 11, 9);
-}
-
-void DrawPrinter(TSketch& k) {
-  k.Box(4, 1, 11, 6, kWhite);
-  k.Frame(4, 1, 11, 6, kDark);
-  k.Box(1, 6, 14, 12, kGrey);
-  k.Frame(1, 6, 14, 12, kDark);
-  k.Box(4, 10, 11, 15, kWhite);
-  k.Frame(4, 10, 11, 15, kDark);
-  k.Dot(12, 8, kGreen);
-}
-
-void DrawStep(TSketch& k, bool plus) {
-  k.Box(2, 7, 13, 8, kBlack);
-  if (plus) k.Box(7, 2, 8, 13, kBlack);
-}
-
-void DrawGlobe(TSketch& k) {
-  k.Disc(8, 8, 7.5, kBlue);
-  k.Shape({{3, 4}, {7, 3}, {8, 7}, {5, 10}, {3, 8}}, kGreen);
-  k.Shape({{10, 9}, {14, 8}, {12, 14}}, kGreen);
-  k.Ring(8, 8, 7, 7.6, kNavy);
-  k.Line(1, 8, 14, 8, kSky);
-}
-
-void DrawEnglishFlag(TSketch& k) {
-  k.Box(1, 3, 14, 12, kNavy);
-  k.Shape({{0, 3}, {2, 3}, {16, 12}, {14, 13}}, kWhite);
-  k.Shape({{14, 3}, {16, 3}, {2, 13}, {0, 12}}, kWhite);
-  k.Box(1, 6, 14, 9, kWhite);
-  k.Box(6, 3, 9, 12, kWhite);
-  k.Box(1, 7, 14, 8, kRed);
-  k.Box(7, 3, 8, 12, kRed);
-  k.Frame(0, 2, 15, 13, kDark);
-}
-
-void DrawTurkishFlag(TSketch& k) {
-  k.Box(1, 3, 14, 12, kRed);
-  k.Disc(6.5, 8, 3.5, kWhite);
-  k.Disc(7.6, 8, 2.8, kRed);
-  k.Disc(10.6, 8, 1.2, kWhite);
-  k.Frame(0, 2, 15, 13, kDark);
-}
-
-void DrawPortugueseFlag(TSketch& k) {
-  k.Box(1, 3, 6, 12, kGreen);
-  k.Box(7, 3, 14, 12, kRed);
-  k.Disc(6.5, 7.5, 2.6, kGold);
-  k.Frame(0, 2, 15, 13, kDark);
-}
-
-// The angle read-outs of the rotation panel, 32 x 16: two axes and the arc
-// of the angle between them, and the plane's name.
-void DrawAngleAxes(TSketch& k, std::string_view plane) {
-  k.Line(2, 13, 14, 13, kBlack);
-  k.Line(2, 13, 11, 3, kBlack);
-  k.Arc(2.5, 13.5, 8, 1.2, 300, 360, kRed);
-  k.Text(18, 5, plane, kNavy, 1, 2);
-}
-
-// The side picture of the program menu, 60 x 40.
-void DrawProgramHelp(TSketch& k) {
-  for (int y = 0; y < 40; ++y) k.Line(0, y, 59, y, (0xF0F4FF - 0x010101 * uint32_t(y)) & 0xFFFFFF);
-  k.Frame(0, 0, 59, 39, kGrey);
-  k.Disc(19, 20, 13, kBlue);
-  k.Text(13, 10, "?", kWhite, 4, 4);
-  k.Disc(44, 26, 9, kGrey);
-  k.Disc(44, 26, 4, kFace);
-  for (int i = 0; i < 8; ++i) {
-    const double a = i * std::numbers::pi / 4;
-    k.Disc(44 + 9 * std::cos(a), 26 + 9 * std::sin(a), 2.2, kGrey);
-  }
-}
-
-// The export menu's picture, 60 x 36: a tool path leaving as a program sheet.
-void DrawExportPicture(TSketch& k) {
-  for (int y = 0; y < 36; ++y) k.Line(0, y, 59, y, (0xF0F4FF - 0x010101 * uint32_t(y)) & 0xFFFFFF);
-  k.Frame(0, 0, 59, 35, kGrey);
-  k.Box(34, 5, 53, 30, kPaper);
-  k.Frame(34, 5, 53, 30, kDark);
-  for (int y = 12; y <= 26; y += 4) k.Line(37, y, 50, y, kGrey);
-  k.Text(38, 7, "NC", kBlue);
-  k.Line(6, 26, 12, 12, kNavy);
-  k.Line(12, 12, 18, 24, kNavy);
-  k.Line(18, 24, 24, 10, kNavy);
-  k.Shape({{24, 15}, {31, 18}, {24, 21}}, kOrange);
-  k.Box(20, 17, 24, 19, kOrange);
-}
-
-// The export helper's picture, 50 x 40: a tool path under a magnifying glass.
-void DrawExportHelperPicture(TSketch& k) {
-  for (int y = 0; y < 40; ++y) k.Line(0, y, 49, y, (0xF0F4FF - 0x010101 * uint32_t(y)) & 0xFFFFFF);
-  k.Frame(0, 0, 49, 39, kGrey);
-  k.Line(5, 30, 12, 12, kNavy);
-  k.Line(12, 12, 19, 28, kNavy);
-  k.Line(19, 28, 26, 10, kNavy);
-  k.Disc(33, 18, 9, kSky);
-  k.Ring(33, 18, 8, 10, kDark);
-  k.Shape({{39, 25}, {41, 23}, {47, 33}, {45, 35}}, kDark);
-  k.Disc(12, 12, 1.8, kRed);
-}
-
-// Every export format at once: a block of four small sheets.
-void DrawAllFormats(TSketch& k) {
-  for (int i = 0; i < 4; ++i) {
-    const int x = 1 + 8 * (i % 2), y = 1 + 8 * (i / 2);
-    k.Box(x, y, x + 5, y + 5, i == 0 ? kBlue : kPaper);
-    k.Frame(x, y, x + 5, y + 5, kDark);
-  }
-}
-
-// The start position of a tool path: a flag at a point of a zig-zag path.
-void DrawStartPosition(TSketch& k) {
-  k.Line(1, 14, 5, 7, kNavy);
-  k.Line(5, 7, 9, 13, kNavy);
-  k.Line(9, 13, 14, 5, kNavy);
-  k.Disc(5, 7, 2, kRed);
-  k.Line(5, 7, 5, 0, kDark);
-  k.Shape({{5.5, 0}, {11, 2}, {5.5, 4}}, kRed);
-}
-
-// One tool object: a cutter above a framed object.
-void DrawToolObject(TSketch& k) {
-  k.Frame(1, 9, 14, 15, kDark);
-  k.Line(3, 13, 12, 11, kNavy);
-  k.Box(6, 0, 9, 4, kGrey);
-  k.Shape({{6, 5}, {10, 5}, {8, 9}}, kBrass);
-}
-
-// A pencil line drawing, 16 x 16: the smoothing entry of the render view.
-void DrawLineDrawing(TSketch& k) {
-  k.Box(1, 1, 14, 14, kPaper);
-  k.Frame(1, 1, 14, 14, kGrey);
-  k.Arc(8, 12, 6, 1.2, 190, 350, kNavy);
-  k.Line(3, 5, 12, 5, kBlue);
-}
-
-// Half dark, half light in a circle: the contrast entry.
-void DrawContrast(TSketch& k) {
-  k.Disc(8, 8, 7, kBlack);
-  k.Shape({{8, 0.5}, {16, 0.5}, {16, 15.5}, {8, 15.5}}, kPaper);
-  k.Ring(8, 8, 6.5, 7.5, kBlack);
-}
-
-// A lit relief seen at an angle under a lamp, 160 x 200: the light dialog.
-void DrawRenderPicture(TSketch& k) {
-  for (int y = 0; y < 200; ++y) k.Line(0, y, 159, y, (0xE8ECF4 - 0x000101 * uint32_t(y / 8)) & 0xFFFFFF);
-  k.Frame(0, 0, 159, 199, kGrey);
-  k.Disc(40, 36, 14, kGold);
-  k.Disc(40, 36, 9, 0xFFF0A0);
-  for (int i = 0; i < 6; ++i) k.Line(52 + 6 * i, 48 + 8 * i, 56 + 6 * i, 53 + 8 * i, kOrange);
-  k.Shape({{10, 170}, {60, 110}, {150, 130}, {110, 190}}, kGrey);
-  k.Shape({{60, 110}, {95, 140}, {150, 130}}, kFace);
-  k.Shape({{10, 170}, {60, 110}, {75, 150}}, 0xB0B0B8);
-  k.Shape({{75, 150}, {95, 140}, {110, 190}}, kDark);
-  k.Line(10, 170, 110, 190, kBlack);
-  k.Line(110, 190, 150, 130, kBlack);
-}
-
-// A cutter over a block with its groove, 60 x 40: the volume view.
-void DrawVolumeView(TSketch& k) {
-  for (int y = 0; y < 40; ++y) k.Line(0, y, 59, y, (0xF0F4FF - 0x010101 * uint32_t(y)) & 0xFFFFFF);
-  k.Frame(0, 0, 59, 39, kGrey);
-  k.Shape({{4, 26}, {40, 26}, {56, 18}, {20, 18}}, kBrass);
-  k.Shape({{4, 26}, {40, 26}, {40, 35}, {4, 35}}, 0xB08830);
-  k.Shape({{40, 26}, {56, 18}, {56, 27}, {40, 35}}, 0x906820);
-  k.Shape({{14, 24}, {34, 24}, {38, 22}, {18, 22}}, kDark);
-  k.Box(33, 3, 38, 14, kGrey);
-  k.Shape({{33, 14}, {38, 14}, {35.5, 21}}, kDark);
-}
-
-// The status pictures of the top menu line, 25 x 26.
-void StatusBack(TSketch& k) {
-  k.Box(0, 0, 24, 25, kStatusBack);
-  k.Frame(1, 1, 23, 24, kGrey);
-}
-
-void DrawStatusLamp(TSketch& k, bool busy) {
-  StatusBack(k);
-  k.Disc(12.5, 13, 8, kDark);
-  k.Disc(12.5, 13, 7, busy ? kOrange : kGreen);
-  k.Disc(10.5, 11, 2.2, busy ? 0xFFD090 : 0xA0F0A0);
-}
-
-void DrawLayerKind(TSketch& k, bool solid) {
-  StatusBack(k);
-  if (solid) {
-    k.Shape({{5, 9}, {9, 5}, {21, 5}, {17, 9}}, kSky);
-    k.Shape({{17, 9}, {21, 5}, {21, 17}, {17, 21}}, kBlue);
-    k.Box(5, 9, 16, 20, 0x6890D0);
-  } else {
-    k.Box(5, 7, 19, 18, kSky);
-    k.Frame(5, 7, 19, 18, kNavy);
-  }
-  k.Text(7, 11, solid ? "3D" : "2D", kWhite, 1, 1);
-}
-
-void DrawToolPathLayer(TSketch& k, bool shown) {
-  StatusBack(k);
-  const uint32_t c = shown ? kRed : kGrey;
-  for (int i = 0; i < 4; ++i) k.Line(5, 6 + 4 * i, 19, 6 + 4 * i, c);
-  for (int i = 0; i < 3; ++i) k.Line(i % 2 ? 5 : 19, 6 + 4 * i, i % 2 ? 5 : 19, 10 + 4 * i, c);
-  if (!shown) k.Line(4, 21, 21, 4, kDark), k.Line(4, 20, 20, 4, kDark);
-}
-
-// The program's logo in the menu line, 119 x 25.
-void DrawLogo(TSketch& k) {
-  k.Box(0, 0, 118, 24, kStatusBack);
-  k.Shape({{4, 3}, {14, 3}, {14, 13}, {9, 21}, {4, 13}}, kDark);
-  k.Shape({{4, 3}, {9, 3}, {9, 21}, {4, 13}}, kGrey);
-  k.Box(2, 21, 30, 22, kBlue);
-  k.Text(22, 5, "HOLVANE", kNavy, 2, 3);
-}
-
-// ---- Relief pictures --------------------------------------------------------------
-
-// The palette menu's picture: a height ramp beside a relief under a scale, 48 x 64.
-void DrawReliefColours(TSketch& k) {
-  k.Box(0, 0, 47, 63, kWhite);
-  for (int y = 2; y <= 61; ++y) {
-    const uint32_t g = uint32_t(255 - (y - 2) * 255 / 59);
-    const uint32_t warm = (g << 16) | ((g * 3 / 4) << 8) | (255 - g) / 2;
-    k.Line(4, y, 13, y, g * 0x010101u);
-    k.Line(16, y, 21, y, warm);
-  }
-  k.Frame(3, 1, 22, 62, kDark);
-  k.Shape({{26, 60}, {30, 30}, {35, 42}, {40, 14}, {47, 60}}, kGrey);
-  k.Shape({{40, 14}, {47, 60}, {43, 60}, {40, 34}}, kDark);
-  k.Line(25, 61, 47, 61, kBlack);
-}
-
-// Black and white swapped: the invert button of a palette row.
-void DrawInvert(TSketch& k) {
-  k.Box(2, 2, 13, 13, kWhite);
-  k.Shape({{2, 2}, {14, 2}, {2, 14}}, kBlack);
-  k.Frame(2, 2, 13, 13, kDark);
-}
-
-// Cells of a relief in a raster.
-void DrawReliefRaster(TSketch& k) {
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) k.Box(1 + 4 * i, 1 + 4 * j, 3 + 4 * i, 3 + 4 * j, (i + j) % 2 ? kGrey : kSky);
-}
-
-// Width and height arrows.
-void DrawSizeXY(TSketch& k) {
-  k.Frame(4, 4, 14, 14, kGrey);
-  k.Line(4, 1, 14, 1, kBlue), k.Line(4, 0, 4, 2, kBlue), k.Line(14, 0, 14, 2, kBlue);
-  k.Line(1, 4, 1, 14, kRed), k.Line(0, 4, 2, 4, kRed), k.Line(0, 14, 2, 14, kRed);
-}
-
-// A corner of the extents marked: lower left or upper right.
-void DrawCorner(TSketch& k, bool lowerLeft) {
-  k.Frame(2, 2, 13, 13, kGrey);
-  const int x = lowerLeft ? 2 : 13, y = lowerLeft ? 13 : 2;
-  k.Disc(x + 0.5, y + 0.5, 2.5, kRed);
-}
-
-// ---- The relief operations' pictures ------------------------------------------------
-
-// A hill of the relief from x0 to x1 with its foot at y (top at y - h).
-void Hill(TSketch& k, double x0, double x1, double y, double h, uint32_t c) {
-  const double w = x1 - x0;
-  k.Shape({{x0, y}, {x0 + 0.3 * w, y - 0.55 * h}, {x0 + 0.45 * w, y - 0.4 * h}, {x0 + 0.7 * w, y - h}, {x1, y}}, c);
-}
-
-void DrawScaleRelief(TSketch& k) {
-  Hill(k, 10, 40, 34, 22, kGrey);
-  k.Line(10, 34, 40, 34, kBlack);
-  Arrow(k, 1, 0, kBlue, 0.6, 44, 20);
-  Arrow(k, -1, 0, kBlue, 0.6, 6, 20);
-  Arrow(k, 0, -1, kRed, 0.6, 25, 6);
-}
-
-// A coarse grid of cells, or a fine one for the doubled resolution.
-void DrawCellGrid(TSketch& k, int cell) {
-  for (int y = 1; y < 15; y += cell)
-    for (int x = 1; x < 15; x += cell) k.Box(x, y, x + cell - 2, y + cell - 2, ((x + y) / cell) % 2 ? kSky : kBlue);
-}
-
-void DrawLevels(TSketch& k) {
-  for (int i = 0; i < 4; ++i) k.Box(1 + 3 * i, 13 - 3 * i, 14, 14 - 3 * i + 1, i % 2 ? kGrey : kDark);
-}
-
-// A mirror axis with a shape on one side and its image on the other.
-void DrawMirror(TSketch& k, bool inX) {
-  if (inX) {
-    k.Line(8, 0, 8, 15, kRed);
-    k.Shape({{1, 13}, {6, 13}, {6, 3}}, kBlue);
-    k.Shape({{15, 13}, {10, 13}, {10, 3}}, kSky);
-  } else {
-    k.Line(0, 8, 15, 8, kRed);
-    k.Shape({{2, 1}, {2, 6}, {13, 6}}, kBlue);
-    k.Shape({{2, 15}, {2, 10}, {13, 10}}, kSky);
-  }
-}
-
-void DrawMirrorZ(TSketch& k) {
-  Hill(k, 0, 16, 7, 6, kGrey);
-  k.Line(0, 8, 15, 8, kRed);
-  k.Shape({{0, 9}, {5, 12}, {7, 10}, {11, 15}, {16, 9}}, kSky);
-}
-
-void DrawQuarterTurn(TSketch& k, bool plus) {
-  DrawCurvedArrow(k, plus);
-  k.Text(plus ? 8 : 1, 0, "90", kDark);
-}
-
-void DrawReliefLimits(TSketch& k) {
-  Hill(k, 4, 36, 34, 26, kGrey);
-  k.Line(0, 34, 39, 34, kBlack);
-  k.Line(0, 14, 39, 14, kRed);
-  k.Dashed(2, 4, 37, 37, kBlue);
-}
-
-void DrawLimitAbove(TSketch& k) {
-  Hill(k, 0, 16, 15, 13, kGrey);
-  k.Box(0, 0, 15, 5, kFace);
-  k.Line(0, 6, 15, 6, kRed);
-}
-
-// A relief profile with a border of cells on each side at its lowest level.
-void DrawBorderPicture(TSketch& k) {
-  k.Box(0, 48, 191, 52, kSky);
-  Hill(k, 40, 152, 48, 40, kGrey);
-  k.Line(40, 48, 152, 48, kBlack);
-  k.Line(40, 4, 40, 58, kRed), k.Line(152, 4, 152, 58, kRed);
-  Arrow(k, -1, 0, kBlue, 1.2, 20, 58);
-  Arrow(k, 1, 0, kBlue, 1.2, 172, 58);
-}
-
-// A ball cutter riding over a relief: the filter that keeps only what the
-// cutter can cut.
-void DrawCutterOverRelief(TSketch& k) {
-  k.Shape({{0, 15}, {0, 11}, {5, 8}, {7, 12}, {9, 12}, {11, 9}, {16, 11}, {16, 15}}, kGrey);
-  k.Shape({{7, 12}, {9, 12}, {8, 9}}, kRed);  // the hollow the cutter cannot reach, filled
-  k.Box(6, 0, 9, 4, kDark);
-  k.Disc(7.5, 5.5, 2.5, kBlue);
-}
-
-// The correction filter in section: a relief line with a narrow hollow,
-// which is filled, and a wide one, which the ball cutter reaches and which
-// stays.
-void DrawCorrectionSection(TSketch& k) {
-  const std::vector<TDot> relief = {{0, 79},  {0, 40},  {40, 40}, {46, 70}, {52, 40}, {100, 40},
-                                    {108, 66}, {150, 66}, {158, 40}, {180, 40}, {180, 79}};
-  k.Shape(relief, kGrey);
-  k.Shape({{40, 40}, {46, 70}, {52, 40}}, kRed);
-  k.Box(124, 4, 133, 40, kDark);
-  k.Disc(128.5, 54, 12, kBlue);
-  k.Line(0, 40, 40, 40, kBlack), k.Line(52, 40, 100, 40, kBlack), k.Line(158, 40, 179, 40, kBlack);
-  k.Line(100, 40, 108, 66, kBlack), k.Line(108, 66, 150, 66, kBlack), k.Line(150, 66, 158, 40, kBlack);
-  k.Line(40, 40, 52, 40, kRed);
-}
-
-struct TPictureRecipe {
-  const char* keyword;
-  int16_t width, height;
-  std::function<void(TSketch&)> draw;
+// Every picture of the store, in the spelling it is named with, and where
+// each source's recipes begin.
+struct TAllRecipes {
+  icons::TRecipeList list;
+  std::vector<size_t> starts;
 };
 
-// Every picture the screen toolkit names, in the spelling it is named with.
-const std::vector<TPictureRecipe>& Recipes() {
-  static const std::vector<TPictureRecipe> recipes = {
-      {"MarkAbLi", 16, 16, [](TSketch& k) { Arrow(k, -1, 1, kNavy); }},
-      {"MarkAb", 16, 16, [](TSketch& k) { Arrow(k, 0, 1, kNavy); }},
-      {"MarkAbRe", 16, 16, [](TSketch& k) { Arrow(k, 1, 1, kNavy); }},
-      {"MarkLinks", 16, 16, [](TSketch& k) { Arrow(k, -1, 0, kNavy); }},
-      {"MarkRechts", 16, 16, [](TSketch& k) { Arrow(k, 1, 0, kNavy); }},
-      {"MarkHoch", 16, 16, [](TSketch& k) { Arrow(k, 0, -1, kNavy); }},
-      {"MarkHochR", 16, 16, [](TSketch& k) { Arrow(k, 1, -1, kNavy); }},
-      {"MarkStPkt", 16, 16, DrawStartPoint},
-      {"MarkSuch", 16, 16, DrawMarkSearch},
-      {"MarkF2", 5, 5, [](TSketch& k) { k.Shape({{0, 0}, {5, 0}, {2.5, 5}}, kRed); }},
-      {"GrafikZoomP", 16, 16, [](TSketch& k) { DrawZoom(k, '+'); }},
-      {"GrafikZoomM", 16, 16, [](TSketch& k) { DrawZoom(k, '-'); }},
-      {"GrafikNorm", 16, 16, [](TSketch& k) { DrawZoom(k, 'N'); }},
-      {"GrafikNeu", 16, 16, DrawRefresh},
-      {"GRAFIKAlles", 16, 16, DrawShowAll},
-      {"FRSpur", 16, 16, DrawToolTrack},
-      {"Abbruch", 16, 16, DrawCancel},
-      {"OK", 16, 16, DrawOk},
-      {"DrehenLiOb", 16, 16, [](TSketch& k) { DrawTurning(k, -1, -1); }},
-      {"DrehenOben", 16, 16, [](TSketch& k) { DrawTurning(k, 0, -1); }},
-      {"DrehenReOb", 16, 16, [](TSketch& k) { DrawTurning(k, 1, -1); }},
-      {"DrehenLinks", 16, 16, [](TSketch& k) { DrawTurning(k, -1, 0); }},
-      {"DrehenRechts", 16, 16, [](TSketch& k) { DrawTurning(k, 1, 0); }},
-      {"DrehenLiUn", 16, 16, [](TSketch& k) { DrawTurning(k, -1, 1); }},
-      {"DrehenUnten", 16, 16, [](TSketch& k) { DrawTurning(k, 0, 1); }},
-      {"DrehenReUn", 16, 16, [](TSketch& k) { DrawTurning(k, 1, 1); }},
-      {"_DrehenWiXY", 32, 16, [](TSketch& k) { DrawAngleAxes(k, "XY"); }},
-      {"_DrehenWiYZ", 32, 16, [](TSketch& k) { DrawAngleAxes(k, "YZ"); }},
-      {"ProgrammHilfe1", 60, 40, DrawProgramHelp},
-      {"ExportBild", 60, 36, DrawExportPicture},
-      {"Exporthilfe", 50, 40, DrawExportHelperPicture},
-      {"ALLEFUNKT", 16, 16, DrawAllFormats},
-      {"AbPosition", 16, 16, DrawStartPosition},
-      {"WERKZEUGOBJ", 16, 16, DrawToolObject},
-      {"Zeichnung", 16, 16, DrawLineDrawing},
-      {"Kontrast", 16, 16, DrawContrast},
-      {"RenderBild", 160, 200, DrawRenderPicture},
-      {"VOLUMENANSICHT", 60, 40, DrawVolumeView},
-      {"AUSWAHL", 16, 16, [](TSketch& k) { DrawCheckBox(k, true); }},
-      {"NOTAUSW", 16, 16, [](TSketch& k) { DrawCheckBox(k, false); }},
-      {"Parameter", 16, 16, DrawSliders},
-      {"HILFE_W", 16, 16, DrawHelpBook},
-      {"MenueRec", 16, 16, DrawJournal},
-      {"_INTERNET", 16, 16, DrawGlobe},
-      {"FlaggeDeut", 16, 16, [](TSketch& k) { HorizontalFlag(k, {kBlack, kRed, kGold}); }},
-      {"NatDeutsch", 16, 16, [](TSketch& k) { HorizontalFlag(k, {kBlack, kRed, kGold}); }},
-      {"NatEnglisch", 16, 16, DrawEnglishFlag},
-      {"NatItalien", 16, 16, [](TSketch& k) { VerticalFlag(k, {kGreen, kWhite, kRed}); }},
-      {"NatFrankr", 16, 16, [](TSketch& k) { VerticalFlag(k, {0x002395, kWhite, 0xED2939}); }},
-      {"NatNetherland", 16, 16, [](TSketch& k) { HorizontalFlag(k, {0xAE1C28, kWhite, 0x21468B}); }},
-      {"NatTurkey", 16, 16, DrawTurkishFlag},
-      {"_NatRussland", 16, 16, [](TSketch& k) { HorizontalFlag(k, {kWhite, 0x0039A6, 0xD52B1E}); }},
-      {"_NatPoland", 16, 16, [](TSketch& k) { HorizontalFlag(k, {kWhite, 0xDC143C}); }},
-      {"_NATPORTUGAL", 16, 16, DrawPortugueseFlag},
-      {"_NATSPANIEN", 16, 16, [](TSketch& k) { HorizontalFlag(k, {0xAA151B, kGold, kGold, 0xAA151B}); }},
-      {"NEUGRAF", 16, 16, DrawNewPage},
-      {"_NeuSchild", 16, 16, DrawSignPlate},
-      {"SchErzeug", 16, 16, DrawSerialPlates},
-      {"AUTOSATZ", 16, 16, DrawPanelText},
-      {"SCHRAUSS", 16, 16, DrawOffsetOutline},
-      {"Stempel", 16, 16, DrawStamp},
-      {"Relief", 16, 16, DrawRelief},
-      {"SpeichUnter", 16, 16, DrawSaveAs},
-      {"SPEICHE", 16, 16, Floppy},
-      {"OEFFNEN", 16, 16, DrawFolder},
-      {"KHilfe", 16, 16, [](TSketch& k) { DrawQuestion(k, kBlue, kWhite); }},
-      {"KHilfe1", 16, 16, DrawHelpPointer},
-      {"HANDVERSCH", 16, 16, DrawMoveCross},
-      {"GRAFIKAUSW", 16, 16, DrawZoomWindow},
-      {"GrafikHintG", 16, 16, DrawBackground},
-      {"UnDo", 16, 16, [](TSketch& k) { DrawCurvedArrow(k, true); }},
-      {"ReDo", 16, 16, [](TSketch& k) { DrawCurvedArrow(k, false); }},
-      {"EXPORTFR", 16, 16, DrawExport},
-      {"Printer16", 16, 16, DrawPrinter},
-      {"StepMinus", 16, 16, [](TSketch& k) { DrawStep(k, false); }},
-      {"StepPlus", 16, 16, [](TSketch& k) { DrawStep(k, true); }},
-      {"_LDAktion", 25, 26, [](TSketch& k) { DrawStatusLamp(k, true); }},
-      {"_LDFrei", 25, 26, [](TSketch& k) { DrawStatusLamp(k, false); }},
-      {"_LDGLayer3D", 25, 26, [](TSketch& k) { DrawLayerKind(k, true); }},
-      {"_LDGLayer2D", 25, 26, [](TSketch& k) { DrawLayerKind(k, false); }},
-      {"_LDWLayer", 25, 26, [](TSketch& k) { DrawToolPathLayer(k, true); }},
-      {"_LDNotWLayer", 25, 26, [](TSketch& k) { DrawToolPathLayer(k, false); }},
-      {"_Holvane", 119, 25, DrawLogo},
-      {"ReliefFarben", 48, 64, DrawReliefColours},
-      {"_GRAFINVERS", 16, 16, DrawInvert},
-      {"weiterv", 16, 16, [](TSketch& k) { DrawPageStep(k, true); }},
-      {"zurueckv", 16, 16, [](TSketch& k) { DrawPageStep(k, false); }},
-      {"EndNavig", 16, 16, DrawFinishFlag},
-      {"_SPEZSPITZVERS", 16, 16, DrawTipWidth},
-      {"WERKZFWI", 16, 16, DrawToolAngle},
-      {"WERKZOFF", 16, 16, DrawRetractHeight},
-      {"_BOHRMATRIX", 16, 16, [](TSketch& k) { DrawDotGrid(k, 1.6); }},
-      {"_RASTVERFAHREN", 16, 16, DrawRasterMethod},
-      {"_DITHERDICHTE", 16, 16, DrawDotDensity},
-      {"_DITHERSTREU", 16, 16, DrawDotScatter},
-      {"_DIHERHELL", 16, 16, DrawBrightness},
-      {"_DITHERVERF", 16, 16, DrawDitherPattern},
-      {"ReliefRaster", 16, 16, DrawReliefRaster},
-      {"AbmessungXY", 16, 16, DrawSizeXY},
-      {"ABLinksUnten", 16, 16, [](TSketch& k) { DrawCorner(k, true); }},
-      {"ABRechtsOben", 16, 16, [](TSketch& k) { DrawCorner(k, false); }},
-      {"ReliefSkalieren", 50, 40, DrawScaleRelief},
-      {"Reduzieren", 16, 16, [](TSketch& k) { DrawCellGrid(k, 5); }},
-      {"AuflVerdopp", 16, 16, [](TSketch& k) { DrawCellGrid(k, 3); }},
-      {"Stufen", 16, 16, DrawLevels},
-      {"TeModZe", 16, 16, [](TSketch& k) { DrawMirror(k, true); }},
-      {"TeModMi", 16, 16, [](TSketch& k) { DrawMirror(k, false); }},
-      {"SpiegelnZ", 16, 16, DrawMirrorZ},
-      {"drehep90", 16, 16, [](TSketch& k) { DrawQuarterTurn(k, true); }},
-      {"drehem90", 16, 16, [](TSketch& k) { DrawQuarterTurn(k, false); }},
-      {"ReliefGrenzen", 40, 40, DrawReliefLimits},
-      {"GrenzeOben", 16, 16, DrawLimitAbove},
-      {"RelRandBild", 192, 63, DrawBorderPicture},
-      {"STL3DSystems", 16, 16, DrawCutterOverRelief},
-      {"RelKorrFilter", 180, 80, DrawCorrectionSection},
-  };
-  return recipes;
+const TAllRecipes& AllRecipes() {
+  static const TAllRecipes all = [] {
+    TAllRecipes a;
+    for (const TRecipeSource& s : kRecipeSources) {
+      a.starts.push_back(a.list.size());
+      s.add(a.list);
+    }
+    return a;
+  }();
+  return all;
 }
 
-
-// ---- Tiles -----------------------------------------------------------------------
-
-constexpr uint32_t kTileColors[] = {0x2F6FB0, 0xB03A2E, 0x2E8B57, 0x8E44AD, 0xC0661A, 0x16807F,
-                                    0x7A5C2E, 0x3D5A98, 0xA0306A, 0x4F7F1F, 0x5B5B8F, 0x9A4A10};
+const std::vector<TPictureRecipe>& Recipes() { return AllRecipes().list; }
 
 std::string UpperKey(std::string_view keyword) {
   std::string key(keyword);
@@ -951,37 +56,21 @@ std::string UpperKey(std::string_view keyword) {
   return key;
 }
 
-// The keyword's first two letters or digits on a square whose colour the
-// keyword chooses, so that neighbouring menu entries look different.
-platform::Surface MakeTile(std::string_view keyword) {
-  const std::string key = UpperKey(keyword);
-  uint32_t hash = 2166136261u;
-  std::string letters;
-  for (char c : key) {
-    hash = (hash ^ uint8_t(c)) * 16777619u;
-    if (letters.size() < 2 && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) letters.push_back(c);
-  }
-  const uint32_t face = kTileColors[hash % (sizeof kTileColors / sizeof kTileColors[0])];
-  TSketch k(16, 16, face);
-  k.Frame(0, 0, 15, 15, (face >> 1) & 0x7F7F7F);
-  for (int x : {0, 15})
-    for (int y : {0, 15}) k.Dot(x, y, kIconSilver);
-  k.Text((16 - TextWidth(letters, 2)) / 2, 3, letters, kWhite, 2, 2);
-  return k.Take();
-}
-
 const TPictureRecipe* FindRecipe(std::string_view keyword) {
-  const std::string key = UpperKey(keyword);
-  for (const TPictureRecipe& r : Recipes())
-    if (UpperKey(r.keyword) == key) return &r;
-  return nullptr;
+  static const std::map<std::string, const TPictureRecipe*> byKey = [] {
+    std::map<std::string, const TPictureRecipe*> m;
+    for (const TPictureRecipe& r : Recipes()) m.emplace(UpperKey(r.keyword), &r);
+    return m;
+  }();
+  const auto at = byKey.find(UpperKey(keyword));
+  return at == byKey.end() ? nullptr : at->second;
 }
 
-bool IsCommandIcon(std::string_view keyword) {
-  const std::string key = UpperKey(keyword);
-  for (const std::string& k : CommandIconKeywords())
-    if (UpperKey(k) == key) return true;
-  return false;
+platform::Surface Draw(const TPictureRecipe& r) {
+  TSketch k(r.width, r.height, kIconSilver);
+  if (r.family) r.family->part(k);
+  r.draw(k);
+  return k.Take();
 }
 
 }  // namespace
@@ -1012,26 +101,52 @@ const std::vector<std::string>& CommandIconKeywords() {
 
 TPictureSize BitmapStoreSize(std::string_view keyword) {
   if (const TPictureRecipe* r = FindRecipe(keyword)) return {r->width, r->height};
-  return IsCommandIcon(keyword) ? TPictureSize{16, 16} : TPictureSize{0, 0};
+  return {0, 0};
 }
 
 platform::Surface MakeStorePicture(std::string_view keyword) {
-  if (const TPictureRecipe* r = FindRecipe(keyword)) {
-    TSketch k(r->width, r->height, kIconSilver);
-    r->draw(k);
-    return k.Take();
+  const TPictureRecipe* r = FindRecipe(keyword);
+  return r ? Draw(*r) : platform::Surface{};
+}
+
+std::vector<TIconFamilyMembers> IconFamilies() {
+  std::vector<TIconFamilyMembers> families;
+  std::vector<const icons::TIconFamily*> seen;
+  for (const TPictureRecipe& r : Recipes()) {
+    if (!r.family) continue;
+    const auto at = std::find(seen.begin(), seen.end(), r.family);
+    if (at == seen.end()) {
+      TSketch k(r.width, r.height, kIconSilver);
+      r.family->part(k);
+      families.push_back({r.family->name, k.Take(), {}});
+      seen.push_back(r.family);
+    }
+    families[size_t(std::find(seen.begin(), seen.end(), r.family) - seen.begin())].members.emplace_back(r.keyword);
   }
-  return IsCommandIcon(keyword) ? MakeTile(keyword) : platform::Surface{};
+  return families;
+}
+
+std::vector<TPictureGroup> StorePictureGroups() {
+  std::vector<TPictureGroup> groups;
+  const TAllRecipes& all = AllRecipes();
+  for (size_t s = 0; s < all.starts.size(); ++s) {
+    const size_t end = s + 1 < all.starts.size() ? all.starts[s + 1] : all.list.size();
+    const size_t first = groups.size();
+    for (size_t i = all.starts[s]; i < end; ++i) {
+      const TPictureRecipe& r = all.list[i];
+      const std::string name = r.family ? std::string(kRecipeSources[s].name) + ": " + r.family->name
+                                        : kRecipeSources[s].name;
+      auto at = std::find_if(groups.begin() + long(first), groups.end(),
+                             [&](const TPictureGroup& g) { return g.name == name; });
+      if (at == groups.end()) at = groups.insert(groups.end(), TPictureGroup{name, {}});
+      at->keywords.emplace_back(r.keyword);
+    }
+  }
+  return groups;
 }
 
 void LoadBitmapStore() {
-  // Tiles first: a drawn picture of the same keyword then takes its place.
-  for (const std::string& k : CommandIconKeywords()) core::RegisterBitmapResource(k, MakeTile(k));
-  for (const TPictureRecipe& r : Recipes()) {
-    TSketch k(r.width, r.height, kIconSilver);
-    r.draw(k);
-    core::RegisterBitmapResource(r.keyword, k.Take());
-  }
+  for (const TPictureRecipe& r : Recipes()) core::RegisterBitmapResource(r.keyword, Draw(r));
 }
 
 }  // namespace ui

@@ -9,8 +9,8 @@
 //
 // The pictures the screen toolkit names (buttons, marks, flags, status
 // pictures, the logo) are drawn at the sizes their callers copy: 16 x 16
-// unless listed otherwise below. Command icons that have no drawing of their
-// own yet get a tile: the keyword's first two letters on a coloured square.
+// unless listed otherwise below; every command icon is a drawn 16 x 16
+// picture. A keyword without a recipe has no picture.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,11 +36,29 @@ void LoadBitmapStore();
 const std::vector<std::string>& HandDrawnPictureKeywords();
 const std::vector<std::string>& CommandIconKeywords();
 
-// The size a keyword's picture is drawn at (16 x 16 for icons and tiles).
+// The size a keyword's picture is drawn at (16 x 16 for command icons);
+// 0 x 0 for a keyword the store does not know.
 TPictureSize BitmapStoreSize(std::string_view keyword);
 
 // The picture of one keyword as LoadBitmapStore registers it; an empty
 // surface for a keyword the store does not know.
 platform::Surface MakeStorePicture(std::string_view keyword);
+
+// The families of pictures that share a part: the part drawn alone on
+// silver, and the keywords of its members.
+struct TIconFamilyMembers {
+  std::string name;
+  platform::Surface part;
+  std::vector<std::string> members;
+};
+std::vector<TIconFamilyMembers> IconFamilies();
+
+// Every keyword of the store once, grouped by the part of the program its
+// command belongs to and, within it, by family ("relief: hill").
+struct TPictureGroup {
+  std::string name;
+  std::vector<std::string> keywords;
+};
+std::vector<TPictureGroup> StorePictureGroups();
 
 }  // namespace ui

@@ -14,11 +14,19 @@
 #include <vector>
 
 #include "core/base_drawing.hpp"
+#include "platform/images.hpp"
+#include "ui/icon_kit.hpp"
 #include "test_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
 
 // The keywords the screen toolkit names outside the command icon table:
 // button and mark pictures, the turning panel, the program and language
@@ -185,25 +193,118 @@ TEST_F(BitmapStore, TwoNameSpacesLookedUpWithoutRegardToCase) {
   for (const auto& [k, found] : cases) EXPECT_EQ(bool(core::LoadBitmapResource(k)), found) << k;
 }
 
-TEST_F(BitmapStore, DrawnPicturesReplaceTilesAndKeepASilverBackground) {
-  // A drawn icon: silver where nothing is drawn, so coloured buttons can recolour it.
-  const platform::Surface ok = ui::MakeStorePicture("OK");
-  EXPECT_EQ(ok.At(0, 0), ui::kIconSilver);
-  EXPECT_EQ(ok.At(15, 15), ui::kIconSilver);
-  // A tile: a square in one colour with silver corners and light letters.
-  const platform::Surface tile = ui::MakeStorePicture("IMPORT");
-  ASSERT_EQ(tile.width, 16);
-  EXPECT_EQ(tile.At(0, 0), ui::kIconSilver);
-  EXPECT_NE(tile.At(1, 1), ui::kIconSilver);
-  EXPECT_NE(std::count(tile.px.begin(), tile.px.end(), 0xFFFFFFu), 0);
-  // The hand-drawn "Parameter" is registered over the tile of the icon table.
+TEST_F(BitmapStore, EveryCommandIconIsDrawnOnASilverBackground) {
+  // No keyword of the icon table is left without a recipe of its own.
+  std::set<std::string> drawn;
+  for (const std::string& k : ui::HandDrawnPictureKeywords()) drawn.insert(Upper(k));
+  for (const std::string& k : ui::CommandIconKeywords()) {
+    EXPECT_TRUE(drawn.count(Upper(k))) << k << " has no drawn picture";
+    const ui::TPictureSize size = ui::BitmapStoreSize(k);
+    EXPECT_EQ(size.width, 16) << k;
+    EXPECT_EQ(size.height, 16) << k;
+  }
+  // A drawn icon: silver where nothing is drawn, so coloured buttons can
+  // recolour it, and a drawing that is more than a few dots.
+  for (const char* k : {"OK", "IMPORT", "RelFiltern", "MaschFraes", "ScanVektor", "TextZeile"}) {
+    const platform::Surface icon = ui::MakeStorePicture(k);
+    ASSERT_EQ(icon.width, 16) << k;
+    const auto silver = std::count(icon.px.begin(), icon.px.end(), ui::kIconSilver);
+    EXPECT_GT(silver, 0) << k;
+    EXPECT_GT(256 - silver, 20) << k;
+  }
+  // The hand-drawn "Parameter" is what the store registers for the icon table's "PARAMETER".
   const core::TBitmap registered = core::LoadBitmapResource("PARAMETER");
   ASSERT_TRUE(registered);
   EXPECT_EQ(registered->px, ui::MakeStorePicture("Parameter").px);
   EXPECT_TRUE(ui::MakeStorePicture("NoSuchPicture").px.empty());
-  // Different keywords give different pictures.
-  EXPECT_NE(ui::MakeStorePicture("MarkAb").px, ui::MakeStorePicture("MarkHoch").px);
-  EXPECT_NE(ui::MakeStorePicture("IMPORT").px, ui::MakeStorePicture("EXPGRAFI").px);
+  EXPECT_EQ(ui::BitmapStoreSize("NoSuchPicture").width, 0);
+}
+
+TEST_F(BitmapStore, DifferentKeywordsGiveDifferentPictures) {
+  std::map<std::vector<uint32_t>, std::string> seen;
+  std::set<std::string> keys;
+  for (const std::string& k : ui::HandDrawnPictureKeywords()) {
+    EXPECT_TRUE(keys.insert(Upper(k)).second) << k << " has two recipes";
+    const platform::Surface s = ui::MakeStorePicture(k);
+    std::vector<uint32_t> key(s.px.begin(), s.px.end());
+    key.push_back(uint32_t(s.width));
+    const auto [at, fresh] = seen.emplace(key, k);
+    // The German flag serves two keywords of the toolkit that name one thing.
+    if (!fresh && !(Upper(at->second) == "FLAGGEDEUT" && Upper(k) == "NATDEUTSCH"))
+      ADD_FAILURE() << k << " looks like " << at->second;
+  }
+}
+
+TEST_F(BitmapStore, MembersOfAFamilyShareItsPartPixelForPixel) {
+  const auto families = ui::IconFamilies();
+  EXPECT_GE(families.size(), 6u);
+  for (const ui::TIconFamilyMembers& f : families) {
+    EXPECT_GE(f.members.size(), 2u) << f.name;
+    // The mask: the pixels the part draws on silver.
+    std::vector<size_t> mask;
+    for (size_t i = 0; i < f.part.px.size(); ++i)
+      if (f.part.px[i] != ui::kIconSilver) mask.push_back(i);
+    EXPECT_GE(mask.size(), 8u) << f.name;
+    for (const std::string& m : f.members) {
+      const platform::Surface s = ui::MakeStorePicture(m);
+      ASSERT_EQ(s.px.size(), f.part.px.size()) << m;
+      size_t changed = 0;
+      for (size_t i : mask) changed += s.px[i] != f.part.px[i];
+      EXPECT_EQ(changed, 0u) << m << " draws over the part of family " << f.name;
+      EXPECT_NE(s.px, f.part.px) << m << " is its family's part alone";
+    }
+  }
+}
+
+// Every picture at three times its size (big ones as they are), grouped,
+// with its keyword beneath, for the developers to look over.
+TEST_F(BitmapStore, ContactSheetOfEveryPicture) {
+  constexpr int kWidth = 1200, kCellW = 76, kLabelH = 9;
+  struct Placed {
+    std::string text;
+    int x, y;
+    const platform::Surface* pic;
+    int scale;
+  };
+  std::vector<platform::Surface> pictures;
+  const auto groups = ui::StorePictureGroups();
+  for (const auto& g : groups)
+    for (const std::string& k : g.keywords) pictures.push_back(ui::MakeStorePicture(k));
+  std::vector<Placed> placed;
+  int y = 4, at = 0;
+  for (const auto& g : groups) {
+    placed.push_back({Upper(g.name), 4, y, nullptr, 2});
+    y += 14;
+    int x = 4, rowH = 0;
+    for (const std::string& k : g.keywords) {
+      const platform::Surface& p = pictures[size_t(at++)];
+      const int scale = std::max(p.width, p.height) <= 32 ? 3 : 1;
+      const int w = std::max(kCellW, p.width * scale + 6);
+      if (x + w > kWidth) x = 4, y += rowH, rowH = 0;
+      placed.push_back({"", x, y, &p, scale});
+      placed.push_back({Upper(k), x, y + p.height * scale + 2, nullptr, 1});
+      x += w;
+      rowH = std::max(rowH, p.height * scale + kLabelH + 6);
+    }
+    y += rowH + 6;
+  }
+  ui::icons::TSketch sheet(kWidth, y, 0xFFFFFF);
+  for (const Placed& p : placed) {
+    if (!p.pic) {
+      sheet.Text(p.x, p.y, p.text, 0x000000, p.scale, p.scale);
+      continue;
+    }
+    for (int py = 0; py < p.pic->height * p.scale; ++py)
+      for (int px = 0; px < p.pic->width * p.scale; ++px)
+        sheet.Dot(p.x + px, p.y + py, p.pic->At(px / p.scale, py / p.scale));
+  }
+  std::vector<uint8_t> png;
+  ASSERT_EQ(platform::EncodeSurfacePng(sheet.Take(), png), platform::ImageError::None);
+  const fs::path out = fs::current_path() / "test_output";
+  fs::create_directories(out);
+  std::ofstream(out / "icon_contact_sheet.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                                      std::streamsize(png.size()));
+  EXPECT_TRUE(fs::exists(out / "icon_contact_sheet.png"));
 }
 
 }  // namespace
