@@ -1,6 +1,8 @@
+// The pictures the screen toolkit names: buttons and marks, the turning
+// panel, flags of the language menu, status pictures, the logo, the wizard's
+// navigation, the raster and dither dialogs and the relief tools' panels.
 #include <cmath>
 #include <iterator>
-#include <numbers>
 
 #include "ui/bitmap_store.hpp"
 #include "ui/icon_kit.hpp"
@@ -366,8 +368,6 @@ void DrawReliefRaster(TSketch& k) {
     for (int j = 0; j < 4; ++j) k.Box(1 + 4 * i, 1 + 4 * j, 3 + 4 * i, 3 + 4 * j, (i + j) % 2 ? kGrey : kSky);
 }
 
-// Width and height arrows.
-
 // A corner of the extents marked: lower left or upper right.
 void DrawCorner(TSketch& k, bool lowerLeft) {
   k.Frame(2, 2, 13, 13, kGrey);
@@ -385,13 +385,9 @@ void DrawScaleRelief(TSketch& k) {
   Arrow(k, 0, -1, kRed, 0.6, 25, 6);
 }
 
-// A coarse grid of cells, or a fine one for the doubled resolution.
-
 void DrawLevels(TSketch& k) {
   for (int i = 0; i < 4; ++i) k.Box(1 + 3 * i, 13 - 3 * i, 14, 14 - 3 * i + 1, i % 2 ? kGrey : kDark);
 }
-
-// A mirror axis with a shape on one side and its image on the other.
 
 void DrawMirrorZ(TSketch& k) {
   Hill(k, 0, 16, 7, 6, kGrey);
@@ -579,11 +575,13 @@ void DrawDitherPattern(TSketch& k) {
       if (((x + y) / 3) % 2 == 0) k.Box(x - 1, y - 1, x, y, kNavy);
 }
 
+// A coarse grid of cells, or a fine one for the doubled resolution.
 void DrawCellGrid(TSketch& k, int cell) {
   for (int y = 1; y < 15; y += cell)
     for (int x = 1; x < 15; x += cell) k.Box(x, y, x + cell - 2, y + cell - 2, ((x + y) / cell) % 2 ? kSky : kBlue);
 }
 
+// A mirror axis with a shape on one side and its image on the other.
 void DrawMirror(TSketch& k, bool inX) {
   if (inX) {
     k.Line(8, 0, 8, 15, kRed);
@@ -601,6 +599,7 @@ void DrawQuarterTurn(TSketch& k, bool plus) {
   k.Text(plus ? 8 : 1, 0, "90", kDark);
 }
 
+// Width and height arrows.
 void DrawSizeXY(TSketch& k) {
   k.Frame(4, 4, 14, 14, kGrey);
   k.Line(4, 1, 14, 1, kBlue), k.Line(4, 0, 4, 2, kBlue), k.Line(14, 0, 14, 2, kBlue);
