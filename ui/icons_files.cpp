@@ -34,11 +34,13 @@ void LinedSheet(TSketch& k, int x1, int y1, int x2, int y2) {
   for (int y = y1 + 5; y < y2 - 1; y += 2) k.Line(x1 + 2, y, x2 - 2, y, kGrey);
 }
 
-// A small floppy disk whose top left corner is at (x, y), 7 x 7.
+// A small floppy disk whose top left corner is at (x, y), 8 x 8.
 void SmallFloppy(TSketch& k, int x, int y) {
-  k.Box(x, y, x + 6, y + 6, kNavy);
-  k.Box(x + 2, y, x + 4, y + 2, kWhite);
-  k.Box(x + 1, y + 4, x + 5, y + 6, kFace);
+  k.Box(x, y, x + 7, y + 7, kNavy);
+  k.Box(x + 2, y, x + 5, y + 2, kLightGrey);
+  k.Box(x + 4, y, x + 4, y + 1, kNavy);
+  k.Box(x + 1, y + 4, x + 6, y + 7, kWhite);
+  k.Line(x + 2, y + 5, x + 5, y + 5, kGrey);
 }
 
 void Star(TSketch& k, double cx, double cy, double r) {
@@ -186,7 +188,7 @@ void DrawScanner(TSketch& k) {
   k.Box(11, 13, 13, 13, kGreen);
 }
 
-const std::vector<TDot> kScanPolygon = {{5, 14}, {9, 5}, {14, 11}, {10, 10}};
+const std::vector<TDot> kScanPolygon = {{5, 14}, {6, 7}, {11, 5}, {14, 9}, {11, 14}};
 
 void DrawSetRect(TSketch& k) {
   Field(k);
@@ -239,19 +241,25 @@ void DrawPixelEdge(TSketch& k) {
   k.Box(9, 6, 9, 13, kBlack);
 }
 
+// Red wedges left and right of the middle, pointing in or out.
+void Wedges(TSketch& k, bool in) {
+  const double a = in ? 4 : 7, b = in ? 7 : 4;
+  k.Shape({{a, 6.5}, {b, 9.5}, {a, 12.5}}, kRed);
+  k.Shape({{19 - a, 6.5}, {19 - b, 9.5}, {19 - a, 12.5}}, kRed);
+}
+
+// A stroke thinned: the stroke it was in grey, the line it became in black.
 void DrawThin(TSketch& k) {
   Field(k);
-  k.Box(6, 4, 12, 14, kLightGrey);
+  k.Box(7, 4, 11, 14, kLightGrey);
   k.Box(9, 4, 9, 14, kBlack);
-  Arrow(k, 1, 0, kRed, 0.3, 6, 9);
-  Arrow(k, -1, 0, kRed, 0.3, 13, 9);
+  Wedges(k, true);
 }
 
 void DrawThicken(TSketch& k) {
   Field(k);
   k.Box(7, 4, 11, 14, kBlack);
-  Arrow(k, -1, 0, kRed, 0.3, 5, 9);
-  Arrow(k, 1, 0, kRed, 0.3, 13, 9);
+  Wedges(k, false);
 }
 
 void DrawSkeleton(TSketch& k) {
@@ -262,18 +270,20 @@ void DrawSkeleton(TSketch& k) {
   k.Line(9, 8, 9, 13, kRed);
 }
 
+// The search running round a blob's edge.
 void DrawEdgeSearch(TSketch& k) {
   Field(k);
-  k.Box(7, 7, 12, 12, kBlack);
-  k.Frame(6, 6, 13, 13, kBlue);
-  k.Shape({{11, 4}, {15, 6}, {11, 8}}, kRed);
+  k.Disc(9.5, 10, 3.2, kBlack);
+  k.Arc(9.5, 10, 4.3, 1.4, 100, 380, kRed);
+  k.Shape({{5, 11}, {9, 11}, {7, 15}}, kRed);
 }
 
 void DrawVectorise(TSketch& k) {
   Field(k);
-  for (int i = 0; i < 5; ++i) k.Box(4 + 2 * i, 12 - 2 * i, 5 + 2 * i, 13 - 2 * i, kGrey);
-  k.Line(4, 14, 14, 4, kBlue);
-  k.Box(4, 13, 5, 14, kRed), k.Box(13, 4, 14, 5, kRed);
+  for (int i = 0; i < 5; ++i) k.Box(5 + 2 * i, 13 - 2 * i, 6 + 2 * i, 14 - 2 * i, kBlack);
+  k.Line(4, 13, 13, 4, kBlue);
+  k.Line(3, 13, 13, 3, kBlue);
+  k.Box(2, 13, 3, 14, kRed), k.Box(13, 2, 14, 3, kRed);
 }
 
 void DrawExtract(TSketch& k) {
@@ -283,11 +293,14 @@ void DrawExtract(TSketch& k) {
   k.Dashed(6, 6, 14, 14, kRed);
 }
 
+// A blob of pixels and, beside it, its outline taken out as a contour.
 void DrawExtractContour(TSketch& k) {
   Field(k);
-  k.Disc(7.5, 10.5, 3, kGrey);
-  k.Ring(11, 9, 2.8, 4, kBlue);
-  k.Box(14, 8, 15, 9, kRed), k.Box(10, 4, 11, 5, kRed), k.Box(10, 12, 11, 13, kRed);
+  k.Shape({{4, 14}, {4, 9}, {6, 7}, {8, 9}, {8, 14}}, kBlack);
+  k.Line(10, 14, 10, 9, kBlue), k.Line(10, 9, 12, 7, kBlue), k.Line(12, 7, 14, 9, kBlue);
+  k.Line(14, 9, 14, 14, kBlue), k.Line(10, 14, 14, 14, kBlue);
+  for (const TDot d : {TDot{10, 14}, TDot{12, 7}, TDot{14, 14}, TDot{10, 9}, TDot{14, 9}})
+    k.Dot(int(d.x), int(d.y), kRed);
 }
 
 // ---- Projects: a purple binder; opening, saving, starting one ------------------------
@@ -307,7 +320,7 @@ void DrawProjectOpen(TSketch& k) {
   k.Line(9, 10, 14, 10, kDark);
 }
 
-void DrawProjectSave(TSketch& k) { SmallFloppy(k, 9, 0); }
+void DrawProjectSave(TSketch& k) { SmallFloppy(k, 8, 0); }
 
 void DrawProjectNew(TSketch& k) { Star(k, 12, 4, 4.5); }
 
@@ -323,10 +336,12 @@ void DrawExportGraphics(TSketch& k) {
   Arrow(k, 1, 0, kOrange, 0.6, 11.5, 8);
 }
 
+// An import that runs by itself: the import arrow under a flash.
 void DrawAutoImport(TSketch& k) {
-  DrawingArea(k, 7, 5, 15, 15);
-  Arrow(k, 1, 1, kGreen, 0.5, 5, 9);
-  k.Shape({{4, 0}, {8, 0}, {6, 3}, {8, 3}, {3, 8}, {4.5, 4}, {2.5, 4}}, kGold);
+  DrawingArea(k, 7, 4, 15, 15);
+  Arrow(k, 1, 0, kGreen, 0.5, 4, 11);
+  k.Shape({{3, 0}, {8, 0}, {6, 2.5}, {8.5, 2.5}, {2.5, 8}, {4.5, 4}, {1.5, 4}}, kGold);
+  k.Line(2, 8, 6, 4, kOrange);
 }
 
 void DrawMultiExport(TSketch& k) {
@@ -338,12 +353,11 @@ void DrawMultiExport(TSketch& k) {
   Arrow(k, 1, 0, kOrange, 0.45, 12.5, 13);
 }
 
+// The go-between file: read in above, written out below.
 void DrawExchange(TSketch& k) {
-  k.Box(5, 4, 10, 11, kFace);
-  k.Frame(5, 4, 10, 11, kDark);
-  k.Line(6, 6, 9, 6, kGrey), k.Line(6, 8, 9, 8, kGrey);
-  Arrow(k, 1, 0, kGreen, 0.35, 2.5, 2.5);
-  Arrow(k, 1, 0, kOrange, 0.35, 13.5, 13);
+  LinedSheet(k, 4, 1, 11, 14);
+  Arrow(k, 1, 0, kGreen, 0.42, 3, 5);
+  Arrow(k, 1, 0, kOrange, 0.42, 13, 11);
 }
 
 void DrawExportField(TSketch& k) {
