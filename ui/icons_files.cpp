@@ -180,11 +180,13 @@ void Field(TSketch& k, uint32_t c = kWhite) {
   k.Frame(3, 3, 15, 15, kGrey);
 }
 
+// The flatbed with its lid raised and the light bar on the glass.
 void DrawScanner(TSketch& k) {
-  k.Shape({{7, 1}, {16, 5}, {16, 7}, {7, 3}}, kGrey);
-  k.Box(1, 8, 15, 14, kDark);
-  k.Box(2, 9, 14, 10, kSky);
-  k.Line(2, 12, 14, 12, kLime);
+  k.Shape({{5, 8.5}, {15, 1}, {16, 3}, {8, 9}}, kGrey);
+  k.Line(5, 8, 15, 1, kDark);
+  k.Box(0, 9, 15, 14, kDark);
+  k.Box(1, 10, 14, 11, kSky);
+  k.Box(6, 10, 7, 11, kLime);
   k.Box(11, 13, 13, 13, kGreen);
 }
 
@@ -360,11 +362,14 @@ void DrawExchange(TSketch& k) {
   Arrow(k, 1, 0, kOrange, 0.42, 13, 11);
 }
 
+// The largest field of the drawing, its corners marked, going out.
 void DrawExportField(TSketch& k) {
   k.Box(0, 1, 10, 14, kWhite);
   k.Frame(0, 1, 10, 14, kBlue);
-  k.Line(2, 12, 8, 3, kRed);
-  k.Box(1, 12, 2, 13, kRed), k.Box(8, 2, 9, 3, kRed);
+  for (const int x : {0, 8})
+    for (const int y : {1, 12}) k.Box(x, y, x + 2, y + 2, kRed);
+  k.Box(3, 5, 7, 10, kSky);
+  k.Frame(3, 5, 7, 10, kNavy);
   Arrow(k, 1, 0, kOrange, 0.45, 13, 8);
 }
 
