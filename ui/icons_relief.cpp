@@ -14,9 +14,9 @@ namespace {
 // A low shaded relief along the bottom: the relief commands show their action
 // above it.
 void ReliefPart(TSketch& k) {
-  k.Shape({{0, 16}, {0, 13}, {3, 11.5}, {6, 13}, {10, 10.8}, {16, 13.5}, {16, 16}}, kGrey);
-  k.Shape({{10, 10.8}, {16, 13.5}, {16, 15}, {11, 15}}, kDark);
-  k.Shape({{3, 11.5}, {6, 13}, {4, 15}}, kLightGrey);
+  k.Shape({{0, 16}, {0, 13.5}, {3.5, 11}, {6.5, 13}, {10.5, 10}, {16, 13.5}, {16, 16}}, kGrey);
+  k.Shape({{3.5, 11}, {6.5, 13}, {5.5, 15}, {4.5, 15}}, kDark);
+  k.Shape({{10.5, 10}, {16, 13.5}, {16, 15}, {12, 15}}, kDark);
   k.Line(0, 15, 15, 15, kBlack);
 }
 constexpr TIconFamily kReliefFamily{"relief", ReliefPart};
@@ -91,9 +91,9 @@ void DrawPictureCorrect(TSketch& k) {
   k.Box(0, 1, 8, 9, kSky);
   k.Shape({{0, 10}, {0, 7}, {3, 4}, {6, 7}, {9, 5}, {9, 10}}, kGreen);
   k.Frame(0, 1, 8, 9, kDark);
-  k.Disc(12.5, 5.5, 3.3, kBlack);
-  k.Shape({{12.5, 1}, {16, 1}, {16, 10}, {12.5, 10}}, kPaper);
-  k.Ring(12.5, 5.5, 3, 3.8, kBlack);
+  k.Line(13, 0, 13, 10, kDark);
+  k.Box(11, 3, 15, 5, kBlue);
+  k.Frame(11, 3, 15, 5, kNavy);
 }
 
 void DrawReliefImport(TSketch& k) {
@@ -189,18 +189,20 @@ void DrawContourCylinder(TSketch& k) {
   k.Arc(8, 12, 4.0, 1.0, 180, 360, kDark);
 }
 
+// A thick line whose shade runs from light to dark along its length.
 void DrawLineGradient(TSketch& k) {
   const uint32_t shades[] = {kWhite, kLightGrey, kGrey, kDark};
   for (int i = 0; i < 4; ++i) {
-    const double x = 1 + 3.2 * i, y = 9 - 2.2 * i;
-    k.Shape({{x, y}, {x + 3.2, y - 2.2}, {x + 4.2, y - 0.7}, {x + 1, y + 1.5}}, shades[i]);
+    const double x = 1.5 + 2.9 * i, y = 10.5 - 2.2 * i, nx = 1.3, ny = 1.7;
+    k.Shape({{x - nx, y - ny}, {x + 2.9 - nx, y - 2.2 - ny}, {x + 2.9 + nx, y - 2.2 + ny}, {x + nx, y + ny}},
+            shades[i]);
   }
-  k.Line(1, 9, 13, 1, kBlack);
-  k.Shape({{12, 0}, {16, 0}, {15, 4}}, kBlack);
+  k.Line(0, 9, 12, 0, kBlack), k.Line(3, 12, 15, 3, kBlack);
+  k.Line(0, 9, 3, 12, kBlack), k.Line(12, 0, 15, 3, kBlack);
 }
 
 void DrawMirrorSection(TSketch& k) {
-  k.Shape({{0, 11}, {2, 6}, {4, 8}, {6, 2}, {7, 11}}, kGrey);
+  k.Shape({{0, 11}, {2, 6}, {4, 8}, {6, 2}, {7, 11}}, kBlue);
   k.Shape({{16, 11}, {14, 6}, {12, 8}, {10, 2}, {9, 11}}, kSky);
   for (int y = 0; y <= 11; y += 3) k.Line(8, y, 8, y + 1, kRed);
 }
@@ -208,7 +210,7 @@ void DrawMirrorSection(TSketch& k) {
 void DrawReliefGrid(TSketch& k) {
   for (int i = 0; i < 5; ++i) k.Line(1 + 3 * i, 0, 1 + 3 * i, 10, kBlue);
   for (int j = 0; j < 4; ++j) k.Line(1, 1 + 3 * j, 13, 1 + 3 * j, kBlue);
-  k.Box(6, 3, 9, 8, kNavy);
+  k.Frame(1, 1, 13, 10, kNavy);
 }
 
 void DrawParallelEngrave(TSketch& k) {
@@ -226,7 +228,11 @@ void DrawCursorZ(TSketch& k) {
   k.Line(11, 10, 15, 10, kBlue);
 }
 
-void DrawMoveZ(TSketch& k) { Arrow(k, 0, -1, kBlue, 0.75, 8, 5.5); }
+void DrawMoveZ(TSketch& k) {
+  k.Box(7, 2, 8, 9, kBlue);
+  k.Shape({{3.5, 4.5}, {8, -0.5}, {12.5, 4.5}}, kBlue);
+  k.Shape({{3.5, 7.5}, {8, 12.5}, {12.5, 7.5}}, kBlue);
+}
 
 void DrawReliefContour(TSketch& k) {
   const std::vector<TDot> blob = {{2, 9}, {1, 5}, {4, 1}, {9, 2}, {14, 1}, {15, 6}, {12, 10}, {7, 8}};
@@ -235,9 +241,9 @@ void DrawReliefContour(TSketch& k) {
 }
 
 void DrawLayerInsert(TSketch& k) {
-  k.Shape({{0, 10}, {4, 4}, {14, 4}, {10, 10}}, kSky);
-  k.Line(0, 9, 4, 4, kNavy), k.Line(4, 4, 13, 4, kNavy), k.Line(0, 9, 10, 9, kNavy), k.Line(10, 9, 13, 4, kNavy);
-  k.Box(11, 0, 16, 1, kGreen), k.Box(13, -2, 14, 3, kGreen);
+  k.Shape({{0, 11}, {4, 6}, {12, 6}, {8, 11}}, kSky);
+  k.Line(0, 10, 4, 6, kNavy), k.Line(4, 6, 11, 6, kNavy), k.Line(0, 10, 8, 10, kNavy), k.Line(8, 10, 11, 6, kNavy);
+  k.Box(12, 0, 13, 5, kGreen), k.Box(10, 2, 15, 3, kGreen);
 }
 
 void DrawReliefVolume(TSketch& k) {
@@ -266,11 +272,13 @@ void DrawLimitBelow(TSketch& k) {
   k.Box(0, 10, 15, 11, kRed);
 }
 
+// A surface whose hatch runs in one direction, and that direction.
 void DrawDirectionSurface(TSketch& k) {
-  k.Shape({{0, 10}, {3, 2}, {15, 2}, {12, 10}}, kSky);
-  for (int x = 4; x <= 12; x += 4) k.Line(x - 2, 9, x + 1, 3, kBlue);
-  k.Line(0, 10, 3, 2, kNavy), k.Line(12, 10, 15, 2, kNavy);
-  Arrow(k, 1, 0, kRed, 0.45, 11, 6);
+  k.Shape({{0, 11}, {3, 5}, {16, 5}, {13, 11}}, kSky);
+  for (int x = 3; x <= 12; x += 3) k.Line(x, 10, x + 2, 6, kBlue);
+  k.Line(0, 10, 3, 5, kNavy), k.Line(3, 5, 15, 5, kNavy), k.Line(0, 10, 12, 10, kNavy), k.Line(12, 10, 15, 5, kNavy);
+  k.Line(2, 1, 11, 1, kRed), k.Line(2, 2, 11, 2, kRed);
+  k.Shape({{11, -1}, {15, 1.5}, {11, 4}}, kRed);
 }
 
 void DrawInfo(TSketch& k) {
@@ -280,10 +288,9 @@ void DrawInfo(TSketch& k) {
 }
 
 void DrawBallSurface(TSketch& k) {
-  k.Disc(8, 10, 7.5, kGrey);
-  k.Disc(10.5, 12, 4.5, kDark);
-  k.Disc(8, 10, 5.5, kGrey);
-  k.Disc(6, 6, 2.2, kWhite);
+  k.Disc(8, 8, 6.5, kDark);
+  k.Disc(7, 7, 5.3, kGrey);
+  k.Disc(5.5, 5.5, 1.8, kWhite);
 }
 
 void DrawLine3D(TSketch& k) {
@@ -315,8 +322,10 @@ void DrawLamp(TSketch& k) {
 }
 
 void DrawSplineSurface(TSketch& k) {
-  for (int i = 0; i < 3; ++i) k.Arc(8, 16 + 4 * i, 10 + 4 * i, 1.1, 225, 315, kNavy);
-  for (int x : {2, 8, 14}) k.Line(x, 1, x + (8 - x) / 3, 10, kBlue);
+  k.Arc(8, 20, 14, 9, 235, 305, kSky);
+  for (double r : {10.0, 14.0, 18.0}) k.Arc(8, 20, r, 1.1, 233, 307, kNavy);
+  for (int x : {2, 13}) k.Line(x, x == 2 ? 4 : 5, x + (x == 2 ? 1 : -1), 12, kNavy);
+  k.Line(8, 2, 8, 10, kBlue);
 }
 
 void DrawRidge(TSketch& k) {
@@ -355,13 +364,20 @@ void DrawPatternSurface(TSketch& k) {
     for (int x = 3; x <= 13; x += 5) k.Shape({{x - 1.5, y + 0.5}, {x + 0.5, y - 1.5}, {x + 2.5, y + 0.5}, {x + 0.5, y + 2.5}}, kTeal);
 }
 
+// Two strips each way, every crossing the other one on top.
 void DrawWeave(TSketch& k) {
   for (int y : {1, 6}) k.Box(0, y, 15, y + 3, kBrass);
   for (int x : {2, 9}) k.Box(x, 0, x + 3, 10, kBrown);
-  for (int x : {2, 9})
-    for (int y : {1, 6})
-      if (((x + y) / 5) % 2 == 0) k.Box(0 > x ? 0 : x, y, x + 3, y + 3, kBrass);
-  k.Line(0, 10, 15, 10, kDark);
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const int x = 2 + 7 * i, y = 1 + 5 * j;
+      if ((i + j) % 2 == 0) {
+        k.Box(x, y, x + 3, y + 3, kBrass);
+        k.Line(x, y - 1, x + 3, y - 1, kDark), k.Line(x, y + 4, x + 3, y + 4, kDark);
+      } else {
+        k.Line(x - 1, y, x - 1, y + 3, kDark), k.Line(x + 4, y, x + 4, y + 3, kDark);
+      }
+    }
 }
 
 void DrawTwill(TSketch& k) {
@@ -398,31 +414,35 @@ void DrawCord(TSketch& k) {
 
 // ---- Picture methods --------------------------------------------------------------
 
+void DrawRasterDot(TSketch& k, int x, int y, int level) {
+  if (level == 0) k.Dot(x, y, kBlack);
+  if (level == 1) k.Box(x - 1, y - 1, x, y, kBlack);
+  if (level == 2) k.Box(x - 1, y - 1, x + 1, y + 1, kBlack);
+}
+
 // Dots of a point raster, largest where the picture is darkest (lower left).
 void DrawPointRaster(TSketch& k) {
   for (int row = 0; row < 4; ++row)
-    for (int col = 0; col < 4; ++col) k.Disc(2 + 4 * col, 2 + 4 * row, 0.5 + 0.25 * (row - col + 3), kBlack);
+    for (int col = 0; col < 4; ++col) DrawRasterDot(k, 2 + 4 * col, 2 + 4 * row, (row - col + 3) * 3 / 7);
 }
 
 // Parallel lines whose width follows the picture: thick over the dark disc.
 void DrawLineHatch(TSketch& k) {
-  for (int yl = 1; yl < 16; yl += 3)
+  for (int yl = 2; yl < 16; yl += 4)
     for (int x = 0; x < 16; ++x) {
       const double d = std::hypot(x + 0.5 - 8, yl + 0.5 - 8);
-      const int t = d < 3.5 ? 1 : 0;
-      k.Box(x, yl - t, x, yl + t, d < 6 ? kBlack : kNavy);
+      k.Box(x, yl - (d < 2.5), x, yl + (d < 5.5), kBlack);
     }
 }
 
 // Lines running round the picture's shape at growing distances.
+std::vector<TDot> Inset(double d) {
+  return {{1 + d, 5 + d * 0.4}, {5 + d * 0.4, 1 + d},  {11 - d * 0.4, 1 + d}, {15 - d, 5 + d * 0.4},
+          {15 - d, 11 - d * 0.4}, {11 - d * 0.4, 15 - d}, {5 + d * 0.4, 15 - d}, {1 + d, 11 - d * 0.4}};
+}
+
 void DrawContourHatch(TSketch& k) {
-  const std::vector<TDot> outer = {{0.5, 14.5}, {0.5, 6}, {4, 1}, {11, 1}, {15.5, 6}, {15.5, 14.5}};
-  k.Shape(outer, kNavy);
-  k.Shape({{1.5, 14.5}, {1.5, 6.3}, {4.5, 2}, {10.5, 2}, {14.5, 6.3}, {14.5, 14.5}}, kPaper);
-  k.Shape({{3.5, 14.5}, {3.5, 7}, {5.5, 4}, {10, 4}, {12.5, 7}, {12.5, 14.5}}, kNavy);
-  k.Shape({{4.5, 14.5}, {4.5, 7.3}, {6, 5}, {9.5, 5}, {11.5, 7.3}, {11.5, 14.5}}, kPaper);
-  k.Shape({{6.5, 14.5}, {6.5, 8}, {9.5, 8}, {9.5, 14.5}}, kNavy);
-  k.Line(0, 15, 15, 15, kNavy);
+  for (int i = 0; i < 5; ++i) k.Shape(Inset(-0.5 + 1.5 * i), i % 2 ? kPaper : kNavy);
 }
 
 // The blast nozzle and its spray of dots.
