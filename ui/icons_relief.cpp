@@ -288,9 +288,9 @@ void DrawInfo(TSketch& k) {
 }
 
 void DrawBallSurface(TSketch& k) {
-  k.Disc(8, 8, 6.5, kDark);
-  k.Disc(7, 7, 5.3, kGrey);
-  k.Disc(5.5, 5.5, 1.8, kWhite);
+  k.Disc(8, 6, 5.7, kDark);
+  k.Disc(7.2, 5.2, 4.6, kGrey);
+  k.Disc(5.8, 3.8, 1.4, kWhite);
 }
 
 void DrawLine3D(TSketch& k) {
@@ -300,18 +300,20 @@ void DrawLine3D(TSketch& k) {
     for (int y = int(p.y) + 2; y <= 11; y += 2) k.Dot(int(p.x), y, kNavy);
 }
 
+// A guide curve with the profile that is swept along it, at both ends.
 void DrawGuideCurve(TSketch& k) {
-  k.Arc(16, 14, 12, 1.6, 190, 265, kBlue);
-  k.Arc(4, 8.5, 3, 2, 180, 360, kGrey);
-  k.Arc(4, 8.5, 4, 1, 180, 360, kDark);
-  k.Line(0, 8, 7, 8, kDark);
+  k.Arc(0, 0, 12.5, 1.8, 15, 78, kBlue);
+  for (const TDot p : {TDot{3, 11.5}, TDot{12.5, 3.5}}) {
+    k.Arc(p.x, p.y, 2.6, 1.3, 180, 360, kRed);
+    k.Line(int(p.x) - 3, int(p.y), int(p.x) + 2, int(p.y), kRed);
+  }
 }
 
 void DrawSculpting(TSketch& k) {
   k.Shape({{15, 0}, {16, 1.5}, {10, 7}, {8.5, 5.5}}, kBrown);
   k.Shape({{8.5, 5.5}, {10, 7}, {6, 11}, {3.5, 11}, {4, 9}}, kGrey);
   k.Line(4, 10, 8, 6, kWhite);
-  k.Arc(3, 6, 3, 1.2, 150, 330, kDark);
+  k.Box(1, 6, 2, 7, kBrown), k.Dot(4, 4, kBrown), k.Box(1, 2, 2, 2, kBrown);
 }
 
 void DrawLamp(TSketch& k) {
