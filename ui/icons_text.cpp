@@ -2,6 +2,7 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <vector>
 
 #include "ui/icon_kit.hpp"
 
@@ -42,6 +43,11 @@ void SmallPencil(TSketch& k, double x, double y) {
   k.Shape({{x, y}, {x + 1, y - 1}, {x + 3, y + 1}, {x + 2, y + 2}}, kDark);
 }
 
+// A slim arrow with its tip at (tx, ty) (pixel edges), len long, pointing along (dx, dy).
+void SlimArrow(TSketch& k, int dx, int dy, double len, double tx, double ty, uint32_t c) {
+  k.Shape(Turned({{-len, -1}, {-4, -1}, {-4, -3}, {0, 0}, {-4, 3}, {-4, 1}, {-len, 1}}, dx, dy, 1.0, tx, ty), c);
+}
+
 double Cos(double deg) { return std::cos(deg * std::numbers::pi / 180.0); }
 double Sin(double deg) { return std::sin(deg * std::numbers::pi / 180.0); }
 
@@ -55,9 +61,8 @@ constexpr TIconFamily kTextLineFamily{"text line", LetterAPart};
 
 void DrawTextSlant(TSketch& k) {
   k.Line(0, 12, 15, 12, kDark);
-  k.Line(11, 2, 11, 11, kGrey);
-  k.Line(11, 12, 15, 1, kRed), k.Line(12, 12, 15, 4, kRed);
-  k.Arc(11.5, 12.5, 6.5, 1.2, 272, 290, kOrange);
+  for (int y = 1; y <= 11; y += 2) k.Dot(11, y, kGrey);
+  k.Line(11, 11, 14, 1, kRed), k.Line(12, 11, 15, 1, kRed);
 }
 
 void DrawTextAngle(TSketch& k) {
@@ -76,18 +81,18 @@ void DrawTextLineSpacing(TSketch& k) {
   DimV(k, 13, 10, 15, kRed);
 }
 
+// The same letter drawn wide and low beneath it.
 void DrawTextDistortion(TSketch& k) {
-  Arrow(k, -1, 0, kOrange, 0.45, 3.5, 13.5);
-  Arrow(k, 1, 0, kOrange, 0.45, 12.5, 13.5);
-  Arrow(k, 0, 1, kOrange, 0.45, 13.5, 4.5);
+  k.Shape({{0, 16}, {5.5, 11}, {10.5, 11}, {16, 16}, {13, 16}, {8, 12.8}, {3, 16}}, kOrange);
+  k.Box(6, 14, 10, 14, kOrange);
 }
 
 void DrawTextPosition(TSketch& k, bool inX) {
   if (inX) {
-    Arrow(k, 1, 0, kBlue, 0.5, 5.5, 13.5);
-    k.Text(12, 11, "X", kBlue);
+    SlimArrow(k, 1, 0, 11, 11, 14, kBlue);
+    k.Text(13, 11, "X", kBlue);
   } else {
-    Arrow(k, 0, -1, kBlue, 0.5, 13, 11);
+    SlimArrow(k, 0, -1, 10, 13, 6, kBlue);
     k.Text(11, 0, "Y", kBlue);
   }
 }
@@ -101,8 +106,8 @@ void DrawTextLevel(TSketch& k) {
 }
 
 void DrawTextDirection(TSketch& k) {
-  Arrow(k, 1, 0, kGreen, 0.5, 5.5, 13.5);
-  Arrow(k, 0, 1, kGreen, 0.5, 13, 5.5);
+  SlimArrow(k, 1, 0, 10, 11, 14, kGreen);
+  SlimArrow(k, 0, 1, 10, 13, 11, kGreen);
 }
 
 // The next or the previous text line: the lines below and a plus or a minus.
@@ -140,26 +145,26 @@ void ScaleRay(TSketch& k, double deg, uint32_t c) {
 }
 
 void DrawScaleRadius(TSketch& k) {
-  ScaleRay(k, 300, kRed);
-  ScaleRay(k, 298, kRed);
-  k.Disc(8.5, 13.5, 1.6, kDark);
-  k.Line(10, 8, 11, 8, kRed), k.Line(11, 8, 11, 9, kRed);
+  SlimArrow(k, 0, -1, 6, 8, 7, kRed);
+  k.Disc(8, 13.5, 1.8, kDark);
 }
 
 // The start or end angle: the ray to that end of the scale in red.
 void DrawScaleEndAngle(TSketch& k, bool start) {
+  const double end = start ? kScaleFrom : kScaleTo;
   ScaleRay(k, start ? kScaleTo : kScaleFrom, kGrey);
-  ScaleRay(k, start ? kScaleFrom : kScaleTo, kRed);
-  k.Arc(kScaleX, kScaleY, 3.2, 1.2, start ? 180 : 340, start ? 200 : 360, kOrange);
-  k.Line(0, 13, 15, 13, kGrey);
-  ScaleRay(k, start ? kScaleFrom : kScaleTo, kRed);
+  k.Shape(Turned({{0, -1}, {5.8, -1}, {5.8, 1}, {0, 1}}, int(std::lround(100 * Cos(end))),
+                 int(std::lround(100 * Sin(end))), 1.0, kScaleX + 0.5, kScaleY + 0.5),
+          kRed);
+  const TDot p = OnScale(4.8, end);
+  k.Disc(p.x + 0.5, p.y + 0.5, 1.7, kRed);
   k.Disc(8.5, 13.5, 1.3, kDark);
 }
 
 void DrawScaleAngle(TSketch& k) {
   ScaleRay(k, kScaleFrom, kGrey);
   ScaleRay(k, kScaleTo, kGrey);
-  k.Arc(kScaleX, kScaleY, 3.5, 1.4, kScaleFrom, kScaleTo, kRed);
+  k.Arc(kScaleX, kScaleY, 3.6, 2.0, kScaleFrom, kScaleTo, kRed);
   k.Disc(8.5, 13.5, 1.3, kDark);
 }
 
@@ -181,8 +186,8 @@ void DrawScaleLabelGap(TSketch& k) {
 }
 
 void DrawScaleAutoText(TSketch& k) {
-  k.Text(1, 11, "0", kNavy), k.Text(6, 8, "5", kNavy), k.Text(12, 11, "9", kNavy);
-  k.Shape({{9, 11}, {12, 11}, {10, 13}, {12, 13}, {8, 16}, {9.5, 13.5}, {8, 13.5}}, kOrange);
+  k.Text(1, 11, "0", kNavy), k.Text(7, 8, "5", kNavy), k.Text(12, 11, "9", kNavy);
+  k.Box(5, 15, 11, 15, kGreen);
 }
 
 void DrawScaleOpen(TSketch& k) {
@@ -254,19 +259,20 @@ void DrawCharChoice(TSketch& k, int page) {
 
 void DrawNextChar(TSketch& k) {
   k.Text(9, 0, "B", kNavy, 2, 2);
-  Arrow(k, 1, 0, kGreen, 0.5, 5.5, 13);
+  SlimArrow(k, 1, 0, 12, 14, 12, kGreen);
 }
 
+// A drawn figure taken into the character table.
 void DrawDrawingToFont(TSketch& k) {
-  k.Shape({{9, 15}, {15, 9}, {15, 15}}, kSky);
-  k.Shape({{9, 15}, {15, 9}, {15, 15}, {13.5, 13.5}, {13.5, 12.5}, {12.5, 13.5}}, kSky);
-  k.Line(9, 15, 15, 9, kNavy), k.Line(15, 9, 15, 15, kNavy), k.Line(9, 15, 15, 15, kNavy);
-  Arrow(k, -1, -1, kGreen, 0.5, 9.5, 9.5);
+  k.Shape({{1, 15}, {4, 9}, {8, 12}, {12, 8}, {15, 15}}, kSky);
+  k.Line(1, 15, 4, 9, kNavy), k.Line(4, 9, 8, 12, kNavy), k.Line(8, 12, 12, 8, kNavy), k.Line(12, 8, 15, 15, kNavy);
+  k.Line(1, 15, 15, 15, kNavy);
+  SlimArrow(k, -1, 0, 8.5, 7.5, 3.5, kGreen);
 }
 
 void DrawKerning(TSketch& k) {
-  k.Text(1, 7, "A", kNavy, 2, 2);
-  k.Text(6, 7, "V", kBlue, 2, 2);
+  k.Shape({{0, 16}, {3.5, 7}, {5.5, 7}, {9, 16}, {7, 16}, {4.5, 9.5}, {2, 16}}, kNavy);
+  k.Shape({{6.5, 7}, {8.5, 7}, {11, 13.5}, {13.5, 7}, {15.5, 7}, {12, 16}, {10, 16}}, kBlue);
   k.Shape({{8, 1}, {11, 3}, {8, 5}}, kRed);
   k.Shape({{15, 1}, {12, 3}, {15, 5}}, kRed);
 }
@@ -301,7 +307,6 @@ void DrawSign(TSketch& k) {
 void DrawSerialSign(TSketch& k) {
   PlateFace(k, kBrass);
   k.Text(2, 6, "001", kBlack);
-  k.Box(12, 0, 15, 1, kRed), k.Box(14, 0, 15, 1, kRed);
 }
 
 void DrawTypePlate(TSketch& k) {
@@ -361,10 +366,11 @@ void DrawBlockLines(TSketch& k) {
 
 void DrawTextToDrawing(TSketch& k) {
   k.Text(0, 0, "AB", kNavy);
-  Arrow(k, 1, 1, kGreen, 0.45, 5.5, 7.5);
-  k.Box(8, 9, 15, 15, kSky);
-  k.Frame(8, 9, 15, 15, kBlue);
-  k.Line(9, 14, 14, 10, kNavy);
+  k.Line(2, 6, 7, 11, kGreen), k.Line(3, 6, 8, 11, kGreen), k.Line(2, 7, 7, 12, kGreen);
+  k.Shape({{10, 13}, {10, 7}, {4, 13}}, kGreen);
+  k.Box(9, 11, 15, 15, kSky);
+  k.Frame(9, 11, 15, 15, kBlue);
+  k.Line(10, 14, 14, 12, kNavy);
 }
 
 void DrawTextOperations(TSketch& k) {
@@ -396,21 +402,29 @@ void DrawClearAllText(TSketch& k) {
   RedCross(k, 6, 6, 10);
 }
 
+// A gauge: the half round face of a scale with its ticks and pointer.
 void DrawDial(TSketch& k) {
-  k.Disc(8, 8, 7.5, kWhite);
-  k.Ring(8, 8, 6.8, 7.8, kDark);
-  for (int a = 0; a < 360; a += 30) {
-    const double r = a % 90 == 0 ? 4.2 : 5.0;
-    k.Line(int(8 + r * Cos(a)), int(8 + r * Sin(a)), int(8 + 6 * Cos(a)), int(8 + 6 * Sin(a)), kNavy);
+  std::vector<TDot> face;
+  for (int a = 180; a <= 360; a += 15) face.push_back({8 + 7.5 * Cos(a), 12 + 7.5 * Sin(a)});
+  k.Shape(face, kWhite);
+  k.Arc(8, 12, 7, 1.2, 180, 360, kDark);
+  for (int a = 180; a <= 360; a += 30) {
+    const double r = a % 90 == 0 ? 3.8 : 4.6;
+    k.Line(int(8 + r * Cos(a)), int(12 + r * Sin(a)), int(8 + 5.8 * Cos(a)), int(12 + 5.8 * Sin(a)), kNavy);
   }
-  k.Line(8, 8, 12, 4, kRed), k.Line(7, 8, 11, 4, kRed);
-  k.Disc(8, 8.5, 1.4, kDark);
+  k.Box(0, 12, 15, 14, kDark);
+  k.Line(8, 12, 12, 6, kRed), k.Line(7, 12, 11, 6, kRed);
+  k.Disc(8, 12.5, 1.5, kBlack);
 }
 
 // Ticks of a scale drawn as bars, or thin with a special long one every fifth.
 void DrawBarTicks(TSketch& k) {
-  k.Line(0, 13, 15, 13, kDark);
-  for (int i = 0; i < 4; ++i) k.Box(1 + 4 * i, i % 2 ? 6 : 3, 2 + 4 * i, 12, kNavy);
+  k.Box(0, 2, 15, 3, kDark);
+  for (int i = 0; i < 4; ++i) {
+    const int x = 4 * i, bottom = i % 2 ? 9 : 13;
+    k.Box(x, 4, x + 2, bottom, kWhite);
+    k.Frame(x, 4, x + 2, bottom, kNavy);
+  }
 }
 
 void DrawSpecialTicks(TSketch& k) {
