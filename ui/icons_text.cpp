@@ -324,7 +324,7 @@ void DrawSignChoice(TSketch& k) {
 
 // ---- Text and scale pictures of their own ----------------------------------------------
 
-void DrawTextTool(TSketch& k) {
+void DrawLetterT(TSketch& k) {
   k.Box(2, 1, 13, 3, kNavy);
   k.Box(6, 1, 9, 14, kNavy);
   k.Box(4, 13, 11, 14, kNavy);
@@ -417,7 +417,7 @@ void DrawDial(TSketch& k) {
   k.Disc(8, 12.5, 1.5, kBlack);
 }
 
-// Ticks of a scale drawn as bars, or thin with a special long one every fifth.
+// Ticks of a scale drawn as outlined bars hanging from the ruler edge.
 void DrawBarTicks(TSketch& k) {
   k.Box(0, 2, 15, 3, kDark);
   for (int i = 0; i < 4; ++i) {
@@ -427,6 +427,7 @@ void DrawBarTicks(TSketch& k) {
   }
 }
 
+// Thin ticks with one special long tick raised above them.
 void DrawSpecialTicks(TSketch& k) {
   k.Line(0, 13, 15, 13, kDark);
   for (int x = 1; x <= 15; x += 2) k.Line(x, 10, x, 12, kNavy);
@@ -505,7 +506,7 @@ void AddFontAndSignIcons(TRecipeList& out) {
 void AddTextIcons(TRecipeList& out) {
   const TPictureRecipe recipes[] = {
       {"TEXEDIT", 16, 16, DrawTextEditor},
-      {"TEXT", 16, 16, DrawTextTool},
+      {"TEXT", 16, 16, DrawLetterT},
       {"SKALA", 16, 16, DrawDial},
       {"GRAFTEXT", 16, 16, DrawGraphicText},
       {"TextKRS", 16, 16, DrawTextOnCircle},
