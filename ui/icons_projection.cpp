@@ -28,14 +28,36 @@ void Stroke(TSketch& k, double x1, double y1, double x2, double y2, double w, ui
   k.Shape({{x1 + nx, y1 + ny}, {x2 + nx, y2 + ny}, {x2 - nx, y2 - ny}, {x1 - nx, y1 - ny}}, c);
 }
 
-// A thin elliptic arc, the ellipse turned by rot degrees; angles in degrees,
-// clockwise on screen. Returns nothing; the arrow heads are drawn by callers.
+// An elliptic arc about 1.4 pixels wide, the ellipse turned by rot degrees,
+// from angle a0 to a1 (degrees, clockwise on screen, a1 may pass 360).
 void EllipseArc(TSketch& k, double cx, double cy, double rx, double ry, double rot, double a0, double a1, uint32_t c) {
   const double cr = std::cos(rot * kDegree), sr = std::sin(rot * kDegree);
-  for (double a = a0; a <= a1; a += 2) {
-    const double u = rx * std::cos(a * kDegree), v = ry * std::sin(a * kDegree);
-    k.Dot(int(std::floor(cx + u * cr - v * sr)), int(std::floor(cy + u * sr + v * cr)), c);
-  }
+  for (int y = 0; y < k.Height(); ++y)
+    for (int x = 0; x < k.Width(); ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      const double u = (dx * cr + dy * sr) / rx, v = (-dx * sr + dy * cr) / ry;
+      const double r = std::hypot(u, v), grad = std::hypot(u / rx, v / ry) / r;
+      double a = std::atan2(v, u) / kDegree;
+      if (a < a0) a += 360;
+      if (a <= a1 && std::fabs(r - 1) / grad <= 0.7) k.Dot(x, y, c);
+    }
+}
+
+// The same arc with an arrow head at a1: the turn about an axis seen at a slant.
+void TurnArrow(TSketch& k, double cx, double cy, double rx, double ry, double rot, double a0, double a1, uint32_t c) {
+  EllipseArc(k, cx, cy, rx, ry, rot, a0, a1, c);
+  const double cr = std::cos(rot * kDegree), sr = std::sin(rot * kDegree);
+  const double e = a1 * kDegree, u = rx * std::cos(e), v = ry * std::sin(e);
+  const double tu = -rx * std::sin(e), tv = ry * std::cos(e);
+  const double tx = tu * cr - tv * sr, ty = tu * sr + tv * cr, len = std::hypot(tx, ty);
+  const int dx = int(std::lround(tx / len * 100)), dy = int(std::lround(ty / len * 100));
+  k.Shape(Turned({{2.5, 0}, {-1.5, -2.5}, {-1.5, 2.5}}, dx, dy, 1.0, cx + u * cr - v * sr, cy + u * sr + v * cr), c);
+}
+
+// A downward arrow from y0 to its tip at y1.
+void DownArrow(TSketch& k, int x, int y0, int y1, uint32_t c) {
+  k.Box(x, y0, x + 1, y1 - 2, c);
+  k.Shape({{x - 1.5, y1 - 2.0}, {x + 3.5, y1 - 2.0}, {x + 1.0, y1 + 1.0}}, c);
 }
 
 // A small red marker of a point the user gives.
@@ -131,8 +153,7 @@ void DrawPolylineProfile(TSketch& k) {
     k.Shape({p[i], p[i + 1], {p[i + 1].x + 4, p[i + 1].y - 3}, {p[i].x + 4, p[i].y - 3}}, i == 1 ? kBlue : kSky);
   k.Shape({{1, 12}, {1, 6}, {4, 3}, {7, 8}, {10, 4}, {10, 12}}, kBlue);
   k.Shape({{10, 12}, {10, 4}, {14, 1}, {14, 9}}, kNavy);
-  for (int i = 0; i < 3; ++i) k.Line(int(p[i].x), int(p[i].y), int(p[i + 1].x), int(p[i + 1].y), kNavy);
-  for (const TDot& d : p) PointMark(k, int(d.x) + 1, int(d.y) + 1);
+  for (int i = 0; i < 3; ++i) k.Line(int(p[i].x), int(p[i].y), int(p[i + 1].x), int(p[i + 1].y), kRed);
 }
 
 // A surface spanned over posts of given heights.
@@ -170,13 +191,14 @@ void DrawProjections(TSketch& k) {
 
 // Heights running along a reference segment: a gradient on a tile.
 void DrawGradientAlongSegment(TSketch& k) {
-  const uint32_t bands[] = {kNavy, kBlue, kSky, kWhite};
+  const uint32_t bands[] = {kNavy, kBlue, kSky, kPaper};
   for (int i = 0; i < 4; ++i) {
-    const double x0 = 1 + 3.5 * i, x1 = x0 + 3.5;
-    k.Shape({{x0, 11}, {x1, 11}, {x1 + 4, 3}, {x0 + 4, 3}}, bands[i]);
+    const double x0 = 0.5 + 3 * i, x1 = x0 + 3;
+    k.Shape({{x0, 11}, {x1, 11}, {x1 + 3, 3}, {x0 + 3, 3}}, bands[i]);
   }
-  k.Line(3, 9, 13, 5, kRed);
-  k.Disc(3, 9.5, 1.6, kRed), k.Disc(13.5, 5, 1.6, kRed);
+  k.Line(12, 10, 15, 3, kNavy), k.Line(4, 3, 15, 3, kNavy);
+  k.Line(3, 9, 12, 5, kRed);
+  k.Disc(3, 9.5, 1.6, kRed), k.Disc(12.5, 5, 1.6, kRed);
 }
 
 // ---- Projections: views and settings of paths in space --------------------------------
@@ -199,14 +221,14 @@ void Surface(TSketch& k) {
 void DrawProjection(TSketch& k) {
   Surface(k);
   k.Line(5, 3, 8, 0, kNavy), k.Line(8, 0, 11, 3, kNavy), k.Line(11, 3, 14, 0, kNavy);
-  Arrow(k, 0, 1, kBlue, 0.4, 7, 6);
-  Arrow(k, 0, 1, kBlue, 0.4, 13, 5);
+  DownArrow(k, 6, 4, 8, kBlue);
+  DownArrow(k, 12, 4, 7, kBlue);
 }
 
 void DrawMultiProjection(TSketch& k) {
   Surface(k);
   for (int i = 0; i < 3; ++i) k.Line(3 + 2 * i, 5 - 2 * i, 11 + 2 * i, 5 - 2 * i, i == 1 ? kPurple : kNavy);
-  Arrow(k, 0, 1, kBlue, 0.4, 11, 8);
+  DownArrow(k, 10, 6, 8, kBlue);
 }
 
 void DrawShowProjection(TSketch& k) {
@@ -305,31 +327,38 @@ void DrawVolumeView(TSketch& k) {
 // The relief as lines in space: profiles one behind the other.
 void DrawReliefLines(TSketch& k) {
   for (int i = 2; i >= 0; --i) {
-    const int x = 4 + 2 * i, y = 14 - 3 * i;
-    const uint32_t c = i == 0 ? kNavy : (i == 1 ? kBlue : kSky);
-    k.Line(x, y, x + 3, y - 4, c), k.Line(x + 3, y - 4, x + 5, y - 2, c), k.Line(x + 5, y - 2, x + 7, y - 6, c);
-    k.Line(x + 7, y - 6, x + 9, y, c);
+    const int x = 5 + i, y = 15 - 3 * i;
+    const uint32_t c = i == 0 ? kNavy : kBlue;
+    k.Line(x, y, x + 2, y - 4, c), k.Line(x + 2, y - 4, x + 4, y - 2, c), k.Line(x + 4, y - 2, x + 6, y - 6, c);
+    k.Line(x + 6, y - 6, x + 8, y, c);
   }
+  k.Line(11, 9, 13, 3, kSky), k.Line(7, 11, 9, 5, kSky);
 }
 
 // The projection's settings: along an axis (X, Y or Z), each a shift (S),
 // a height (Z) or a turn (R); some have a first and a second value.
 enum class Axis { X, Y, Z };
 
-uint32_t AxisColour(Axis a) { return a == Axis::X ? kRed : (a == Axis::Y ? kGreen : kBlue); }
-
 void AxisLine(TSketch& k, Axis a) {
   if (a == Axis::X) k.Line(5, 9, 15, 9, kRed);
   if (a == Axis::Y) k.Line(6, 14, 15, 5, kGreen);
-  if (a == Axis::Z) k.Line(10, 3, 10, 15, kBlue);
+  if (a == Axis::Z) k.Line(10, 1, 10, 15, kBlue);
 }
 
+// The object's old place dashed, its new place filled, the arrow between
+// them in the colour of the axis, and the axis beneath.
 void DrawShiftAlong(TSketch& k, Axis a) {
-  AxisLine(k, a);
-  const bool x = a == Axis::X;
-  k.Dashed(x ? 4 : 2, x ? 1 : 5, x ? 7 : 5, x ? 4 : 8, kDark);
-  k.Box(x ? 12 : 11, x ? 1 : 0, x ? 15 : 14, x ? 4 : 3, kNavy);
-  Arrow(k, 1, x ? 0 : -1, AxisColour(a), 0.3, x ? 10 : 8, x ? 2.5 : 4);
+  if (a == Axis::X) {
+    k.Line(6, 13, 15, 13, kRed);
+    k.Dashed(1, 3, 5, 7, kDark);
+    k.Box(11, 3, 15, 7, kNavy);
+    Arrow(k, 1, 0, kRed, 0.36, 8.5, 5.5);
+  } else {
+    k.Line(7, 15, 15, 7, kGreen);
+    k.Dashed(1, 6, 5, 10, kDark);
+    k.Box(10, 0, 14, 4, kNavy);
+    Arrow(k, 1, -1, kGreen, 0.45, 8, 5.5);
+  }
 }
 
 void ZArrows(TSketch& k, double cx) {
@@ -344,19 +373,12 @@ void DrawHeightAlong(TSketch& k, Axis a) {
   ZArrows(k, a == Axis::Y ? 12 : 10);
 }
 
-// A turn about the axis: an arc across it with its arrow head.
+// A turn about the axis: an arc round it with its arrow head.
 void DrawTurnAbout(TSketch& k, Axis a) {
   AxisLine(k, a);
-  if (a == Axis::X) {
-    EllipseArc(k, 10, 9, 2.5, 5.5, 0, -60, 200, kDark);
-    k.Shape({{6.5, 6}, {9.5, 6}, {7.5, 3}}, kDark);
-  } else if (a == Axis::Y) {
-    EllipseArc(k, 10.5, 9.5, 5.5, 2.5, 45, -30, 230, kDark);
-    k.Shape({{13, 10}, {16, 12}, {12.5, 13.5}}, kDark);
-  } else {
-    EllipseArc(k, 10, 7, 5, 2, 0, -20, 200, kDark);
-    k.Shape({{3, 5}, {7, 5.5}, {5.5, 8.5}}, kDark);
-  }
+  if (a == Axis::X) TurnArrow(k, 10.5, 9.5, 2.5, 5.5, 0, 100, 390, kDark);
+  if (a == Axis::Y) TurnArrow(k, 10.5, 9.5, 5.5, 2.5, 45, 100, 390, kDark);
+  if (a == Axis::Z) TurnArrow(k, 10.5, 8.5, 5, 2.2, 0, 100, 390, kDark);
 }
 
 void Step(TSketch& k, int n) { k.Text(1, 1, n == 1 ? "1" : "2", kBlack, 1, 2); }
@@ -384,10 +406,18 @@ void FlatSheet(TSketch& k) {
   k.Frame(0, 4, 6, 13, kDark);
 }
 
+void Wave(TSketch& k, int x0, int x1, double step) {
+  for (int x = x0; x <= x1; ++x) {
+    const int y = 8 + int(std::lround(2 * std::sin((x - x0 + 1) * step)));
+    k.Box(x, y, x, y + 1, kRed);
+  }
+}
+
+// A wave on the flat sheet, and the same wave wrapped round the cylinder.
 void DrawUnroll(TSketch& k) {
   FlatSheet(k);
-  k.Line(1, 11, 3, 6, kRed), k.Line(3, 6, 5, 11, kRed);
-  k.Line(11, 11, 12, 7, kRed), k.Line(12, 7, 14, 11, kRed);
+  Wave(k, 1, 5, 1.3);
+  Wave(k, 11, 14, 1.6);
   k.Shape({{5, 1}, {8, 1}, {8, -0.5}, {10, 1.5}, {8, 3.5}, {8, 2}, {5, 2}}, kBlue);
   k.Line(4, 1, 4, 3, kBlue);
 }
