@@ -60,6 +60,20 @@ void DownArrow(TSketch& k, int x, int y0, int y1, uint32_t c) {
   k.Shape({{x - 1.5, y1 - 2.0}, {x + 3.5, y1 - 2.0}, {x + 1.0, y1 + 1.0}}, c);
 }
 
+// The closed outline through the corners, rounded to pixels.
+void Outline(TSketch& k, const std::vector<TDot>& pts, uint32_t c) {
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const TDot a = pts[i], b = pts[(i + 1) % pts.size()];
+    k.Line(int(a.x), int(a.y), int(b.x), int(b.y), c);
+  }
+}
+
+// A light plane lying in space, outlined so it stands off the background.
+void Plane(TSketch& k, const std::vector<TDot>& pts) {
+  k.Shape(pts, kSky);
+  Outline(k, pts, kNavy);
+}
+
 // A small red marker of a point the user gives.
 void PointMark(TSketch& k, int x, int y) { k.Box(x - 1, y - 1, x, y, kRed); }
 
@@ -117,6 +131,10 @@ void DrawSaddle(TSketch& k) {
   for (int x = 15; x >= 1; --x) top.push_back({double(x), 1 + 3 * std::sin((x - 1) * std::numbers::pi / 14)});
   k.Shape(top, kSky);
   for (int x = 1; x < 15; ++x) {
+    const auto y = [](int xx) { return int(std::lround(0.6 + 3 * std::sin((xx - 1) * std::numbers::pi / 14))); };
+    k.Line(x, y(x), x + 1, y(x + 1), kNavy);
+  }
+  for (int x = 1; x < 15; ++x) {
     const auto y = [](int xx) { return int(std::lround(3.6 + 4 * std::sin((xx - 1) * std::numbers::pi / 14))); };
     k.Line(x, y(x), x + 1, y(x + 1), kNavy);
   }
@@ -173,7 +191,7 @@ std::vector<TDot> Hexagon(double cx, double cy, double rx, double ry) {
 
 void DrawPolylineRing(TSketch& k) {
   k.Shape(Hexagon(8.5, 7.5, 7, 4), kNavy);
-  k.Shape(Hexagon(8.5, 5, 7, 4), kSky);
+  Plane(k, Hexagon(8.5, 5, 7, 4));
   k.Shape(Hexagon(8.5, 5, 3.5, 2), kNavy);
   k.Shape(Hexagon(8.5, 6, 3, 1.2), kBrass);
 }
@@ -183,10 +201,8 @@ void DrawProjections(TSketch& k) {
   k.Shape({{1, 12}, {1, 8}, {4, 6}, {8, 9}, {12, 6}, {15, 8}, {15, 12}}, kBlue);
   k.Line(1, 8, 4, 6, kRed), k.Line(4, 6, 8, 9, kRed), k.Line(8, 9, 12, 6, kRed), k.Line(12, 6, 15, 8, kRed);
   k.Line(1, 1, 15, 1, kNavy);
-  for (int x : {4, 8, 12}) {
-    k.Line(x, 2, x, x == 8 ? 6 : 3, kGrey);
-    k.Shape({{x - 1.5, 3.5}, {x + 2.5, 3.5}, {x + 0.5, 5.5}}, kGrey);
-  }
+  DownArrow(k, 3, 2, 4, kDark);
+  DownArrow(k, 11, 2, 4, kDark);
 }
 
 // Heights running along a reference segment: a gradient on a tile.
@@ -271,12 +287,12 @@ void DrawPositionByAngle(TSketch& k) {
 
 // A point in space with its drop to the floor and its height.
 void DrawShowPosition3D(TSketch& k) {
-  k.Shape({{5, 15}, {12, 15}, {16, 11}, {9, 11}}, kSky);
-  for (int y = 4; y <= 12; y += 2) k.Dot(10, y, kDark);
+  Plane(k, {{5, 15}, {12, 15}, {15.9, 11}, {9, 11}});
+  for (int y = 5; y <= 12; y += 2) k.Dot(10, y, kDark);
   k.Disc(10.5, 2.5, 2, kRed);
   k.Line(14, 1, 14, 8, kBlue);
   k.Shape({{12.5, 2.5}, {16, 2.5}, {14.2, 0}}, kBlue);
-  k.Dot(10, 13, kNavy), k.Dot(11, 13, kNavy);
+  k.Box(10, 13, 11, 13, kRed);
 }
 
 // Paths around a turning axis: projection on more than three axes.
@@ -326,13 +342,11 @@ void DrawVolumeView(TSketch& k) {
 
 // The relief as lines in space: profiles one behind the other.
 void DrawReliefLines(TSketch& k) {
+  const uint32_t fills[] = {kNavy, kBlue, kSky};
   for (int i = 2; i >= 0; --i) {
-    const int x = 5 + i, y = 15 - 3 * i;
-    const uint32_t c = i == 0 ? kNavy : kBlue;
-    k.Line(x, y, x + 2, y - 4, c), k.Line(x + 2, y - 4, x + 4, y - 2, c), k.Line(x + 4, y - 2, x + 6, y - 6, c);
-    k.Line(x + 6, y - 6, x + 8, y, c);
+    const double x = 5 + i, y = 15 - 3 * i;
+    k.Shape({{x, y}, {x + 2, y - 4}, {x + 4, y - 2}, {x + 6, y - 6}, {x + 8.9, y}}, fills[i]);
   }
-  k.Line(11, 9, 13, 3, kSky), k.Line(7, 11, 9, 5, kSky);
 }
 
 // The projection's settings: along an axis (X, Y or Z), each a shift (S),
@@ -341,7 +355,7 @@ enum class Axis { X, Y, Z };
 
 void AxisLine(TSketch& k, Axis a) {
   if (a == Axis::X) k.Line(5, 9, 15, 9, kRed);
-  if (a == Axis::Y) k.Line(6, 14, 15, 5, kGreen);
+  if (a == Axis::Y) k.Line(5, 13, 15, 3, kGreen);
   if (a == Axis::Z) k.Line(10, 1, 10, 15, kBlue);
 }
 
@@ -368,7 +382,7 @@ void ZArrows(TSketch& k, double cx) {
 }
 
 void DrawHeightAlong(TSketch& k, Axis a) {
-  if (a == Axis::Z) k.Shape({{5, 15.9}, {12, 15.9}, {16, 12}, {9, 12}}, kSky);
+  if (a == Axis::Z) Plane(k, {{5, 15}, {12, 15}, {15.9, 12}, {8, 12}});
   else AxisLine(k, a);
   ZArrows(k, a == Axis::Y ? 12 : 10);
 }
@@ -376,12 +390,12 @@ void DrawHeightAlong(TSketch& k, Axis a) {
 // A turn about the axis: an arc round it with its arrow head.
 void DrawTurnAbout(TSketch& k, Axis a) {
   AxisLine(k, a);
-  if (a == Axis::X) TurnArrow(k, 10.5, 9.5, 2.5, 5.5, 0, 100, 390, kDark);
-  if (a == Axis::Y) TurnArrow(k, 10.5, 9.5, 5.5, 2.5, 45, 100, 390, kDark);
-  if (a == Axis::Z) TurnArrow(k, 10.5, 8.5, 5, 2.2, 0, 100, 390, kDark);
+  if (a == Axis::X) TurnArrow(k, 10, 9.5, 2.5, 5.5, 0, 60, 360, kBlack);
+  if (a == Axis::Y) TurnArrow(k, 9.5, 9.5, 4.5, 2.5, 45, 60, 360, kBlack);
+  if (a == Axis::Z) TurnArrow(k, 10.5, 8.5, 4.5, 2.2, 0, 150, 450, kBlack);
 }
 
-void Step(TSketch& k, int n) { k.Text(1, 1, n == 1 ? "1" : "2", kBlack, 1, 2); }
+void Step(TSketch& k, int n) { k.Text(1, 0, n == 1 ? "1" : "2", kBlack, 1, 2); }
 
 void DrawXYPlane(TSketch& k) {
   k.Shape({{5, 14}, {12, 14}, {16, 9}, {9, 9}}, kSky);
