@@ -121,23 +121,23 @@ void DrawPolylineRadius(TSketch& k) {
 }
 
 // A saddle: the top dips in the middle along the front, rises to both sides.
+double SaddleDip(int x) { return std::sin((x - 1) * std::numbers::pi / 14); }
+
+void DipLine(TSketch& k, double top, double depth) {
+  const auto y = [&](int x) { return int(std::lround(top + depth * SaddleDip(x))); };
+  for (int x = 1; x < 15; ++x) k.Line(x, y(x), x + 1, y(x + 1), kNavy);
+}
+
 void DrawSaddle(TSketch& k) {
-  std::vector<TDot> body = {{1, 12}, {1, 4}};
-  for (int x = 2; x <= 14; ++x) body.push_back({double(x), 4 + 4 * std::sin((x - 1) * std::numbers::pi / 14)});
-  body.push_back({15, 4}), body.push_back({15, 12});
+  std::vector<TDot> body = {{1, 12}}, top;
+  for (int x = 1; x <= 15; ++x) body.push_back({double(x), 4 + 4 * SaddleDip(x)});
+  body.push_back({15, 12});
   k.Shape(body, kBlue);
-  std::vector<TDot> top;
-  for (int x = 1; x <= 15; ++x) top.push_back({double(x), 4 + 4 * std::sin((x - 1) * std::numbers::pi / 14)});
-  for (int x = 15; x >= 1; --x) top.push_back({double(x), 1 + 3 * std::sin((x - 1) * std::numbers::pi / 14)});
+  for (int x = 1; x <= 15; ++x) top.push_back({double(x), 4 + 4 * SaddleDip(x)});
+  for (int x = 15; x >= 1; --x) top.push_back({double(x), 1 + 3 * SaddleDip(x)});
   k.Shape(top, kSky);
-  for (int x = 1; x < 15; ++x) {
-    const auto y = [](int xx) { return int(std::lround(0.6 + 3 * std::sin((xx - 1) * std::numbers::pi / 14))); };
-    k.Line(x, y(x), x + 1, y(x + 1), kNavy);
-  }
-  for (int x = 1; x < 15; ++x) {
-    const auto y = [](int xx) { return int(std::lround(3.6 + 4 * std::sin((xx - 1) * std::numbers::pi / 14))); };
-    k.Line(x, y(x), x + 1, y(x + 1), kNavy);
-  }
+  DipLine(k, 0.6, 3);
+  DipLine(k, 3.6, 4);
 }
 
 // Half an ellipsoid standing on the plate.
@@ -186,7 +186,8 @@ void DrawSupportPoints(TSketch& k) {
 
 // A raised ring along a closed polyline.
 std::vector<TDot> Hexagon(double cx, double cy, double rx, double ry) {
-  return {{cx - rx, cy}, {cx - rx / 2, cy - ry}, {cx + rx / 2, cy - ry}, {cx + rx, cy}, {cx + rx / 2, cy + ry}, {cx - rx / 2, cy + ry}};
+  return {{cx - rx, cy},          {cx - rx / 2, cy - ry}, {cx + rx / 2, cy - ry},
+          {cx + rx, cy},          {cx + rx / 2, cy + ry}, {cx - rx / 2, cy + ry}};
 }
 
 void DrawPolylineRing(TSketch& k) {
@@ -200,7 +201,7 @@ void DrawPolylineRing(TSketch& k) {
 void DrawProjections(TSketch& k) {
   k.Shape({{1, 12}, {1, 8}, {4, 6}, {8, 9}, {12, 6}, {15, 8}, {15, 12}}, kBlue);
   k.Line(1, 8, 4, 6, kRed), k.Line(4, 6, 8, 9, kRed), k.Line(8, 9, 12, 6, kRed), k.Line(12, 6, 15, 8, kRed);
-  k.Line(1, 1, 15, 1, kNavy);
+  k.Line(1, 1, 15, 1, kRed);
   DownArrow(k, 3, 2, 4, kDark);
   DownArrow(k, 11, 2, 4, kDark);
 }
@@ -415,9 +416,12 @@ void CylinderPart(TSketch& k) {
 }
 constexpr TIconFamily kUnrollFamily{"unrolling", CylinderPart};
 
+// The flat sheet at the left and the arrow that carries it onto the cylinder.
 void FlatSheet(TSketch& k) {
   k.Box(0, 4, 6, 13, kPaper);
   k.Frame(0, 4, 6, 13, kDark);
+  k.Line(4, 1, 4, 3, kBlue);
+  k.Shape({{5, 1}, {8, 1}, {8, -0.5}, {10, 1.5}, {8, 3.5}, {8, 2}, {5, 2}}, kBlue);
 }
 
 void Wave(TSketch& k, int x0, int x1, double step) {
@@ -432,17 +436,17 @@ void DrawUnroll(TSketch& k) {
   FlatSheet(k);
   Wave(k, 1, 5, 1.3);
   Wave(k, 11, 14, 1.6);
-  k.Shape({{5, 1}, {8, 1}, {8, -0.5}, {10, 1.5}, {8, 3.5}, {8, 2}, {5, 2}}, kBlue);
-  k.Line(4, 1, 4, 3, kBlue);
 }
 
+// A band with the corners of a ring laid flat, and the band round the cylinder.
 void DrawUnrollRing(TSketch& k) {
   FlatSheet(k);
   k.Box(1, 8, 5, 10, kBlue);
   k.Dot(3, 7, kNavy), k.Dot(3, 11, kNavy);
-  for (int x = 11; x <= 14; ++x) k.Line(x, 8 + (x == 11 || x == 14 ? 1 : 0), x, 10 + (x == 11 || x == 14 ? 1 : 0), kBlue);
-  k.Shape({{5, 1}, {8, 1}, {8, -0.5}, {10, 1.5}, {8, 3.5}, {8, 2}, {5, 2}}, kBlue);
-  k.Line(4, 1, 4, 3, kBlue);
+  for (int x = 11; x <= 14; ++x) {
+    const int sag = (x == 11 || x == 14) ? 0 : 1;
+    k.Line(x, 8 + sag, x, 10 + sag, kBlue);
+  }
 }
 
 }  // namespace
