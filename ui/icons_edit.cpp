@@ -67,6 +67,14 @@ void ArcArrow(TSketch& k, double cx, double cy, double r, double a0, double a1, 
           c);
 }
 
+// A slim arrow from (x1, y1) to its tip at (x2, y2).
+void LineArrow(TSketch& k, double x1, double y1, double x2, double y2, uint32_t c) {
+  const double len = std::hypot(x2 - x1, y2 - y1), dx = (x2 - x1) / len, dy = (y2 - y1) / len;
+  const double hx = x2 - 3.6 * dx, hy = y2 - 3.6 * dy, w = 0.8;
+  k.Shape({{x1 - dy * w, y1 + dx * w}, {hx - dy * w, hy + dx * w}, {hx + dy * w, hy - dx * w}, {x1 + dy * w, y1 - dx * w}}, c);
+  k.Shape({{x2, y2}, {hx - dy * 2.8, hy + dx * 2.8}, {hx + dy * 2.8, hy - dx * 2.8}}, c);
+}
+
 // A measuring arrow with heads at both ends, across (horizontal) or upright.
 void DoubleArrow(TSketch& k, int from, int to, int at, bool across, uint32_t c) {
   const auto dot = [&](double u, double v) { return across ? TDot{u, v} : TDot{v, u}; };
@@ -77,10 +85,11 @@ void DoubleArrow(TSketch& k, int from, int to, int at, bool across, uint32_t c) 
   else k.Line(at, from + 2, at, to - 2, c);
 }
 
+// A percent sign, 5 x 6.
 void Percent(TSketch& k, int x, int y, uint32_t c) {
   k.Box(x, y, x + 1, y + 1, c);
-  k.Box(x + 3, y + 3, x + 4, y + 4, c);
-  k.Line(x + 4, y, x, y + 4, c);
+  k.Box(x + 3, y + 4, x + 4, y + 5, c);
+  k.Line(x + 4, y, x, y + 5, c);
 }
 
 // A cross of two red strokes in the box (x, y)-(x + s, y + s).
@@ -92,9 +101,9 @@ void Cross(TSketch& k, double x, double y, double s, double w = 1.1) {
 // ---- Moving, copying and shaping ---------------------------------------------------
 
 void DrawMoveXY(TSketch& k) {
-  Ghost(k, Upright(1, 1, 6, 6));
-  Arrow(k, 1, 1, kRed, 0.42, 8, 8);
-  Plate(k, Upright(9, 9, 6, 6));
+  Ghost(k, Upright(0, 0, 6, 6));
+  LineArrow(k, 4, 4, 11, 11, kRed);
+  Plate(k, Upright(10, 10, 6, 6));
 }
 
 void DrawMoveAlong(TSketch& k, bool across) {
@@ -105,15 +114,14 @@ void DrawMoveAlong(TSketch& k, bool across) {
 }
 
 void DrawCopy(TSketch& k) {
-  Plate(k, Upright(1, 1, 6, 6));
-  Arrow(k, 1, 1, kGreen, 0.42, 8, 8);
-  Plate(k, Upright(9, 9, 6, 6), kSky);
+  Plate(k, Upright(0, 0, 6, 6));
+  LineArrow(k, 5, 5, 11, 11, kGreen);
+  Plate(k, Upright(10, 10, 6, 6), kSky);
 }
 
 void DrawRotate(TSketch& k) {
-  Ghost(k, Upright(4, 4, 8, 8));
-  Plate(k, TurnedPlate(8, 8, 7.5, 35));
-  ArcArrow(k, 8, 8, 7, 190, 280, true, kRed);
+  Plate(k, TurnedPlate(8, 9, 6.5, 30));
+  ArcArrow(k, 8, 9, 6.8, 170, 300, true, kRed);
 }
 
 void DrawSlant(TSketch& k) {
@@ -136,11 +144,14 @@ void DrawRow(TSketch& k) {
 }
 
 void DrawPolarRow(TSketch& k) {
+  k.Ring(8, 8, 5, 5.9, kGrey);
   for (int i = 0; i < 6; ++i) {
     const double a = i * std::numbers::pi / 3;
-    Plate(k, TurnedPlate(8 + 5.3 * std::cos(a), 8 + 5.3 * std::sin(a), 3.6, i * 60.0), i == 0 ? kBlue : kSky);
+    const int x = int(std::lround(8 + 5.5 * std::cos(a))), y = int(std::lround(8 + 5.5 * std::sin(a)));
+    k.Box(x - 2, y - 2, x + 1, y + 1, kNavy);
+    k.Box(x - 1, y - 1, x, y, i == 0 ? kBlue : kSky);
   }
-  k.Disc(8, 8, 1.3, kRed);
+  k.Disc(8, 8, 1.5, kRed);
 }
 
 void DrawStretch(TSketch& k, bool across) {
@@ -152,7 +163,7 @@ void DrawStretchPercent(TSketch& k) {
   Plate(k, Upright(0, 6, 10, 10));
   DoubleArrow(k, 0, 9, 2, true, kRed);
   DoubleArrow(k, 6, 15, 13, false, kRed);
-  Percent(k, 11, 0, kDark);
+  Percent(k, 11, 0, kBlack);
 }
 
 // A block in space with the three axes it is stretched along.
@@ -176,21 +187,21 @@ constexpr TIconFamily kTransformFamily{"transform panel", TransformPart};
 void DrawPanelMove(TSketch& k) {
   k.Line(0, 0, 0, 15, kDark), k.Line(0, 15, 9, 15, kDark);
   Ghost(k, Upright(2, 2, 5, 5));
-  Arrow(k, 1, 1, kRed, 0.36, 7.5, 8.5);
-  Plate(k, Upright(9, 10, 6, 6));
+  LineArrow(k, 5, 5, 11, 11, kRed);
+  Plate(k, Upright(10, 10, 6, 6));
 }
 
 void DrawPanelRotate(TSketch& k) {
-  Plate(k, TurnedPlate(7, 9, 7.5, -30));
-  ArcArrow(k, 7, 9, 6.6, 200, 285, false, kRed);
-  k.Line(5, 9, 9, 9, kBlack), k.Line(7, 7, 7, 11, kBlack);
+  Plate(k, TurnedPlate(7, 9, 6.5, -25));
+  ArcArrow(k, 7, 9, 6.8, 150, 280, false, kRed);
+  k.Line(4, 9, 9, 9, kRed), k.Line(7, 6, 7, 11, kRed);
 }
 
 void DrawScalePercent(TSketch& k) {
   Plate(k, Upright(0, 4, 11, 11), kSky);
   Plate(k, Upright(0, 10, 5, 5));
-  Arrow(k, 1, -1, kRed, 0.33, 6.5, 8.5);
-  Percent(k, 11, 11, kDark);
+  LineArrow(k, 3, 12, 9, 6, kRed);
+  Percent(k, 11, 10, kBlack);
 }
 
 void DrawReferencePoint(TSketch& k) {
@@ -203,7 +214,7 @@ void DrawReferencePoint(TSketch& k) {
 
 void DrawCentreTo(TSketch& k) {
   Ghost(k, Upright(0, 0, 6, 6));
-  Arrow(k, 1, 1, kGreen, 0.3, 6, 6);
+  LineArrow(k, 3, 3, 8.5, 8.5, kGreen);
   Plate(k, Upright(7, 7, 8, 8));
   k.Line(11, 6, 11, 15, kRed), k.Line(6, 11, 15, 11, kRed);
 }
@@ -217,11 +228,12 @@ void DrawCentre(TSketch& k) {
 // The selection moved to several places at once.
 void DrawMultiMove(TSketch& k) {
   Ghost(k, Upright(0, 0, 6, 6));
-  Arrow(k, 1, 0, kRed, 0.3, 8.5, 3);
-  Arrow(k, 0, 1, kRed, 0.3, 3, 8.5);
+  LineArrow(k, 5, 3, 11, 3, kRed);
+  LineArrow(k, 3, 5, 3, 11, kRed);
+  LineArrow(k, 5, 5, 10.5, 10.5, kRed);
   Plate(k, Upright(11, 0, 5, 6));
   Plate(k, Upright(0, 11, 6, 5));
-  Plate(k, Upright(9, 9, 6, 6), kSky);
+  Plate(k, Upright(10, 10, 6, 6));
 }
 
 // ---- Deleting: the red cross in the corner marks the family -------------------------
@@ -247,25 +259,28 @@ void DrawDeleteSegment(TSketch& k) {
 // ---- Layers: stacked sheets in the lower left corner mark the family ----------------
 
 void LayerPart(TSketch& k) {
-  const uint32_t fill[] = {kGrey, kSky, kBlue};
+  const uint32_t fill[] = {kGrey, kLightGrey, kSky};
   for (int i = 0; i < 3; ++i) {
-    const double r = 13 - 3 * i;
-    k.Shape({{0, r + 2}, {2, r}, {9, r}, {7, r + 2}}, fill[i]);
-    k.Line(0, int(r) + 1, 6, int(r) + 1, kDark);
+    const int r = 12 - 2 * i;  // the sheet's top row; each sheet leans one pixel a row
+    for (int j = 0; j < 4; ++j) {
+      const int x0 = 3 - j, x1 = 10 - j;
+      if (j == 0 || j == 3) k.Line(x0, r + j, x1, r + j, kNavy);
+      else k.Line(x0, r + j, x1, r + j, fill[i]), k.Dot(x0, r + j, kNavy), k.Dot(x1, r + j, kNavy);
+    }
   }
 }
 constexpr TIconFamily kLayerFamily{"layer", LayerPart};
 
 void DrawToLayer(TSketch& k, bool copy) {
+  LineArrow(k, 11, 3, 5.5, 6, copy ? kGreen : kRed);
   if (copy) Plate(k, Upright(10, 0, 6, 6));
   else Ghost(k, Upright(10, 0, 6, 6));
-  Arrow(k, -1, 1, copy ? kGreen : kRed, 0.4, 8.5, 5.5);
 }
 
 void DrawFromLayer(TSketch& k) {
-  Arrow(k, 1, -1, kGreen, 0.4, 8.5, 5.5);
-  k.Line(10, 5, 12, 0, kRed), k.Line(12, 0, 14, 5, kRed), k.Line(14, 5, 15, 2, kRed);
-  k.Line(11, 5, 13, 0, kRed), k.Line(13, 0, 15, 5, kRed);
+  LineArrow(k, 5.5, 6, 11, 3, kGreen);
+  for (int y = 0; y <= 6; y += 2) k.Line(10, y, 15, y, kRed);
+  k.Line(15, 0, 15, 2, kRed), k.Line(10, 2, 10, 4, kRed), k.Line(15, 4, 15, 6, kRed);
 }
 
 void DrawCentreLayer(TSketch& k) {
@@ -277,15 +292,15 @@ void DrawCentreLayer(TSketch& k) {
 void DrawLayerList(TSketch& k) {
   const uint32_t chips[] = {kRed, kGreen, kBlue, kOrange};
   for (int i = 0; i < 4; ++i) {
-    k.Box(10, 1 + 3 * i, 11, 2 + 3 * i, chips[i]);
-    k.Line(13, 1 + 3 * i, 15, 1 + 3 * i, kDark);
+    k.Box(11, 1 + 3 * i, 12, 2 + 3 * i, chips[i]);
+    k.Line(14, 1 + 3 * i, 15, 1 + 3 * i, kDark), k.Line(14, 2 + 3 * i, 15, 2 + 3 * i, kDark);
   }
 }
 
 void DrawMarkInLayer(TSketch& k) {
   k.Dashed(9, 0, 15, 6, kRed);
   k.Box(11, 2, 13, 4, kRed);
-  k.Line(2, 4, 7, 4, kRed), k.Line(2, 0, 2, 4, kRed);
+  k.Line(0, 5, 3, 2, kRed), k.Line(3, 2, 6, 5, kRed);
 }
 
 void DrawMoveLayer(TSketch& k) {
@@ -363,7 +378,8 @@ void DrawCopyToClipboard(TSketch& k) {
 void DrawPaste(TSketch& k) {
   Sheet(k, 8, 6, 15, 15);
   k.Box(10, 11, 12, 13, kBlue);
-  Arrow(k, 1, 1, kGreen, 0.3, 6.5, 12);
+  k.Box(2, 10, 3, 14, kGreen);
+  LineArrow(k, 2, 14, 8.5, 14, kGreen);
 }
 
 // ---- Groups ------------------------------------------------------------------------
@@ -402,9 +418,9 @@ void DrawOrder(TSketch& k, const char* numbers, uint32_t arrow, bool forward) {
 }
 
 void DrawManualOrder(TSketch& k) {
-  k.Text(5, 0, "1", kRed);
-  k.Shape({{8, 3}, {8, 9}, {9.5, 7.6}, {10.7, 9.6}, {11.6, 9.1}, {10.5, 7.2}, {12.5, 7}}, kBlack);
-  k.Box(0, 7, 3, 7, kGrey), k.Box(10, 10, 13, 10, kGrey);
+  k.Text(0, 0, "1", kBlack);
+  k.Text(5, 0, "2", kRed);
+  k.Shape({{8, 5}, {8, 11}, {9.5, 9.6}, {10.7, 11.6}, {11.6, 11.1}, {10.5, 9.2}, {12.5, 9}}, kBlack);
 }
 
 // ---- Information and input -----------------------------------------------------------
@@ -413,8 +429,9 @@ void DrawInspector(TSketch& k) {
   k.Box(4, 0, 15, 15, kWhite);
   k.Frame(4, 0, 15, 15, kDark);
   for (int y = 3; y <= 12; y += 3) k.Line(6, y, 13, y, y == 6 ? kRed : kGrey);
-  k.Disc(4, 6.5, 3, kRed);
-  k.Line(0, 13, 4, 6, kNavy);
+  k.Disc(4, 10.5, 3.2, kSky);
+  k.Ring(4, 10.5, 2.8, 4, kDark);
+  k.Line(1, 13, 0, 15, kDark), k.Line(2, 14, 1, 15, kDark);
 }
 
 void DrawPathInfo(TSketch& k) {
