@@ -85,11 +85,11 @@ void DoubleArrow(TSketch& k, int from, int to, int at, bool across, uint32_t c) 
   else k.Line(at, from + 2, at, to - 2, c);
 }
 
-// A percent sign, 5 x 6.
+// A percent sign, 6 x 7.
 void Percent(TSketch& k, int x, int y, uint32_t c) {
   k.Box(x, y, x + 1, y + 1, c);
-  k.Box(x + 3, y + 4, x + 4, y + 5, c);
-  k.Line(x + 4, y, x, y + 5, c);
+  k.Box(x + 4, y + 5, x + 5, y + 6, c);
+  k.Line(x + 5, y, x, y + 6, c);
 }
 
 // A cross of two red strokes in the box (x, y)-(x + s, y + s).
@@ -107,10 +107,11 @@ void DrawMoveXY(TSketch& k) {
 }
 
 void DrawMoveAlong(TSketch& k, bool across) {
-  const auto place = [&](double u) { return across ? Upright(u, 5, 6, 6) : Upright(5, u, 6, 6); };
+  const auto place = [&](double u) { return across ? Upright(u, 5, 5, 6) : Upright(5, u, 6, 5); };
   Ghost(k, place(0));
-  Arrow(k, across ? 1 : 0, across ? 0 : 1, kRed, 0.4, 8, 8);
-  Plate(k, place(10));
+  if (across) LineArrow(k, 4, 8, 11, 8, kRed);
+  else LineArrow(k, 8, 4, 8, 11, kRed);
+  Plate(k, place(11));
 }
 
 void DrawCopy(TSketch& k) {
@@ -163,7 +164,7 @@ void DrawStretchPercent(TSketch& k) {
   Plate(k, Upright(0, 6, 10, 10));
   DoubleArrow(k, 0, 9, 2, true, kRed);
   DoubleArrow(k, 6, 15, 13, false, kRed);
-  Percent(k, 11, 0, kBlack);
+  Percent(k, 10, 0, kBlack);
 }
 
 // A block in space with the three axes it is stretched along.
@@ -171,9 +172,9 @@ void DrawStretch3D(TSketch& k) {
   k.Shape({{2, 7}, {6, 4}, {12, 4}, {8, 7}}, kSky);
   k.Shape({{8, 7}, {12, 4}, {12, 10}, {8, 13}}, kNavy);
   k.Box(2, 7, 7, 12, kBlue);
-  k.Line(8, 14, 15, 14, kRed), k.Shape({{13, 11.5}, {16, 14.5}, {13, 17.5}}, kRed);
-  k.Line(0, 15, 0, 3, kGreen), k.Shape({{-2.5, 4}, {0.5, 0}, {3.5, 4}}, kGreen);
-  k.Line(12, 3, 14, 1, kDark), k.Shape({{12, 0}, {16, 0}, {16, 4}}, kDark);
+  LineArrow(k, 2, 14.5, 16, 14.5, kRed);
+  LineArrow(k, 0.5, 15, 0.5, 0, kGreen);
+  LineArrow(k, 11.5, 5.5, 16, 1, kDark);
 }
 
 // ---- The transform panel: its reference-point grid marks the family -----------------
@@ -198,10 +199,10 @@ void DrawPanelRotate(TSketch& k) {
 }
 
 void DrawScalePercent(TSketch& k) {
-  Plate(k, Upright(0, 4, 11, 11), kSky);
+  Plate(k, Upright(0, 5, 10, 10), kSky);
   Plate(k, Upright(0, 10, 5, 5));
-  LineArrow(k, 3, 12, 9, 6, kRed);
-  Percent(k, 11, 10, kBlack);
+  LineArrow(k, 3, 12, 8.5, 6.5, kRed);
+  Percent(k, 10, 9, kBlack);
 }
 
 void DrawReferencePoint(TSketch& k) {
@@ -227,13 +228,11 @@ void DrawCentre(TSketch& k) {
 
 // The selection moved to several places at once.
 void DrawMultiMove(TSketch& k) {
-  Ghost(k, Upright(0, 0, 6, 6));
-  LineArrow(k, 5, 3, 11, 3, kRed);
-  LineArrow(k, 3, 5, 3, 11, kRed);
-  LineArrow(k, 5, 5, 10.5, 10.5, kRed);
-  Plate(k, Upright(11, 0, 5, 6));
-  Plate(k, Upright(0, 11, 6, 5));
-  Plate(k, Upright(10, 10, 6, 6));
+  for (double y : {1.0, 10.0}) {
+    Ghost(k, Upright(0, y, 5, 5));
+    LineArrow(k, 4, y + 2.5, 11, y + 2.5, kRed);
+    Plate(k, Upright(11, y, 5, 5));
+  }
 }
 
 // ---- Deleting: the red cross in the corner marks the family -------------------------
