@@ -86,9 +86,19 @@ void EllipseRing(TSketch& k, double cx, double cy, double rx, double ry, double 
     }
 }
 
-// An arrow head with its tip at (x, y), pointing along (dx, dy).
-void Head(TSketch& k, double x, double y, int dx, int dy, uint32_t c) {
-  k.Shape(Turned({{0, 0}, {-3.5, -2.2}, {-3.5, 2.2}}, dx, dy, 1.0, x, y), c);
+// An arrow head with its tip at the pixel (x, y), pointing along (dx, dy),
+// `depth` pixels long: drawn pixel by pixel, as a turned shape comes out
+// blotchy at this size.
+void Head(TSketch& k, int x, int y, int dx, int dy, uint32_t c, int depth = 3) {
+  for (int i = 0; i < depth; ++i) {
+    const int bx = x - dx * i, by = y - dy * i;
+    if (dx != 0 && dy != 0)
+      for (int j = 0; j <= i; ++j) k.Dot(x - dx * j, y - dy * (i - j), c);
+    else if (dx != 0)
+      k.Line(bx, by - i, bx, by + i, c);
+    else
+      k.Line(bx - i, by, bx + i, by, c);
+  }
 }
 
 void Plus(TSketch& k, int x, int y, uint32_t c) {
@@ -130,25 +140,25 @@ void DrawLineXY(TSketch& k) {
 // A line from a point in a direction: the angle against the horizontal.
 void DrawLineAngle(TSketch& k) {
   DashedLine(k, 3, 13, 15, 13, kGrey);
-  k.Arc(2.5, 13.5, 7, 1.4, -42, 0, kRed);
   Stroke(k, 2, 12, 12, 3, kNavy);
+  k.Arc(2.5, 13.5, 8.5, 2, -36, -4, kRed);
   Node(k, 2, 13);
 }
 
 // A line in steps of 15 degrees: the steps marked on a quarter circle.
 void DrawLine15(TSketch& k) {
   for (int i = 0; i <= 6; ++i) {
-    const double a = -15.0 * i * std::numbers::pi / 180;
-    k.Dot(int(2.5 + 12.5 * std::cos(a)), int(13.5 + 12.5 * std::sin(a)), kRed);
-    k.Dot(int(2.5 + 11.5 * std::cos(a)), int(13.5 + 11.5 * std::sin(a)), kRed);
+    const double a = -15.0 * i * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+    k.Line(int(2.5 + 10 * c), int(13.5 + 10 * s), int(2.5 + 13 * c), int(13.5 + 13 * s), kRed);
   }
   Stroke(k, 2, 13, 11, 7, kNavy);
   Node(k, 2, 13);
 }
 
 void DrawSpline(TSketch& k) {
-  Curve(k, [](double t) { return Bezier({1, 13}, {4, -3}, {11, 19}, {14, 2}, t); }, kNavy, true);
-  Node(k, 1, 13), Node(k, 5, 6), Node(k, 10, 9), Node(k, 14, 2);
+  // A smooth wave through its points: the crests and both ends.
+  Curve(k, [](double t) { return TDot{1 + 13 * t, 7.5 - 5 * std::sin(2 * std::numbers::pi * t)}; }, kNavy, true);
+  Node(k, 1, 8), Node(k, 4, 3), Node(k, 11, 13), Node(k, 14, 8);
 }
 
 void DrawPolyline(TSketch& k) {
@@ -201,9 +211,10 @@ void DrawRectangleMiddle(TSketch& k) {
 
 // A rectangle turned about its middle.
 void DrawRectangleTurned(TSketch& k) {
-  Chain(k, {{1, 6}, {10, 1}, {14, 9}, {5, 14}, {1, 6}}, kNavy, true);
+  k.Dashed(2, 4, 13, 11, kGrey);
+  k.Shape({{2.5, 6.5}, {10.5, 2.5}, {14.5, 10.5}, {6.5, 14.5}}, kSky);
+  Chain(k, {{2, 6}, {10, 2}, {14, 10}, {6, 14}, {2, 6}}, kNavy);
   Node(k, 8, 8, kGreen);
-  k.Arc(8.5, 8.5, 4, 1.2, 200, 290, kRed);
 }
 
 void DrawCircle3Points(TSketch& k) {
@@ -318,12 +329,12 @@ void DrawInsertPoint(TSketch& k) {
 }
 
 void DrawMovePoint(TSketch& k) {
-  DashedLine(k, 1, 14, 4, 4, kGrey), DashedLine(k, 4, 4, 9, 14, kGrey);
-  k.Line(1, 14, 12, 4, kNavy), k.Line(12, 4, 9, 14, kNavy);
-  k.Frame(3, 3, 5, 5, kGrey);
-  k.Line(6, 4, 8, 4, kRed);
-  Head(k, 10.5, 4.5, 1, 0, kRed);
-  Node(k, 12, 4);
+  DashedLine(k, 1, 14, 3, 9, kGrey), DashedLine(k, 3, 9, 9, 14, kGrey);
+  k.Line(1, 14, 10, 3, kNavy), k.Line(10, 3, 9, 14, kNavy);
+  k.Frame(2, 8, 4, 10, kGrey);
+  k.Line(5, 7, 7, 5, kRed);
+  Head(k, 8, 4, 1, -1, kRed);
+  Node(k, 10, 3);
 }
 
 // The support points of a curve: its control polygon and the curve they shape.
@@ -422,13 +433,13 @@ constexpr TIconFamily kDimensionFamily{"dimension", DimensionPart};
 
 // A dimension line from x1 to x2 (or y1 to y2) with heads at both ends.
 void DimensionX(TSketch& k, int x1, int x2, int y) {
-  k.Line(x1 + 2, y, x2 - 2, y, kRed);
-  Head(k, x1, y + 0.5, -1, 0, kRed), Head(k, x2 + 1, y + 0.5, 1, 0, kRed);
+  k.Line(x1, y, x2, y, kRed);
+  Head(k, x1, y, -1, 0, kRed), Head(k, x2, y, 1, 0, kRed);
 }
 
 void DimensionY(TSketch& k, int x, int y1, int y2) {
-  k.Line(x, y1 + 2, x, y2 - 2, kRed);
-  Head(k, x + 0.5, y1, 0, -1, kRed), Head(k, x + 0.5, y2 + 1, 0, 1, kRed);
+  k.Line(x, y1, x, y2, kRed);
+  Head(k, x, y1, 0, -1, kRed, 2), Head(k, x, y2, 0, 1, kRed, 2);
 }
 
 // A size changed: the small shape and the bigger frame it grows to.
@@ -436,7 +447,7 @@ void DrawSize(TSketch& k) {
   k.Dashed(1, 5, 11, 15, kBlue);
   k.Box(1, 11, 5, 15, kSky), k.Frame(1, 11, 5, 15, kNavy);
   Stroke(k, 6, 9, 8, 7, kRed);
-  Head(k, 10.5, 5.5, 1, -1, kRed);
+  Head(k, 10, 5, 1, -1, kRed, 4);
 }
 
 void DrawDimensionLine(TSketch& k) {
@@ -553,15 +564,15 @@ void DrawExtendToContour(TSketch& k) {
   k.Arc(23, 8, 10, 2, 145, 215, kDark);
   Stroke(k, 1, 8, 5, 8, kNavy);
   DashedLine(k, 6, 8, 9, 8, kGreen), DashedLine(k, 6, 9, 9, 9, kGreen);
-  Head(k, 12.5, 9, 1, 0, kGreen);
+  Head(k, 12, 8, 1, 0, kGreen), Head(k, 12, 9, 1, 0, kGreen);
 }
 
 // ---- Effects, frames and nesting --------------------------------------------------------
 
-void Star(TSketch& k, double cx, double cy, uint32_t c) {
+void Star(TSketch& k, double cx, double cy, uint32_t c, double shrink = 0) {
   std::vector<TDot> pts;
   for (int i = 0; i < 10; ++i) {
-    const double a = (-90 + 36 * i) * std::numbers::pi / 180, r = i % 2 ? 2.8 : 6.8;
+    const double a = (-90 + 36 * i) * std::numbers::pi / 180, r = (i % 2 ? 2.8 : 6.8) - shrink;
     pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
   }
   k.Shape(pts, c);
@@ -575,8 +586,9 @@ void DrawEffect2D(TSketch& k) {
 
 // A shape pulled out into depth.
 void DrawEffect3D(TSketch& k) {
-  for (int i = 3; i >= 1; --i) Star(k, 7 + i, 7 + i, kNavy);
-  Star(k, 7, 7, kSky);
+  for (int i = 12; i >= 1; --i) Star(k, 7 + i * 0.25, 7 + i * 0.25, kNavy);
+  Star(k, 7, 7, kBlue);
+  Star(k, 7, 7, kSky, 1.1);
 }
 
 // Two shapes merged into one outline.
@@ -596,7 +608,7 @@ void DrawPoint3D(TSketch& k) {
 void DrawWorkFrame(TSketch& k) {
   k.Box(3, 3, 12, 12, kPaper), k.Frame(3, 3, 12, 12, kDark);
   Chain(k, {{5, 10}, {7, 5}, {10, 9}}, kNavy);
-  for (const TPix c : {TPix{0, 0}, TPix{15, 0}, TPix{0, 15}, TPix{15, 0}, TPix{15, 15}}) {
+  for (const TPix c : {TPix{0, 0}, TPix{15, 0}, TPix{0, 15}, TPix{15, 15}}) {
     const int sx = c.x ? -1 : 1, sy = c.y ? -1 : 1;
     k.Line(c.x, c.y, c.x + 4 * sx, c.y, kRed), k.Line(c.x, c.y, c.x, c.y + 4 * sy, kRed);
   }
