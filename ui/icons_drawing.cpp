@@ -272,14 +272,20 @@ void DrawPolygonIncircle(TSketch& k) {
   Chain(k, {{4, 2}, {11, 2}, {14, 7}, {11, 13}, {4, 13}, {1, 7}, {4, 2}}, kNavy);
 }
 
+// How far the point (px, py) lies from the centre arc of the bent slot:
+// radius 9 about (8, 15) between -145 and -35 degrees, the ends round.
+double SlotOffset(double px, double py) {
+  const double dx = px - 8, dy = py - 15;
+  const double a = std::atan2(dy, dx) * 180 / std::numbers::pi;
+  if (a >= -145 && a <= -35) return std::fabs(std::hypot(dx, dy) - 9);
+  return std::min(std::hypot(px - 0.6, py - 9.7), std::hypot(px - 15.4, py - 9.7));
+}
+
 // A slot bent along an arc: its outline and its centre arc.
 void DrawCurvedSlot(TSketch& k) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
-      const double dx = x + 0.5 - 8, dy = y + 0.5 - 15;
-      const double a = std::atan2(dy, dx) * 180 / std::numbers::pi, d = std::hypot(dx, dy);
-      double off = std::fabs(d - 9);
-      if (a > -35 || a < -145) off = std::min(std::hypot(x + 0.5 - 0.6, y + 0.5 - 9.7), std::hypot(x + 0.5 - 15.4, y + 0.5 - 9.7));
+      const double off = SlotOffset(x + 0.5, y + 0.5);
       if (off <= 3.4) k.Dot(x, y, off <= 2.3 ? kSky : kNavy);
     }
   k.Arc(8, 15, 9, 0.9, 215, 325, kRed);
