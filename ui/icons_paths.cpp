@@ -1,7 +1,10 @@
 // The pictures of the commands for tool paths, cutter offsets, drilling, bridges, machine.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <numbers>
+#include <vector>
 
 #include "ui/icon_kit.hpp"
 
@@ -109,6 +112,7 @@ void DrawPathJoin(TSketch& k) {
   k.Box(7, 3, 11, 4, kRed);
 }
 
+// The order of the paths: short travel moves (dotted) from one to the next.
 void DrawPathOrder(TSketch& k) {
   k.Box(7, 11, 10, 12, kNavy);
   k.Box(13, 4, 14, 9, kNavy);
@@ -124,18 +128,21 @@ void DrawPathSmooth(TSketch& k) {
   Arrow(k, 0, 1, kBlue, 0.3, 9.5, 6.5);
 }
 
+// The path's direction turned: the old direction grey, the new one red.
 void DrawPathReverse(TSketch& k) {
   k.Box(2, 7, 15, 8, kNavy);
   Arrow(k, 1, 0, kGrey, 0.45, 10, 3);
   Arrow(k, -1, 0, kRed, 0.45, 8, 12);
 }
 
+// The groove the cutter sweeps along its path is as wide as the cutter.
 void DrawMillingPath(TSketch& k) {
   k.Box(10, 0, 15, 9, kBlue), k.Box(0, 4, 15, 9, kBlue), k.Box(0, 4, 5, 12, kBlue);
   k.Box(11, 0, 14, 8, kSky), k.Box(1, 5, 14, 8, kSky), k.Box(1, 5, 4, 12, kSky);
   Polyline(k, {{12, 0}, {12, 6}, {3, 6}, {3, 12}}, kNavy);
 }
 
+// A path lying twice: the copy goes.
 void DrawDoublePath(TSketch& k) {
   Polyline(k, {{4, 11}, {7, 8}, {10, 12}, {15, 7}}, kNavy);
   Polyline(k, {{4, 12}, {7, 9}, {10, 13}, {15, 8}}, kNavy);
@@ -155,6 +162,7 @@ void DrawManualJoin(TSketch& k) {
 void OffsetPart(TSketch& k) { k.Frame(3, 3, 12, 12, kNavy); }
 constexpr TIconFamily kOffsetFamily{"cutter offset", OffsetPart};
 
+// The cutter's centre runs one radius away from the contour, round at the corners.
 void DrawCutterCompensation(TSketch& k) {
   k.Line(3, 1, 12, 1, kRed), k.Line(3, 14, 12, 14, kRed);
   k.Line(1, 3, 1, 12, kRed), k.Line(14, 3, 14, 12, kRed);
@@ -172,12 +180,13 @@ void DrawParallelClearing(TSketch& k) {
 
 void DrawParallelLine(TSketch& k) {
   k.Box(3, 0, 12, 1, kRed);
-  Arrow(k, 0, -1, kBlue, 0.4, 8, 7);
+  k.Line(5, 6, 10, 6, kRed);
 }
 
+// The inner counterpart of the outer outline of letters.
 void DrawInnerOutline(TSketch& k) {
   k.Box(4, 4, 11, 11, kSky);
-  k.Dashed(6, 6, 9, 9, kRed);
+  k.Dashed(5, 5, 10, 10, kRed);
 }
 
 void DrawClearInside(TSketch& k) {
@@ -209,7 +218,7 @@ void DrawHoldingTab(TSketch& k) {
 
 void DrawTabObject(TSketch& k) {
   k.Box(2, 2, 7, 7, kSky);
-  Pointer(k, 6, 6);
+  Pointer(k, 10, 6);
 }
 
 void DrawTabAdd(TSketch& k) {
@@ -219,6 +228,7 @@ void DrawTabAdd(TSketch& k) {
 
 void DrawTabDelete(TSketch& k) { Cross(k, 10, 10, 5); }
 
+// The tabs' settings: their width and their spacing.
 void DrawTabSizes(TSketch& k) {
   k.Line(13, 3, 13, 5, kRed);
   k.Line(12, 2, 14, 2, kRed), k.Line(12, 6, 14, 6, kRed);
@@ -228,6 +238,7 @@ void DrawTabSizes(TSketch& k) {
 
 void DrawTabsDone(TSketch& k) { Tick(k, 11, 15); }
 
+// The graphic's context menu with the entry chosen in `entry`'s colour.
 void ContextMenu(TSketch& k, uint32_t entry) {
   k.Box(10, 7, 15, 15, kWhite);
   k.Frame(10, 7, 15, 15, kDark);
@@ -257,10 +268,10 @@ void DrawDrillHole(TSketch& k) {
 }
 
 void DrawEdgeHoles(TSketch& k) {
-  k.Box(6, 4, 15, 15, kBrass);
-  k.Frame(6, 4, 15, 15, kDark);
+  k.Box(6, 3, 15, 15, kBrass);
+  k.Frame(6, 3, 15, 15, kBrown);
   for (double cx : {8.5, 13.5})
-    for (double cy : {6.5, 13.5}) Hole(k, cx, cy, 1.6);
+    for (double cy : {5.5, 13.5}) k.Disc(cx, cy, 1.6, kBlack);
 }
 
 void DrawEditHole(TSketch& k) {
@@ -268,6 +279,7 @@ void DrawEditHole(TSketch& k) {
   Pencil(k);
 }
 
+// A drilling cycle: the bore is deepened step by step.
 void DrawDrillCycle(TSketch& k) {
   Block(k, 4, [](int x, int y) { return x >= 8 && x <= 11 && y <= 13; });
   for (int y : {7, 10, 13}) k.Line(8, y, 11, y, kRed);
@@ -281,7 +293,7 @@ void DrawMultiHeadDrill(TSketch& k) {
 
 void DrawHolesOnLine(TSketch& k) {
   k.Line(5, 15, 15, 3, kNavy);
-  Hole(k, 7, 13, 2), Hole(k, 10.5, 9, 2), Hole(k, 14, 5, 2);
+  Hole(k, 7.5, 12.5, 2.4), Hole(k, 12.5, 6.5, 2.4);
 }
 
 // ---- Tools: an end mill at the left edge ------------------------------------------------
@@ -338,6 +350,7 @@ void DrawToolSetUp(TSketch& k) {
 
 // ---- Single pictures: lines, depths, clearing, machine ------------------------------------
 
+// A line drawn wide around its centre line, with the width between arrows.
 void DrawStrokeWidth(TSketch& k) {
   k.Box(0, 5, 10, 9, kNavy);
   Dotted(k, 0, 7, 10, 7, kWhite);
@@ -359,6 +372,7 @@ void DrawPlunge(TSketch& k) {
   Arrow(k, 0, 1, kRed, 0.45, 12.5, 4.5);
 }
 
+// A pocket cut in passes, each pass one depth step deeper.
 void DrawCutDepths(TSketch& k) {
   Block(k, 2, [](int x, int y) {
     return (y <= 5 && x >= 3 && x <= 12) || (y <= 8 && x >= 5 && x <= 10) || (y <= 11 && x >= 6 && x <= 9);
@@ -373,13 +387,15 @@ void DrawClearRectangle(TSketch& k) {
   for (int y = 4; y < 11; y += 2) k.Dot(y % 4 == 0 ? 13 : 2, y + 1, kRed);
 }
 
+// The inside of a contour cut through: the plate with its opening.
 void DrawInnerCutOut(TSketch& k) {
   k.Shape({{0, 1}, {16, 1}, {16, 15}, {0, 15}, {0, 1}, {4, 4}, {4, 12}, {12, 12}, {12, 4}, {4, 4}}, kBrass);
   k.Frame(0, 1, 15, 14, kDark);
-  k.Frame(4, 4, 11, 11, kRed);
-  Arrow(k, 0, 1, kRed, 0.35, 8, 8);
+  k.Box(4, 4, 11, 11, kBlack);
+  k.Frame(3, 3, 12, 12, kRed);
 }
 
+// Letters cut through the plate in depth.
 void DrawTextCutOut(TSketch& k) {
   k.Box(0, 1, 15, 14, kBrass);
   k.Frame(0, 1, 15, 14, kDark);
@@ -387,6 +403,7 @@ void DrawTextCutOut(TSketch& k) {
   Arrow(k, 0, 1, kRed, 0.4, 12, 7.5);
 }
 
+// The approach: from the start point along an arc onto the contour.
 void DrawApproach(TSketch& k) {
   k.Box(0, 12, 15, 13, kNavy);
   k.Arc(10, 4, 8, 1.6, 90, 180, kRed);
@@ -401,11 +418,12 @@ void DrawStartOnContour(TSketch& k) {
   k.Disc(8, 3, 1.6, kGreen);
 }
 
+// A path whose depth changes evenly from its start to its end.
 void DrawLinearRamp(TSketch& k) {
   k.Shape({{0, 15}, {16, 15}, {16, 5}}, kGrey);
   k.Line(0, 15, 15, 15, kDark);
-  Polyline(k, {{0, 13}, {13, 5}}, kRed), Polyline(k, {{0, 14}, {13, 6}}, kRed);
-  Arrow(k, 1, 0, kRed, 0.35, 3, 5);
+  Polyline(k, {{0, 13}, {12, 6}}, kRed), Polyline(k, {{0, 14}, {12, 7}}, kRed);
+  k.Shape({{10, 3}, {15.5, 3}, {15, 8.5}}, kRed);
 }
 
 void DrawClamp(TSketch& k, int x, int dir) {
@@ -422,6 +440,7 @@ void DrawFixtures(TSketch& k) {
   DrawClamp(k, 0, 1), DrawClamp(k, 15, -1);
 }
 
+// The probe touches the surface at points before the engraving follows it.
 void DrawProbeSurface(TSketch& k) {
   k.Shape({{0, 16}, {0, 12}, {4, 10.5}, {8, 12.5}, {12, 11}, {16, 12.5}, {16, 16}}, kBrass);
   k.Box(6, 0, 9, 4, kDark);
@@ -438,6 +457,7 @@ void DrawPreview(TSketch& k) {
   k.Box(3, 14, 12, 14, kDark);
 }
 
+// Clearing a relief row by row, and parallel to its outline.
 void DrawRowsOverRelief(TSketch& k) {
   Hill(k, 0, 16, 15, 13, kGrey);
   for (int y : {5, 8, 11, 14})
@@ -452,6 +472,7 @@ void DrawRingsOverRelief(TSketch& k) {
   k.Ring(8, 8, 6.5, 7.5, kRed);
 }
 
+// The V tip cutting to a set depth.
 void DrawDepthCut(TSketch& k) {
   Block(k, 6, [](int x, int y) { return std::abs(2 * x - 15) < 2 * (14 - y) - 5 && x < 12; });
   k.Line(14, 6, 14, 13, kRed);
@@ -459,12 +480,14 @@ void DrawDepthCut(TSketch& k) {
   Engraver(k, 0, 5);
 }
 
+// A finishing pass run backwards along the roughed edge.
 void DrawReverseFinish(TSketch& k) {
   k.Shape({{0, 16}, {0, 11}, {2, 9}, {4, 11}, {6, 9}, {8, 11}, {10, 9}, {12, 11}, {14, 9}, {16, 11}, {16, 16}}, kGrey);
   k.Box(0, 6, 15, 7, kBlue);
   Arrow(k, -1, 0, kRed, 0.5, 8, 2.5);
 }
 
+// The path moved to the right of its direction of travel.
 void DrawOffsetRight(TSketch& k) {
   k.Box(0, 3, 11, 4, kNavy);
   k.Shape({{11, 0.5}, {15.5, 4}, {11, 7.5}}, kNavy);
@@ -472,6 +495,7 @@ void DrawOffsetRight(TSketch& k) {
   Arrow(k, 0, 1, kBlue, 0.3, 5, 8);
 }
 
+// A workpiece in the chuck of the rotary axis.
 void DrawRotaryAxis(TSketch& k) {
   k.Box(0, 2, 3, 13, kDark);
   k.Box(4, 5, 14, 10, kBrass);
@@ -480,14 +504,23 @@ void DrawRotaryAxis(TSketch& k) {
   k.Shape({{12.5, 0}, {16, 3.5}, {11, 4}}, kRed);
 }
 
+// A machine of five axes: the spindle head tilts (B) over a table that turns (C).
 void DrawFiveAxes(TSketch& k) {
-  k.Line(4, 11, 15, 11, kRed), k.Shape({{12, 9}, {15.5, 11.5}, {12, 14}}, kRed);
-  k.Line(4, 11, 4, 1, kBlue), k.Shape({{1.5, 4}, {4.5, 0}, {7.5, 4}}, kBlue);
-  k.Line(4, 11, 10, 5, kGreen), k.Line(4, 12, 10, 6, kGreen);
-  k.Arc(4.5, 6, 3.2, 1.2, 20, 160, kPurple);
-  k.Arc(10.5, 11.5, 3.2, 1.2, 180, 300, kTeal);
+  std::vector<TDot> table;
+  for (int i = 0; i < 24; ++i) {
+    const double a = i * std::numbers::pi / 12;
+    table.push_back({8 + 6.5 * std::cos(a), 12.5 + 2.6 * std::sin(a)});
+  }
+  k.Shape(table, kBrown);
+  for (TDot& p : table) p.y -= 1;
+  k.Shape(table, kBrass);
+  k.Shape({{14.5, 13}, {16.5, 9.5}, {12.5, 9.5}}, kRed);
+  k.Arc(10, 3, 5, 1.3, -70, 40, kRed);
+  k.Shape(Turned({{2, -0.8}, {6, -0.8}, {6, 0.8}, {2, 0.8}}, -1, 2, 1, 10, 3), kGrey);
+  k.Shape(Turned({{-4, -2.4}, {2, -2.4}, {2, 2.4}, {-4, 2.4}}, -1, 2, 1, 10, 3), kDark);
 }
 
+// The relief milling looked over for faults.
 void DrawReliefCheck(TSketch& k) {
   Hill(k, 0, 16, 15, 10, kGrey);
   k.Line(0, 15, 15, 15, kBlack);
