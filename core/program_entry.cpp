@@ -140,6 +140,8 @@ void StartUpProgram(uint8_t options, int16_t showMode) {
   CallHook(Hooks.FillPaletteGradientRect, int16_t(0), int16_t(ViewWindow.left + 1), int16_t(ViewWindow.top + 1),
            ViewWindow.right, ViewWindow.bottom);
   PlaySoundById(10);
+  CallHook(Hooks.InitEngravingFontState);
+  CallHook(Hooks.ResetEngravingFont);
   CallHook(Hooks.ResetCharacterView);
   if (!platform::FileExists(platform::ResolveExistingPath("TRUVVZE.PAR"))) CallHook(Hooks.BuildFontCatalogue, true);
   ResetChannelTable();

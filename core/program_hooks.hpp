@@ -58,6 +58,8 @@ struct ProgramHooks {
   void (*ResetCharacterView)() = nullptr;
   void (*BuildFontCatalogue)(bool sortByName) = nullptr;
   void (*FreeEngravingFont)() = nullptr;
+  void (*InitEngravingFontState)() = nullptr;  // no font buffers, no font loaded
+  void (*ResetEngravingFont)() = nullptr;      // the header of an empty font
   void (*FreeClipUnitBuffer)() = nullptr;
   void (*LoadTextParams)() = nullptr;
   void (*RepaintWorkView)() = nullptr;  // the view redraw hook

@@ -46,6 +46,4 @@ void BuildFontCatalogue(bool) {
   platform::WriteFileReplacing("TRUVVZE.PAR", out);
 }
 
-void FreeEngravingFont() {}
-
 }  // namespace drawing

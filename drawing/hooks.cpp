@@ -38,6 +38,8 @@ void WireStartUp() {
   h.ResetCharacterView = ResetCharacterView;
   h.BuildFontCatalogue = BuildFontCatalogue;
   h.FreeEngravingFont = FreeEngravingFont;
+  h.InitEngravingFontState = InitEngravingFontState;
+  h.ResetEngravingFont = ResetEngravingFont;
   h.DeleteWorkFiles = DeleteWorkFiles;
   h.RedrawDrawing = RedrawDrawing;
   h.RedrawCurrentView = RedrawCurrentView;
