@@ -51,6 +51,10 @@ void WireStartUp() {
   h.ShowPathError = ShowPathError;
   h.DeleteReliefSafetyFiles = DeleteReliefSafetyFiles;
   h.PickRectangleWithSnap = PickRectangleWithSnap;
+  h.LoadTextParams = LoadTextParams;
+  h.RepairTextLinesFile = RepairTextLinesFile;
+  h.LoadTextLinesHeader = LoadTextLinesHeader;
+  WorkFileHooks.ClearTextLines = ClearTextLines;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;
@@ -91,7 +95,7 @@ void WireScreen() {
   l.CursorNearAuxLine = CursorNearAuxLine;
   ui::OptionsHooks.RaiseLayerCount = RaiseLayerCount;
   ui::OptionsHooks.ValidateTextHeaderNumber = ValidateTextHeaderNumber;
-  ui::OptionsHooks.SaveTextLinesHeader = SaveTextLinesHeader;
+  ui::OptionsHooks.SaveTextLinesHeader = [](core::TTextLinesHead& head, int16_t n) { SaveTextLinesHeader(head, n); };
   ui::OptionsHooks.CorrectionParamsDialog = CorrectionParamsDialog;
 }
 
