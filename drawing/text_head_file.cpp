@@ -13,7 +13,6 @@
 #include "core/program_folders.hpp"
 #include "core/work_area.hpp"
 #include "drawing/layers.hpp"
-#include "ui/info_lines.hpp"
 
 namespace drawing {
 
@@ -243,17 +242,6 @@ int32_t TextLineOffset(int16_t k) {
     k = int16_t(std::max<int>(count + 1, 0));
   }
   return int32_t(std::min<int16_t>(k, core::kMaxTextLines)) * core::kTextLineSize;
-}
-
-void LogTextHeaderParams() {
-  const core::TTextLinesHead& h = core::TextLinesHead;
-  auto v = [](float x) { return ui::FloatText(0, 3, x); };
-  const std::string line1 = "SPar Gr=" + v(h.sizeUpPercent) + " Kl=" + v(h.sizeDownPercent) +
-                            " Ho=" + v(h.raisePercent) + " Ti=" + v(h.lowerPercent) + " Ve=" + v(h.widenPercent);
-  const std::string line2 = "SPar Ne=" + v(h.extraSlant) + " Sp=" + v(h.percent69) + " Sv=" + v(h.shearAngle) +
-                            " Wa=" + v(100.0f * h.wordSpaceFactor) + " Nr=" + std::to_string(h.runningNumber);
-  core::LogFileError(9805, line1.substr(0, 80));
-  core::LogFileError(9806, line2.substr(0, 80));
 }
 
 void RepairTextLinesFile(int32_t& count) {

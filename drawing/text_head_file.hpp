@@ -55,8 +55,6 @@ void ValidateTextHeaderNumber(core::TTextLinesHead& head);
 // min(k, 4000) x 219. A k beyond the line count + 1 is warned about and
 // journalled, and the line after the last is taken instead.
 int32_t TextLineOffset(int16_t k);
-// Two journal lines (9805, 9806) with the control-code values of the head.
-void LogTextHeaderParams();
 // Checks head and lines of "VS01.TMP" and writes back what it replaced;
 // count = number of values replaced. A line count that does not fit is
 // replaced by the number of whole lines the file holds (at most 4000).

@@ -393,8 +393,9 @@ void DrawArcOutline(float r, float a0, float s, float startX, float startY) {
   auto at = [&](double angle) { ui::WorldLineTo(float(cx + r * std::cos(angle)), float(cy + r * std::sin(angle))); };
   ui::WorldMoveTo(startX, startY);
   if (std::fabs(n) > 2.0) {
-    // Far more points than a screen can show would only cost time.
-    const long steps = std::lround(std::min(std::fabs(n), 1.0e5)) - 1;
+    // A sweep of more than a turn draws the same circle again: one turn of
+    // points is enough, and the end point lies on it.
+    const long steps = std::lround(std::min(std::fabs(n), 2.0 * kPi * k + 1.0)) - 1;
     const double step = (s < 0.0f ? -1.0 : 1.0) / k;
     for (long i = 1; i <= steps; ++i) at(a0 + double(i) * step);
   } else if (std::isfinite(n)) {

@@ -274,15 +274,4 @@ TEST_F(TextLinesFile, ClearingLeavesTheBareHeadAndFreshParameters) {
   EXPECT_EQ(core::TextParams.height, 10.0f);
 }
 
-TEST_F(TextLinesFile, HeadValuesGoToTheJournal) {
-  Write(ValidFile(0));
-  drawing::LoadTextLinesHeader();
-  core::TextLinesHead.raisePercent = 12.3456f;
-  drawing::LogTextHeaderParams();
-  const std::string journal = Journal();
-  EXPECT_NE(journal.find("#9805 : SPar Gr=150 Kl=75 Ho=12.346 Ti=50 Ve=150\r\n"), std::string::npos)
-      << journal;
-  EXPECT_NE(journal.find("#9806 : SPar Ne=10 Sp=150 Sv=10 Wa=100 Nr=1\r\n"), std::string::npos) << journal;
-}
-
 }  // namespace
