@@ -15,9 +15,11 @@
 #include "drawing/path_errors.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/text_head_file.hpp"
+#include "drawing/text_layout.hpp"
 #include "drawing/view_zoom.hpp"
 #include "drawing/work_files.hpp"
 #include "drawing/work_view.hpp"
+#include "ui/drawing_previews.hpp"
 #include "ui/input_forms.hpp"
 #include "ui/options_dialog.hpp"
 #include "ui/path_drawing.hpp"
@@ -55,6 +57,7 @@ void WireStartUp() {
   h.RepairTextLinesFile = RepairTextLinesFile;
   h.LoadTextLinesHeader = LoadTextLinesHeader;
   WorkFileHooks.ClearTextLines = ClearTextLines;
+  ui::PreviewHooks.RenderDocumentTextLine = RenderDocumentTextLine;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;

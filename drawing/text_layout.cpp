@@ -413,4 +413,14 @@ bool TextFrameOutsideView(const core::TTextPlacement& pl) {
   return maxX < ui::ViewOriginX || minX > ui::ViewEndX || maxY < ui::ViewOriginY || minY > ui::ViewEndY;
 }
 
+void RenderDocumentTextLine(const uint8_t* head, const uint8_t* record) {
+  core::TTextLinesHead h;
+  core::TTextParams p;
+  std::memcpy(&h, head, sizeof h);
+  std::memcpy(&p, record, sizeof p);
+  if (TextParamsInvalid(p)) return;  // a document is outside input
+  core::TTextPlacement pl{};
+  if (LayoutTextLine(h, p, pl, 0, 0, false)) RenderTextLine(h, p, pl, 0);
+}
+
 }  // namespace drawing

@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <limits>
 #include <string>
 
 #include "drawing/text_head_file.hpp"
+#include "core/base_drawing.hpp"
 #include "font_fixture.hpp"
+#include "platform/backend.hpp"
 
 namespace {
 
@@ -230,6 +234,35 @@ TEST_F(TextLayout, FrameOutsideTheView) {
     drawing::LayoutTextLine(head, p, pl, 13, 15, false);
     EXPECT_TRUE(drawing::TextFrameOutsideView(pl)) << dx << " " << dy;
   }
+}
+
+// A document's line in the preview: drawn from its parameters alone; a line
+// that fails the range check draws nothing.
+TEST_F(TextLayout, DocumentLineDrawnInTheView) {
+  ui::FitViewToRect({{1, 0, 0}, {5, 60, 40}});
+  core::SetDrawColor(15);
+  const platform::Surface& screen = platform::Host().Screen();
+  auto pixels = [&] {
+    std::vector<uint32_t> all;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) all.push_back(screen.At(x, y));
+    return all;
+  };
+  auto changed = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
+  core::TTextParams p = Line("AVB");
+  p.x = 5, p.y = 10;
+  core::TTextParams bad = p;
+  bad.height = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<uint32_t> before = pixels();
+  drawing::RenderDocumentTextLine(reinterpret_cast<const uint8_t*>(&head), reinterpret_cast<const uint8_t*>(&bad));
+  EXPECT_EQ(changed(before, pixels()), 0u);
+  drawing::RenderDocumentTextLine(reinterpret_cast<const uint8_t*>(&head), reinterpret_cast<const uint8_t*>(&p));
+  EXPECT_GT(changed(before, pixels()), 100u);
+  EXPECT_FALSE(std::filesystem::exists(Path("VekAR4.TMP")));
 }
 
 }  // namespace
