@@ -1,4 +1,5 @@
-// The text-line head: its sign number check and writing it back in place.
+// The text-line file: its head (sign number, writing it back in place, the
+// defaults of a short file), repair, line offsets, clearing.
 #include "drawing/text_head_file.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "core/checked_files.hpp"
 #include "core/program_folders.hpp"
+#include "drawing_fixture.hpp"
 
 namespace {
 
@@ -62,9 +64,6 @@ TEST(TextHeadFile, HeadIsWrittenOverTheStartOfTheFile) {
 }  // namespace
 
 // ---- The text-line file in a work folder of its own ------------------------------
-
-#include "drawing/text_layout.hpp"
-#include "drawing_fixture.hpp"
 
 namespace {
 
