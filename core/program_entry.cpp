@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
@@ -144,6 +145,12 @@ void StartUpProgram(uint8_t options, int16_t showMode) {
   CallHook(Hooks.ResetEngravingFont);
   CallHook(Hooks.ResetCharacterView);
   if (!platform::FileExists(platform::ResolveExistingPath("TRUVVZE.PAR"))) CallHook(Hooks.BuildFontCatalogue, true);
+  // The text lines of the last run are outside input by now: bad values are
+  // replaced before anything lays them out; the journal, once started,
+  // keeps how many.
+  int32_t textRepairs = 0;
+  if (Hooks.RepairTextLinesFile != nullptr) Hooks.RepairTextLinesFile(textRepairs);
+  CallHook(Hooks.LoadTextLinesHeader);
   ResetChannelTable();
   StartMenuBar(options);
   CursorMode = 4;
@@ -155,6 +162,7 @@ void StartUpProgram(uint8_t options, int16_t showMode) {
   CallHook(Hooks.WaitMouseRelease);
   ReleaseMouseCapture();
   StartJournal();
+  if (textRepairs > 0) LogJournalText("VS01.TMP: " + std::to_string(textRepairs) + " Werte ersetzt");
   ShowHeldWarnings();
   if ((options & 1) == 0) StartPause();
 }

@@ -62,6 +62,9 @@ struct ProgramHooks {
   void (*ResetEngravingFont)() = nullptr;      // the header of an empty font
   void (*FreeClipUnitBuffer)() = nullptr;
   void (*LoadTextParams)() = nullptr;
+  // The text-line file checked and repaired (count = values replaced), and its head loaded.
+  void (*RepairTextLinesFile)(int32_t& count) = nullptr;
+  void (*LoadTextLinesHeader)() = nullptr;
   void (*RepaintWorkView)() = nullptr;  // the view redraw hook
   int16_t (*TextLineCount)() = nullptr;
   void (*DeleteWorkFiles)(uint16_t kinds) = nullptr;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/param_store.hpp"
 #include "core/path_records.hpp"
 
 namespace core {
@@ -56,12 +57,60 @@ static_assert(offsetof(TTextLinesHead, version) == 174);
 static_assert(offsetof(TTextLinesHead, noteLines) == 175);
 static_assert(kTextParamsSize + kTextPlacementSize == kTextLineSize);
 
+// One text line's parameters: also the text parameters of the settings
+// (block 38) and the first 160 bytes of every line of "VS01.TMP".
+#pragma pack(push, 1)
+struct TTextParams {
+  float x, y;               // 0: reference point, mm
+  ShortString<12> font;     // 8: font file name (".VZE")
+  uint8_t caseMode;         // 21: 'K' as typed, 'G' capitals (small capitals for lower case)
+  float height;             // 22: character height, mm
+  uint8_t lengthMode;       // 26: 'B' fit to the length, 'T' shrink when longer, 'V' natural
+  float widthFactor;        // 27: negative: mirrored text
+  float length;             // 31: line length in mm (the frame's width); 'V' gets the measured one
+  float slant;              // 35: degrees
+  float spacing;            // 39: between characters, font units
+  uint8_t alignment;        // 43: low six bits 12 left, 18 right, 26 centre; 0x40 baseline, 0x80 middle, 0xC0 top
+  float radius;             // 44: 0 straight; > 0 reference point on the circle; < 0 it is the centre
+  float angle;              // 48: degrees: direction of straight text, position of arc text
+  uint8_t side;             // 52: 'N' outside of the arc, read clockwise (straight: turned 180 degrees); 'P'
+  float value53;            // 53: kept with the line, not read by the layout
+  ShortString<100> text;    // 57: code page 437, with the inline control codes
+  int16_t layer;            // 158: 0..50
+};
+// The frame of a laid-out line. For arc text corner 1 is the start of arc
+// 1 (on which the glyphs sit), corner 2 its end, corner 3 the start of
+// arc 2, corner 4 its end.
+struct TTextPlacement {
+  float arc1Radius, arc1Start, arc1Sweep;  // 0: radians
+  float arc2Radius, arc2Start, arc2Sweep;  // 12
+  float corners[4][2];                     // 24: x, y of corners 1..4
+  uint8_t arcFlag;                         // 56: 1 arc text, 0 straight
+  uint8_t unused[2];                       // 57
+};
+struct TTextLine {
+  TTextParams params;
+  TTextPlacement placement;
+};
+#pragma pack(pop)
+static_assert(offsetof(TTextParams, caseMode) == 21);
+static_assert(offsetof(TTextParams, lengthMode) == 26);
+static_assert(offsetof(TTextParams, alignment) == 43);
+static_assert(offsetof(TTextParams, side) == 52);
+static_assert(offsetof(TTextParams, text) == 57);
+static_assert(offsetof(TTextParams, layer) == 158);
+static_assert(sizeof(TTextParams) == kTextParamsSize);
+static_assert(offsetof(TTextPlacement, corners) == 24);
+static_assert(offsetof(TTextPlacement, arcFlag) == 56);
+static_assert(sizeof(TTextPlacement) == kTextPlacementSize);
+static_assert(sizeof(TTextLine) == kTextLineSize);
+
 // The head of "VS01.TMP" as the program holds it in memory.
 inline TTextLinesHead TextLinesHead{};
 // The line being edited (1-based) and its record: the text parameters and
 // the placement computed from them.
 inline int16_t CurrentTextLine = 1;
-inline uint8_t TextParams[kTextParamsSize]{};
-inline uint8_t TextPlacement[kTextPlacementSize]{};
+inline TTextParams TextParams{};
+inline TTextPlacement TextPlacement{};
 
 }  // namespace core

@@ -15,9 +15,11 @@
 #include "drawing/path_errors.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/text_head_file.hpp"
+#include "drawing/text_layout.hpp"
 #include "drawing/view_zoom.hpp"
 #include "drawing/work_files.hpp"
 #include "drawing/work_view.hpp"
+#include "ui/drawing_previews.hpp"
 #include "ui/input_forms.hpp"
 #include "ui/options_dialog.hpp"
 #include "ui/path_drawing.hpp"
@@ -51,6 +53,11 @@ void WireStartUp() {
   h.ShowPathError = ShowPathError;
   h.DeleteReliefSafetyFiles = DeleteReliefSafetyFiles;
   h.PickRectangleWithSnap = PickRectangleWithSnap;
+  h.LoadTextParams = LoadTextParams;
+  h.RepairTextLinesFile = RepairTextLinesFile;
+  h.LoadTextLinesHeader = LoadTextLinesHeader;
+  WorkFileHooks.ClearTextLines = ClearTextLines;
+  ui::PreviewHooks.RenderDocumentTextLine = RenderDocumentTextLine;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;
@@ -91,7 +98,7 @@ void WireScreen() {
   l.CursorNearAuxLine = CursorNearAuxLine;
   ui::OptionsHooks.RaiseLayerCount = RaiseLayerCount;
   ui::OptionsHooks.ValidateTextHeaderNumber = ValidateTextHeaderNumber;
-  ui::OptionsHooks.SaveTextLinesHeader = SaveTextLinesHeader;
+  ui::OptionsHooks.SaveTextLinesHeader = [](core::TTextLinesHead& head, int16_t n) { SaveTextLinesHeader(head, n); };
   ui::OptionsHooks.CorrectionParamsDialog = CorrectionParamsDialog;
 }
 

@@ -1,12 +1,14 @@
 #include "drawing/text_head_file.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
+#include "core/param_defaults.hpp"
 #include "core/param_store.hpp"
 #include "core/program_folders.hpp"
 #include "core/work_area.hpp"
@@ -16,48 +18,218 @@ namespace drawing {
 
 namespace {
 
-constexpr int kTextParamBlock = 38;
-constexpr size_t kTextOffset = 57, kLayerOffset = 158;
+// Where a float is compared with a range, NaN must fail the check, so each
+// test is written as "not inside".
+bool Outside(float v, float limit) { return !(std::fabs(v) <= limit); }
 
-std::string TextLinesFile() { return core::FolderJoin(core::WorkFolder, core::kTextLinesFileName); }
+bool ValidAlignment(uint8_t code) {
+  static constexpr uint8_t kValid[] = {76, 82, 90, 140, 146, 154, 204, 210, 218};
+  return std::find(std::begin(kValid), std::end(kValid), code) != std::end(kValid);
+}
+
+// Opens "VS01.TMP" for reading and writing, made when missing. False when
+// it could not be opened (reported by the checked operations).
+bool OpenTextLinesFile(core::TFile& f) {
+  const std::string name = TextLinesFileName();
+  core::FileAssign(f, name);
+  core::IoErrorCode = 0;
+  if (core::FileNameExists(name)) core::FileReset(f, 1, core::kAccessReadWrite);
+  else core::FileRewrite(f, 1);
+  return core::IoErrorCode == 0;
+}
+
+void PutWorkArea(core::TTextLinesHead& head) {
+  head.workArea = core::WorkAreaBox;
+  head.leftMargin = core::LayoutMargins.min.x;
+  head.bottomMargin = core::LayoutMargins.min.y;
+  head.rightMargin = core::LayoutMargins.max.x;
+  head.topMargin = core::LayoutMargins.max.y;
+}
+
+// ---- Repair -----------------------------------------------------------------------
+
+// Counts the values a repair replaces.
+struct TRepair {
+  int32_t count = 0;
+
+  template <typename T>
+  void Replace(bool bad, T& field, T value) {
+    if (!bad) return;
+    field = value;
+    ++count;
+  }
+  void Float(float& v, bool bad, float value) { Replace(bad, v, value); }
+};
+
+bool RepairHead(core::TTextLinesHead& h, int16_t linesPresent, TRepair& r) {
+  const int32_t before = r.count;
+  for (float* v : {&h.workArea.min.x, &h.workArea.min.y, &h.workArea.max.x, &h.workArea.max.y, &h.leftMargin,
+                   &h.topMargin, &h.rightMargin, &h.bottomMargin})
+    r.Float(*v, Outside(*v, 10000.0f), 0.0f);
+  // A count the file cannot be meant to hold keeps the lines it does hold.
+  r.Replace(h.lineCount > core::kMaxTextLines || h.lineCount < 0, h.lineCount, linesPresent);
+  for (float* v : {&h.sizeUpPercent, &h.sizeDownPercent, &h.raisePercent, &h.lowerPercent, &h.widenPercent,
+                   &h.extraSlant, &h.percent65, &h.percent69})
+    r.Float(*v, !(*v >= 1.0f && *v <= 1000.0f), 100.0f);
+  r.Float(h.wordSpaceFactor, !(h.wordSpaceFactor >= 0.0f && h.wordSpaceFactor <= 100.0f), 1.0f);
+  r.Float(h.shearAngle, Outside(h.shearAngle, 45.0f), 0.0f);
+  for (int32_t& v : h.sectionOffsets) r.Replace(v < 0, v, int32_t(9999999));
+  r.Replace(h.runningNumber == 0 || std::llabs(int64_t(h.runningNumber)) > 999999, h.runningNumber, int32_t(1));
+  return r.count != before;
+}
+
+bool RepairLine(core::TTextParams& p, TRepair& r) {
+  const int32_t before = r.count;
+  // A text too long keeps its first 100 characters: only its length byte changes.
+  r.Replace(p.text.length > kMaxTextLength, p.text.length, uint8_t(kMaxTextLength));
+  r.Float(p.x, Outside(p.x, 10000.0f), 0.0f);
+  r.Float(p.y, Outside(p.y, 10000.0f), 0.0f);
+  r.Replace(p.font.length > 12, p.font.length, uint8_t(12));
+  r.Float(p.angle, Outside(p.angle, 360.0f), 0.0f);
+  r.Replace(p.caseMode != 'G' && p.caseMode != 'K', p.caseMode, uint8_t('K'));
+  r.Float(p.height, !(p.height >= 0.005f && p.height <= 9999.99f), 10.0f);
+  r.Float(p.widthFactor, Outside(p.widthFactor, 10000.0f) || std::fabs(p.widthFactor) < 0.001f, 1.0f);
+  r.Float(p.length, Outside(p.length, 10000.0f) || std::fabs(p.length) < 0.001f, 1.0f);
+  r.Replace(p.lengthMode != 'B' && p.lengthMode != 'T' && p.lengthMode != 'V', p.lengthMode, uint8_t('V'));
+  r.Float(p.slant, Outside(p.slant, 50.0f), 0.0f);
+  r.Float(p.spacing, !(p.spacing >= 0.0f && p.spacing <= 10000.0f), 2.5f);
+  r.Replace(!ValidAlignment(p.alignment), p.alignment, uint8_t(90));
+  r.Float(p.radius, Outside(p.radius, 10000.0f) || (p.radius != 0.0f && std::fabs(p.radius) < 1.0f), 0.0f);
+  r.Float(p.value53, !(p.value53 >= 0.0f && p.value53 <= 10000.0f), 15.0f);
+  r.Replace(p.side != 'N' && p.side != 'P', p.side, uint8_t('P'));
+  // A negative layer would index the per-layer tables as badly as one above 50.
+  r.Replace(p.layer > core::kMaxLayerNumber || p.layer < 0, p.layer, int16_t(0));
+  return r.count != before;
+}
 
 }  // namespace
+
+std::string TextLinesFileName() { return core::FolderJoin(core::WorkFolder, core::kTextLinesFileName); }
+
+void InitTextLinesHeader(core::TTextLinesHead& head) {
+  PutWorkArea(head);
+  head.workAreaBits = 7;
+  head.lineCount = 0;
+  head.sizeUpPercent = 150.0f;
+  head.sizeDownPercent = 75.0f;
+  head.raisePercent = 50.0f;
+  head.lowerPercent = 50.0f;
+  head.widenPercent = 150.0f;
+  head.extraSlant = 10.0f;
+  head.wordSpaceFactor = 1.0f;
+  head.percent65 = 110.0f;
+  head.percent69 = 150.0f;
+  head.shearAngle = 10.0f;
+  head.runningNumber = 1;
+  std::memset(head.documentValues, 0, sizeof head.documentValues);
+  head.textDefault169 = 3.0f;
+  head.version = 8;
+  std::memset(head.noteLines, 0, sizeof head.noteLines);
+  // The note lines of the program's head go too, and it is written.
+  ClearTextNote();
+  core::CurrentTextLine = 1;
+}
+
+void ReadTextLinesHeader(core::TTextLinesHead& head) {
+  core::TFile f;
+  if (!OpenTextLinesFile(f)) return;  // already shown and journalled
+  int32_t moved = 0;
+  const bool shortFile = core::FileRecordCount(f) < core::kTextLinesHeadSize;
+  if (!shortFile) core::FileBlockReadLong(f, &head, core::kTextLinesHeadSize, moved);
+  if (shortFile) {
+    core::TTextLinesHead fresh{};
+    core::FileClose(f);
+    InitTextLinesHeader(fresh);
+    head = fresh;
+    // ClearTextNote wrote the program's head; the file gets the fresh one.
+    if (OpenTextLinesFile(f)) core::FileBlockWriteLong(f, &head, core::kTextLinesHeadSize, moved);
+  }
+  core::FileClose(f);
+}
+
+void LoadTextLinesHeader() { ReadTextLinesHeader(core::TextLinesHead); }
+
+bool SaveTextLinesHeader(core::TTextLinesHead& head, int16_t n) {
+  bool refused = false;
+  if (n > core::kMaxTextLines) {
+    core::ShowWarning(core::LanguageText(kTextLinesFullMessage, -39));
+    refused = true;
+  } else if (head.lineCount < n) {
+    head.lineCount = n;
+  }
+  core::TTextLinesHead out = head;
+  if (out.lineCount > core::kMaxTextLines) out.lineCount = core::kMaxTextLines;
+  core::TFile f;
+  core::FileAssign(f, TextLinesFileName());
+  core::IoErrorCode = 0;
+  core::FileReset(f, 1, core::kAccessReadWrite);
+  if (core::IoErrorCode != 0) return false;  // already shown and journalled
+  int32_t written = 0;
+  core::FileBlockWriteLong(f, &out, core::kTextLinesHeadSize, written);
+  core::FileClose(f);
+  return !refused && written == core::kTextLinesHeadSize;
+}
+
+void ClearTextNote() {
+  std::memset(core::TextLinesHead.noteLines, 0, sizeof core::TextLinesHead.noteLines);
+  if (core::FileNameExists(TextLinesFileName())) SaveTextLinesHeader(core::TextLinesHead, core::CurrentTextLine);
+}
+
+void ClearTextLines() {
+  ReadTextLinesHeader(core::TextLinesHead);
+  PutWorkArea(core::TextLinesHead);
+  core::TextLinesHead.lineCount = 0;
+  core::CurrentTextLine = 0;
+  const std::string head(reinterpret_cast<const char*>(&core::TextLinesHead), core::kTextLinesHeadSize);
+  core::WriteWholeFile(TextLinesFileName(), head);
+  core::CurrentTextLine = 1;
+  core::CreateEmptyFile(core::FolderJoin(core::WorkFolder, "VekAR2.TMP"));
+  InitNewTextParams(core::TextParams);
+  ClearTextPlacement(core::TextPlacement);
+}
+
+void LoadTextParams() {
+  core::ReadParamBlock(kTextParamBlock, &core::TextParams, core::kTextParamsSize);
+  if (!TextParamsInvalid(core::TextParams)) return;
+  core::ResetTextParamBlock();
+  core::ReadParamBlock(kTextParamBlock, &core::TextParams, core::kTextParamsSize);
+}
+
+void InitNewTextParams(core::TTextParams& params) {
+  core::ReadParamBlock(kTextParamBlock, &params, core::kTextParamsSize);
+  if (TextParamsInvalid(params)) {
+    core::ResetTextParamBlock();
+    core::ReadParamBlock(kTextParamBlock, &params, core::kTextParamsSize);
+  }
+  const core::TBox2D& box = core::WorkAreaBox;
+  const float top = core::TextLinesHead.topMargin;
+  const float margin = top >= 0.0f && top <= 100.0f ? top : 0.0f;
+  params.x = (box.min.x + box.max.x) / 2.0f;
+  params.y = box.min.y + (100.0f - margin) / 100.0f * (box.max.y - box.min.y) - 10.0f;
+  params.text.length = 0;
+  params.layer = ActiveLayer;
+}
+
+bool TextParamsInvalid(const core::TTextParams& p) {
+  const float r = std::fabs(p.radius);
+  return p.text.length > kMaxTextLength || Outside(p.x, 10000.0f) || Outside(p.y, 10000.0f) ||
+         Outside(p.angle, 360.0f) || !(p.height >= 0.01f && p.height <= 10000.0f) ||
+         Outside(p.widthFactor, 10000.0f) || std::fabs(p.widthFactor) < 0.01f || Outside(p.length, 10000.0f) ||
+         std::fabs(p.length) < 0.001f || (p.lengthMode != 'B' && p.lengthMode != 'T' && p.lengthMode != 'V') ||
+         Outside(p.slant, 50.0f) || Outside(p.spacing, 10000.0f) || Outside(p.radius, 10000.0f) ||
+         (r > 0.0f && r < 1.0f);
+}
+
+bool TextParamsEmptyOrInvalid(const core::TTextParams& p) { return p.text.length == 0 || TextParamsInvalid(p); }
+
+bool ClampTextLength(core::ShortString<100>& text) {
+  if (text.length > kMaxTextLength) text.length = kMaxTextLength;
+  return text.length != 0;
+}
 
 void ValidateTextHeaderNumber(core::TTextLinesHead& head) {
   const int32_t nr = head.runningNumber;
   if (nr == 0 || std::llabs(int64_t(nr)) > 100000) head.runningNumber = 1;
-}
-
-void SaveTextLinesHeader(core::TTextLinesHead& head, int16_t n) {
-  if (head.lineCount < n) head.lineCount = n;
-  core::TFile f;
-  core::FileAssign(f, TextLinesFile());
-  core::IoErrorCode = 0;
-  core::FileReset(f, 1, core::kAccessReadWrite);
-  if (core::IoErrorCode != 0) return;  // already shown and journalled
-  int32_t written = 0;
-  core::FileBlockWriteLong(f, &head, core::kTextLinesHeadSize, written);
-  core::FileClose(f);
-}
-
-
-void LoadTextLinesHeader() {
-  core::TFile f;
-  core::FileAssign(f, TextLinesFile());
-  core::IoErrorCode = 0;
-  if (core::FileNameExists(TextLinesFile())) core::FileReset(f, 1, core::kAccessReadWrite);
-  else core::FileRewrite(f, 1);
-  if (core::IoErrorCode != 0) return;  // already shown and journalled
-  int32_t moved = 0;
-  if (core::FileRecordCount(f) < core::kTextLinesHeadSize) {
-    core::TTextLinesHead head{};
-    head.workArea = core::WorkAreaBox;
-    core::TextLinesHead = head;
-    core::FileBlockWriteLong(f, &core::TextLinesHead, core::kTextLinesHeadSize, moved);
-  } else {
-    core::FileBlockReadLong(f, &core::TextLinesHead, core::kTextLinesHeadSize, moved);
-  }
-  core::FileClose(f);
 }
 
 int32_t TextLineOffset(int16_t k) {
@@ -72,20 +244,57 @@ int32_t TextLineOffset(int16_t k) {
   return int32_t(std::min<int16_t>(k, core::kMaxTextLines)) * core::kTextLineSize;
 }
 
-void InitNewTextParams(uint8_t (&params)[core::kTextParamsSize]) {
-  core::ReadParamBlock(kTextParamBlock, params, core::kTextParamsSize);
-  const core::TBox2D& box = core::WorkAreaBox;
-  const float top = core::TextLinesHead.topMargin;
-  const float margin = top >= 0.0f && top <= 100.0f ? top : 0.0f;
-  const float x = (box.min.x + box.max.x) / 2.0f;
-  const float y = box.min.y + (100.0f - margin) / 100.0f * (box.max.y - box.min.y) - 10.0f;
-  std::memcpy(params, &x, 4);
-  std::memcpy(params + 4, &y, 4);
-  params[kTextOffset] = 0;
-  const int16_t layer = ActiveLayer;
-  std::memcpy(params + kLayerOffset, &layer, 2);
+void RepairTextLinesFile(int32_t& count) {
+  count = 0;
+  const std::string name = TextLinesFileName();
+  if (!core::FileNameExists(name)) return;
+  core::TFile f;
+  core::FileAssign(f, name);
+  core::IoErrorCode = 0;
+  core::FileReset(f, 1, core::kAccessReadWrite);
+  if (core::IoErrorCode != 0) return;  // already shown and journalled
+  const int32_t size = core::FileRecordCount(f);
+  if (size < core::kTextLinesHeadSize) {
+    core::FileClose(f);
+    return;
+  }
+  const int16_t present =
+      int16_t(std::min<int32_t>((size - core::kTextLinesHeadSize) / core::kTextLineSize, core::kMaxTextLines));
+  core::TTextLinesHead head{};
+  int32_t moved = 0;
+  core::FileBlockReadLong(f, &head, core::kTextLinesHeadSize, moved);
+  TRepair repair;
+  const bool headChanged = RepairHead(head, present, repair);
+  // Only lines the file holds whole are looked at.
+  const int16_t lines = std::min(head.lineCount, present);
+  for (int16_t k = 1; k <= lines && core::IoErrorCode == 0; ++k) {
+    const int32_t at = core::kTextLinesHeadSize + int32_t(k - 1) * core::kTextLineSize;
+    core::TTextParams p{};
+    core::FileSeek(f, at);
+    core::FileBlockReadLong(f, &p, core::kTextParamsSize, moved);
+    if (moved != core::kTextParamsSize || !RepairLine(p, repair)) continue;
+    core::FileSeek(f, at);
+    core::FileBlockWriteLong(f, &p, core::kTextParamsSize, moved);
+  }
+  core::FileClose(f);
+  if (headChanged) SaveTextLinesHeader(head, 0);
+  count = repair.count;
 }
 
-void ClearTextPlacement(uint8_t (&placement)[core::kTextPlacementSize]) { std::memset(placement, 0, sizeof placement); }
+bool TextLinesPresent() {
+  const std::string name = TextLinesFileName();
+  if (core::FileByteSize(name) < core::kTextLinesHeadSize) return false;
+  core::TFile f;
+  core::FileAssign(f, name);
+  core::IoErrorCode = 0;
+  core::FileReset(f, 1, core::kAccessRead);
+  if (core::IoErrorCode != 0) return false;
+  int32_t moved = 0;
+  core::FileBlockReadLong(f, &core::TextLinesHead, core::kTextLinesHeadSize, moved);
+  core::FileClose(f);
+  return core::TextLinesHead.lineCount > 0;
+}
+
+void ClearTextPlacement(core::TTextPlacement& placement) { std::memset(&placement, 0, sizeof placement); }
 
 }  // namespace drawing

@@ -253,14 +253,14 @@ void LoadTextLineRecord(int16_t k) {
   int32_t moved = 0;
   if (core::FileRecordCount(f) >= at + core::kTextLineSize && k <= core::TextLinesHead.lineCount) {
     core::FileSeek(f, at);
-    core::FileBlockReadLong(f, core::TextParams, core::kTextParamsSize, moved);
-    core::FileBlockReadLong(f, core::TextPlacement, core::kTextPlacementSize, moved);
+    core::FileBlockReadLong(f, &core::TextParams, core::kTextParamsSize, moved);
+    core::FileBlockReadLong(f, &core::TextPlacement, core::kTextPlacementSize, moved);
   } else {
     drawing::InitNewTextParams(core::TextParams);
     drawing::ClearTextPlacement(core::TextPlacement);
     core::FileSeek(f, at);
-    core::FileBlockWriteLong(f, core::TextParams, core::kTextParamsSize, moved);
-    core::FileBlockWriteLong(f, core::TextPlacement, core::kTextPlacementSize, moved);
+    core::FileBlockWriteLong(f, &core::TextParams, core::kTextParamsSize, moved);
+    core::FileBlockWriteLong(f, &core::TextPlacement, core::kTextPlacementSize, moved);
   }
   core::FileClose(f);
 }

@@ -2,6 +2,7 @@
 // working folder, driven by scripts.
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "app/program_run.hpp"
 #include "core/nc_settings.hpp"
@@ -214,6 +215,30 @@ TEST_F(ProgramRun, BadScriptFailsBeforeTheWindowOpens) {
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_NE(r.stderrText.find("line 2"), std::string::npos) << r.stderrText;
   EXPECT_FALSE(fs::exists(program_ / "MENUREC.TXT"));
+}
+
+}  // namespace
+
+namespace {
+
+// The text lines of an earlier run are repaired at start-up, before the
+// program reads them: a count beyond 4000 becomes the lines the file holds,
+// a NaN position 0; the journal says how many values were replaced.
+TEST_F(ProgramRun, StartUpRepairsTheTextLines) {
+  std::string lines = ReadFile((fs::path(HOLVANE_TEST_FIXTURES) / "textlines/VS01.TMP").string());
+  ASSERT_EQ(lines.size(), 379u + 4 * 219u);
+  const int16_t count = 5000;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), zero = 0.0f;
+  std::string repaired = lines;
+  std::memcpy(lines.data() + 35, &count, 2);
+  std::memcpy(lines.data() + 379 + 219, &nan, 4);
+  std::memcpy(repaired.data() + 379 + 219, &zero, 4);
+  std::ofstream(program_ / "VS01.TMP", std::ios::binary) << lines;
+  const RunResult r = Run("wait 2500\nclose\nanswer yes\n");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(ReadFile((program_ / "VS01.TMP").string()), repaired);
+  const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
+  EXPECT_EQ(Count(journal, "VS01.TMP: 2 Werte ersetzt"), 1) << journal;
 }
 
 }  // namespace

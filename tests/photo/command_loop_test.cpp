@@ -363,7 +363,7 @@ TEST_F(CommandTable, TextLineRecordIsMadeWhenTheFileIsMissing) {
   Write("VS01.TMP", changed);
   drawing::LoadTextLinesHeader();
   photo::LoadTextLineRecord(1);
-  EXPECT_EQ(core::TextParams[58], 'H');
+  EXPECT_EQ(core::TextParams.text.text[0], 'H');
   EXPECT_EQ(Read("VS01.TMP"), changed);
 }
 
