@@ -294,7 +294,13 @@ bool DrawScanLineFill(std::span<const TPathRecord> records, int16_t colour, floa
   core::SetDrawColor(colour);
   const float nudge = spacing / 20.0f;
   std::vector<float> xs;
-  for (float y = high - nudge; y > low;) {
+  float y = high - nudge;
+  // Lines above the view draw nothing: skipped in whole spacings, so that
+  // the lines in view keep their heights. A deep zoom would otherwise scan
+  // billions of lines off the screen.
+  if (y > ui::ViewEndY) y -= std::floor((y - ui::ViewEndY) / spacing) * spacing;
+  low = std::max(low, ui::ViewOriginY - spacing);
+  for (; y > low;) {
     DrawScanLine(records, y, nudge, xs);
     if (ui::CheckEscCancel()) return false;
     const float next = y - spacing;

@@ -9,11 +9,18 @@
 #include <cmath>
 #include <vector>
 
+#include "core/param_store.hpp"
+#include "core/param_records.hpp"
 #include "core/tool_record.hpp"
+#include "core/work_area.hpp"
+#include "drawing/contour_fill.hpp"
+#include "drawing/hooks.hpp"
 #include "drawing/fill_view_fixture.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/plane_geometry.hpp"
 #include "drawing/tool_table.hpp"
+#include "drawing/work_view.hpp"
+#include "ui/display_mode_hooks.hpp"
 
 namespace {
 
@@ -155,3 +162,57 @@ TEST_F(ToolTracks, PathsFarOutsideOrWithoutPlaceDrawOnlyWhatIsInView) {
 }
 
 }  // namespace
+
+// The work view through the slots drawing/hooks.cpp fills: mode 2 shows the
+// closed contours of the active layer filled (the open one only drawn), mode
+// 4 a tool-path layer as its tool's track under the path itself. The picture is kept
+// in test_output/ to look at.
+class FillAndTracksInTheWorkView : public drawing_test::FillViewFixture {
+ protected:
+  void TearDown() override {
+    ui::DisplayModeHooks = ui::TDisplayModeHooks{};
+    FillViewFixture::TearDown();
+  }
+};
+
+TEST_F(FillAndTracksInTheWorkView, ModesTwoAndFourShowFillAndTrack) {
+  drawing::InstallHooks();
+  ASSERT_EQ(ui::DisplayModeHooks.FillActiveLayerContours, &drawing::FillActiveLayerContours);
+  ASSERT_EQ(ui::DisplayModeHooks.DrawVectorFileWithTool, &drawing::DrawVectorFileWithTool);
+  Records layer = drawing_test::Square(10, 10, 45, 45);
+  for (const TPathRecord& r : drawing_test::Square(20, 20, 35, 35)) layer.push_back(r);
+  for (const TPathRecord& r : drawing_test::Square(55, 60, 90, 90)) layer.push_back(r);
+  layer.pop_back();  // the last square left open
+  drawing_test::WritePath(drawing::LayerFileName(0), layer);
+  drawing::CountLayerRecords();
+  uint8_t block[152] = {};
+  core::ReadParamBlock(0, block, sizeof block);
+  block[100] |= 0x10;
+  core::WriteParamBlock(0, block, sizeof block);
+  const uint32_t fill = Rgb(drawing::CurrentLayerColor());
+
+  drawing::RedrawView("", core::WorkAreaBox, 2);
+  EXPECT_EQ(PxAt(15, 30), fill);
+  EXPECT_NE(PxAt(27, 27), fill) << "the hole";
+  EXPECT_NE(PxAt(70, 75), fill) << "the open contour";
+  platform::SaveSurfacePng(platform::Host().Screen(), "test_output/fill_mode_2.png");
+
+  // Mode 4: tool-path layer 1 as the track of the active layer's V-cutter,
+  // deeper to the right.
+  auto table = drawing::ReadToolTable();
+  core::TToolRecord& vee = (*table)[0];
+  vee.TipWidth = 0.1f, vee.ConeAngle = 30, vee.CornerRadius = 0, vee.CuttingRadius = 5;
+  drawing::WriteToolTable(*table);
+  core::TCorrectionParams c{};
+  core::ReadParamBlock(7, &c, int(sizeof c));
+  c.PathDrawMode = drawing::kTrackActiveLayerTool;
+  c.LayerShown[1] = 1;
+  core::WriteParamBlock(7, &c, int(sizeof c));
+  drawing_test::WritePath(drawing::ToolPathLayerFileName(1),
+                          {{11, 55, 20, 0}, {12, 60, 20, 0.2f}, {12, 85, 35, 2.0f}, {12, 90, 10, 0.5f}});
+  drawing::RedrawView("", core::WorkAreaBox, 4);
+  int16_t sx = 0, sy = 0;
+  ui::WorldToScreen(85, 35, sx, sy);
+  EXPECT_EQ(Px(sx + 3, sy), Rgb(ui::LayerColor(1))) << "a track wider than the path";
+  platform::SaveSurfacePng(platform::Host().Screen(), "test_output/track_mode_4.png");
+}
