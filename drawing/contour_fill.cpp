@@ -99,11 +99,12 @@ class TContourCollector {
       if (closed && (start_.x != last_.x || start_.y != last_.y)) Emit(TPathRecord{10, start_.x, start_.y, start_.z}, true);
     }
     buffer_.clear();
-    count_ = staged_ = 0;
-    if (stage_ != 0) {
+    count_ = 0;
+    if (staged_ > 0) {
       core::SeekChannel(stage_, 0);
       core::FileTruncate(core::ChannelFiles[stage_]);
     }
+    staged_ = 0;
   }
 
  private:
