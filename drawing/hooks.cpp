@@ -8,6 +8,7 @@
 #include "core/program_hooks.hpp"
 #include "core/work_backup.hpp"
 #include "drawing/aux_lines.hpp"
+#include "drawing/contour_fill.hpp"
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layer_count.hpp"
 #include "drawing/layers.hpp"
@@ -16,9 +17,11 @@
 #include "drawing/selection.hpp"
 #include "drawing/text_head_file.hpp"
 #include "drawing/text_layout.hpp"
+#include "drawing/tool_tracks.hpp"
 #include "drawing/view_zoom.hpp"
 #include "drawing/work_files.hpp"
 #include "drawing/work_view.hpp"
+#include "ui/display_mode_hooks.hpp"
 #include "ui/drawing_previews.hpp"
 #include "ui/input_forms.hpp"
 #include "ui/options_dialog.hpp"
@@ -102,6 +105,13 @@ void WireScreen() {
   ui::OptionsHooks.CorrectionParamsDialog = CorrectionParamsDialog;
 }
 
+// The work view's display modes that show the active layer filled and the
+// tool paths as the tracks of their tools.
+void WireDisplayModes() {
+  ui::DisplayModeHooks.FillActiveLayerContours = FillActiveLayerContours;
+  ui::DisplayModeHooks.DrawVectorFileWithTool = DrawVectorFileWithTool;
+}
+
 }  // namespace
 
 void InstallHooks() {
@@ -109,6 +119,7 @@ void InstallHooks() {
   WireUndoStore();
   WireLayers();
   WireScreen();
+  WireDisplayModes();
 }
 
 }  // namespace drawing

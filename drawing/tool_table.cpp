@@ -4,6 +4,7 @@
 
 #include "core/language_texts.hpp"
 #include "core/param_store.hpp"
+#include "drawing/layers.hpp"
 
 namespace drawing {
 namespace {
@@ -31,6 +32,8 @@ void CopyToolFromTable(core::TToolRecord& tool, int16_t index) {
   }
   tool = (*ReadToolTable())[size_t(index)];
 }
+
+void ActiveLayerTool(core::TToolRecord& tool) { CopyToolFromTable(tool, ActiveLayer); }
 
 bool IsBlankTool(const core::TToolRecord& tool) {
   // Fields copied out of the packed record before they are compared.

@@ -28,6 +28,8 @@ void WriteToolTable(const core::TToolTable& table);
 // Entry index of the table; an index outside 0..199 gives the factory tool
 // of that layer's colour.
 void CopyToolFromTable(core::TToolRecord& tool, int16_t index);
+// The tool of the active layer.
+void ActiveLayerTool(core::TToolRecord& tool);
 
 // A tool as InitToolRecord leaves it, whatever its colour, version and the
 // fields no check reads.
