@@ -16,6 +16,8 @@
 #include "ui/info_lines.hpp"
 #include "ui/line_edit.hpp"
 #include "ui/progress_bar.hpp"
+#include "ui/projection_pad.hpp"
+#include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
 
 namespace relief {
@@ -25,7 +27,9 @@ namespace {
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr double kRowStepPixels = 6.0;  // drawn rows and columns lie about this far apart
 constexpr int kSettingsBlock = 5;
-constexpr size_t kTiltByte = 87, kRotationByte = 91;
+constexpr size_t kTiltByte = 87, kRotationByte = 91, kLayoutByte = 115, kDisplayModeByte = 120, kKindByte = 125;
+constexpr int16_t kCompactLayout = 1;
+constexpr uint8_t kPadOk = 2, kPadCancel = 3, kPadOkWide = 92, kPadZoom = 99;
 
 // A cell's place in the image: the relief turned about its centre by the
 // rotation, then tilted (Y = y' cos tilt + h sin tilt), in view pixels.
@@ -404,6 +408,46 @@ bool DrawReliefProjection(bool fit, int16_t mode) {
   RenderReliefProjection(name, mode, angles, first, last, image);
   ShowProjectionImage(image);
   return true;
+}
+
+namespace {
+
+using TBlock5 = std::array<uint8_t, core::kParamBlockSizes[kSettingsBlock]>;
+
+TBlock5 ReadBlock5() {
+  TBlock5 b{};
+  core::ReadParamBlock(kSettingsBlock, b.data(), int(b.size()));
+  return b;
+}
+
+}  // namespace
+
+void RunReliefProjectionView() {
+  if (!RequireReliefData()) return;
+  TBlock5 b = ReadBlock5();
+  const int16_t compact = kCompactLayout;
+  std::memcpy(b.data() + kLayoutByte, &compact, sizeof compact);
+  int16_t kind = BlockValue<int16_t>(b.data(), kKindByte);
+  if (kind < kProjectionHiddenLines || kind > kProjectionSurface) kind = kProjectionHiddenLines;
+  core::WriteParamBlock(kSettingsBlock, b.data(), int(b.size()));
+  ui::WaitMouseRelease();
+  bool drawn = false;
+  for (uint8_t result = 0; result != kPadOk && result != kPadCancel && result != kPadOkWide && result != kPadZoom;) {
+    TProjectionAngles a = StoredAngles();
+    uint8_t displayMode = b[kDisplayModeByte];
+    ui::RunProjectionViewPad(a.rotation, a.tilt, kind, displayMode, result);
+    if (result == kPadCancel) break;
+    b = ReadBlock5();
+    std::memcpy(b.data() + kKindByte, &kind, sizeof kind);  // the kind chosen is the next view's kind
+    core::WriteParamBlock(kSettingsBlock, b.data(), int(b.size()));
+    if (result == kPadZoom) {
+      if (BlockValue<int16_t>(b.data(), kLayoutByte) == kCompactLayout || !drawn) DrawReliefProjection(true, kind);
+      DrawReliefProjection(false, kind);
+    } else {
+      DrawReliefProjection(true, kind);
+    }
+    drawn = true;
+  }
 }
 
 }  // namespace relief

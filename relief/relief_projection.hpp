@@ -57,4 +57,10 @@ void ShowProjectionImage(const TProjectionImage& image);
 // than 1..4 draw nothing. False when nothing was drawn.
 bool DrawReliefProjection(bool fit, int16_t mode);
 
+// The interactive view: the projection control pad turns and tilts the
+// work relief (angles, layout and kind in settings block 5) and the picture
+// is drawn again after every change; the zoom result lets the user drag a
+// rectangle. Without a relief the warning of RequireReliefData.
+void RunReliefProjectionView();
+
 }  // namespace relief
