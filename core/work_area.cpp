@@ -122,6 +122,14 @@ void StoreWorkAreaInSettings() {
   WriteParamBlock(kWorkAreaBlock, &w, int(sizeof w));
 }
 
+void SetReliefZOriginMode(uint8_t mode) {
+  ReliefZOffsetMode = mode;
+  TWorkAreaParams w;
+  ReadParamBlock(kWorkAreaBlock, &w, int(sizeof w));
+  w.ReliefZOriginMode = mode;
+  WriteParamBlock(kWorkAreaBlock, &w, int(sizeof w));
+}
+
 void ResetWorkAreaState() {
   WorkAreaBox = {{1, 0.0f, 0.0f}, {5, 100.0f, 100.0f}};
   LayoutMargins = {};

@@ -28,6 +28,9 @@ extern int16_t ReliefContrast;      // tenths; negative: inverted ramp
 extern uint8_t SoundSetting;        // 1 beep, 2 warning beep, 3 silent
 extern int16_t MarkedLayer;         // journal "KT="; -1 none
 extern uint8_t ReliefZOffsetMode;   // 1: relief heights shown and entered with the z offset
+// Sets ReliefZOffsetMode and keeps it in the work-area settings (block 3), so
+// the next start and every reader of the block agree with the running program.
+void SetReliefZOriginMode(uint8_t mode);
 extern uint8_t PointDisplayOption;  // single path points reported and shown
 extern uint8_t ScreenOption;        // yes/no of the screen settings
 extern uint8_t HandleDragOption;    // yes/no of the dragging of selection handles

@@ -359,7 +359,7 @@ void MainLoop() {
 void CommandLoop(bool openWizard) {
   TCommandLoopState& st = CommandLoopState;
   st.PreviewDepth = 20.0f;
-  core::ReliefZOffsetMode = 0;
+  core::SetReliefZOriginMode(0);
   SaveReliefDisplayMode(st.savedReliefDisplayMode);
   if (gFirstEntry) {
     // Only the program's start clears the tool paths: a no to the exit

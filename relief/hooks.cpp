@@ -14,7 +14,9 @@
 #include "relief/relief_files.hpp"
 #include "relief/relief_filters.hpp"
 #include "relief/relief_measure.hpp"
+#include "relief/relief_projection.hpp"
 #include "relief/relief_scale_menu.hpp"
+#include "relief/render_view.hpp"
 #include "relief/scan_bitmap.hpp"
 #include "relief/tiff_relief.hpp"
 #include "ui/display_mode_hooks.hpp"
@@ -54,6 +56,8 @@ void InstallHooks() {
     RunReliefPointMeasure(raw, paletteIndex, 0);
   };
   ReliefOperations.RunReliefHeightLine = RunReliefHeightLine;
+  // The viewers' entry for the 3D line projection.
+  ReliefLineProjectionHook = RunReliefProjectionView;
 }
 
 }  // namespace relief

@@ -12,6 +12,7 @@
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
 #include "core/path_files.hpp"
+#include "core/stl_mesh.hpp"
 #include "core/text_lines_head.hpp"
 #include "core/work_area.hpp"
 #include "platform/canvas.hpp"
@@ -453,92 +454,7 @@ void PreviewLg1File(platform::Canvas& dc, int32_t right, int32_t bottom, const s
 
 namespace {
 
-struct Triangle {
-  float v[3][3];
-};
-
-bool FiniteTriangle(const Triangle& t) {
-  for (const auto& p : t.v)
-    for (float c : p)
-      if (!std::isfinite(c) || std::fabs(c) > 1e30f) return false;
-  return true;
-}
-
-// Binary STL: 80 bytes, a 32-bit triangle count, 50 bytes a triangle. The
-// count is not trusted: only the triangles the file holds are read. Each
-// finite triangle is handed to visit as it is read, so a big mesh is never
-// held in memory as a whole.
-template <typename Visit>
-bool VisitBinaryStl(platform::FileStream& file, int64_t size, Visit visit) {
-  if (size < 84 || file.Seek(84) != 0) return false;
-  const int64_t count = (size - 84) / 50;
-  std::vector<uint8_t> chunk(50 * 4096);
-  for (int64_t left = count; left > 0;) {
-    const size_t n = size_t(std::min<int64_t>(4096, left));
-    int err = 0;
-    if (file.Read(chunk.data(), n * 50, err) != n * 50) return false;
-    for (size_t i = 0; i < n; ++i) {
-      Triangle t;
-      std::memcpy(t.v, chunk.data() + i * 50 + 12, sizeof t.v);
-      if (FiniteTriangle(t)) visit(t);
-    }
-    left -= int64_t(n);
-  }
-  return true;
-}
-
-// ASCII STL: every "vertex x y z" line; three of them make a triangle.
-bool ReadAsciiStl(platform::FileStream& file, int64_t size, std::vector<Triangle>& out) {
-  std::string text(size_t(size), '\0');
-  int err = 0;
-  if (file.Seek(0) != 0 || file.Read(text.data(), text.size(), err) != text.size()) return false;
-  Triangle t{};
-  int corner = 0;
-  for (size_t at = text.find("vertex"); at != std::string::npos; at = text.find("vertex", at)) {
-    at += 6;
-    char* end = nullptr;
-    const char* p = text.c_str() + at;
-    for (int k = 0; k < 3; ++k) {
-      t.v[corner][k] = std::strtof(p, &end);
-      if (end == p) return false;
-      p = end;
-    }
-    if (++corner == 3) {
-      if (FiniteTriangle(t)) out.push_back(t);
-      corner = 0;
-    }
-  }
-  return true;
-}
-
-// An STL file opened for reading: binary files are read straight from the
-// file, once per pass; ASCII ones are parsed once into `ascii`.
-struct TStlSource {
-  platform::FileStream file;
-  int64_t size = 0;
-  bool binary = false;
-  std::vector<Triangle> ascii;
-
-  bool Open(const std::string& name) {
-    if (file.Open(name, platform::OpenMode::Read) != 0) return false;
-    int err = 0;
-    size = file.Size(err);
-    if (size <= 0 || size >= kStlTooBigBytes) return false;
-    char start[84] = {};
-    file.Read(start, sizeof start, err);
-    uint32_t count;
-    std::memcpy(&count, start + 80, 4);
-    const bool counted = size >= 84 && int64_t(count) * 50 + 84 == size;
-    binary = counted || std::strncmp(start, "solid", 5) != 0;
-    return binary || ReadAsciiStl(file, size, ascii);
-  }
-  template <typename Visit>
-  bool ForEach(Visit visit) {
-    if (binary) return VisitBinaryStl(file, size, visit);
-    for (const Triangle& t : ascii) visit(t);
-    return true;
-  }
-};
+using core::TStlTriangle;
 
 // The box records are packed: their fields are read and written by value.
 void Extend(core::TBox3D& b, const float* p) {
@@ -549,16 +465,16 @@ void Extend(core::TBox3D& b, const float* p) {
 
 // Keeps the highest z of the triangle over each cell centre it covers, and
 // over the cells of its corners, so thin walls do not vanish.
-void RasteriseTriangle(const Triangle& t, TStlGrid& g, double cell) {
+void RasteriseTriangle(const TStlTriangle& t, TStlGrid& g, double cell) {
   const double ox = g.extents.min.x, top = g.extents.max.y;
   double px[3], py[3];
-  for (int i = 0; i < 3; ++i) px[i] = (t.v[i][0] - ox) / cell, py[i] = (top - t.v[i][1]) / cell;
+  for (int i = 0; i < 3; ++i) px[i] = (t.corner[i][0] - ox) / cell, py[i] = (top - t.corner[i][1]) / cell;
   const auto put = [&](int32_t c, int32_t r, float z) {
     if (c < 0 || r < 0 || c >= g.columns || r >= g.rows) return;
     float& h = g.heights[size_t(r) * size_t(g.columns) + size_t(c)];
     h = std::max(h, z);
   };
-  for (int i = 0; i < 3; ++i) put(int32_t(px[i]), int32_t(py[i]), t.v[i][2]);
+  for (int i = 0; i < 3; ++i) put(int32_t(px[i]), int32_t(py[i]), t.corner[i][2]);
   const double area = (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]);
   if (std::fabs(area) < 1e-12) return;
   const int32_t c0 = std::max(0, int32_t(std::floor(std::min({px[0], px[1], px[2]}))));
@@ -573,7 +489,7 @@ void RasteriseTriangle(const Triangle& t, TStlGrid& g, double cell) {
       const double l2 = ((px[2] - x) * (py[0] - y) - (px[0] - x) * (py[2] - y)) / area;
       const double l3 = 1.0 - l1 - l2;
       if (l1 < 0 || l2 < 0 || l3 < 0) continue;
-      put(c, r, float(l1 * t.v[0][2] + l2 * t.v[1][2] + l3 * t.v[2][2]));
+      put(c, r, float(l1 * t.corner[0][2] + l2 * t.corner[1][2] + l3 * t.corner[2][2]));
     }
   }
 }
@@ -582,28 +498,44 @@ void RasteriseTriangle(const Triangle& t, TStlGrid& g, double cell) {
 
 bool RasteriseStlFile(const std::string& name, int32_t columns, int32_t rows, TStlGrid& grid) {
   if (columns < 1 || rows < 1 || columns > 4096 || rows > 4096) return false;
-  TStlSource source;
-  if (!source.Open(name)) return false;
-  // First pass: the extents of the finite triangles.
+  const int64_t size = platform::FileSize(name);
+  if (size <= 0 || size >= kStlTooBigBytes) return false;
+  // A preview reports nothing: the reader's file state is put back.
+  const int16_t keptState = core::FileErrorState;
+  const bool ascii = core::IsAsciiStlFile(name);
+  std::string description;
+  // First pass: the extents of the finite triangles; the mesh is streamed
+  // twice rather than held, so a big mesh never sits in memory.
   TStlGrid g;
   core::InitBoundingBox(g.extents);
   int64_t count = 0;
-  const bool read = source.ForEach([&](const Triangle& t) {
-    for (const auto& p : t.v) Extend(g.extents, p);
-    ++count;
-  });
-  if (!read || count == 0) return false;
-  const double dx = double(g.extents.max.x) - g.extents.min.x;
-  const double dy = double(g.extents.max.y) - g.extents.min.y;
-  // One cell size for both directions, so the picture keeps its proportions.
-  const double cell = std::max({dx / columns, dy / rows, 1e-9});
-  g.columns = std::clamp(int32_t(std::ceil(dx / cell)), 1, columns);
-  g.rows = std::clamp(int32_t(std::ceil(dy / cell)), 1, rows);
-  g.heights.assign(size_t(g.columns) * size_t(g.rows), -FLT_MAX);
-  // Second pass: the heights.
-  if (!source.ForEach([&](const Triangle& t) { RasteriseTriangle(t, g, cell); })) return false;
-  grid = std::move(g);
-  return true;
+  core::ReadStlMesh(
+      name, ascii,
+      [&](const TStlTriangle* t, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+          for (const auto& p : t[i].corner) Extend(g.extents, p);
+        count += int64_t(n);
+      },
+      description);
+  if (count > 0) {
+    const double dx = double(g.extents.max.x) - g.extents.min.x;
+    const double dy = double(g.extents.max.y) - g.extents.min.y;
+    // One cell size for both directions, so the picture keeps its proportions.
+    const double cell = std::max({dx / columns, dy / rows, 1e-9});
+    g.columns = std::clamp(int32_t(std::ceil(dx / cell)), 1, columns);
+    g.rows = std::clamp(int32_t(std::ceil(dy / cell)), 1, rows);
+    g.heights.assign(size_t(g.columns) * size_t(g.rows), -FLT_MAX);
+    // Second pass: the heights.
+    core::ReadStlMesh(
+        name, ascii,
+        [&](const TStlTriangle* t, size_t n) {
+          for (size_t i = 0; i < n; ++i) RasteriseTriangle(t[i], g, cell);
+        },
+        description);
+    grid = std::move(g);
+  }
+  core::FileErrorState = keptState;
+  return count > 0;
 }
 
 namespace {

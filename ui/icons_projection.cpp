@@ -1,4 +1,5 @@
 // The pictures of the commands for relief shapes, 3D projections, positions in space.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <numbers>
@@ -449,6 +450,69 @@ void DrawUnrollRing(TSketch& k) {
   }
 }
 
+
+// ---- The projection kinds of the relief's line projection (72 x 48) ----------------------
+// A hill on a 9 x 7 grid, seen from the front and above: column i, row j at
+// the height of a bump, each row shifted up and right as it lies further back.
+TDot HillPoint(int i, int j) {
+  const double u = (i - 4) / 4.0, v = (j - 3) / 3.0;
+  const double h = 14 * std::exp(-1.6 * (u * u + v * v));
+  return {8 + 6.0 * i + 2.0 * j, 42 - 3.5 * j - h};
+}
+
+void DrawKindGrid(TSketch& k) {
+  for (int j = 0; j < 7; ++j)
+    for (int i = 0; i < 8; ++i) {
+      const TDot a = HillPoint(i, j), b = HillPoint(i + 1, j);
+      k.Line(int(a.x), int(a.y), int(b.x), int(b.y), kNavy);
+    }
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 6; ++j) {
+      const TDot a = HillPoint(i, j), b = HillPoint(i, j + 1);
+      k.Line(int(a.x), int(a.y), int(b.x), int(b.y), kBlue);
+    }
+}
+
+void DrawKindVector(TSketch& k) {
+  for (int j = 6; j >= 0; --j)
+    for (int i = 0; i < 8; ++i) {
+      const TDot a = HillPoint(i, j), b = HillPoint(i + 1, j);
+      Stroke(k, a.x, a.y, b.x, b.y, 1.6, j % 2 == 0 ? kNavy : kRed);
+    }
+}
+
+void DrawKindPoint(TSketch& k) {
+  for (int j = 0; j < 7; ++j)
+    for (int i = 0; i < 9; ++i) {
+      const TDot a = HillPoint(i, j);
+      k.Box(int(a.x), int(a.y), int(a.x) + 1, int(a.y) + 1, kNavy);
+    }
+}
+
+void DrawKindSurface(TSketch& k) {
+  constexpr uint32_t kShades[4] = {kGreen, kLime, kYellow, kOrange};
+  for (int j = 5; j >= 0; --j)
+    for (int i = 0; i < 8; ++i) {
+      const TDot a = HillPoint(i, j), b = HillPoint(i + 1, j), c = HillPoint(i + 1, j + 1), d = HillPoint(i, j + 1);
+      const double top = std::min(std::min(a.y, b.y), std::min(c.y, d.y));
+      const int shade = std::clamp(int((40 - top) / 6), 0, 3);
+      k.Shape({a, b, c, d}, kShades[shade]);
+    }
+  for (int i = 0; i < 8; ++i) {
+    const TDot a = HillPoint(i, 0), b = HillPoint(i + 1, 0);
+    k.Line(int(a.x), int(a.y), int(b.x), int(b.y), kDark);
+  }
+}
+
+// The wide pad's button back to the compact pad: a pad window with its 3 x 3 buttons.
+void DrawCompactPad(TSketch& k) {
+  k.Box(1, 2, 14, 13, kFace);
+  k.Frame(1, 2, 14, 13, kNavy);
+  k.Box(2, 3, 13, 4, kBlue);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) k.Box(4 + 3 * c, 6 + 2 * r, 5 + 3 * c, 6 + 2 * r, r == 1 && c == 1 ? kRed : kDark);
+}
+
 }  // namespace
 
 void AddProjectionIcons(TRecipeList& out) {
@@ -495,6 +559,11 @@ void AddProjectionIcons(TRecipeList& out) {
       {"ProjER2", 16, 16, [](TSketch& k) { DrawTurnAbout(k, Axis::Z), Step(k, 2); }, proj},
       {"Abrollen", 16, 16, DrawUnroll, &kUnrollFamily},
       {"AbrollPolyRing", 16, 16, DrawUnrollRing, &kUnrollFamily},
+      {"ProjGitter", 72, 48, DrawKindGrid, nullptr},
+      {"ProjVektor", 72, 48, DrawKindVector, nullptr},
+      {"ProjPunkt", 72, 48, DrawKindPoint, nullptr},
+      {"ProjFlaech", 72, 48, DrawKindSurface, nullptr},
+      {"_ProjNorm1", 16, 16, DrawCompactPad, nullptr},
   };
   out.insert(out.end(), std::begin(recipes), std::end(recipes));
 }

@@ -52,23 +52,11 @@ struct TPanel {
 float RoundHalfEven(float v) { return std::nearbyint(v); }
 int32_t N(double v) { return int32_t(std::nearbyint(v)); }
 
-void DrawPositionButton(const TPanel& p, uint8_t position) {
-  static constexpr int16_t kColors[4] = {260, 274, 3, 12};
-  DrawTextButton("PosA", p.buttons[4], kButtonFace, kColors[position & 3], false);
-}
-
 void DrawPadButton(const TPanel& p, int index, bool pressed, uint8_t position) {
   const TButtonRect& b = p.buttons[size_t(index)];
-  if (index == 4) {
-    if (pressed) DrawTextButton("PosA", b, kButtonFace, kBlack, true);
-    else DrawPositionButton(p, position);
-  } else if (index < 9) {
-    DrawButton(" ", kPadPictures[size_t(index)], b, kButtonFace, kBlack, pressed);
-  } else if (index == 9) {
-    DrawButton("OK", "OK", b, kButtonFace, kBlack, pressed);
-  } else {
-    DrawButton("Esc", "Abbruch", b, kButtonFace, kBlack, pressed);
-  }
+  if (index < 9) DrawTurnPadButton(index, b, pressed, position);
+  else if (index == 9) DrawButton("OK", "OK", b, kButtonFace, kBlack, pressed);
+  else DrawButton("Esc", "Abbruch", b, kButtonFace, kBlack, pressed);
 }
 
 void DrawRotationReadouts(const TPanel& p, float rotation, float tilt) {
@@ -84,38 +72,37 @@ void DrawRotationReadouts(const TPanel& p, float rotation, float tilt) {
   core::DrawLabelText(int16_t(v + 40), int16_t(y + 20), AngleReadoutText(tilt));
 }
 
-platform::Point RotatePreviewPoint(const std::array<int16_t, 3>& c, double rho, double ct, double st) {
+// The panel rounds the turned point before tilting it (halves to even), the
+// projection pad only the final pixel (halves away from zero).
+platform::Point RotatePreviewPoint(const std::array<int16_t, 3>& c, double rho, double ct, double st,
+                                   TBlockRounding rounding) {
   const double dx = c[0] - 50.0, dy = c[1] - 40.0;
   const double r = std::sqrt(dx * dx + dy * dy);
   double phi;
   if (dx == 0) phi = dy <= 0 ? -std::numbers::pi / 2 : std::numbers::pi / 2;
   else phi = std::atan(dy / dx) + (dx < 0 ? std::numbers::pi : 0.0);
-  const int32_t x = N(r * std::cos(phi + rho)) + 50 + 52;
-  const int32_t yr = N(r * std::sin(phi + rho)) + 40;
-  const int32_t y = N((yr - 28) * ct - c[2] * st) + 100;
-  return {x, y};
+  if (rounding == TBlockRounding::PanelHalfEven) {
+    const int32_t x = N(r * std::cos(phi + rho)) + 50 + 52;
+    const int32_t yr = N(r * std::sin(phi + rho)) + 40;
+    return {x, N((yr - 28) * ct - c[2] * st) + 100};
+  }
+  const double x = r * std::cos(phi + rho) + 50, y = r * std::sin(phi + rho) + 40;
+  return {int32_t(std::lround(x)) + 52, int32_t(std::lround((y - 28) * ct - c[2] * st)) + 100};
 }
 
-void DrawFace(const TFace& f, double rho, double ct, double st) {
+void DrawFace(const TFace& f, double rho, double ct, double st, int16_t edgeColor, TBlockRounding rounding) {
   platform::Point pts[5];
-  for (size_t i = 0; i < 4; ++i) pts[i] = RotatePreviewPoint(f.corners[i], rho, ct, st);
+  for (size_t i = 0; i < 4; ++i) pts[i] = RotatePreviewPoint(f.corners[i], rho, ct, st, rounding);
   pts[4] = pts[0];
-  core::SetDrawColor(f.color);
+  core::SetDrawColor(edgeColor < 0 ? f.color : edgeColor);
   core::SetFillStyle(1, f.color);
   core::DrawPolygon(5, pts);
 }
 
 void DrawRotationPreview(const TPanel& p, float rotation, float tilt) {
-  constexpr double kRad = std::numbers::pi / 180.0;
-  const double ct = std::cos(tilt * kRad), st = std::sin(tilt * kRad), rho = -rotation * kRad;
   const TScreenWindow& w = p.window;
-  core::SetViewport(int16_t(w.left + 4), int16_t(w.top + 4), int16_t(p.padX - 3), int16_t(w.bottom - 4));
-  core::FillBar(0, 0, int16_t(p.padX - 7 - w.left), int16_t(w.bottom - 8 - w.top), core::ColorOfNumber(kWhite));
-  DrawFace(tilt >= 90 ? kBottom : kTop, rho, ct, st);
-  DrawFace(kBack, rho, ct, st);
-  DrawFace(rotation >= 0 ? kLeft : kRight, rho, ct, st);
-  core::SetViewportToScreen();
-  core::SetCopyMode();
+  DrawOrientationBlock(int16_t(w.left + 4), int16_t(w.top + 4), int16_t(p.padX - 3), int16_t(w.bottom - 4), rotation,
+                       tilt, -1, TBlockRounding::PanelHalfEven);
 }
 
 void LayOutPanel(TPanel& p) {
@@ -144,8 +131,8 @@ uint8_t ActOnButton(int index, float& rotation, float& tilt, uint8_t& position) 
     position = uint8_t(position >= 3 ? 0 : position + 1);
     return 0;
   }
-  rotation += kStepDegrees * float(kPadSteps[size_t(index)][0]);
-  tilt += kStepDegrees * float(kPadSteps[size_t(index)][1]);
+  rotation += TurnPadRotationStep(index);
+  tilt += TurnPadTiltStep(index);
   return 0;
 }
 
@@ -182,6 +169,28 @@ void DrawPanelContent(TPanel& p, float rotation, float tilt, uint8_t position) {
 }
 
 }  // namespace
+
+void DrawTurnPadButton(int index, const TButtonRect& b, bool pressed, uint8_t position) {
+  static constexpr int16_t kColors[4] = {260, 274, 3, 12};
+  if (index == 4) DrawTextButton("PosA", b, kButtonFace, pressed ? kBlack : kColors[position & 3], pressed);
+  else DrawButton(" ", kPadPictures[size_t(index)], b, kButtonFace, kBlack, pressed);
+}
+
+float TurnPadRotationStep(int index) { return kStepDegrees * float(kPadSteps[size_t(index)][0]); }
+float TurnPadTiltStep(int index) { return kStepDegrees * float(kPadSteps[size_t(index)][1]); }
+
+void DrawOrientationBlock(int16_t left, int16_t top, int16_t right, int16_t bottom, float rotation, float tilt,
+                          int16_t edgeColor, TBlockRounding rounding) {
+  constexpr double kRad = std::numbers::pi / 180.0;
+  const double ct = std::cos(tilt * kRad), st = std::sin(tilt * kRad), rho = -rotation * kRad;
+  core::SetViewport(left, top, right, bottom);
+  core::FillBar(0, 0, int16_t(right - left), int16_t(bottom - top), core::ColorOfNumber(kWhite));
+  DrawFace(tilt >= 90 ? kBottom : kTop, rho, ct, st, edgeColor, rounding);
+  DrawFace(kBack, rho, ct, st, edgeColor, rounding);
+  DrawFace(rotation >= 0 ? kLeft : kRight, rho, ct, st, edgeColor, rounding);
+  core::SetViewportToScreen();
+  core::SetCopyMode();
+}
 
 std::string AngleReadoutText(float angle) { return FloatText(6, 1, angle) + char(kDegreeSign); }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/buttons.hpp"
+
 namespace ui {
 
 // Result 2 confirmed ("OK"), 3 cancelled ("Esc" or the right button).
@@ -26,5 +28,19 @@ float ClampTilt(float tilt);
 std::string AngleReadoutText(float angle);
 // How often the read-outs were drawn so far (they are drawn only on a change).
 uint32_t RotationReadoutDraws();
+
+// ---- Shared with the projection view pad ---------------------------------------
+// One button of the 3 x 3 turning pad, index 0..8 in reading order; 4 is the
+// display-position button "PosA", its text in the position's colour.
+void DrawTurnPadButton(int index, const TButtonRect& button, bool pressed, uint8_t position);
+// The degrees a pad button adds to the rotation and to the tilt (0 for index 4).
+float TurnPadRotationStep(int index);
+float TurnPadTiltStep(int index);
+// The shaded 100 x 80 x 28 block showing the orientation, on white, inside
+// the screen rectangle (its corner at the block's origin). edgeColor -1 draws
+// each face's outline in its own colour.
+enum class TBlockRounding : uint8_t { PanelHalfEven, PadNearest };
+void DrawOrientationBlock(int16_t left, int16_t top, int16_t right, int16_t bottom, float rotation, float tilt,
+                          int16_t edgeColor, TBlockRounding rounding);
 
 }  // namespace ui

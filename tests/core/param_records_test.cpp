@@ -251,4 +251,17 @@ TEST_F(ApplySettings, WorkAreaGoesBackIntoItsBlock) {
   EXPECT_EQ(+WorkAreaBox.min.y, -6.0f);
 }
 
+// The relief Z origin mode set while running is the one the next start reads.
+TEST_F(ApplySettings, ReliefZOriginModeGoesIntoItsBlock) {
+  for (const uint8_t mode : {uint8_t(1), uint8_t(0)}) {
+    SetReliefZOriginMode(mode);
+    EXPECT_EQ(ReliefZOffsetMode, mode);
+    EXPECT_EQ(+WorkArea().ReliefZOriginMode, mode);
+    EXPECT_EQ(+WorkArea().LayerCount, 32);  // the rest of the block as it was
+    ReliefZOffsetMode = 7;
+    ApplyLoadedSettings();
+    EXPECT_EQ(ReliefZOffsetMode, mode);
+  }
+}
+
 }  // namespace

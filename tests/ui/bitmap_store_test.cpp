@@ -60,6 +60,8 @@ const char* const kNamedKeywords[] = {
     "Zeichnung", "Kontrast", "RenderBild", "VOLUMENANSICHT",
     "ProjNormZoom", "RenderLicht", "RasterCut", "GrafikZoomP", "EXPGRAFI", "GRENZEN", "PaletteAusw", "CursPosZ",
     "RelHoehenLin", "SpeichUnter",
+    // The kinds of the projection view pad.
+    "ProjGitter", "ProjVektor", "ProjPunkt", "ProjFlaech",
 };
 
 // The arguments of the call whose "(" is at `open`, split at the commas of
