@@ -413,7 +413,7 @@ class TZeiWriter {
     }
     for (int s = kZeiExportSlot + 1; s <= kZeiSlots; ++s) CharacterImage->slots[s].start = uint16_t(data_);
     const std::string name = stem_ + (number_ < 10 ? "0" : "") + std::to_string(number_) + ".ZEI";
-    ui::WriteInfoLine(1, name, 7, 0);
+    ui::WriteInfoLine(1, name, 261, 274);
     const int32_t size = kZeiDataStart + 1 + data_;
     if (!RoomFor(name, size)) {
       error_ = true;
