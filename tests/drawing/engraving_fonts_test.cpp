@@ -120,5 +120,22 @@ TEST_F(FontCatalogue, ThePickerTakesTheSelectionOrNothing) {
   EXPECT_GT(fs::file_size(Path("VekAR2.TMP")), 13u * 20u);
 }
 
+TEST_F(FontCatalogue, ThePreviewLeavesAHeldPageBufferAsItWas) {
+  ShippedFonts();
+  drawing::BuildFontCatalogue(true);
+  core::RecordBuffers(core::kChannelPath, true);
+  for (int i = 0; i < core::kPageBufferRecords; ++i) core::PathPageBuffer[i] = TPathRecord{7, float(i), -1, 2};
+  Start("wait 200\nkey Down\nkey Enter\nwait 100000\n");
+  std::string name;
+  drawing::PickFont(name, "");
+  EXPECT_FALSE(name.empty());
+  ASSERT_NE(core::PathPageBuffer, nullptr);
+  int changed = 0;
+  for (int i = 0; i < core::kPageBufferRecords; ++i)
+    changed += !SameRecord(core::PathPageBuffer[i], TPathRecord{7, float(i), -1, 2});
+  EXPECT_EQ(changed, 0);
+  core::RecordBuffers(core::kChannelPath, false);
+}
+
 }  // namespace
 }  // namespace drawing_test
