@@ -113,7 +113,7 @@ bool ReadFontFile(core::TFile& f) {
   return true;
 }
 
-uint32_t LowBits(uint64_t v, int bits) { return uint32_t(v & ((uint64_t(1) << bits) - 1)); }
+uint64_t LowBits(uint64_t v, int bits) { return v & ((uint64_t(1) << bits) - 1); }
 
 }  // namespace
 

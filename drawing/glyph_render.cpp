@@ -196,19 +196,33 @@ class TGlyphDecoder {
     if (!inSpline_) {
       FlushMove();
       StartSplineWindow(window_, false, int16_t(core::CurveResolution), 0.0f);
-      const core::TPathRecord c{10, current_.x, current_.y, 0.0f};
-      AddSplinePoint(window_, core::TPathRecord{10, 2 * c.x - handle.x, 2 * c.y - handle.y, 0.0f}, w.spline);
-      AddSplinePoint(window_, c, w.spline);
       inSpline_ = true;
+      startPending_ = true;
+      // A handle on the start gives no direction: the first point that
+      // leaves the start gives it instead, or the start would only be a
+      // direction point itself and the curve would not begin there.
+      if (handle.x != current_.x || handle.y != current_.y) StartSpline(handle);
       return;
     }
+    if (startPending_) StartSpline(handle);
     CloseSplineWindow(window_, handle, w.spline);
     EmitSpline();
     inSpline_ = false;
   }
 
+  void StartSpline(const core::TPathRecord& toward) {
+    const core::TPathRecord c{10, current_.x, current_.y, 0.0f};
+    AddSplinePoint(window_, core::TPathRecord{10, 2 * c.x - toward.x, 2 * c.y - toward.y, 0.0f}, CurveWork().spline);
+    AddSplinePoint(window_, c, CurveWork().spline);
+    startPending_ = false;
+  }
+
   void SplinePoint(const core::TPathRecord& p) {
     if (!inSpline_) return;  // a through-point outside a spline has no curve to join
+    if (startPending_) {
+      if (p.x == current_.x && p.y == current_.y) return;
+      StartSpline(p);
+    }
     AddSplinePoint(window_, p, CurveWork().spline);
     EmitSpline();
   }
@@ -272,6 +286,7 @@ class TGlyphDecoder {
   core::TPathRecord bezier1_{}, bezier2_{};
   TSplineWindow window_;
   bool inSpline_ = false;
+  bool startPending_ = false;  // the window waits for a direction at the start
   core::TPathRecord lastMove_{};
   bool lastDrawnWasMove_ = false;
 };

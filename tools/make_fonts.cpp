@@ -246,7 +246,8 @@ void EncodeStroke(const Stroke& s, std::string& out) {
   if (s.op == "end") {
     out += '\0';
   } else if (s.op == "path") {
-    for (size_t i = 0; i < s.args.size(); i += 2) EncodeStroke({i == 0 ? "move" : "line", {s.args[i], s.args[i + 1]}}, out);
+    for (size_t i = 0; i < s.args.size(); i += 2)
+      EncodeStroke({i == 0 ? "move" : "line", {s.args[i], s.args[i + 1]}}, out);
   } else if (s.op == "arc" || s.op == "arccw") {
     out += char(s.op == "arc" ? drawing::kGlyphArcCcw : drawing::kGlyphArcCw);
     for (double v : s.args) Put(out, UnsignedHundredths(v));

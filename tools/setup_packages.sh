@@ -8,7 +8,7 @@ holvane_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth x11-apps imagemagick
   linuxcnc-uspace python3-pil python3-numpy python3-ezdxf python3-shapely hp2xx ghostscript
-  libtiff-tools netpbm libjpeg-turbo-progs admesh openscad socat time
+  libtiff-tools netpbm libjpeg-turbo-progs admesh openscad socat time hershey-fonts-data
 )
 
 holvane_install_missing() {
