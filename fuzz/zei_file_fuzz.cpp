@@ -19,6 +19,7 @@
 #include "drawing/character_files.hpp"
 #include "fuzz_files.hpp"
 #include "fuzz_screen.hpp"
+#include "ui/info_lines.hpp"
 #include "ui/view_transform.hpp"
 
 namespace {
@@ -52,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
     fuzz_screen::StartScreen(320, 240, "");
     ui::FitViewToRect({{1, -50, -50}, {5, 150, 100}});
+    // The export names each file on the info line: the font is looked up
+    // once here, so that what the font library keeps for the process is not
+    // taken for a leak of an input.
+    ui::WriteInfoLine(1, "X01.ZEI", 261, 274);
     return fuzz_files::PrivateFolder("zei_file_fuzz");
   }();
   core::WorkFolder = folder;
