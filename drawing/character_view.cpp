@@ -155,23 +155,35 @@ class TGlyphFileDrawer {
 
   // The opening record's point is a handle the curve leaves the start
   // towards; the closing one gives the direction at the end.
+  // A handle on the start gives no direction: the first point that leaves
+  // the start gives it instead.
   void SplineEnd(const core::TPathRecord& handle) {
     if (!inSpline_) {
       StartSplineWindow(window_, false, int16_t(core::CurveResolution), 0.0f);
       spline_.clear();
-      AddSplinePoint(window_, core::TPathRecord{10, 2 * x_ - handle.x, 2 * y_ - handle.y, 0.0f}, spline_);
-      AddSplinePoint(window_, core::TPathRecord{10, x_, y_, 0.0f}, spline_);
-      inSpline_ = true;
+      inSpline_ = startPending_ = true;
+      if (handle.x != x_ || handle.y != y_) StartSpline(handle);
       return;
     }
+    if (startPending_) StartSpline(handle);
     CloseSplineWindow(window_, core::TPathRecord{10, handle.x, handle.y, 0.0f}, spline_);
     DrawSpline();
     inSpline_ = false;
     Arrow(9);
   }
 
+  void StartSpline(const core::TPathRecord& toward) {
+    AddSplinePoint(window_, core::TPathRecord{10, 2 * x_ - toward.x, 2 * y_ - toward.y, 0.0f}, spline_);
+    AddSplinePoint(window_, core::TPathRecord{10, x_, y_, 0.0f}, spline_);
+    startPending_ = false;
+  }
+
   void SplinePoint(const core::TPathRecord& p) {
     if (!inSpline_) return;
+    if (startPending_) {
+      if (p.x == x_ && p.y == y_) return;
+      StartSpline(p);
+    }
     AddSplinePoint(window_, core::TPathRecord{10, p.x, p.y, 0.0f}, spline_);
     DrawSpline();
   }
@@ -207,6 +219,7 @@ class TGlyphFileDrawer {
   TSplineWindow window_;
   std::vector<core::TPathRecord> spline_;
   bool inSpline_ = false;
+  bool startPending_ = false;
 };
 
 }  // namespace
