@@ -300,7 +300,7 @@ class TZeiWriter {
 
   void Finish() {
     if (!error_ && data_ > 0) WriteFile();
-    if (!error_ && written_ > 0) number_ = written_;
+    number_ = written_;
   }
 
  private:

@@ -83,7 +83,8 @@ void RenderCharacterGlyph(int16_t channel, int slot, bool centre, float x0, floa
 
 // Writes the drawing of a path file as character files stem01.ZEI,
 // stem02.ZEI, ... (all in slot 33), starting a new file before one grows
-// past what a reader takes. number ends at the last file written; error is
+// past what a reader takes. number ends at the last file written (0: none,
+// as for a drawing without records); error is
 // set when a file could not be written (no room and the user declined, a
 // failed write, a 100th file). The loaded set is gone afterwards.
 void ExportVectorFileToZei(const std::string& vectorFile, const std::string& stem, uint8_t& number, bool& error);

@@ -192,6 +192,12 @@ TEST_F(CharacterFiles, OneExportedLineIsAMoveAndALineInSlot33) {
   // The same set written by a short script of its own from the format's table.
   EXPECT_EQ(f, test_support::ReadFileBytes(std::string(HOLVANE_TEST_FIXTURES) + "/zei/line.zei"));
   EXPECT_FALSE(drawing::CharacterImage);
+  // A drawing without records writes no file.
+  WritePath(Path("E.TMP"), {});
+  drawing::ExportVectorFileToZei(Path("E.TMP"), Path("EMPTY"), number, error);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(number, 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("EMPTY01.ZEI")));
 }
 
 TEST_F(CharacterFiles, AnExportedPathComesBackFromSlot33) {
@@ -221,6 +227,7 @@ TEST_F(CharacterFiles, AHundredthFileIsAnError) {
   bool error = false;
   drawing::ExportVectorFileToZei(Path("BIG.TMP"), Path("B"), number, error);
   EXPECT_TRUE(error);
+  EXPECT_EQ(number, 99);
   EXPECT_TRUE(std::filesystem::exists(Path("B99.ZEI")));
   EXPECT_FALSE(std::filesystem::exists(Path("B100.ZEI")));
   EXPECT_FALSE(std::filesystem::exists(Path("B00.ZEI")));
