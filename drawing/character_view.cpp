@@ -359,7 +359,9 @@ void PlaceAt(std::string& row, int column, const std::string& text) {
 void DrawStrip(const TPickerStrip& strip, int16_t code) {
   core::FillBar(0, 0, int16_t(kPanelLeft - 1), int16_t(kStripHeight - 1), core::ColorOfNumber(kStripBackground));
   std::string row0(75, ' ');
-  PlaceAt(row0, 1, "Zeichensatz: " + strip.setName.substr(0, 12));
+  const size_t cut = strip.setName.find_last_of("\\/");
+  const std::string shownName = cut == std::string::npos ? strip.setName : strip.setName.substr(cut + 1);
+  PlaceAt(row0, 1, "Zeichensatz: " + shownName.substr(0, 12));
   if (strip.type == kCharacterSetFont) {
     std::string description(1, '\'');
     description.append(FontHeader.description.Get().substr(0, 20));
