@@ -41,7 +41,8 @@ std::vector<std::string> ScanFontFiles() {
   platform::FindEntry e;
   for (int r = platform::FindFirst(core::FolderJoin(core::ProgramFolder, "*.VZE"), 0, state, e);
        r == 0 && int(names.size()) < kMaxCatalogueFonts; r = platform::FindNext(state, e)) {
-    if (UpperAscii(e.name).size() < 4 || UpperAscii(e.name).substr(e.name.size() - 4) != kFontExtension) continue;
+    const std::string upper = UpperAscii(e.name);
+    if (upper.size() < 4 || upper.compare(upper.size() - 4, 4, kFontExtension) != 0) continue;
     // A longer name does not fit the catalogue's field, and a cut name would
     // name another file.
     if (e.name.size() > kCatalogueNameChars) {
