@@ -19,7 +19,7 @@
 #include "drawing/character_files.hpp"
 #include "fuzz_files.hpp"
 #include "fuzz_screen.hpp"
-#include "ui/info_lines.hpp"
+#include "ui/path_drawing.hpp"
 #include "ui/view_transform.hpp"
 
 namespace {
@@ -53,11 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
     fuzz_screen::StartScreen(320, 240, "");
     ui::FitViewToRect({{1, -50, -50}, {5, 150, 100}});
-    // The export names each file on the info line: the font is looked up
-    // once here, so that what the font library keeps for the process is not
-    // taken for a leak of an input.
-    ui::WriteInfoLine(1, "X01.ZEI", 261, 274);
-    return fuzz_files::PrivateFolder("zei_file_fuzz");
+    // Buffers the drawing allocates once for the process (the export's info
+    // line fonts, the collection of a contour below zero) are made here: an
+    // input that made them would set off a leak check, which also counts
+    // what the font library never frees.
+    ui::DrawVectorRecord({11, 0, 0, -1});
+    ui::DrawVectorRecord({11, 0, 0, 0});
+    const std::string made = fuzz_files::PrivateFolder("zei_file_fuzz");
+    core::WorkFolder = made;
+    const core::TPathRecord line[2] = {{11, 1, 2, 0}, {10, 3, 4, 0}};
+    fuzz_files::WriteFile(made + "warm.TMP", reinterpret_cast<const uint8_t*>(line), sizeof line);
+    uint8_t number = 0;
+    bool error = false;
+    drawing::ExportVectorFileToZei(made + "warm.TMP", made + "W", number, error);
+    return made;
   }();
   core::WorkFolder = folder;
   core::ResetCheckedFilesState();
