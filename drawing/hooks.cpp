@@ -8,6 +8,7 @@
 #include "core/program_hooks.hpp"
 #include "core/work_backup.hpp"
 #include "drawing/aux_lines.hpp"
+#include "drawing/character_view.hpp"
 #include "drawing/contour_fill.hpp"
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layer_count.hpp"
@@ -42,6 +43,7 @@ void WireStartUp() {
   h.AnyLayerFileHasData = AnyLayerFileHasData;
   h.ResetCharacterView = ResetCharacterView;
   h.BuildFontCatalogue = BuildFontCatalogue;
+  h.DrawCharacterView = DrawCharacterView;
   h.FreeEngravingFont = FreeEngravingFont;
   h.InitEngravingFontState = InitEngravingFontState;
   h.ResetEngravingFont = ResetEngravingFont;

@@ -1,5 +1,6 @@
 #include "drawing/record_pages.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/checked_files.hpp"
@@ -66,6 +67,20 @@ bool TReplacingFile::Commit() {
   }
   if (failed_) core::DeleteFileIfPresent(temp_);
   return !failed_;
+}
+
+TPageBufferUse::TPageBufferUse() {
+  if (core::PathPageBuffer == nullptr) {
+    core::RecordBuffers(core::kChannelPath, true);
+    allocated_ = true;
+  } else {
+    kept_.assign(core::PathPageBuffer, core::PathPageBuffer + core::kPageBufferRecords);
+  }
+}
+
+TPageBufferUse::~TPageBufferUse() {
+  if (allocated_) core::RecordBuffers(core::kChannelPath, false);
+  else if (core::PathPageBuffer != nullptr) std::copy(kept_.begin(), kept_.end(), core::PathPageBuffer);
 }
 
 }  // namespace drawing

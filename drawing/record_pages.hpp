@@ -63,4 +63,20 @@ class TReplacingFile {
   bool failed_ = false;
 };
 
+// The shared page buffer for work that may be asked for while another
+// operation holds it (a preview inside a dialog): allocated for the scope
+// when it is free; when it is held, its records are kept aside and put back
+// at the end, so the holder finds them as it left them.
+class TPageBufferUse {
+ public:
+  TPageBufferUse();
+  TPageBufferUse(const TPageBufferUse&) = delete;
+  TPageBufferUse& operator=(const TPageBufferUse&) = delete;
+  ~TPageBufferUse();
+
+ private:
+  std::vector<core::TPathRecord> kept_;
+  bool allocated_ = false;
+};
+
 }  // namespace drawing

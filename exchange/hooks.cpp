@@ -6,6 +6,7 @@
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
 #include "exchange/sor_program.hpp"
+#include "exchange/zei_exchange.hpp"
 #include "nc/nc_run.hpp"
 #include "photo/export_hooks.hpp"
 #include "photo/volume_view.hpp"
@@ -19,6 +20,7 @@ void InstallFormatEntries() {
                       [](const std::string& file, int16_t) { nc::ExportDinIsoLastController(file); });
   RegisterFormatEntry(E::ExportDinIsoAutomatic,
                       [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
+  RegisterFormatEntry(E::ImportZeiGlyph, [](const std::string& file, int16_t) { ImportZeiGlyph(file); });
   RegisterFormatEntry(E::ExportV2rFile, [](const std::string& file, int16_t) { ExportV2rFile(file); });
   RegisterFormatEntry(E::MaterialRemovalPreview,
                       [](const std::string& file, int16_t) { photo::MaterialRemovalPreview(file); });

@@ -40,6 +40,7 @@ void InstallHooks() {
   d.SetGreyRampPalette = [](int16_t kind) { SetGreyRampPalette(kind); };
   d.SetContrastGreyRamp = SetContrastGreyRamp;
   d.ApplyScreenColorScheme = ApplyScreenColorScheme;
+  d.SchemeStyleColour = [] { return SchemeStyleByte; };
   // Mode 12: the scan bitmap on the box the view was just fitted to.
   d.DrawScanBitmap = [] { DrawScanBitmap(ui::CurrentViewBox); };
   d.ScanBitmapExtents = ScanBitmapExtent;

@@ -43,6 +43,9 @@ struct TDisplayModeHooks {
   // The layer panel of SwitchLayer (1 panel mode, else 0); it may change
   // ActiveLayer and LayerVisible; redraw: the panel asks for a redraw.
   void (*RunLayerPanel)(uint8_t mode, bool& redraw) = nullptr;
+  // The colour number of the screen scheme's strokes (the glyph and its
+  // arrows in the character view); empty: colour 5.
+  uint8_t (*SchemeStyleColour)() = nullptr;
 };
 // Header-only: the relief and the drawing beside it fill it without a link.
 inline TDisplayModeHooks DisplayModeHooks{};

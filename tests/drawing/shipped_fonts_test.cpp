@@ -68,7 +68,10 @@ TEST_F(ShippedFonts, CapitalHIsTenMillimetresTallAtTenMillimetres) {
     const Records h = Render(Params('H', 10.0f / 10.0f));
     ASSERT_FALSE(h.empty()) << name;
     float low = h[0].y, high = h[0].y;
-    for (const auto& r : h) low = std::min(low, r.y), high = std::max(high, r.y);
+    for (const auto& r : h) {
+      const float y = r.y;  // a copy: the record is packed
+      low = std::min(low, y), high = std::max(high, y);
+    }
     EXPECT_NEAR(high - low, 10.0f, 0.005f) << name;
     EXPECT_NEAR(low, 0.0f, 0.005f) << name;  // on the baseline
   }
