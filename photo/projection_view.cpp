@@ -262,6 +262,21 @@ void AskProjectionZLevel(drawing::TProjection3D& p, const core::TBox3D& box, uin
   }
 }
 
+void DrawProjectionPicture(const std::string& file, int16_t layer, const ui::TProjectionViewSettings& s, bool fit,
+                           bool drawPaths) {
+  core::TBox3D box{};
+  drawing::VectorFileExtents(file, true, box);
+  drawing::TProjection3D p;
+  drawing::BeginProjection3D(box, p, 0, s.rotation, s.tilt, 'J', fit, false);
+  if (s.rotation != 0 || s.tilt != 0) {
+    AskProjectionZLevel(p, box, s.displayMode);
+    if (drawPaths) DrawProjectedFile(p, file, layer, s.displayMode);
+    drawing::EndProjection3D(p);
+  } else if (drawPaths) {
+    DrawDepthPlan(file, box);
+  }
+}
+
 bool ProjectionView3D(uint8_t flags) {
   const int16_t layer = drawing::ActiveLayer;
   const std::string file = ProjectionSourceFileName(layer, flags);
@@ -287,17 +302,7 @@ bool ProjectionView3D(uint8_t flags) {
     else result = kCancelled;
   }
   ui::ViewIsSet = 2;
-  core::TBox3D box{};
-  drawing::VectorFileExtents(file, true, box);
-  drawing::TProjection3D p;
-  drawing::BeginProjection3D(box, p, 0, s.rotation, s.tilt, 'J', !byRectangle, false);
-  if (s.rotation != 0 || s.tilt != 0) {
-    AskProjectionZLevel(p, box, s.displayMode);
-    if (result != kCancelled) DrawProjectedFile(p, file, layer, s.displayMode);
-    drawing::EndProjection3D(p);
-  } else if (result != kCancelled) {
-    DrawDepthPlan(file, box);
-  }
+  DrawProjectionPicture(file, layer, s, !byRectangle, result != kCancelled);
   return false;
 }
 

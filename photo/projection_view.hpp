@@ -10,6 +10,7 @@
 
 #include "core/path_records.hpp"
 #include "drawing/projection_3d.hpp"
+#include "ui/projection_pad.hpp"
 
 namespace photo {
 
@@ -19,6 +20,11 @@ inline constexpr uint16_t kTextNoData = 42;
 
 // The command; false on every road (the callers go on with their menu).
 bool ProjectionView3D(uint8_t flags);
+// The picture once the angles and the view are settled: the box (the view
+// fitted to it when asked), then the paths in space, or with both angles 0
+// the plan by depth; drawPaths false draws the box alone.
+void DrawProjectionPicture(const std::string& file, int16_t layer, const ui::TProjectionViewSettings& settings,
+                           bool fit, bool drawPaths);
 // The file of the data source for the layer.
 std::string ProjectionSourceFileName(int16_t layer, uint8_t flags);
 
