@@ -9,6 +9,7 @@
 #include "exchange/zei_exchange.hpp"
 #include "nc/nc_run.hpp"
 #include "photo/export_hooks.hpp"
+#include "photo/projection_view.hpp"
 #include "photo/volume_view.hpp"
 
 namespace exchange {
@@ -24,6 +25,9 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ExportV2rFile, [](const std::string& file, int16_t) { ExportV2rFile(file); });
   RegisterFormatEntry(E::MaterialRemovalPreview,
                       [](const std::string& file, int16_t) { photo::MaterialRemovalPreview(file); });
+  // The view always shows the tool path "VekAR1.TMP"; the argument carries its flags.
+  RegisterFormatEntry(E::ProjectionView3D,
+                      [](const std::string&, int16_t flags) { photo::ProjectionView3D(uint8_t(flags)); });
 }
 
 void InstallHooks() {
