@@ -15,9 +15,12 @@
 #include "drawing/path_errors.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/text_head_file.hpp"
+#include "drawing/text_lines.hpp"
 #include "drawing/view_zoom.hpp"
 #include "drawing/work_files.hpp"
 #include "drawing/work_view.hpp"
+#include "ui/display_mode_hooks.hpp"
+#include "ui/drawing_previews.hpp"
 #include "ui/input_forms.hpp"
 #include "ui/options_dialog.hpp"
 #include "ui/path_drawing.hpp"
@@ -99,6 +102,13 @@ void WireScreen() {
   ui::OptionsHooks.CorrectionParamsDialog = CorrectionParamsDialog;
 }
 
+// The text lines in the view, in its extents and in the previews of documents.
+void WireTextLines() {
+  ui::DisplayModeHooks.DrawTextLines = DrawTextLines;
+  ui::DisplayModeHooks.TextLinesExtents = TextLinesExtents;
+  ui::PreviewHooks.RenderDocumentTextLine = RenderDocumentTextLine;
+}
+
 }  // namespace
 
 void InstallHooks() {
@@ -106,6 +116,7 @@ void InstallHooks() {
   WireUndoStore();
   WireLayers();
   WireScreen();
+  WireTextLines();
 }
 
 }  // namespace drawing
