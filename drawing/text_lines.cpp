@@ -131,8 +131,8 @@ bool LineIntoLayer(const core::TTextLinesHead& head, core::TTextLine& line) {
   LayOut(head, line);
   core::SetDrawMode(kRopCopy, ui::LayerColor(layer));
   RenderTextLine(head, line.params, line.placement, uint16_t(out.id()));
+  LayerRecordCounts[size_t(layer)] = out.RecordCount();
   out.Close();
-  LayerRecordCounts[size_t(layer)] = PathFileRecords(name);
   return core::IoErrorCode == 0;
 }
 
