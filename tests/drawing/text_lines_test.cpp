@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -20,6 +21,9 @@
 #include "core/system_helpers.hpp"
 #include "drawing/text_head_file.hpp"
 #include "drawing/text_layout.hpp"
+#include "drawing/view_zoom.hpp"
+#include "drawing/work_view.hpp"
+#include "ui/display_mode_hooks.hpp"
 #include "font_fixture.hpp"
 #include "platform/images.hpp"
 
@@ -289,6 +293,29 @@ TEST_F(TextLines, MovingAndScalingChangeReferencePointAndHeight) {
   WriteLines({Line("AV", 30, 40, 5, 1), Line("VA", 30, 40, 5, 3)});
   drawing::TransformTextLines(-1, reference, {0, 2.0f, 3.0f}, drawing::kTextScale);
   EXPECT_FLOAT_EQ(StoredLine(1).params.height, 10.0f);
+}
+
+// The sample sign of the fixtures in our Roman face, through the view's
+// slots: the drawing's modes show the lines and take them into the extents
+// (one lies above the work area); the layers-only mode leaves them out. The
+// picture stays in test_output/ to be looked at.
+TEST_F(TextLines, SampleSignInTheView) {
+  std::filesystem::copy_file(std::string(HOLVANE_PROGRAM_DIR) + "/G1500010.VZE", Path("G1500010.VZE"));
+  std::filesystem::copy_file(std::string(HOLVANE_TEST_FIXTURES) + "/text_lines/VS01.TMP", Path("VS01.TMP"));
+  const std::string before = test_support::ReadFile(Path("VS01.TMP"));
+  const ui::TDisplayModeHooks saved = ui::DisplayModeHooks;
+  ui::DisplayModeHooks.DrawTextLines = drawing::DrawTextLines;
+  ui::DisplayModeHooks.TextLinesExtents = drawing::TextLinesExtents;
+
+  drawing::ZoomToExtents("", 0);
+  EXPECT_EQ(Count(ui::LayerColor(1)), 0);
+  drawing::ZoomToExtents("", 2);
+  EXPECT_GE(ui::CurrentViewBox.max.y, 131.99f);  // the top line, 12 mm high at y 120
+  for (int16_t layer : {1, 3, 5}) EXPECT_GT(Count(ui::LayerColor(layer)), 20) << layer;
+  EXPECT_EQ(test_support::ReadFile(Path("VS01.TMP")), before);
+  std::filesystem::create_directories("test_output");
+  platform::SaveSurfacePng(platform::Host().Screen(), "test_output/text_lines_sign.png");
+  ui::DisplayModeHooks = saved;
 }
 
 TEST_F(TextLines, CountsPerLayer) {
