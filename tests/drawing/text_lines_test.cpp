@@ -22,6 +22,7 @@
 #include "drawing/text_head_file.hpp"
 #include "drawing/text_layout.hpp"
 #include "drawing/view_zoom.hpp"
+#include "ui/info_dialogs.hpp"
 #include "drawing/work_view.hpp"
 #include "ui/display_mode_hooks.hpp"
 #include "font_fixture.hpp"
@@ -316,6 +317,37 @@ TEST_F(TextLines, SampleSignInTheView) {
   std::filesystem::create_directories("test_output");
   platform::SaveSurfacePng(platform::Host().Screen(), "test_output/text_lines_sign.png");
   ui::DisplayModeHooks = saved;
+}
+
+// "Into the drawing" engraves and clears, "back" keeps the lines; both go
+// on. Esc and the right button stop.
+TEST_F(TextLines, AskTextToDrawing) {
+  const auto text = [](int16_t n) { return core::LanguageText(n, -39); };
+  const ui::TMessageBoxLayout box = ui::LayoutButtonMessageBox(
+      text(2885), text(512) + "\r\n(" + text(348) + ")?", {text(1493), text(609), text(2035)},
+      {"TextInGrafik", "OK", "Abbruch"});
+  const auto click = [](const ui::TButtonRect& b) {
+    return "click " + std::to_string((b.left + b.right) / 2) + " " + std::to_string((b.top + b.bottom) / 2) + "\n";
+  };
+  struct Case {
+    std::string script;
+    bool goesOn, engraved;
+  } const cases[] = {
+      {click(box.buttons[1]), true, true},
+      {click(box.buttons[2]), true, false},
+      {click(box.buttons[3]), false, false},
+      {"key Esc\n", false, false},
+      {"click 300 300 right\n", false, false},
+  };
+  for (const Case& c : cases) {
+    drawing::ResetLayersState();
+    core::DeleteFileIfPresent(drawing::LayerFileName(1));
+    const std::string before = WriteLines({Line("AV", 20, 20, 10, 1)});
+    Start("wait 100\n" + c.script + "wait 100000\n");
+    EXPECT_EQ(drawing::AskTextToDrawing(), c.goesOn) << c.script;
+    EXPECT_EQ(drawing::PathFileRecords(drawing::LayerFileName(1)) > 0, c.engraved) << c.script;
+    EXPECT_EQ(test_support::ReadFile(Path("VS01.TMP")) == before, !c.engraved) << c.script;
+  }
 }
 
 TEST_F(TextLines, CountsPerLayer) {
