@@ -108,7 +108,11 @@ void DrawLine(const core::TTextLinesHead& head, core::TTextLine& line) {
   ClearTextPlacement(line.placement);
   LayoutTextLine(head, line.params, line.placement, kRopCopy, kFrameColour, true);
   const bool tooSmall = !(line.params.height * ui::ViewScaleX >= kSmallestDrawnPixels);
-  if (ShowTextFrames && (tooSmall || TextFrameOutsideView(line.placement))) return;
+  // The frame test takes its corners by reference: it gets a copy whose
+  // floats lie on their natural alignment, which a line inside the file's
+  // 219-byte records does not give.
+  alignas(4) const core::TTextPlacement frame = line.placement;
+  if (ShowTextFrames && (tooSmall || TextFrameOutsideView(frame))) return;
   core::SetDrawMode(kRopCopy, ui::LayerColor(line.params.layer));
   RenderTextLine(head, line.params, line.placement, 0);
 }
@@ -154,7 +158,9 @@ void WarnBadLinesKept(size_t bad) {
 // ---- Extents ---------------------------------------------------------------------
 
 void AddCorners(const core::TTextPlacement& pl, core::TBox2D& box) {
-  for (const auto& c : pl.corners) {
+  float corners[4][2];  // a copy: the packed corners may sit at any address
+  std::memcpy(corners, pl.corners, sizeof corners);
+  for (const auto& c : corners) {
     box.min.x = std::min(+box.min.x, c[0]), box.max.x = std::max(+box.max.x, c[0]);
     box.min.y = std::min(+box.min.y, c[1]), box.max.y = std::max(+box.max.y, c[1]);
   }

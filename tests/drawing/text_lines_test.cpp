@@ -234,21 +234,21 @@ TEST_F(TextLines, ExtentsAreFramesOfStraightTextAndStrokesOfArcText) {
   WriteLines({straight, arc});
   core::TBox2D box{};
   drawing::TextLinesToVectors(1, box);
-  EXPECT_NEAR(box.min.x, frame.corners[0][0], eps);
-  EXPECT_NEAR(box.min.y, frame.corners[0][1], eps);
-  EXPECT_NEAR(box.max.x, frame.corners[2][0], eps);
-  EXPECT_NEAR(box.max.y, frame.corners[2][1], eps);
+  EXPECT_NEAR(+box.min.x, +frame.corners[0][0], eps);
+  EXPECT_NEAR(+box.min.y, +frame.corners[0][1], eps);
+  EXPECT_NEAR(+box.max.x, +frame.corners[2][0], eps);
+  EXPECT_NEAR(+box.max.y, +frame.corners[2][1], eps);
 
   drawing::TextLinesToVectors(3, box);
-  EXPECT_NEAR(box.min.x, want.min.x, eps);
-  EXPECT_NEAR(box.min.y, want.min.y, eps);
-  EXPECT_NEAR(box.max.x, want.max.x, eps);
-  EXPECT_NEAR(box.max.y, want.max.y, eps);
+  EXPECT_NEAR(+box.min.x, +want.min.x, eps);
+  EXPECT_NEAR(+box.min.y, +want.min.y, eps);
+  EXPECT_NEAR(+box.max.x, +want.max.x, eps);
+  EXPECT_NEAR(+box.max.y, +want.max.y, eps);
   // Strokes, not the corners of the frame.
   core::TBox2D corners{{1, 1e9f, 1e9f}, {5, -1e9f, -1e9f}};
   for (const auto& c : arcFrame.corners) {
-    corners.min.x = std::min(+corners.min.x, c[0]), corners.min.y = std::min(+corners.min.y, c[1]);
-    corners.max.x = std::max(+corners.max.x, c[0]), corners.max.y = std::max(+corners.max.y, c[1]);
+    corners.min.x = std::min(+corners.min.x, +c[0]), corners.min.y = std::min(+corners.min.y, +c[1]);
+    corners.max.x = std::max(+corners.max.x, +c[0]), corners.max.y = std::max(+corners.max.y, +c[1]);
   }
   const float apart = std::max({std::fabs(box.min.x - corners.min.x), std::fabs(box.min.y - corners.min.y),
                                 std::fabs(box.max.x - corners.max.x), std::fabs(box.max.y - corners.max.y)});
@@ -256,8 +256,8 @@ TEST_F(TextLines, ExtentsAreFramesOfStraightTextAndStrokesOfArcText) {
 
   // All layers: both merged; no lines: the empty box and no extents.
   drawing::TextLinesToVectors(-1, box);
-  EXPECT_NEAR(box.min.x, std::min(frame.corners[0][0], want.min.x), eps);
-  EXPECT_NEAR(box.max.y, std::max(frame.corners[2][1], want.max.y), eps);
+  EXPECT_NEAR(+box.min.x, std::min(+frame.corners[0][0], +want.min.x), eps);
+  EXPECT_NEAR(+box.max.y, std::max(+frame.corners[2][1], +want.max.y), eps);
   WriteLines({});
   EXPECT_FALSE(drawing::TextLinesExtents(box));
   EXPECT_EQ(+box.min.x, 100000.0f);
@@ -278,16 +278,16 @@ TEST_F(TextLines, MovingAndScalingChangeReferencePointAndHeight) {
     WriteLines({Line("AV", 30, 40, 5, 1), Line("VA", 30, 40, 5, 3)});
     drawing::TransformTextLines(1, reference, c.factors, c.kind);
     const core::TTextLine moved = StoredLine(0), other = StoredLine(1);
-    EXPECT_FLOAT_EQ(moved.params.x, c.x) << int(c.kind);
-    EXPECT_FLOAT_EQ(moved.params.y, c.y) << int(c.kind);
-    EXPECT_FLOAT_EQ(moved.params.height, c.height) << int(c.kind);
+    EXPECT_FLOAT_EQ(+moved.params.x, c.x) << int(c.kind);
+    EXPECT_FLOAT_EQ(+moved.params.y, c.y) << int(c.kind);
+    EXPECT_FLOAT_EQ(+moved.params.height, c.height) << int(c.kind);
     EXPECT_EQ(+other.params.x, 30.0f) << int(c.kind);  // another layer stays
     EXPECT_EQ(+other.params.height, 5.0f) << int(c.kind);
     if (c.kind == 2) continue;
     // Laid out again: the frame starts at the new reference point and is as
     // high as the new height.
-    EXPECT_FLOAT_EQ(moved.placement.corners[0][0], c.x) << int(c.kind);
-    EXPECT_FLOAT_EQ(moved.placement.corners[0][1], c.y) << int(c.kind);
+    EXPECT_FLOAT_EQ(+moved.placement.corners[0][0], c.x) << int(c.kind);
+    EXPECT_FLOAT_EQ(+moved.placement.corners[0][1], c.y) << int(c.kind);
     EXPECT_NEAR(moved.placement.corners[3][1] - moved.placement.corners[0][1], c.height, 1e-4) << int(c.kind);
   }
   // Every layer when the layer is negative.
@@ -311,7 +311,7 @@ TEST_F(TextLines, SampleSignInTheView) {
   drawing::ZoomToExtents("", 0);
   EXPECT_EQ(Count(ui::LayerColor(1)), 0);
   drawing::ZoomToExtents("", 2);
-  EXPECT_GE(ui::CurrentViewBox.max.y, 131.99f);  // the top line, 12 mm high at y 120
+  EXPECT_GE(+ui::CurrentViewBox.max.y, 131.99f);  // the top line, 12 mm high at y 120
   for (int16_t layer : {1, 3, 5}) EXPECT_GT(Count(ui::LayerColor(layer)), 20) << layer;
   EXPECT_EQ(test_support::ReadFile(Path("VS01.TMP")), before);
   std::filesystem::create_directories("test_output");
@@ -355,11 +355,11 @@ TEST_F(TextLines, CountsPerLayer) {
   drawing::TLayerTextCounts counts{};
   counts[7].lines = 9;
   drawing::CountTextPerLayer(counts);
-  EXPECT_EQ(counts[1].lines, 2);
-  EXPECT_EQ(counts[1].characters, 5);
-  EXPECT_EQ(counts[3].lines, 0);
-  EXPECT_EQ(counts[50].characters, 1);
-  EXPECT_EQ(counts[7].lines, 0);
+  EXPECT_EQ(+counts[1].lines, 2);
+  EXPECT_EQ(+counts[1].characters, 5);
+  EXPECT_EQ(+counts[3].lines, 0);
+  EXPECT_EQ(+counts[50].characters, 1);
+  EXPECT_EQ(+counts[7].lines, 0);
   EXPECT_EQ(+core::TextLinesHead.lineCount, 4);
 }
 
