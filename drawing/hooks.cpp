@@ -18,6 +18,7 @@
 #include "drawing/selection.hpp"
 #include "drawing/text_head_file.hpp"
 #include "drawing/text_layout.hpp"
+#include "drawing/text_lines.hpp"
 #include "drawing/tool_tracks.hpp"
 #include "drawing/view_zoom.hpp"
 #include "drawing/work_files.hpp"
@@ -62,7 +63,6 @@ void WireStartUp() {
   h.RepairTextLinesFile = RepairTextLinesFile;
   h.LoadTextLinesHeader = LoadTextLinesHeader;
   WorkFileHooks.ClearTextLines = ClearTextLines;
-  ui::PreviewHooks.RenderDocumentTextLine = RenderDocumentTextLine;
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;
@@ -114,6 +114,13 @@ void WireDisplayModes() {
   ui::DisplayModeHooks.DrawVectorFileWithTool = DrawVectorFileWithTool;
 }
 
+// The text lines in the view, in its extents and in the previews of documents.
+void WireTextLines() {
+  ui::DisplayModeHooks.DrawTextLines = DrawTextLines;
+  ui::DisplayModeHooks.TextLinesExtents = TextLinesExtents;
+  ui::PreviewHooks.RenderDocumentTextLine = RenderDocumentTextLine;
+}
+
 }  // namespace
 
 void InstallHooks() {
@@ -122,6 +129,7 @@ void InstallHooks() {
   WireLayers();
   WireScreen();
   WireDisplayModes();
+  WireTextLines();
 }
 
 }  // namespace drawing

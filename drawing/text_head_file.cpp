@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/checked_files.hpp"
@@ -48,57 +50,75 @@ void PutWorkArea(core::TTextLinesHead& head) {
 
 // ---- Repair -----------------------------------------------------------------------
 
-// Counts the values a repair replaces.
+// Counts the values a repair replaces. Fields of the packed records are
+// taken and given back by value: a reference into them may be misaligned.
 struct TRepair {
   int32_t count = 0;
 
   template <typename T>
-  void Replace(bool bad, T& field, T value) {
-    if (!bad) return;
-    field = value;
+  T Fix(bool bad, T field, T value) {
+    if (!bad) return field;
     ++count;
+    return value;
   }
-  void Float(float& v, bool bad, float value) { Replace(bad, v, value); }
+  // A float of a packed record, by its offset.
+  template <typename Rec, typename Bad>
+  void FloatAt(Rec& rec, size_t offset, Bad bad, float value) {
+    uint8_t* at = reinterpret_cast<uint8_t*>(&rec) + offset;
+    float v;
+    std::memcpy(&v, at, sizeof v);
+    if (bad(v)) std::memcpy(at, &value, sizeof value), ++count;
+  }
 };
 
 bool RepairHead(core::TTextLinesHead& h, int16_t linesPresent, TRepair& r) {
+  using H = core::TTextLinesHead;
   const int32_t before = r.count;
-  for (float* v : {&h.workArea.min.x, &h.workArea.min.y, &h.workArea.max.x, &h.workArea.max.y, &h.leftMargin,
-                   &h.topMargin, &h.rightMargin, &h.bottomMargin})
-    r.Float(*v, Outside(*v, 10000.0f), 0.0f);
+  for (size_t at : {offsetof(H, workArea.min.x), offsetof(H, workArea.min.y), offsetof(H, workArea.max.x),
+                    offsetof(H, workArea.max.y), offsetof(H, leftMargin), offsetof(H, topMargin),
+                    offsetof(H, rightMargin), offsetof(H, bottomMargin)})
+    r.FloatAt(h, at, [](float v) { return Outside(v, 10000.0f); }, 0.0f);
   // A count the file cannot be meant to hold keeps the lines it does hold.
-  r.Replace(h.lineCount > core::kMaxTextLines || h.lineCount < 0, h.lineCount, linesPresent);
-  for (float* v : {&h.sizeUpPercent, &h.sizeDownPercent, &h.raisePercent, &h.lowerPercent, &h.widenPercent,
-                   &h.extraSlant, &h.percent65, &h.percent69})
-    r.Float(*v, !(*v >= 1.0f && *v <= 1000.0f), 100.0f);
-  r.Float(h.wordSpaceFactor, !(h.wordSpaceFactor >= 0.0f && h.wordSpaceFactor <= 100.0f), 1.0f);
-  r.Float(h.shearAngle, Outside(h.shearAngle, 45.0f), 0.0f);
-  for (int32_t& v : h.sectionOffsets) r.Replace(v < 0, v, int32_t(9999999));
-  r.Replace(h.runningNumber == 0 || std::llabs(int64_t(h.runningNumber)) > 999999, h.runningNumber, int32_t(1));
+  h.lineCount = r.Fix(h.lineCount > core::kMaxTextLines || h.lineCount < 0, int16_t(h.lineCount), linesPresent);
+  for (size_t at : {offsetof(H, sizeUpPercent), offsetof(H, sizeDownPercent), offsetof(H, raisePercent),
+                    offsetof(H, lowerPercent), offsetof(H, widenPercent), offsetof(H, extraSlant),
+                    offsetof(H, percent65), offsetof(H, percent69)})
+    r.FloatAt(h, at, [](float v) { return !(v >= 1.0f && v <= 1000.0f); }, 100.0f);
+  r.FloatAt(h, offsetof(H, wordSpaceFactor), [](float v) { return !(v >= 0.0f && v <= 100.0f); }, 1.0f);
+  r.FloatAt(h, offsetof(H, shearAngle), [](float v) { return Outside(v, 45.0f); }, 0.0f);
+  for (size_t i = 0; i < std::size(h.sectionOffsets); ++i) {
+    int32_t v;
+    std::memcpy(&v, &h.sectionOffsets[i], sizeof v);
+    v = r.Fix(v < 0, v, int32_t(9999999));
+    std::memcpy(&h.sectionOffsets[i], &v, sizeof v);
+  }
+  const int32_t nr = h.runningNumber;
+  h.runningNumber = r.Fix(nr == 0 || std::llabs(int64_t(nr)) > 999999, nr, int32_t(1));
   return r.count != before;
 }
 
 bool RepairLine(core::TTextParams& p, TRepair& r) {
+  using P = core::TTextParams;
   const int32_t before = r.count;
   // A text too long keeps its first 100 characters: only its length byte changes.
-  r.Replace(p.text.length > kMaxTextLength, p.text.length, uint8_t(kMaxTextLength));
-  r.Float(p.x, Outside(p.x, 10000.0f), 0.0f);
-  r.Float(p.y, Outside(p.y, 10000.0f), 0.0f);
-  r.Replace(p.font.length > 12, p.font.length, uint8_t(12));
-  r.Float(p.angle, Outside(p.angle, 360.0f), 0.0f);
-  r.Replace(p.caseMode != 'G' && p.caseMode != 'K', p.caseMode, uint8_t('K'));
-  r.Float(p.height, !(p.height >= 0.005f && p.height <= 9999.99f), 10.0f);
-  r.Float(p.widthFactor, Outside(p.widthFactor, 10000.0f) || std::fabs(p.widthFactor) < 0.001f, 1.0f);
-  r.Float(p.length, Outside(p.length, 10000.0f) || std::fabs(p.length) < 0.001f, 1.0f);
-  r.Replace(p.lengthMode != 'B' && p.lengthMode != 'T' && p.lengthMode != 'V', p.lengthMode, uint8_t('V'));
-  r.Float(p.slant, Outside(p.slant, 50.0f), 0.0f);
-  r.Float(p.spacing, !(p.spacing >= 0.0f && p.spacing <= 10000.0f), 2.5f);
-  r.Replace(!ValidAlignment(p.alignment), p.alignment, uint8_t(90));
-  r.Float(p.radius, Outside(p.radius, 10000.0f) || (p.radius != 0.0f && std::fabs(p.radius) < 1.0f), 0.0f);
-  r.Float(p.value53, !(p.value53 >= 0.0f && p.value53 <= 10000.0f), 15.0f);
-  r.Replace(p.side != 'N' && p.side != 'P', p.side, uint8_t('P'));
+  p.text.length = r.Fix(p.text.length > kMaxTextLength, p.text.length, uint8_t(kMaxTextLength));
+  r.FloatAt(p, offsetof(P, x), [](float v) { return Outside(v, 10000.0f); }, 0.0f);
+  r.FloatAt(p, offsetof(P, y), [](float v) { return Outside(v, 10000.0f); }, 0.0f);
+  p.font.length = r.Fix(p.font.length > 12, p.font.length, uint8_t(12));
+  r.FloatAt(p, offsetof(P, angle), [](float v) { return Outside(v, 360.0f); }, 0.0f);
+  p.caseMode = r.Fix(p.caseMode != 'G' && p.caseMode != 'K', p.caseMode, uint8_t('K'));
+  r.FloatAt(p, offsetof(P, height), [](float v) { return !(v >= 0.005f && v <= 9999.99f); }, 10.0f);
+  r.FloatAt(p, offsetof(P, widthFactor), [](float v) { return Outside(v, 10000.0f) || std::fabs(v) < 0.001f; }, 1.0f);
+  r.FloatAt(p, offsetof(P, length), [](float v) { return Outside(v, 10000.0f) || std::fabs(v) < 0.001f; }, 1.0f);
+  p.lengthMode = r.Fix(p.lengthMode != 'B' && p.lengthMode != 'T' && p.lengthMode != 'V', p.lengthMode, uint8_t('V'));
+  r.FloatAt(p, offsetof(P, slant), [](float v) { return Outside(v, 50.0f); }, 0.0f);
+  r.FloatAt(p, offsetof(P, spacing), [](float v) { return !(v >= 0.0f && v <= 10000.0f); }, 2.5f);
+  p.alignment = r.Fix(!ValidAlignment(p.alignment), p.alignment, uint8_t(90));
+  r.FloatAt(p, offsetof(P, radius), [](float v) { return Outside(v, 10000.0f) || (v != 0.0f && std::fabs(v) < 1.0f); }, 0.0f);
+  r.FloatAt(p, offsetof(P, value53), [](float v) { return !(v >= 0.0f && v <= 10000.0f); }, 15.0f);
+  p.side = r.Fix(p.side != 'N' && p.side != 'P', p.side, uint8_t('P'));
   // A negative layer would index the per-layer tables as badly as one above 50.
-  r.Replace(p.layer > core::kMaxLayerNumber || p.layer < 0, p.layer, int16_t(0));
+  p.layer = r.Fix(p.layer > core::kMaxLayerNumber || p.layer < 0, p.layer, int16_t(0));
   return r.count != before;
 }
 

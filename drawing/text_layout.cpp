@@ -406,21 +406,12 @@ void DrawArcOutline(float r, float a0, float s, float startX, float startY) {
 
 bool TextFrameOutsideView(const core::TTextPlacement& pl) {
   float minX = pl.corners[0][0], maxX = minX, minY = pl.corners[0][1], maxY = minY;
-  for (const auto& c : pl.corners) {
-    minX = std::min(minX, c[0]), maxX = std::max(maxX, c[0]);
-    minY = std::min(minY, c[1]), maxY = std::max(maxY, c[1]);
+  for (int i = 1; i < 4; ++i) {
+    const float x = pl.corners[i][0], y = pl.corners[i][1];  // copies: the record is packed
+    minX = std::min(minX, x), maxX = std::max(maxX, x);
+    minY = std::min(minY, y), maxY = std::max(maxY, y);
   }
   return maxX < ui::ViewOriginX || minX > ui::ViewEndX || maxY < ui::ViewOriginY || minY > ui::ViewEndY;
-}
-
-void RenderDocumentTextLine(const uint8_t* head, const uint8_t* record) {
-  core::TTextLinesHead h;
-  core::TTextParams p;
-  std::memcpy(&h, head, sizeof h);
-  std::memcpy(&p, record, sizeof p);
-  if (TextParamsInvalid(p)) return;  // a document is outside input
-  core::TTextPlacement pl{};
-  if (LayoutTextLine(h, p, pl, 0, 0, false)) RenderTextLine(h, p, pl, 0);
 }
 
 }  // namespace drawing

@@ -56,9 +56,5 @@ void DrawTextFrame(const core::TTextPlacement& placement, int16_t rop, int16_t c
 void DrawArcOutline(float r, float a0, float s, float startX, float startY);
 // The bounding box of the four corners lies wholly outside the view.
 bool TextFrameOutsideView(const core::TTextPlacement& placement);
-// One line of a document in the current view, in the current colour: its
-// 160 parameter bytes laid out afresh under the document's 379-byte head.
-// A line that fails the range check draws nothing.
-void RenderDocumentTextLine(const uint8_t* head, const uint8_t* record);
 
 }  // namespace drawing

@@ -1,120 +1,98 @@
-// Arbitrary bytes as the text-line file "VS01.TMP": the lines that pass the
-// range check are laid out (frames drawn) and rendered as they stand; then
-// the file is repaired, its head loaded, and every line it holds is laid
-// out and rendered again, to the screen and into a record channel (mirrored
-// text through its scratch file). NaN, infinities, huge radii and sweeps,
-// counts past the file and control codes anywhere must not fault.
+// Arbitrary bytes as the text-line file "VS01.TMP": repaired, drawn into the
+// view, measured for the extents, counted per layer, scaled, and engraved
+// into the layers with the list cleared. Counts past the file, lines cut
+// short, NaN and huge values, layers outside 0..50, codes of every kind in
+// the texts and names of missing fonts must all pass without a fault.
+//
+// The lines' font is a small one made here (every code a tent of two
+// strokes), so the glyphs are really placed, rendered and written; any other
+// font name reads as a missing font.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "fuzz_files.hpp"
 #include "fuzz_screen.hpp"
 #include "core/checked_files.hpp"
+#include "core/param_store.hpp"
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
-#include "core/text_lines_head.hpp"
 #include "drawing/engraving_font.hpp"
 #include "drawing/glyph_render.hpp"
+#include "drawing/layers.hpp"
 #include "drawing/text_head_file.hpp"
 #include "drawing/text_layout.hpp"
+#include "drawing/text_lines.hpp"
 #include "ui/view_transform.hpp"
 
 namespace {
 
-constexpr const char* kFontName = "FUZZ.VZE";
-constexpr int kGlyphBytes = 16;
-constexpr int kMaxLinesPerInput = 64;  // enough to reach every path; keeps a run quick
+void PutShort(std::string& out, uint8_t op, int16_t x, int16_t y) {
+  out += char(op);
+  out.append(reinterpret_cast<const char*>(&x), 2);
+  out.append(reinterpret_cast<const char*>(&y), 2);
+}
 
-// A font in which every code from 32 has a glyph: a move, two lines and
-// the end record.
-void WriteFont(const std::string& folder) {
+// "G1500010.VZE": every code from 33 up a tent 10 units high and wide.
+void WriteTentFont(const std::string& folder) {
+  drawing::ResetEngravingFontState();
   drawing::DefaultFontHeader();
-  drawing::TFontHeader& h = drawing::FontHeader;
-  std::string data;
-  for (int i = 0; i < drawing::kGlyphEntries; ++i) {
-    h.glyphs[i].offset = int32_t(data.size());
-    h.glyphs[i].advance = uint16_t(300 + 25 * (i % 13));
-    if (i == drawing::kGlyphEntries - 1) break;  // code 256 only marks the end
-    const int16_t xs[3] = {0, int16_t(h.glyphs[i].advance), 50}, ys[3] = {0, 1000, 300};
-    const uint8_t ops[3] = {drawing::kGlyphMove, drawing::kGlyphLine, drawing::kGlyphLine};
-    for (int k = 0; k < 3; ++k) {
-      data += char(ops[k]);
-      data.append(reinterpret_cast<const char*>(&xs[k]), 2);
-      data.append(reinterpret_cast<const char*>(&ys[k]), 2);
-    }
-    data += '\0';
+  drawing::TFontHeader h = drawing::FontHeader;
+  std::string tent;
+  PutShort(tent, drawing::kGlyphMove, 0, 0);
+  PutShort(tent, drawing::kGlyphLine, 500, 1000);
+  PutShort(tent, drawing::kGlyphLine, 1000, 0);
+  tent += '\0';
+  std::string glyphs;
+  for (int code = drawing::kFirstGlyphCode; code <= 256; ++code) {
+    drawing::TGlyphEntry& e = h.glyphs[code - drawing::kFirstGlyphCode];
+    e.offset = int32_t(glyphs.size());
+    e.advance = 1100;
+    if (code > drawing::kFirstGlyphCode && code < 256) glyphs += tent;
   }
-  static_assert(3 * 5 + 1 == kGlyphBytes);
-  std::string file(reinterpret_cast<const char*>(&h), sizeof h);
-  file += data;
-  fuzz_files::WriteFile(folder + kFontName, reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+  fuzz_files::WriteFile(folder + drawing::kDefaultFontName, reinterpret_cast<const uint8_t*>((bytes + glyphs).data()),
+                        bytes.size() + glyphs.size());
   drawing::ResetEngravingFontState();
 }
 
 std::string SetUp() {
+  core::ResetParamStoreState();
+  core::ResetParamsToDefaults();
   const std::string folder = fuzz_files::PrivateFolder("text_lines_fuzz");
-  WriteFont(folder);
+  WriteTentFont(folder);
   return folder;
-}
-
-std::vector<core::TTextLine> LinesOf(const std::string& path, core::TTextLinesHead& head) {
-  std::vector<core::TTextLine> lines;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return lines;
-  if (std::fread(&head, sizeof head, 1, f) == 1) {
-    core::TTextLine line;
-    while (lines.size() < size_t(kMaxLinesPerInput) && std::fread(&line, sizeof line, 1, f) == 1)
-      lines.push_back(line);
-  }
-  std::fclose(f);
-  return lines;
-}
-
-void LayOutAndRender(const core::TTextLinesHead& head, core::TTextLine& line, int16_t channel) {
-  line.params.font.Set(kFontName);
-  core::TTextParams& p = line.params;
-  core::TTextPlacement& pl = line.placement;
-  drawing::TextFrameOutsideView(pl);
-  if (!drawing::LayoutTextLine(head, p, pl, 7, 3, true)) return;
-  drawing::TextFrameOutsideView(pl);
-  drawing::RenderTextLine(head, p, pl, 0);
-  drawing::RenderTextLine(head, p, pl, uint16_t(channel));
-}
-
-void RenderFile(const std::string& path, bool onlyValid) {
-  core::TTextLinesHead head{};
-  std::vector<core::TTextLine> lines = LinesOf(path, head);
-  int16_t channel = 0;
-  core::OpenChannel(core::FolderJoin(core::WorkFolder, "OUT.TMP"), core::kChannelPathNew, channel,
-                    core::kAccessReadWrite);
-  core::RecordBuffers(core::kChannelPath, true);
-  for (core::TTextLine& line : lines)
-    if (!onlyValid || !drawing::TextParamsInvalid(line.params)) LayOutAndRender(head, line, channel);
-  core::RecordBuffers(core::kChannelPath, false);
-  core::CloseChannel(channel);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = SetUp();
-  fuzz_screen::StartScreen(320, 240, fuzz_screen::Answers(20));
+  // The clearing warns about lines it keeps: the script answers it.
+  fuzz_screen::StartScreen(320, 240, fuzz_screen::Answers(4));
   ui::FitViewToRect({{1, -50, -50}, {5, 150, 150}});
   core::ProgramFolder = folder;
   core::WorkFolder = folder;
   core::ResetCheckedFilesState();
   core::ResetRecordChannelsState();
+  // Each input engraves into empty layers, so the files do not grow run by run.
+  for (int n = 0; n <= core::kMaxLayerNumber; ++n)
+    core::DeleteFileIfPresent(folder + "Layer" + std::to_string(n) + ".TMP");
+  drawing::ResetLayersState();
   drawing::ResetTextLayoutState();
-  const std::string path = folder + core::kTextLinesFileName;
-  fuzz_files::WriteFile(path, data, size);
-  RenderFile(path, true);
-  int32_t repairs = 0;
-  drawing::RepairTextLinesFile(repairs);
-  drawing::LoadTextLinesHeader();
-  drawing::TextLinesPresent();
-  RenderFile(path, false);
+  fuzz_files::WriteFile(drawing::TextLinesFileName(), data, size);
+
+  // Unrepaired first: the operations must stand bad lines on their own.
+  drawing::DrawTextLines();
+  core::TBox2D box{};
+  drawing::TextLinesToVectors(-1, box);
+  int32_t repaired = 0;
+  drawing::RepairTextLinesFile(repaired);
+  drawing::DrawTextLines();
+  drawing::TLayerTextCounts counts{};
+  drawing::CountTextPerLayer(counts);
+  drawing::TransformTextLines(-1, {0, 10.0f, 20.0f}, {0, 1.5f, 0.5f}, drawing::kTextScale);
+  drawing::TextLinesToVectors(3, box);
+  drawing::TextLinesToLayers(true);
   return 0;
 }

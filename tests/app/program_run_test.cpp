@@ -225,7 +225,7 @@ namespace {
 // program reads them: a count beyond 4000 becomes the lines the file holds,
 // a NaN position 0; the journal says how many values were replaced.
 TEST_F(ProgramRun, StartUpRepairsTheTextLines) {
-  std::string lines = ReadFile((fs::path(HOLVANE_TEST_FIXTURES) / "textlines/VS01.TMP").string());
+  std::string lines = ReadFile((fs::path(HOLVANE_TEST_FIXTURES) / "text_lines/damaged_VS01.TMP").string());
   ASSERT_EQ(lines.size(), 379u + 4 * 219u);
   const int16_t count = 5000;
   const float nan = std::numeric_limits<float>::quiet_NaN(), zero = 0.0f;

@@ -2,6 +2,7 @@
 // mode, the frame straight and on arcs, the rendered line against its
 // measured length, and mirrored text reversed contour by contour.
 #include "drawing/text_layout.hpp"
+#include "drawing/text_lines.hpp"
 
 #include <gtest/gtest.h>
 
