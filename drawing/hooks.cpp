@@ -16,10 +16,12 @@
 #include "drawing/path_clipping.hpp"
 #include "drawing/path_errors.hpp"
 #include "drawing/selection.hpp"
+#include "drawing/selection_frame.hpp"
 #include "drawing/text_head_file.hpp"
 #include "drawing/text_layout.hpp"
 #include "drawing/text_lines.hpp"
 #include "drawing/tool_tracks.hpp"
+#include "drawing/transform_panel.hpp"
 #include "drawing/view_zoom.hpp"
 #include "drawing/work_files.hpp"
 #include "drawing/work_view.hpp"
@@ -89,6 +91,17 @@ void WireLayers() {
   ui::LayerLabelColorHook = [](int16_t n) { return core::ColorOfNumber(ui::LayerLabelColor(n)); };
 }
 
+// The selection's frame: its handles, their drags and the transform panel.
+void WireSelectionFrame() {
+  ui::TScreenLoopHooks& l = ui::ScreenLoopHooks;
+  l.ShowSelectionHandles = [] { ShowSelectionHandles(SelectionHandles, SelectionBox); };
+  l.HideSelectionHandles = [] { HideSelectionHandles(SelectionHandles, SelectionBox); };
+  l.DragSelectionHandle = [] { return DragSelectionHandle(SelectionHandles, SelectionBox, true); };
+  l.TransformSelection = [] { TransformSelection(SelectionHandles, SelectionBox, 1); };
+  core::Hooks.EraseStoredSelectionHandles = EraseStoredSelectionHandles;
+  core::Hooks.RedrawSelectionHandles = [] { ShowSelectionHandles(SelectionHandles, SelectionBox); };
+}
+
 // What the graphic-screen loop and the options pages ask of the drawing.
 void WireScreen() {
   ui::TScreenLoopHooks& l = ui::ScreenLoopHooks;
@@ -101,6 +114,7 @@ void WireScreen() {
   l.DeleteSelection = DeleteSelection;
   l.MergeSelectionIntoLayer = MergeSelectionIntoLayer;
   l.CursorNearAuxLine = CursorNearAuxLine;
+  WireSelectionFrame();
   ui::OptionsHooks.RaiseLayerCount = RaiseLayerCount;
   ui::OptionsHooks.ValidateTextHeaderNumber = ValidateTextHeaderNumber;
   ui::OptionsHooks.SaveTextLinesHeader = [](core::TTextLinesHead& head, int16_t n) { SaveTextLinesHeader(head, n); };
