@@ -211,6 +211,56 @@ void DrawReferencePoint(TSketch& k) {
   k.Disc(3.5, 11.5, 1.9, kRed);
 }
 
+// The size set in millimetres: the plate with its width and height measured.
+void DrawPanelSize(TSketch& k) {
+  Plate(k, Upright(4, 6, 9, 9));
+  k.Line(4, 3, 12, 3, kRed), k.Line(4, 2, 4, 4, kRed), k.Line(12, 2, 12, 4, kRed);
+  k.Line(1, 6, 1, 14, kRed), k.Line(0, 6, 2, 6, kRed), k.Line(0, 14, 2, 14, kRed);
+}
+
+// Slanted about the bottom edge: the upright outline and the plate leaning on it.
+void DrawPanelSlant(TSketch& k) {
+  Ghost(k, Upright(1, 6, 7, 9));
+  Plate(k, {1, 15, 7, 0, 4, -9});
+  k.Line(0, 15, 15, 15, kRed);
+}
+
+// The unit of angles: a wedge with its arc and the degree sign.
+void DrawDegreeUnit(TSketch& k) {
+  k.Line(1, 14, 14, 14, kDark), k.Line(1, 14, 11, 4, kDark);
+  k.Arc(1, 14, 7, 1.2, 0, 45, kRed);
+  k.Ring(12.5, 3.5, 1.3, 2.6, kBlack);
+}
+
+// The unit of lengths: a ruler with millimetre ticks.
+void DrawLengthUnit(TSketch& k) {
+  k.Box(0, 6, 15, 11, kYellow);
+  k.Frame(0, 6, 15, 11, kDark);
+  for (int x = 2; x < 15; x += 2) k.Line(x, 6, x, x % 4 == 2 ? 9 : 8, kBlack);
+}
+
+// The nine reference points of a box, the centre chosen.
+void DrawReferenceGrid(TSketch& k) {
+  k.Frame(2, 2, 13, 13, kGrey);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) k.Box(1 + 5 * i, 1 + 5 * j, 3 + 5 * i, 3 + 5 * j, i == 1 && j == 1 ? kRed : kDark);
+}
+
+// Applied to a copy: the original stays, its transformed copy beside it.
+void DrawDuplicate(TSketch& k) {
+  Plate(k, Upright(0, 6, 8, 9), kSky);
+  LineArrow(k, 4, 5, 9, 1, kRed);
+  Plate(k, TurnedPlate(11, 9, 6, 20));
+}
+
+// The mirror image across a horizontal axis, the pair of "SPIEGELN".
+void DrawMirrorPlatesY(TSketch& k) {
+  Plate(k, Upright(3, 0, 10, 6));
+  Plate(k, {3, 16, 10, 0, 0, -6}, kSky);
+  for (int x = 0; x < 16; ++x)
+    if (x % 3 != 2) k.Box(x, 7, x, 8, kRed);
+}
+
 // ---- Centring and the other placements -----------------------------------------------
 
 void DrawCentreTo(TSketch& k) {
@@ -550,6 +600,13 @@ void AddEditIcons(TRecipeList& out) {
       {"SCHMulti", 16, 16, DrawMultiMove},
       {"UmfDreh", 16, 16, DrawPanelRotate, &kTransformFamily},
       {"UmfPosit", 16, 16, DrawPanelMove, &kTransformFamily},
+      {"UmfGroesse", 16, 16, DrawPanelSize, &kTransformFamily},
+      {"UmfNeigen", 16, 16, DrawPanelSlant, &kTransformFamily},
+      {"UMFGrad", 16, 16, DrawDegreeUnit},
+      {"UMFPos", 16, 16, DrawLengthUnit},
+      {"UMFBezug", 16, 16, DrawReferenceGrid},
+      {"UmfDupliz", 16, 16, DrawDuplicate},
+      {"SpiegelnY", 16, 16, DrawMirrorPlatesY},
       {"SpiegelFl", 16, 16, DrawMirrorSurface},
       {"ObjektInspektor", 16, 16, DrawInspector},
       {"_Wegeinfo", 16, 16, DrawPathInfo},
