@@ -18,6 +18,7 @@
 #include "ui/info_lines.hpp"
 #include "ui/line_edit.hpp"
 #include "ui/own_windows.hpp"
+#include "ui/screen_text.hpp"
 #include "ui/view_input.hpp"
 
 namespace drawing {
@@ -29,6 +30,7 @@ constexpr uint16_t kTextOperation = 999, kTextCaption = 1004, kTextCopy = 1005, 
 constexpr uint16_t kTextAngle = 2872, kTextRelative = 337, kTextAbsolute = 336;
 constexpr uint16_t kTextProportional = 2817, kTextFree = 2818;
 constexpr int kButtons = 28;
+constexpr int16_t kFieldChars = 13;
 enum : int { kTitle = 0, kClose = 1, kFirstOp = 2, kFirstRow = 7, kToggle = 16, kFirstRef = 17, kCopy = 26,
              kApply = 27 };
 constexpr const char* kOpPictures[5] = {"UmfPosit", "UmfDreh", "SkalierProz", "UmfGroesse", "UmfNeigen"};
@@ -79,7 +81,9 @@ void LayOut(TPanel& p) {
   for (int r = 0; r < 3; ++r) {
     const int y = RowTop(r);
     p.buttons[size_t(kFirstRow + 3 * r)] = Rect(p, 4, y, 22, 15);
-    p.buttons[size_t(kFirstRow + 3 * r + 1)] = Rect(p, 32, y + 4, 104, 11);
+    const int16_t column = int16_t((p.window.left + 30 + 7) / 8), row = int16_t((p.window.top + y) / 16);
+    p.buttons[size_t(kFirstRow + 3 * r + 1)] = {1, int16_t(8 * column), int16_t(16 * row + 4),
+                                                 int16_t(8 * (column + kFieldChars) - 1), int16_t(16 * row + 15)};
     p.buttons[size_t(kFirstRow + 3 * r + 2)] = Rect(p, 146, y, 22, 15);
   }
   p.buttons[kToggle] = Rect(p, 4, 196, kWidth - 8, 20);
@@ -148,11 +152,11 @@ void DrawRow(TPanel& p, int row) {
   const ui::TButtonRect& minus = p.buttons[size_t(kFirstRow + 3 * row)];
   const ui::TButtonRect& field = p.buttons[size_t(kFirstRow + 3 * row + 1)];
   const ui::TButtonRect& plus = p.buttons[size_t(kFirstRow + 3 * row + 2)];
-  core::FillBar(p.window.left + 2, int16_t(minus.top - 14), int16_t(p.window.right - 2), plus.bottom,
+  core::FillBar(p.window.left + 2, int16_t(minus.top - 16), int16_t(p.window.right - 2), plus.bottom,
                 core::ColorOfNumber(ui::kButtonFace));
   if (row >= Rows(p)) return;
   core::SetDrawColor(kBlack);
-  core::DrawLabelText(int16_t(p.window.left + 6), int16_t(minus.top - 2), RowLabel(p, row));
+  core::DrawLabelText(int16_t(p.window.left + 6), int16_t(minus.top - 14), RowLabel(p, row));
   if (Mirrors(p)) {
     ui::DrawButton(" ", row == 0 ? "Spiegeln" : "SpiegelnY", minus, ui::kButtonFace, kBlack, false);
   } else {
@@ -160,8 +164,8 @@ void DrawRow(TPanel& p, int row) {
     ui::DrawButton(" ", "StepPlus", plus, ui::kButtonFace, kBlack, false);
   }
   core::FillBar(field.left, field.top, field.right, field.bottom, core::ColorOfNumber(kWhite));
-  core::SetDrawColor(kBlack);
-  core::DrawTextXY(int16_t(field.left + 2), int16_t(field.bottom + 1), ui::FloatText(12, 3, Shown(p)[size_t(row)]));
+  ui::GridText(int16_t(field.left / 8), int16_t(field.top / 16), ui::FloatText(12, 3, Shown(p)[size_t(row)]), kWhite,
+               kBlack, false);
 }
 
 void DrawReferencePoints(const TPanel& p) {
@@ -177,10 +181,10 @@ void DrawReferencePoints(const TPanel& p) {
 
 void DrawValues(TPanel& p) {
   const ui::TButtonRect unit = Rect(p, kWidth - 26, 62, 22, 22);
-  core::FillBar(p.window.left + 2, int16_t(p.window.top + 56), int16_t(unit.left - 1), int16_t(p.window.top + 80),
+  core::FillBar(p.window.left + 2, int16_t(p.window.top + 56), int16_t(unit.left - 1), int16_t(p.window.top + 79),
                 core::ColorOfNumber(ui::kButtonFace));
   core::SetDrawColor(kBlack);
-  core::DrawLabelText(int16_t(p.window.left + 6), int16_t(p.window.top + 76), Text(uint16_t(kTextOperation + p.operation - 1)));
+  core::DrawLabelText(int16_t(p.window.left + 6), int16_t(p.window.top + 62), Text(uint16_t(kTextOperation + p.operation - 1)));
   const bool degrees = p.operation == 2 || p.operation == 5;
   ui::DrawIconButton(degrees ? "UMFGrad" : "UMFPos", unit, ui::kButtonFace, kBlack, false);
   for (int r = 0; r < 3; ++r) DrawRow(p, r);
@@ -207,7 +211,7 @@ void EditRows(TPanel& p, int row) {
     std::string text = ui::FloatText(12, 3, Shown(p)[size_t(row)]);
     text.erase(0, text.find_first_not_of(' '));
     uint8_t exit = 0;
-    ui::EditFieldFromEnd(int16_t((f.left + 7) / 8), int16_t(f.top / 16), 13, 2, text, kWhite, kBlack, exit);
+    ui::EditFieldFromEnd(int16_t(f.left / 8), int16_t(f.top / 16), kFieldChars, 2, text, kWhite, kBlack, exit);
     if (exit == 3) break;
     char* end = nullptr;
     const float v = std::strtof(text.c_str(), &end);

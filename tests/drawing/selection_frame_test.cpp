@@ -284,4 +284,21 @@ TEST_F(SelectionFrame, UndoStateTwoOfADragComesBackWithUnDo) {
   EXPECT_EQ(test_support::ReadFile(Sel()), before);
 }
 
+TEST_F(SelectionFrame, ThePanelRotatesTheSelectionByATypedAngle) {
+  Select({{11, 10, 10, 0}, {10, 30, 10, 0}, {10, 30, 20, 0}});
+  // The panel stands at the right edge below the menus (left 463, top 64 on
+  // this 640 x 480 screen): the rotate button, the angle field, "Mass".
+  Start("wait 100\nshot " + Path("panel.png") +
+        "\nclick 517 102\nclick 540 170\ntext 90\nkey Enter\nkey Esc\nclick 594 382\nwait 100000\n");
+  drawing::TransformSelection(drawing::SelectionHandles, drawing::SelectionBox, 1);
+  const Records r = ReadPath(Sel());
+  ASSERT_EQ(r.size(), 3u);
+  // About the centre (20, 15) of the box: (10, 10) goes to (25, 5).
+  EXPECT_NEAR(+r[0].x, 25, 1e-4);
+  EXPECT_NEAR(+r[0].y, 5, 1e-4);
+  EXPECT_EQ(drawing::TransformSettings.operation, 2);
+  EXPECT_FLOAT_EQ(drawing::TransformSettings.values[0], 90);
+  EXPECT_EQ(+drawing::TransformSettings.copyOption, 2);
+}
+
 }  // namespace
