@@ -284,6 +284,20 @@ TEST_F(SelectionFrame, UndoStateTwoOfADragComesBackWithUnDo) {
   EXPECT_EQ(test_support::ReadFile(Sel()), before);
 }
 
+TEST_F(SelectionFrame, AFailedRewriteLeavesTheSelectionAsItWas) {
+  const Records lines = {{11, 0, 0, 0}, {10, 10, 0, 0}, {10, 10, 5, 0}};
+  const core::FaultPoint faults[] = {core::FaultPoint::Write, core::FaultPoint::Rename};
+  for (core::FaultPoint f : faults) {
+    Select(lines);
+    const std::string before = test_support::ReadFile(Sel());
+    core::MessageBoxObserver = [](const std::string&, const std::string&) {};
+    core::InjectFileFault(f, 5);
+    EXPECT_FALSE(drawing::TransformSelectionFile(drawing::MoveTransform(3, 4), true));
+    EXPECT_EQ(test_support::ReadFile(Sel()), before);
+    core::ResetCheckedFilesState();
+  }
+}
+
 TEST_F(SelectionFrame, ThePanelRotatesTheSelectionByATypedAngle) {
   Select({{11, 10, 10, 0}, {10, 30, 10, 0}, {10, 30, 20, 0}});
   // The panel stands at the right edge below the menus (left 463, top 64 on
