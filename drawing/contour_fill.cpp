@@ -194,7 +194,8 @@ TYRange RamFileRange(core::TRamFile& ram, std::vector<TPathRecord>& page) {
     core::ReadRamFile(ram, page.data(), kRamPage, read);
     for (int16_t i = 0; i < read; ++i) {
       const TPathRecord& r = page[size_t(i)];
-      if (IsPoint(r)) range.low = std::min(range.low, r.y), range.high = std::max(range.high, r.y);
+      const float y = r.y;  // a copy: the record is packed
+      if (IsPoint(r)) range.low = std::min(range.low, y), range.high = std::max(range.high, y);
     }
     range.count += read;
   }
@@ -214,9 +215,9 @@ void CollectBand(core::TRamFile& ram, float low, float high, int32_t limit, std:
     core::ReadRamFile(ram, page.data(), kRamPage, read);
     for (int16_t i = 0; i < read; ++i) {
       const TPathRecord& r = page[size_t(i)];
-      const bool inside = IsPoint(r) && r.y >= low && r.y <= high;
-      const bool reaches = r.kind == 10 && havePrevious && std::min(previous.y, r.y) <= high &&
-                           std::max(previous.y, r.y) >= low;
+      const float y = r.y, before = previous.y;  // copies: the records are packed
+      const bool inside = IsPoint(r) && y >= low && y <= high;
+      const bool reaches = r.kind == 10 && havePrevious && std::min(before, y) <= high && std::max(before, y) >= low;
       const bool keep = inside || reaches;
       if (keep && reaches && !previousKept) band.push_back(TPathRecord{11, previous.x, previous.y, previous.z});
       if (keep) band.push_back(r);

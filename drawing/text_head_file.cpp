@@ -86,7 +86,7 @@ bool RepairHead(core::TTextLinesHead& h, int16_t linesPresent, TRepair& r) {
     r.FloatAt(h, at, [](float v) { return !(v >= 1.0f && v <= 1000.0f); }, 100.0f);
   r.FloatAt(h, offsetof(H, wordSpaceFactor), [](float v) { return !(v >= 0.0f && v <= 100.0f); }, 1.0f);
   r.FloatAt(h, offsetof(H, shearAngle), [](float v) { return Outside(v, 45.0f); }, 0.0f);
-  for (size_t i = 0; i < std::size(h.sectionOffsets); ++i) {
+  for (size_t i = 0; i < sizeof h.sectionOffsets / sizeof(int32_t); ++i) {
     int32_t v;
     std::memcpy(&v, &h.sectionOffsets[i], sizeof v);
     v = r.Fix(v < 0, v, int32_t(9999999));
@@ -286,7 +286,7 @@ void RepairTextLinesFile(int32_t& count) {
   TRepair repair;
   const bool headChanged = RepairHead(head, present, repair);
   // Only lines the file holds whole are looked at.
-  const int16_t lines = std::min(head.lineCount, present);
+  const int16_t lines = std::min(int16_t(head.lineCount), present);
   for (int16_t k = 1; k <= lines && core::IoErrorCode == 0; ++k) {
     const int32_t at = core::kTextLinesHeadSize + int32_t(k - 1) * core::kTextLineSize;
     core::TTextParams p{};

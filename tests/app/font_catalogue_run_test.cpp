@@ -36,7 +36,7 @@ TEST_F(ProgramRun, FirstStartCataloguesTheShippedFontsInByteOrder) {
   ASSERT_GE(fonts.size(), 2u);
   ASSERT_TRUE(std::is_sorted(fonts.begin(), fonts.end()));
   const RunResult r = Run("wait 2500\nclose\nanswer yes\n");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "message box answered"), 0) << r.stderrText;
   ExpectCatalogueOf(program_, fonts);
   EXPECT_FALSE(fs::exists(program_ / "LEER.VZE"));
@@ -45,7 +45,7 @@ TEST_F(ProgramRun, FirstStartCataloguesTheShippedFontsInByteOrder) {
 TEST_F(ProgramRun, FirstStartWithoutFontsMakesAnEmptyFontAndWarns) {
   for (const std::string& name : FontFilesOf(program_)) fs::remove(program_ / name);
   const RunResult r = Run("answer ok\nwait 2500\nclose\nanswer yes\n");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "message box answered ok: Holvane: Datei | Keine Gravierschrift (*.VZE) gefunden!"), 1)
       << r.stderrText;
   ASSERT_TRUE(fs::exists(program_ / "LEER.VZE"));

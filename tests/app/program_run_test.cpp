@@ -18,7 +18,7 @@ using program_run::RunResult;
 TEST_F(ProgramRun, CloseAndYesEndsCleanly) {
   std::ofstream(program_ / "PLayer3.TMP") << "old tool";
   const RunResult r = Run("wait 2500\nclose\nanswer yes\n");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(fs::file_size(program_ / "TRUV.PAR"), 63913u);
   ASSERT_TRUE(fs::exists(program_ / "RELAR0.BAK"));
   EXPECT_EQ(fs::file_size(program_ / "RELAR0.BAK"), 0u);
@@ -33,7 +33,7 @@ TEST_F(ProgramRun, CloseAndYesEndsCleanly) {
 
 TEST_F(ProgramRun, NoKeepsTheProgramAndAsksAgainOnTheNextClose) {
   const RunResult r = Run("wait 2500\nclose\nanswer no\nwait 500\nclose\nanswer yes\n");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "exit question answered no"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "exit question answered yes"), 1) << r.stderrText;
   EXPECT_EQ(Count(ReadFile((program_ / "MENUREC.TXT").string()), "Ende: "), 1);
@@ -41,7 +41,7 @@ TEST_F(ProgramRun, NoKeepsTheProgramAndAsksAgainOnTheNextClose) {
 
 TEST_F(ProgramRun, CloseDuringTheStartPauseIsAnsweredAfterStartUp) {
   const RunResult r = Run("wait 100\nclose\nanswer yes\n");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.stderrText, m, std::regex(R"(\[t=(\d+)\] exit question answered yes)")))
       << r.stderrText;
@@ -56,7 +56,7 @@ TEST_F(ProgramRun, KeyInTheStartPauseRunsNoCommand) {
   for (const char* key : {"a", "Delete", "Right", "F5", "Ctrl+B"}) {
     fs::remove(program_ / "MENUREC.TXT");
     const RunResult r = Run(std::string("wait 500\nkey ") + key + "\nwait 3000\n");
-    ASSERT_EQ(r.exitCode, 0) << key << ": " << r.stderrText;
+    ASSERT_EQ(+r.exitCode, 0) << key << ": " << r.stderrText;
     const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
     EXPECT_FALSE(std::regex_search(journal, commandLine)) << key << ":\n" << journal;
     EXPECT_EQ(journal.find("MARKE"), std::string::npos) << key << ":\n" << journal;
@@ -73,7 +73,7 @@ TEST_F(ProgramRun, DamagedSettingsAreWarnedAboutOnTheScreenAndKept) {
   for (const char* bad : {"TRUVBad.PAR", "TRUVBad1.PAR"}) {
     { std::ofstream(program_ / "TRUV.PAR", std::ios::binary) << damaged; }
     const RunResult r = Run("answer ok\nwait 3000\n");
-    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
     EXPECT_EQ(Count(r.stderrText, std::string("message box answered ok: Holvane: Fehler: ungültige Daten! | TRUV.PAR -> ") + bad +
                                       "\n"),
               1)
@@ -132,7 +132,7 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
   fs::rename(program_, deep);
   program_ = deep;
   const RunResult r = Run("answer ok\nwait 3000\n");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "message box answered ok: Holvane: Pfad zu lang"), 1) << r.stderrText;
   EXPECT_NE(r.stderrText.find("TRUV.PAR, Block 9 |"), std::string::npos) << r.stderrText;
   EXPECT_EQ(fs::file_size(program_ / "TRUV.PAR"), 63913u);
@@ -159,7 +159,7 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
       "click 1200 " + wizard(5) + "\nwait 1000\nclick 1190 316\nfile-dialog " + job.string() +  // DIN/ISO
       "\nanswer ok\nanswer ok\nwait 3000\nclick 600 400 right\nwait 500\nclose\nanswer yes\n";
   RunResult r2 = Run(road, "1280x800");
-  ASSERT_EQ(r2.exitCode, 0) << r2.stderrText;
+  ASSERT_EQ(+r2.exitCode, 0) << r2.stderrText;
   // DIN/ISO went to the named file, and rs274 reads it.
   const std::string program = ReadFile(job.string());
   EXPECT_NE(program.find("G1 "), std::string::npos) << program;
@@ -176,7 +176,7 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
                                "click 1180 246\nwait 1000\nclick 1190 248\nanswer ok\nanswer ok\n" +
                                "wait 2000\nclick 600 400 right\nwait 500\nclose\nanswer yes\n",
                            "1280x800");
-  ASSERT_EQ(r3.exitCode, 0) << r3.stderrText;
+  ASSERT_EQ(+r3.exitCode, 0) << r3.stderrText;
   EXPECT_EQ(Count(r3.stderrText, "TRUV.PAR, Block 14: NcOutputFile |"), 1) << r3.stderrText;
   EXPECT_EQ(Count(r3.stderrText, "Steuerung noch nicht verfügbar!"), 1) << r3.stderrText;
   EXPECT_EQ(SavedNcSettings(program_ / "TRUV.PAR").NcOutputFile.Get(), "");
@@ -201,18 +201,18 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
 
 TEST_F(ProgramRun, ScriptThatRunsOutEndsTheRunWithYes) {
   const RunResult r = Run("wait 2500\n");
-  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(+r.exitCode, 0) << r.stderrText;
 }
 
 TEST_F(ProgramRun, MessageBoxWithoutAnAnswerFailsTheRun) {
   const RunResult r = Run("wait 2500\nclose\nwait 1000\nkey a\n");
-  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(+r.exitCode, 3);
   EXPECT_NE(r.stderrText.find("no answer"), std::string::npos) << r.stderrText;
 }
 
 TEST_F(ProgramRun, BadScriptFailsBeforeTheWindowOpens) {
   const RunResult r = Run("wait 10\njump 3\n");
-  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(+r.exitCode, 3);
   EXPECT_NE(r.stderrText.find("line 2"), std::string::npos) << r.stderrText;
   EXPECT_FALSE(fs::exists(program_ / "MENUREC.TXT"));
 }
@@ -235,7 +235,7 @@ TEST_F(ProgramRun, StartUpRepairsTheTextLines) {
   std::memcpy(repaired.data() + 379 + 219, &zero, 4);
   std::ofstream(program_ / "VS01.TMP", std::ios::binary) << lines;
   const RunResult r = Run("wait 2500\nclose\nanswer yes\n");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(ReadFile((program_ / "VS01.TMP").string()), repaired);
   const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
   EXPECT_EQ(Count(journal, "VS01.TMP: 2 Werte ersetzt"), 1) << journal;

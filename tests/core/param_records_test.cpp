@@ -140,7 +140,7 @@ TEST(Records, DefaultRecordsMatchTheirBlocks) {
   TCorrectionParams c;
   InitCorrectionParams(c);
   EXPECT_EQ(+c.A2, 25.0f);
-  EXPECT_EQ(c.LayerShown[15], 1);
+  EXPECT_EQ(+c.LayerShown[15], 1);
 }
 
 // ---- Applying the loaded settings ----------------------------------------------------

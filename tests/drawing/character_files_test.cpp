@@ -79,9 +79,9 @@ TEST_F(CharacterFiles, NumbersAreWholePartAndSignedHundredths) {
     uint16_t w = 0;
     uint8_t h = 0;
     drawing::EncodeZeiNumber(c.value, w, h);
-    EXPECT_EQ(w, c.whole) << c.value;
-    EXPECT_EQ(h, c.hundredths) << c.value;
-    EXPECT_NEAR(drawing::DecodeZeiNumber(w, h), c.value, 0.01f) << c.value;
+    EXPECT_EQ(w, +c.whole) << c.value;
+    EXPECT_EQ(h, +c.hundredths) << c.value;
+    EXPECT_NEAR(drawing::DecodeZeiNumber(w, h), +c.value, 0.01f) << c.value;
   }
   EXPECT_FLOAT_EQ(drawing::DecodeZeiNumber(2, 150), -2.5f);
 }
@@ -106,10 +106,10 @@ TEST_F(CharacterFiles, ASetFromAnotherWriterRendersItsGlyphs) {
   EXPECT_GT(arcEnd - all.begin(), 3);
   // The 3D step after the tool change: up 1, 1 and down 0.5.
   const TPathRecord& step = arcEnd[1];
-  EXPECT_EQ(step.kind, 12);
-  EXPECT_NEAR(step.x, 4, 1e-4f);
-  EXPECT_NEAR(step.y, -4, 1e-4f);
-  EXPECT_NEAR(step.z, -0.5f, 1e-4f);
+  EXPECT_EQ(+step.kind, 12);
+  EXPECT_NEAR(+step.x, 4, 1e-4f);
+  EXPECT_NEAR(+step.y, -4, 1e-4f);
+  EXPECT_NEAR(+step.z, -0.5f, 1e-4f);
   EXPECT_EQ(all.back().kind, 10);
 }
 
@@ -119,12 +119,12 @@ TEST_F(CharacterFiles, RepeatedPointsAndSecondMovesLeaveOneRecord) {
   const Records r = Render(33);
   // The origin move is replaced by the first move, which the second replaces.
   ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(r[0].kind, 11);
-  EXPECT_FLOAT_EQ(r[0].x, 2.0f);
-  EXPECT_EQ(r[1].kind, 10);
-  EXPECT_FLOAT_EQ(r[1].x, 3.0f);
-  EXPECT_EQ(r[2].kind, 10);
-  EXPECT_FLOAT_EQ(r[2].x, 4.0f);
+  EXPECT_EQ(+r[0].kind, 11);
+  EXPECT_FLOAT_EQ(+r[0].x, 2.0f);
+  EXPECT_EQ(+r[1].kind, 10);
+  EXPECT_FLOAT_EQ(+r[1].x, 3.0f);
+  EXPECT_EQ(+r[2].kind, 10);
+  EXPECT_FLOAT_EQ(+r[2].x, 4.0f);
 }
 
 // A spline group: the start (the last record), then the points of the group.
@@ -170,8 +170,8 @@ TEST_F(CharacterFiles, NothingBeyondTheBytesReadOrAnEmptyRecordIsRead) {
                         Case{"record cut", cutInRecord, true, 1}, Case{"no data", cutBeforeSlot, false, 0},
                         Case{"start past the data", startPastEnd, false, 0}}) {
     Load(c.file);
-    EXPECT_EQ(drawing::ZeiGlyphDefined(33), c.defined) << c.what;
-    EXPECT_EQ(Render(33).size(), c.records) << c.what;
+    EXPECT_EQ(drawing::ZeiGlyphDefined(33), +c.defined) << c.what;
+    EXPECT_EQ(Render(33).size(), +c.records) << c.what;
   }
   Load(good);
   EXPECT_FALSE(drawing::ZeiGlyphDefined(100));
@@ -212,9 +212,9 @@ TEST_F(CharacterFiles, AnExportedPathComesBackFromSlot33) {
   const Records back = Render(33);
   ASSERT_EQ(back.size(), path.size());
   for (size_t i = 0; i < path.size(); ++i) {
-    EXPECT_EQ(back[i].kind, path[i].kind) << i;
-    EXPECT_NEAR(back[i].x, path[i].x, 0.01f) << i;
-    EXPECT_NEAR(back[i].y, path[i].y, 0.01f) << i;
+    EXPECT_EQ(+back[i].kind, +path[i].kind) << i;
+    EXPECT_NEAR(+back[i].x, +path[i].x, 0.01f) << i;
+    EXPECT_NEAR(+back[i].y, +path[i].y, 0.01f) << i;
   }
 }
 

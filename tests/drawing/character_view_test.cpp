@@ -70,7 +70,7 @@ TEST_F(CharacterView, PickerKeysMoveThroughTheRowsOf75) {
   for (const Case& c : {Case{100, 72, 32}, Case{107, 72, 32}, Case{200, 73, 125}, Case{200, 80, 255},
                         Case{179, 81, 254}, Case{32, 75, 32}, Case{255, 77, 255}, Case{90, 71, 32},
                         Case{90, 79, 255}, Case{90, 77, 91}, Case{90, 59, -1}})
-    EXPECT_EQ(drawing::CharacterPickerStep(c.from, c.scan), c.to) << c.from << " " << int(c.scan);
+    EXPECT_EQ(drawing::CharacterPickerStep(c.from, c.scan), +c.to) << c.from << " " << int(c.scan);
 }
 
 TEST_F(CharacterView, ThePickerReturnsTheChosenCodeOrNothing) {
@@ -86,7 +86,7 @@ TEST_F(CharacterView, ThePickerReturnsTheChosenCodeOrNothing) {
     ASSERT_TRUE(core::OpenLanguageTextFile(folder + "TRUV.TX0"));
     int16_t code = k.start;
     drawing::PickCharacter(drawing::kCharacterSetFont, "G1500010.VZE", code);
-    EXPECT_EQ(code, k.chosen) << k.script;
+    EXPECT_EQ(code, +k.chosen) << k.script;
   }
 }
 

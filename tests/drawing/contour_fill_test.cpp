@@ -129,7 +129,7 @@ TEST_F(ContourFill, TheFillIsOnlyForPlainDrawingsWithTheOptionOn) {
       core::WriteParamBlock(0, block, sizeof block);
     }
     drawing::FillActiveLayerContours();
-    EXPECT_EQ(PxAt(25, 25) == Fill(), c.filled) << c.name;
+    EXPECT_EQ(PxAt(25, 25) == Fill(), +c.filled) << c.name;
   }
 }
 
@@ -148,7 +148,7 @@ TEST_F(ContourFill, AnEndWithinATenthOfAMicronClosesTheContour) {
     drawing::CollectClosedContours(error, Path("open.tmp"), ram, kColour);
     EXPECT_EQ(error, 0) << c.gap;
     const Records stored = RamRecords();
-    ASSERT_EQ(stored.size(), c.stored) << c.gap;
+    ASSERT_EQ(stored.size(), +c.stored) << c.gap;
     if (c.stored > 0) {
       const TPathRecord closing{10, 20, 20, 0};
       EXPECT_TRUE(drawing_test::SameRecord(stored.back(), closing)) << c.gap;
@@ -189,9 +189,9 @@ TEST_F(ContourFill, AScanLineThroughAPointMovesUpUntilItsSixthTry) {
     float y = 20.0f, expected = 20.0f;
     for (int k = 0; k < c.moves; ++k) expected += kNudge;
     std::vector<float> xs;
-    EXPECT_EQ(drawing::FindScanLineCrossings(c.records, y, kNudge, xs), c.drawn) << c.name;
+    EXPECT_EQ(drawing::FindScanLineCrossings(c.records, y, kNudge, xs), +c.drawn) << c.name;
     EXPECT_EQ(y, expected) << c.name;
-    EXPECT_EQ(xs.size(), c.crossings) << c.name;
+    EXPECT_EQ(xs.size(), +c.crossings) << c.name;
   }
   // Through the whole fill: the failing line leaves its row empty, the
   // lines above and below it fill.
@@ -230,7 +230,7 @@ TEST_F(ContourFill, ALongContourPassesThroughTheScratchFileWhole) {
     if (c.writeFault) core::InjectFileFault(core::FaultPoint::Write, 28);
     uint8_t error = 0;
     drawing::CollectClosedContours(error, Path("long.tmp"), ram, kColour);
-    EXPECT_EQ(error, c.error) << c.points << " " << c.writeFault;
+    EXPECT_EQ(error, +c.error) << c.points << " " << c.writeFault;
     const bool textEight = !gBoxes.empty() && gBoxes.back() == core::ErrorTextOf(8);
     EXPECT_EQ(textEight, c.error != 0) << c.points << " " << c.writeFault;
     if (c.error != 0) continue;

@@ -54,7 +54,7 @@ TEST(EngravingFontKerning, FixedClassesAndPairList) {
                         {'T', 'A', 30}, {'T', 'y', 41}, {'V', 'y', 54}, {'Y', 'v', 79}, {'\'', 's', 91},
                         {'A', 'X', -1}, {'X', 'A', -1}, {'V', 'A', 47}, {'y', '.', 90}};
   for (const Pair& p : pairs)
-    EXPECT_EQ(drawing::KerningPairNumber(uint8_t(p.first), uint8_t(p.second)), p.number) << p.first << p.second;
+    EXPECT_EQ(drawing::KerningPairNumber(uint8_t(p.first), uint8_t(p.second)), +p.number) << p.first << p.second;
 }
 
 class EngravingFont : public FontFixture {
@@ -87,7 +87,7 @@ TEST_F(EngravingFont, FileOfHeaderAndGlyphsKernsByThePairList) {
   const int32_t length = drawing::GlyphOffset(256);
   EXPECT_EQ(std::filesystem::file_size(Path("TESTALL.VZE")), uintmax_t(1661 + length));
   EXPECT_EQ(drawing::FontHeader.description.Get(), "Testschrift");
-  EXPECT_EQ(drawing::FontHeader.pairKerning[2], -8);
+  EXPECT_EQ(+drawing::FontHeader.pairKerning[2], -8);
   EXPECT_EQ(drawing::KerningAmount('A', 'V'), -8);
   EXPECT_EQ(drawing::KerningAmount('T', 'o'), -12);
   EXPECT_EQ(drawing::KerningAmount('V', 'A'), 0);  // listed, no amount
@@ -147,7 +147,7 @@ TEST_F(EngravingFont, MissingOrShortFontIsEmptyInMemoryAndWritesNothing) {
     drawing::LoadEngravingFont("GOOD.VZE");
     ASSERT_TRUE(drawing::GlyphDefined('A'));
     drawing::LoadEngravingFont(c.name);
-    EXPECT_EQ(drawing::LoadedFontName, c.loaded) << c.name;
+    EXPECT_EQ(drawing::LoadedFontName, +c.loaded) << c.name;
     EXPECT_EQ(drawing::FontHeader.description.Get(), "KeinName") << c.name;
     for (int code = 32; code < 256; ++code) EXPECT_FALSE(drawing::GlyphDefined(uint8_t(code))) << c.name << code;
     EXPECT_EQ(drawing::KerningAmount('A', 'V'), 0) << c.name;

@@ -76,7 +76,7 @@ TEST_F(FontCatalogue, TheCountIsBelievedOnlyAsFarAsTheFileHoldsEntries) {
     std::ofstream(Path("TRUVVZE.PAR"), std::ios::binary | std::ios::trunc) << par;
     drawing::TFontCatalogue cat;
     EXPECT_TRUE(drawing::ReadFontCatalogue(cat));
-    EXPECT_EQ(cat.Count(), c.fonts) << c.n << " " << c.entries;
+    EXPECT_EQ(cat.Count(), +c.fonts) << c.n << " " << c.entries;
   }
   fs::remove(Path("TRUVVZE.PAR"));
   drawing::TFontCatalogue cat;

@@ -56,8 +56,8 @@ TEST_F(GlyphRender, RecordsOfEachKindOfGlyph) {
   ASSERT_GE(e.size(), 4u);
   EXPECT_TRUE(drawing_test::SameRecord(e.front(), {11, 0, 0, 0}));
   EXPECT_TRUE(Passes(e, 2, -2));
-  EXPECT_NEAR(e[e.size() - 2].x, 1.0f, 1e-5f);
-  EXPECT_NEAR(e[e.size() - 2].y, -1.0f, 1e-5f);
+  EXPECT_NEAR(+e[e.size() - 2].x, 1.0f, 1e-5f);
+  EXPECT_NEAR(+e[e.size() - 2].y, -1.0f, 1e-5f);
   EXPECT_TRUE(drawing_test::SameRecord(e.back(), {128, 3, 7, 0}));
   EXPECT_FALSE(Passes(e, 9, 9));
 }
@@ -106,17 +106,17 @@ TEST_F(GlyphRender, PlacementTable) {
     drawing::TGlyphRenderParams p{0, 'A', c.x0, c.y0, c.scale, c.width, c.slant, c.shear, c.rotation, c.centre, 0};
     const Records r = Render(p);
     ASSERT_EQ(r.size(), 2u) << c.name;
-    EXPECT_NEAR(r[0].x, c.ax, 1e-5f) << c.name;
-    EXPECT_NEAR(r[0].y, c.ay, 1e-5f) << c.name;
-    EXPECT_NEAR(r[1].x, c.bx, 1e-5f) << c.name;
-    EXPECT_NEAR(r[1].y, c.by, 1e-5f) << c.name;
+    EXPECT_NEAR(+r[0].x, +c.ax, 1e-5f) << c.name;
+    EXPECT_NEAR(+r[0].y, +c.ay, 1e-5f) << c.name;
+    EXPECT_NEAR(+r[1].x, +c.bx, 1e-5f) << c.name;
+    EXPECT_NEAR(+r[1].y, +c.by, 1e-5f) << c.name;
   }
   // The centre flag moves the origin in place: by minus the image of (0, 0)
   // under the rotation about (2.5, 0).
   drawing::TGlyphRenderParams p{0, 'A', 0, 0, 1, 1, 0, 0, kPi / 2, 1, 0};
   drawing::RenderGlyph(p);
-  EXPECT_NEAR(p.x0, -2.5f, 1e-5f);
-  EXPECT_NEAR(p.y0, 2.5f, 1e-5f);
+  EXPECT_NEAR(+p.x0, -2.5f, 1e-5f);
+  EXPECT_NEAR(+p.y0, 2.5f, 1e-5f);
 }
 
 TEST_F(GlyphRender, ChannelZeroDrawsWithoutRecords) {

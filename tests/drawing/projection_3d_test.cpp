@@ -76,7 +76,7 @@ TEST_F(Projection3D, ColoursFollowTheLevelAndTheTravelFlag) {
     EXPECT_EQ(PixelAt(s, 50, y, 0), Colour(c.colour)) << c.z0 << " -> " << c.z1;
     y += 10;
   }
-  ASSERT_NE(s.lineColor, s.aboveLevelColor);
+  ASSERT_NE(+s.lineColor, +s.aboveLevelColor);
   // Travel off: moves only; on: drawn in the travel colour.
   drawing::ProjectionMoveTo(s, 20, 55, 0);
   drawing::ProjectionTravelTo(s, 80, 55, 0);

@@ -135,8 +135,8 @@ TEST_F(SelectionFrame, AThinSelectionIsOnlyMovedByAnyHandle) {
   ASSERT_TRUE(Drag("press " + from + "\nmove " + to + "\nrelease " + to));
   const Records r = ReadPath(Sel());
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_FLOAT_EQ(r[0].x, r[1].x);  // still a vertical line
-  EXPECT_GT(r[0].x, 20.0f);
+  EXPECT_FLOAT_EQ(+r[0].x, +r[1].x);  // still a vertical line
+  EXPECT_GT(+r[0].x, 20.0f);
   EXPECT_FLOAT_EQ(r[1].y - r[0].y, 30.0f);
 }
 
@@ -150,8 +150,8 @@ TEST_F(SelectionFrame, CtrlKeepsADragOnItsMainAxis) {
   for (const Case& c : cases) {
     float dx = c.dx, dy = c.dy;
     drawing::ConstrainDragOffset(dx, dy, c.ctrl);
-    EXPECT_EQ(dx, c.wantX);
-    EXPECT_EQ(dy, c.wantY);
+    EXPECT_EQ(dx, +c.wantX);
+    EXPECT_EQ(dy, +c.wantY);
   }
 }
 
@@ -250,8 +250,8 @@ TEST_F(SelectionFrame, AToolPathKeepsItsToolPenAndArcRecords) {
     ASSERT_EQ(r.size(), path.size()) << c.name;
     for (size_t i = 0; i < 10; ++i) EXPECT_TRUE(SameRecord(r[i], path[i])) << c.name << " record " << i;
     EXPECT_EQ(+r[11].kind, 13) << c.name;
-    EXPECT_NEAR(+r[11].x, c.radius, 1e-5) << c.name;
-    EXPECT_NEAR(+r[11].y, c.startAngle, 1e-5) << c.name;
+    EXPECT_NEAR(+r[11].x, +c.radius, 1e-5) << c.name;
+    EXPECT_NEAR(+r[11].y, +c.startAngle, 1e-5) << c.name;
     EXPECT_FLOAT_EQ(+r[11].z, 1.5707964f) << c.name;
   }
 }
@@ -310,8 +310,8 @@ TEST_F(SelectionFrame, ThePanelRotatesTheSelectionByATypedAngle) {
   // About the centre (20, 15) of the box: (10, 10) goes to (25, 5).
   EXPECT_NEAR(+r[0].x, 25, 1e-4);
   EXPECT_NEAR(+r[0].y, 5, 1e-4);
-  EXPECT_EQ(drawing::TransformSettings.operation, 2);
-  EXPECT_FLOAT_EQ(drawing::TransformSettings.values[0], 90);
+  EXPECT_EQ(+drawing::TransformSettings.operation, 2);
+  EXPECT_FLOAT_EQ(+drawing::TransformSettings.values[0], 90);
   EXPECT_EQ(+drawing::TransformSettings.copyOption, 2);
 }
 

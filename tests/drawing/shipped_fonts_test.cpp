@@ -101,9 +101,9 @@ TEST_F(ShippedFonts, RomanSimplexMatchesTheHersheyFace) {
         float x = 0, y = 0;
         in >> x >> y;
         ASSERT_LT(at, r.size()) << code;
-        EXPECT_EQ(r[at].kind, i == 0 ? 11 : 10) << code;
-        EXPECT_NEAR(r[at].x, x, 0.006f) << code << " stroke " << s;
-        EXPECT_NEAR(r[at].y, y, 0.006f) << code << " stroke " << s;
+        EXPECT_EQ(+r[at].kind, i == 0 ? 11 : 10) << code;
+        EXPECT_NEAR(+r[at].x, x, 0.006f) << code << " stroke " << s;
+        EXPECT_NEAR(+r[at].y, y, 0.006f) << code << " stroke " << s;
       }
     }
     EXPECT_EQ(at, r.size()) << code;

@@ -191,7 +191,7 @@ TEST_F(TextLinesFile, CountBeyond4000KeepsTheLinesPresent) {
     EXPECT_EQ(count, 1) << bad;
     EXPECT_EQ(Read(), good) << bad;
     EXPECT_TRUE(drawing::TextLinesPresent());
-    EXPECT_EQ(core::TextLinesHead.lineCount, 3);
+    EXPECT_EQ(+core::TextLinesHead.lineCount, 3);
   }
 
   // No count above 4000 is written, and a 4001st line is refused with a message.
@@ -218,15 +218,15 @@ TEST_F(TextLinesFile, ShortOrMissingFileGetsTheDefaultHead) {
     core::TextLinesHead = {};
     drawing::LoadTextLinesHeader();
     const core::TTextLinesHead& h = core::TextLinesHead;
-    EXPECT_EQ(h.sizeUpPercent, 150.0f) << size;
-    EXPECT_EQ(h.sizeDownPercent, 75.0f);
-    EXPECT_EQ(h.widenPercent, 150.0f);
-    EXPECT_EQ(h.wordSpaceFactor, 1.0f);
-    EXPECT_EQ(h.shearAngle, 10.0f);
-    EXPECT_EQ(h.runningNumber, 1);
-    EXPECT_EQ(h.version, 8);
-    EXPECT_EQ(h.lineCount, 0);
-    EXPECT_EQ(h.workAreaBits, 7);
+    EXPECT_EQ(+h.sizeUpPercent, 150.0f) << size;
+    EXPECT_EQ(+h.sizeDownPercent, 75.0f);
+    EXPECT_EQ(+h.widenPercent, 150.0f);
+    EXPECT_EQ(+h.wordSpaceFactor, 1.0f);
+    EXPECT_EQ(+h.shearAngle, 10.0f);
+    EXPECT_EQ(+h.runningNumber, 1);
+    EXPECT_EQ(+h.version, 8);
+    EXPECT_EQ(+h.lineCount, 0);
+    EXPECT_EQ(+h.workAreaBits, 7);
     EXPECT_EQ(std::memcmp(&h.workArea, &core::WorkAreaBox, sizeof h.workArea), 0);
     const std::string file = Read();
     ASSERT_EQ(file.size(), 379u) << size;
@@ -238,7 +238,7 @@ TEST_F(TextLinesFile, ShortOrMissingFileGetsTheDefaultHead) {
   head[93] = 42;
   Write(head);
   drawing::LoadTextLinesHeader();
-  EXPECT_EQ(core::TextLinesHead.runningNumber, 42);
+  EXPECT_EQ(+core::TextLinesHead.runningNumber, 42);
 }
 
 TEST_F(TextLinesFile, LineOffsetsAndTheirWarning) {
@@ -260,7 +260,7 @@ TEST_F(TextLinesFile, ClearingLeavesTheBareHeadAndFreshParameters) {
   ASSERT_EQ(file.size(), 379u);
   EXPECT_EQ(Count(file), 0);
   EXPECT_EQ(core::CurrentTextLine, 1);
-  EXPECT_EQ(core::TextParams.text.length, 0);
+  EXPECT_EQ(+core::TextParams.text.length, 0);
   EXPECT_TRUE(std::filesystem::exists(Path("VekAR2.TMP")));
   EXPECT_FALSE(drawing::TextParamsInvalid(core::TextParams));
   EXPECT_TRUE(drawing::TextParamsEmptyOrInvalid(core::TextParams));
@@ -270,7 +270,7 @@ TEST_F(TextLinesFile, ClearingLeavesTheBareHeadAndFreshParameters) {
   bad.height = std::numeric_limits<float>::quiet_NaN();
   core::WriteParamBlock(drawing::kTextParamBlock, &bad, sizeof bad);
   drawing::LoadTextParams();
-  EXPECT_EQ(core::TextParams.height, 10.0f);
+  EXPECT_EQ(+core::TextParams.height, 10.0f);
 }
 
 }  // namespace

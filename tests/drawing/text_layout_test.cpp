@@ -77,8 +77,8 @@ TEST_F(TextLayout, LengthModesSetWidthFactorAndFrame) {
     core::TTextParams p = Line("AAAA", c.mode, c.length);
     core::TTextPlacement pl{};
     ASSERT_TRUE(drawing::LayoutTextLine(head, p, pl, 13, 15, false));
-    EXPECT_NEAR(p.widthFactor, c.width, 1e-6) << c.mode << c.length;
-    EXPECT_NEAR(pl.corners[1][0] - pl.corners[0][0], c.frame, 1e-4) << c.mode << c.length;
+    EXPECT_NEAR(+p.widthFactor, +c.width, 1e-6) << c.mode << c.length;
+    EXPECT_NEAR(pl.corners[1][0] - pl.corners[0][0], +c.frame, 1e-4) << c.mode << c.length;
     EXPECT_TRUE(Near(pl, 2, c.frame, 10)) << c.mode << c.length;
   }
   // No spacing after the last character, whatever control code follows it;
@@ -115,10 +115,10 @@ TEST_F(TextLayout, NegativeRadiusPutsTheCentreAtTheReferencePoint) {
       p.x = 12, p.y = -7, p.angle = 20, p.radius = -50, p.side = uint8_t(side), p.alignment = align;
       core::TTextPlacement pl{};
       ASSERT_TRUE(drawing::LayoutTextLine(head, p, pl, 13, 15, false));
-      ASSERT_EQ(pl.arcFlag, 1);
+      ASSERT_EQ(+pl.arcFlag, 1);
       const double reduction = (align & 0xC0) == 0x80 ? h / 2 : (align & 0xC0) == 0xC0 ? h : 0;
       const double r1 = 50 - reduction + (side == 'P' ? h : 0);
-      EXPECT_NEAR(pl.arc1Radius, r1, 1e-4) << side << int(align);
+      EXPECT_NEAR(+pl.arc1Radius, r1, 1e-4) << side << int(align);
       // Both arcs and all four corners lie on circles about (x, y).
       const double cx = pl.corners[0][0] - r1 * std::cos(pl.arc1Start);
       const double cy = pl.corners[0][1] - r1 * std::sin(pl.arc1Start);
@@ -137,8 +137,8 @@ TEST_F(TextLayout, NegativeRadiusPutsTheCentreAtTheReferencePoint) {
   core::TTextPlacement pl{};
   pl.corners[0][0] = 5;
   EXPECT_FALSE(drawing::LayoutTextLine(head, p, pl, 13, 15, false));
-  EXPECT_EQ(pl.corners[0][0], 0.0f);
-  EXPECT_EQ(pl.arcFlag, 0);
+  EXPECT_EQ(+pl.corners[0][0], 0.0f);
+  EXPECT_EQ(+pl.arcFlag, 0);
   int16_t channel = 0;
   core::OpenChannel(Path("none.TMP"), core::kChannelPathNew, channel, core::kAccessReadWrite);
   core::RecordBuffers(core::kChannelPath, true);
@@ -176,11 +176,14 @@ TEST_F(TextLayout, RenderedStraightTextSpansItsMeasuredLength) {
     const Records r = Render(p);
     ASSERT_FALSE(r.empty()) << c.what;
     float minX = r[0].x, maxX = r[0].x;
-    for (const TPathRecord& q : r) minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
+    for (const TPathRecord& q : r) {
+      const float x = q.x;  // a copy: the record is packed
+      minX = std::min(minX, x), maxX = std::max(maxX, x);
+    }
     EXPECT_NEAR(minX, 3.0, 1e-4) << c.what;
-    EXPECT_NEAR(maxX - minX, p.length, 1e-4) << c.what;
+    EXPECT_NEAR(maxX - minX, +p.length, 1e-4) << c.what;
     if (c.mode == 'B') {
-      EXPECT_NEAR(p.length, 77.0, 1e-6);
+      EXPECT_NEAR(+p.length, 77.0, 1e-6);
     }
   }
 }
@@ -196,14 +199,14 @@ TEST_F(TextLayout, MirroredTextComesOutReversedPerContour) {
                             {11, -10, 0, 0}, {10, -5, 0, 0}, {10, -5, 10, 0}};
   ASSERT_EQ(r.size(), expected.size());
   for (size_t i = 0; i < r.size(); ++i) {
-    EXPECT_EQ(r[i].kind, expected[i].kind) << i;
-    EXPECT_NEAR(r[i].x, expected[i].x, 1e-5) << i;
-    EXPECT_NEAR(r[i].y, expected[i].y, 1e-5) << i;
-    EXPECT_EQ(r[i].z, 0.0f) << i;
+    EXPECT_EQ(+r[i].kind, +expected[i].kind) << i;
+    EXPECT_NEAR(+r[i].x, +expected[i].x, 1e-5) << i;
+    EXPECT_NEAR(+r[i].y, +expected[i].y, 1e-5) << i;
+    EXPECT_EQ(+r[i].z, 0.0f) << i;
   }
   // The parameters come back as they were laid out.
-  EXPECT_EQ(p.widthFactor, before.widthFactor);
-  EXPECT_FLOAT_EQ(p.length, -10.0f);
+  EXPECT_EQ(+p.widthFactor, +before.widthFactor);
+  EXPECT_FLOAT_EQ(+p.length, -10.0f);
 }
 
 TEST_F(TextLayout, ArcTextStandsOnItsArc) {
@@ -218,7 +221,7 @@ TEST_F(TextLayout, ArcTextStandsOnItsArc) {
     const Records r = Render(p);
     ASSERT_GE(r.size(), 5u);
     for (int k : {0, 1})
-      EXPECT_NEAR(std::hypot(r[size_t(k)].x - cx, r[size_t(k)].y - cy), pl.arc1Radius, 0.5) << side << k;
+      EXPECT_NEAR(std::hypot(r[size_t(k)].x - cx, r[size_t(k)].y - cy), +pl.arc1Radius, 0.5) << side << k;
     EXPECT_NEAR(std::abs(pl.arc1Sweep), 16.0 / 40.0, 1e-5) << side;
   }
 }

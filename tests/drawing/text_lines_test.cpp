@@ -278,17 +278,17 @@ TEST_F(TextLines, MovingAndScalingChangeReferencePointAndHeight) {
     WriteLines({Line("AV", 30, 40, 5, 1), Line("VA", 30, 40, 5, 3)});
     drawing::TransformTextLines(1, reference, c.factors, c.kind);
     const core::TTextLine moved = StoredLine(0), other = StoredLine(1);
-    EXPECT_FLOAT_EQ(+moved.params.x, c.x) << int(c.kind);
-    EXPECT_FLOAT_EQ(+moved.params.y, c.y) << int(c.kind);
-    EXPECT_FLOAT_EQ(+moved.params.height, c.height) << int(c.kind);
+    EXPECT_FLOAT_EQ(+moved.params.x, +c.x) << int(c.kind);
+    EXPECT_FLOAT_EQ(+moved.params.y, +c.y) << int(c.kind);
+    EXPECT_FLOAT_EQ(+moved.params.height, +c.height) << int(c.kind);
     EXPECT_EQ(+other.params.x, 30.0f) << int(c.kind);  // another layer stays
     EXPECT_EQ(+other.params.height, 5.0f) << int(c.kind);
     if (c.kind == 2) continue;
     // Laid out again: the frame starts at the new reference point and is as
     // high as the new height.
-    EXPECT_FLOAT_EQ(+moved.placement.corners[0][0], c.x) << int(c.kind);
-    EXPECT_FLOAT_EQ(+moved.placement.corners[0][1], c.y) << int(c.kind);
-    EXPECT_NEAR(moved.placement.corners[3][1] - moved.placement.corners[0][1], c.height, 1e-4) << int(c.kind);
+    EXPECT_FLOAT_EQ(+moved.placement.corners[0][0], +c.x) << int(c.kind);
+    EXPECT_FLOAT_EQ(+moved.placement.corners[0][1], +c.y) << int(c.kind);
+    EXPECT_NEAR(moved.placement.corners[3][1] - moved.placement.corners[0][1], +c.height, 1e-4) << int(c.kind);
   }
   // Every layer when the layer is negative.
   WriteLines({Line("AV", 30, 40, 5, 1), Line("VA", 30, 40, 5, 3)});
@@ -344,7 +344,7 @@ TEST_F(TextLines, AskTextToDrawing) {
     core::DeleteFileIfPresent(drawing::LayerFileName(1));
     const std::string before = WriteLines({Line("AV", 20, 20, 10, 1)});
     Start("wait 100\n" + c.script + "wait 100000\n");
-    EXPECT_EQ(drawing::AskTextToDrawing(), c.goesOn) << c.script;
+    EXPECT_EQ(drawing::AskTextToDrawing(), +c.goesOn) << c.script;
     EXPECT_EQ(drawing::PathFileRecords(drawing::LayerFileName(1)) > 0, c.engraved) << c.script;
     EXPECT_EQ(test_support::ReadFile(Path("VS01.TMP")) == before, !c.engraved) << c.script;
   }

@@ -55,9 +55,9 @@ TEST_F(ToolTracks, CircleStepsFollowTheRadius) {
   std::vector<platform::Point> points;
   for (const Case& c : cases) {
     drawing::TrackCirclePolygon(100, 100, c.r, points);
-    EXPECT_EQ(points.size(), c.corners) << c.r;
+    EXPECT_EQ(points.size(), +c.corners) << c.r;
     if (c.r > 0) {
-      EXPECT_EQ(drawing::TrackCircleStep(c.r), c.step) << c.r;
+      EXPECT_EQ(drawing::TrackCircleStep(c.r), +c.step) << c.r;
     }
   }
   // Radius 1 is a square on its corners.
@@ -141,7 +141,7 @@ TEST_F(ToolTracks, WithToolTakesThePlainCutterOrTheActiveLayersTool) {
     core::IoErrorCode = 5;
     EXPECT_TRUE(drawing::DrawVectorFileWithTool(Path("track.tmp"), c.flags, kColour));
     EXPECT_EQ(core::IoErrorCode, 0);
-    EXPECT_EQ(RowsInColumn(50, Track()), c.rows) << +c.flags;
+    EXPECT_EQ(RowsInColumn(50, Track()), +c.rows) << +c.flags;
   }
   ClearView();
   EXPECT_TRUE(drawing::DrawVectorFileWithTool(Path("none.tmp"), 0, kColour));
@@ -177,8 +177,8 @@ class FillAndTracksInTheWorkView : public drawing_test::FillViewFixture {
 
 TEST_F(FillAndTracksInTheWorkView, ModesTwoAndFourShowFillAndTrack) {
   drawing::InstallHooks();
-  ASSERT_EQ(ui::DisplayModeHooks.FillActiveLayerContours, &drawing::FillActiveLayerContours);
-  ASSERT_EQ(ui::DisplayModeHooks.DrawVectorFileWithTool, &drawing::DrawVectorFileWithTool);
+  ASSERT_EQ(+ui::DisplayModeHooks.FillActiveLayerContours, &drawing::FillActiveLayerContours);
+  ASSERT_EQ(+ui::DisplayModeHooks.DrawVectorFileWithTool, &drawing::DrawVectorFileWithTool);
   Records layer = drawing_test::Square(10, 10, 45, 45);
   for (const TPathRecord& r : drawing_test::Square(20, 20, 35, 35)) layer.push_back(r);
   for (const TPathRecord& r : drawing_test::Square(55, 60, 90, 90)) layer.push_back(r);

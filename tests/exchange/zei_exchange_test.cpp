@@ -33,9 +33,9 @@ TEST_F(ZeiGlyphImport, TheChosenGlyphIsAppendedAtTheOriginOrNothingWhenCancelled
     if (c.added == 0) continue;
     // 'B' is the caret of slot 34, from the origin.
     EXPECT_EQ(+records[1].kind, 11);
-    EXPECT_FLOAT_EQ(records[2].x, 5.0f);
-    EXPECT_FLOAT_EQ(records[2].y, 10.0f);
-    EXPECT_FLOAT_EQ(records[3].x, 10.0f);
+    EXPECT_FLOAT_EQ(+records[2].x, 5.0f);
+    EXPECT_FLOAT_EQ(+records[2].y, 10.0f);
+    EXPECT_FLOAT_EQ(+records[3].x, 10.0f);
   }
   core::PathString<255> folder{};
   core::ReadParamBlock(50, &folder, int(sizeof folder));

@@ -183,7 +183,7 @@ TEST_F(CommandTable, DispatcherCodesAndUnlistedCodes) {
   ASSERT_EQ(gDispatched.size(), 4u);
   const uint16_t expected[] = {3026, 3104, 3193, 3200};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(gDispatched[i].code, expected[i]);
+    EXPECT_EQ(+gDispatched[i].code, expected[i]);
     EXPECT_EQ(gDispatched[i].file, photo::ToolPathSelectionFile());
   }
   EXPECT_GT(Read("VekAR1.TMP").size(), 13u * 20);  // the exports take the gathered tool paths
@@ -224,7 +224,7 @@ TEST_F(CommandTable, ExportByTheOutputRoute) {
     EXPECT_EQ(gExportMenus.size(), std::string(what) == "menu" ? 1u : 0u) << int(route);
     EXPECT_EQ(gDispatched.size(), std::string(what) == "hand-over" ? 1u : 0u) << int(route);
     if (!gDispatched.empty()) {
-      EXPECT_EQ(gDispatched[0].code, 3113);
+      EXPECT_EQ(+gDispatched[0].code, 3113);
     }
     EXPECT_EQ(ui::CurrentMenuBlock, 2) << int(route);
     EXPECT_EQ(core::CommandCode, 0) << int(route);
@@ -338,7 +338,7 @@ TEST_F(CommandTable, ToolPathsSurviveLaterPasses) {
   Start("wait 300\nclose\nwait 100000000\n");
   photo::CommandLoop(false);
   EXPECT_EQ(Read("WLayer0.TMP").size(), 26u);
-  EXPECT_EQ(photo::CommandLoopState.LastResultKind, 2);
+  EXPECT_EQ(+photo::CommandLoopState.LastResultKind, 2);
   EXPECT_EQ(Read("VekAR1.TMP").size(), 0u);
 }
 
@@ -363,7 +363,7 @@ TEST_F(CommandTable, TextLineRecordIsMadeWhenTheFileIsMissing) {
   Write("VS01.TMP", changed);
   drawing::LoadTextLinesHeader();
   photo::LoadTextLineRecord(1);
-  EXPECT_EQ(core::TextParams.text.text[0], 'H');
+  EXPECT_EQ(+core::TextParams.text.text[0], 'H');
   EXPECT_EQ(Read("VS01.TMP"), changed);
 }
 

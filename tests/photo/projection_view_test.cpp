@@ -35,7 +35,7 @@ class ProjectionView : public photo_test::PhotoFixture {
 
   void WritePath(const TRecords& records) const {
     std::vector<uint8_t> bytes(records.size() * sizeof(TPathRecord));
-    std::memcpy(bytes.data(), records.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), records.data(), bytes.size());
     Write("VekAR1.TMP", bytes);
   }
   // Block 5 as the next run starts with it (the screen's start loads the defaults).
@@ -121,9 +121,9 @@ TEST_F(ProjectionView, DisplayModeShowsOrHidesTravel) {
     const drawing::TProjection3D p = State(kSquareBox);
     const uint32_t cut = Rgb(ui::LayerColor(kLayer));
     EXPECT_TRUE(Shows(p, 40, 15, 2, cut)) << "the cut at its depth";
-    EXPECT_EQ(Shows(p, 60, 30, 0, Rgb(7)), c.travelShown) << int(c.mode) << " travel";
-    EXPECT_EQ(Shows(p, 40, 30, 1, Rgb(7)), c.travelShown) << int(c.mode) << " retract";
-    EXPECT_EQ(Shows(p, 80, 30, 1, cut), c.travelShown) << int(c.mode) << " plunge";
+    EXPECT_EQ(Shows(p, 60, 30, 0, Rgb(7)), +c.travelShown) << int(c.mode) << " travel";
+    EXPECT_EQ(Shows(p, 40, 30, 1, Rgb(7)), +c.travelShown) << int(c.mode) << " retract";
+    EXPECT_EQ(Shows(p, 80, 30, 1, cut), +c.travelShown) << int(c.mode) << " plunge";
     EXPECT_EQ(ui::ViewIsSet, 2);
   }
 }
@@ -139,10 +139,10 @@ TEST_F(ProjectionView, ZLevelIsLimitedToTheBox) {
   for (const auto& c : cases) {
     Angles(0, 60, 0);
     Run(8, "click " + PanelOk() + "\nwait 50\ntext " + c.typed + "\nkey Enter\n");
-    EXPECT_FLOAT_EQ(ui::ReadProjectionViewSettings().zLevel, c.stored) << c.typed;
+    EXPECT_FLOAT_EQ(ui::ReadProjectionViewSettings().zLevel, +c.stored) << c.typed;
     const drawing::TProjection3D p = State(kSquareBox);
     const float level = c.stored >= drawing::kNoZLevel ? 1 : c.stored;
-    EXPECT_EQ(Shows(p, 8, 23, level, Rgb(11)), c.grid) << c.typed << ": a grid line x = 8 at the level";
+    EXPECT_EQ(Shows(p, 8, 23, level, Rgb(11)), +c.grid) << c.typed << ": a grid line x = 8 at the level";
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(ProjectionView, ZoomRectangle) {
   EXPECT_GT(ui::ViewScaleX, scale) << "zoomed in";
   ui::ViewIsSet = 1;
   const float zoomed = ui::ViewScaleX;
-  Run(9, "click " + PanelOk() + "\nwait 50\nkey Esc\n");
+  Run(9, "click " + PanelOk() + "\nwait 50\nkey Esc\nwait 3000\n");
   EXPECT_EQ(ui::RotationReadoutDraws(), panels + 1);
   EXPECT_FLOAT_EQ(ui::ViewScaleX, zoomed) << "the view stays";
   const drawing::TProjection3D p = State(kSquareBox);

@@ -157,7 +157,7 @@ TEST_F(ReliefProjection, HugeZoomIsClippedBeforeStepping) {
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x)
         if (x < 2 || y < 2 || x >= 402 || y >= 302) {
-          ASSERT_EQ(screen.px[size_t(y) * 640 + size_t(x)], 0x123456u) << mode << " " << x << "," << y;
+          ASSERT_EQ(+screen.px[size_t(y) * 640 + size_t(x)], 0x123456u) << mode << " " << x << "," << y;
         }
   }
 }

@@ -65,7 +65,7 @@ class StlImport : public ReliefFixture {
     relief::ImportStl(name, Path("TRI.TMP"), box, length, description);
     const std::vector<uint8_t> bytes = Read("TRI.TMP");
     std::vector<core::TPathRecord> records(bytes.size() / sizeof(core::TPathRecord));
-    std::memcpy(records.data(), bytes.data(), records.size() * sizeof(core::TPathRecord));
+    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(core::TPathRecord));
     EXPECT_EQ(bytes.size() % relief::kStlTriangleRecordBytes, 0u) << name;
     return records;
   }
@@ -84,17 +84,17 @@ TEST_F(StlImport, CountsAndBoxesMatchAdmesh) {
   }
   for (const std::string& file : files) {
     const TMesh judge = AdmeshReport(file);
-    ASSERT_GT(judge.facets, 0) << "admesh did not read " << file;
+    ASSERT_GT(+judge.facets, 0) << "admesh did not read " << file;
     const std::vector<core::TPathRecord> records = Import(file);
     EXPECT_EQ(core::FileErrorState, 0) << file;
     EXPECT_EQ(int64_t(records.size()), judge.facets * 3) << file;
-    EXPECT_EQ(relief::LastStlImport.triangles, judge.facets) << file;
+    EXPECT_EQ(+relief::LastStlImport.triangles, +judge.facets) << file;
     const float lo[3] = {box.min.x, box.min.y, box.min.z}, hi[3] = {box.max.x, box.max.y, box.max.z};
     for (int a = 0; a < 3; ++a) {
-      EXPECT_NEAR(lo[a], judge.min[a], 1e-5) << file << " axis " << a;
-      EXPECT_NEAR(hi[a], judge.max[a], 1e-5) << file << " axis " << a;
+      EXPECT_NEAR(lo[a], +judge.min[a], 1e-5) << file << " axis " << a;
+      EXPECT_NEAR(hi[a], +judge.max[a], 1e-5) << file << " axis " << a;
     }
-    for (const core::TPathRecord& r : records) ASSERT_EQ(r.kind, 12) << file;
+    for (const core::TPathRecord& r : records) ASSERT_EQ(+r.kind, 12) << file;
   }
   EXPECT_FALSE(core::IsAsciiStlFile(kStl + "cube_with_hole_binary_solid_header.stl"));
   EXPECT_TRUE(core::IsAsciiStlFile(kStl + "cube_ascii.stl"));
@@ -137,11 +137,11 @@ TEST_F(StlImport, HandMadeMeshes) {
     const std::vector<core::TPathRecord> r = Import(Path("in.stl"));
     ASSERT_EQ(r.size(), c.triangles * 3) << c.what;
     for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(r[size_t(k)].x, c.first[size_t(3 * k)]) << c.what;
-      EXPECT_EQ(r[size_t(k)].y, c.first[size_t(3 * k + 1)]) << c.what;
-      EXPECT_EQ(r[size_t(k)].z, c.first[size_t(3 * k + 2)]) << c.what;
+      EXPECT_EQ(+r[size_t(k)].x, +c.first[size_t(3 * k)]) << c.what;
+      EXPECT_EQ(+r[size_t(k)].y, +c.first[size_t(3 * k + 1)]) << c.what;
+      EXPECT_EQ(+r[size_t(k)].z, +c.first[size_t(3 * k + 2)]) << c.what;
     }
-    EXPECT_EQ(float(box.max.x), c.maxX) << c.what;
+    EXPECT_EQ(float(box.max.x), +c.maxX) << c.what;
     // The preview's grid, from the same reader, stays finite too.
     ui::TStlGrid grid;
     ASSERT_TRUE(ui::RasteriseStlFile(Path("in.stl"), 20, 10, grid)) << c.what;
@@ -168,7 +168,7 @@ TEST_F(StlImport, WritesInBatchesOfTenThousand) {
   const size_t kept = Import(Path("many.stl")).size();
   EXPECT_EQ(core::FileErrorState, 1);
   EXPECT_LT(kept, 75000u);
-  EXPECT_EQ(int64_t(kept / 3), relief::LastStlImport.triangles);
+  EXPECT_EQ(int64_t(kept / 3), +relief::LastStlImport.triangles);
 }
 
 }  // namespace

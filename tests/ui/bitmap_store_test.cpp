@@ -202,14 +202,14 @@ TEST_F(BitmapStore, EveryCommandIconIsDrawnOnASilverBackground) {
   for (const std::string& k : ui::CommandIconKeywords()) {
     EXPECT_TRUE(drawn.count(Upper(k))) << k << " has no drawn picture";
     const ui::TPictureSize size = ui::BitmapStoreSize(k);
-    EXPECT_EQ(size.width, 16) << k;
-    EXPECT_EQ(size.height, 16) << k;
+    EXPECT_EQ(+size.width, 16) << k;
+    EXPECT_EQ(+size.height, 16) << k;
   }
   // A drawn icon: silver where nothing is drawn, so coloured buttons can
   // recolour it, and a drawing that is more than a few dots.
   for (const char* k : {"OK", "IMPORT", "RelFiltern", "MaschFraes", "ScanVektor", "TextZeile"}) {
     const platform::Surface icon = ui::MakeStorePicture(k);
-    ASSERT_EQ(icon.width, 16) << k;
+    ASSERT_EQ(+icon.width, 16) << k;
     const auto silver = std::count(icon.px.begin(), icon.px.end(), ui::kIconSilver);
     EXPECT_GT(silver, 0) << k;
     EXPECT_GT(256 - silver, 20) << k;

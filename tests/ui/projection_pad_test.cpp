@@ -65,16 +65,16 @@ class ProjectionPad : public ::testing::Test {
 TEST_F(ProjectionPad, CompactLayoutSitsInTheMiddle) {
   Start("wait 1\n");
   const ui::TProjectionPadLayout l = ui::ProjectionPadLayout(1, 0);
-  EXPECT_EQ(l.window.left, 336);
-  EXPECT_EQ(l.window.right, 674);
-  EXPECT_EQ(l.window.top, 238);
-  EXPECT_EQ(l.window.bottom, 482);
-  EXPECT_EQ(l.buttons[8].left, 631);
-  EXPECT_EQ(l.buttons[8].top, 358);
+  EXPECT_EQ(+l.window.left, 336);
+  EXPECT_EQ(+l.window.right, 674);
+  EXPECT_EQ(+l.window.top, 238);
+  EXPECT_EQ(+l.window.bottom, 482);
+  EXPECT_EQ(+l.buttons[8].left, 631);
+  EXPECT_EQ(+l.buttons[8].top, 358);
   const ui::TProjectionPadLayout k = ui::ProjectionPadLayout(1, 2);
-  EXPECT_EQ(k.window.top, 176);
+  EXPECT_EQ(+k.window.top, 176);
   EXPECT_EQ(k.buttons[17].right - k.buttons[17].left, 77);
-  EXPECT_EQ(k.buttons[14].left, 342);
+  EXPECT_EQ(+k.buttons[14].left, 342);
 }
 
 // Holding "turn right" from 80: one step at once, the second after the
@@ -92,10 +92,10 @@ TEST_F(ProjectionPad, HeldTurnButtonRepeatsOnTheVirtualClock) {
     const uint8_t result =
         Run("press " + b8 + "\nwait " + std::to_string(c.holdMs) + "\nrelease " + b8 + "\nwait 50\nclick " + ok + "\n");
     EXPECT_EQ(result, ui::kPadOk) << c.holdMs;
-    EXPECT_FLOAT_EQ(rotation, c.rotation) << c.holdMs;
+    EXPECT_FLOAT_EQ(rotation, +c.rotation) << c.holdMs;
     EXPECT_FLOAT_EQ(tilt, 30) << c.holdMs;
-    EXPECT_EQ(ui::ProjectionPadReadoutDraws() - before, c.readouts) << c.holdMs;
-    EXPECT_FLOAT_EQ(ui::ReadProjectionViewSettings().rotation, c.rotation) << "OK writes block 5";
+    EXPECT_EQ(ui::ProjectionPadReadoutDraws() - before, +c.readouts) << c.holdMs;
+    EXPECT_FLOAT_EQ(ui::ReadProjectionViewSettings().rotation, +c.rotation) << "OK writes block 5";
     EXPECT_EQ(ui::ProjectionPadState, nullptr) << "OK closes the pad";
   }
 }
@@ -117,9 +117,9 @@ TEST_F(ProjectionPad, StepsRoundAndClamp) {
     const uint32_t before = ui::ProjectionPadReadoutDraws();
     const uint8_t result = Run("click " + Button(c.button) + "\nwait 50\nclick " + Button(12) + "\n");
     EXPECT_EQ(result, ui::kPadOk);
-    EXPECT_FLOAT_EQ(rotation, c.rotationAfter) << c.button;
-    EXPECT_FLOAT_EQ(tilt, c.tiltAfter) << c.button;
-    EXPECT_EQ(ui::ProjectionPadReadoutDraws() - before, c.readouts) << c.button;
+    EXPECT_FLOAT_EQ(rotation, +c.rotationAfter) << c.button;
+    EXPECT_FLOAT_EQ(tilt, +c.tiltAfter) << c.button;
+    EXPECT_EQ(ui::ProjectionPadReadoutDraws() - before, +c.readouts) << c.button;
   }
 }
 
@@ -150,8 +150,8 @@ TEST_F(ProjectionPad, WideLayoutReturnsEachStepAndKeepsItsWindow) {
   EXPECT_FLOAT_EQ(rotation, 5);
   EXPECT_FLOAT_EQ(ui::ReadProjectionViewSettings().rotation, 5);
   ASSERT_NE(ui::ProjectionPadState, nullptr);
-  EXPECT_EQ(ui::ProjectionPadState->open, 1);
-  EXPECT_EQ(ui::ProjectionPadState->left, l.window.left);
+  EXPECT_EQ(+ui::ProjectionPadState->open, 1);
+  EXPECT_EQ(+ui::ProjectionPadState->left, +l.window.left);
   core::FillBar(0, 0, core::ScreenMaxX, core::ScreenMaxY, 0x0000FF);  // the caller's new picture
   EXPECT_EQ(Run("", false), ui::kPadOkWide);
   EXPECT_EQ(ui::ProjectionPadState, nullptr);
