@@ -25,6 +25,9 @@
 namespace drawing {
 namespace {
 
+// A language text without its trailing blanks.
+std::string Text(uint16_t n) { return core::LanguageText(int16_t(n), -39); }
+
 constexpr int16_t kButtonHeight = 20, kButtonWidth = 280, kSwitchWidth = 24;
 constexpr int16_t kWhite = 15, kGreyText = 7, kBlack = 274, kFace = 260;
 constexpr uint16_t kTextChooseLayer = 189, kTextTargetLayer = 190, kTextNoData = 42;
@@ -194,10 +197,10 @@ void TransferToolPathLayers(uint8_t kind) {
   bool append = LayerRecordCounts[size_t(layer)] < 1;
   if (!append) {
     int16_t choice = 0;
-    std::string text = core::LanguageTextFixed(2081);
-  text.append("\r\n").append(core::LanguageTextFixed(2082));
-    ui::ShowButtonMessageBox(core::LanguageTextFixed(2080), text, core::LanguageTextFixed(2083), "OK",
-                             core::LanguageTextFixed(2084), "LOESCHEN", core::LanguageTextFixed(609), "Abbruch", 2, 3,
+    std::string text = Text(2081);
+  text.append("\r\n").append(Text(2082));
+    ui::ShowButtonMessageBox(Text(2080), text, Text(2083), "OK",
+                             Text(2084), "LOESCHEN", Text(609), "Abbruch", 2, 3,
                              choice);
     if (choice != 1 && choice != 2) return;
     append = choice == 1;

@@ -30,6 +30,9 @@ TToolClipboard ToolClipboard;
 
 namespace {
 
+// A language text without its trailing blanks.
+std::string Text(uint16_t n) { return core::LanguageText(int16_t(n), -39); }
+
 constexpr int16_t kBlack = 274, kWhite = 261, kFace = 260;
 constexpr int16_t kValueColumn = 40, kFlagColumn = 52, kValueWidth = 10;
 constexpr int16_t kListRow = 3, kListRows = 5;
@@ -243,7 +246,7 @@ void CopyFieldIntoListedTools(std::span<core::TToolRecord> table, const TToolDia
     if (n != p.index && list[size_t(n)] != 0) CopyToolField(source, table[size_t(n)], field, layout);
 }
 
-void ShowWrongToolListWarning() { core::ShowWarning(core::LanguageTextFixed(kTextWrongList) + "!"); }
+void ShowWrongToolListWarning() { core::ShowWarning(Text(kTextWrongList) + "!"); }
 
 bool ToolTooDeepForItsTip(const core::TToolRecord& t) {
   return t.ConeAngle < 0.01f && 2 * t.TipWidth < t.EngravingDepth;
@@ -299,7 +302,7 @@ core::TScreenRect TemplateButton(int16_t left, int16_t top, int i) {
 void DrawTemplatePicker(int16_t left, int16_t top, core::TScreenRect& cancel,
                         const std::array<core::TToolRecord, kToolTemplateCount>& templates) {
   ui::DrawStandardPanel(int16_t(left + 1), int16_t(top + 1), int16_t(left + 477), int16_t(top + 449),
-                        core::LanguageTextFixed(kTextTemplates));
+                        Text(kTextTemplates));
   ui::PlaceCancelPictureButton(int16_t(left + 451), int16_t(top + 5), cancel);
   for (int i = 0; i < kToolTemplateCount; ++i) {
     const core::TScreenRect b = TemplateButton(left, top, i);
@@ -363,18 +366,18 @@ void BuildToolFieldMenu(ui::TChoiceMenu& menu, int16_t field, int16_t index, uin
   std::string number = " #";
   number.append(std::to_string(index));
   const uint16_t nameText = uint16_t(FieldNameText(field, layout));
-  const std::string name = core::LanguageTextFixed(nameText);
+  const std::string name = Text(nameText);
   if (field == 0) {
     menu.title = name;
   } else {
-    menu.title = core::LanguageTextFixed(3633);
-    menu.title.append(" ").append(name).append(" ").append(core::LanguageTextFixed(3634));
+    menu.title = Text(3633);
+    menu.title.append(" ").append(name).append(" ").append(Text(3634));
   }
   menu.title.append(number);
-  menu.entries[0] = core::LanguageTextFixed(3636);
-  menu.entries[1] = core::LanguageTextFixed(3637);
-  menu.entries[2] = core::LanguageTextFixed(3638);
-  menu.entries[3] = core::LanguageTextFixed(3639);
+  menu.entries[0] = Text(3636);
+  menu.entries[1] = Text(3637);
+  menu.entries[2] = Text(3638);
+  menu.entries[3] = Text(3639);
   menu.entries[3].append(" #");
   menu.pictureKeys[0] = "Kopiere", menu.pictureKeys[1] = "Einfueg";
   menu.pictureKeys[2] = "Werkzeug", menu.pictureKeys[3] = "WerkzWSt";
@@ -406,8 +409,8 @@ void DrawCaption(TToolDialog& d, bool warn) {
   const int16_t y2 = int16_t(d.window.top + 26);
   if (warn) {
     ui::DrawRedCaptionBar(int16_t(d.window.left + 2), int16_t(d.window.top + 2), int16_t(d.window.right - 2), y2,
-                          core::LanguageTextFixed(kTextAttention) + " " + core::LanguageTextFixed(kTextTooDeep1) +
-                              " " + core::LanguageTextFixed(kTextTooDeep2));
+                          Text(kTextAttention) + " " + Text(kTextTooDeep1) +
+                              " " + Text(kTextTooDeep2));
   } else {
     ui::DrawBlueCaptionBar(int16_t(d.window.left + 2), int16_t(d.window.top + 2), int16_t(d.window.right - 2), y2,
                            d.caption + "  (" + ui::FloatText(0, 3, float(d.place.lastIndex)) + ")");
@@ -652,10 +655,10 @@ int16_t ItemUnderMouse(TToolDialog& d, int16_t x, int16_t y) {
 void AskToolListAndCopy(TToolDialog& d, int16_t field) {
   ui::TNumberFlags list{};
   uint8_t exitCode = 0;
-  std::string title = core::LanguageTextFixed(3639);
+  std::string title = Text(3639);
   title.append(" #");
   std::string prompt = "(";
-  prompt.append(core::LanguageTextFixed(kTextListExample)).append(": 1,3,7-11 15)");
+  prompt.append(Text(kTextListExample)).append(": 1,3,7-11 15)");
   ui::InputNumberList(title, prompt, list, 5, 40, exitCode);
   if (exitCode != 2) return ShowWrongToolListWarning();
   CopyFieldIntoListedTools(d.table, d.place, field, d.layout, list);
@@ -863,7 +866,7 @@ bool ChooseTool(const std::string& caption, std::span<core::TToolRecord> table, 
 
 bool EditToolLibrary(int16_t& index, int16_t lastIndex, uint8_t mode) {
   auto table = ReadToolTable();
-  const bool ok = RunToolTableDialog(core::LanguageTextFixed(kTextCaption), *table, index, 1, mode, lastIndex);
+  const bool ok = RunToolTableDialog(Text(kTextCaption), *table, index, 1, mode, lastIndex);
   if (ok) WriteToolTable(*table);
   core::UpdateMainWindowTitle(kTitleVersion);
   ui::WaitMouseRelease();

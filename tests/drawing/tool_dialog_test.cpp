@@ -162,7 +162,7 @@ TEST_F(ToolDialog, FieldMenuCopiesIntoAListOfTools) {
   EXPECT_TRUE(Run(open + entry4 + "text 5-2\nkey F1\nanswer ok\nanswer ok\n" + kOk, index));
   EXPECT_FLOAT_EQ(table[0].EngravingDepth, 0.5f);
   ASSERT_FALSE(gShown.empty());
-  EXPECT_EQ(gShown.back(), core::LanguageTextFixed(3640) + "!");
+  EXPECT_EQ(gShown.back(), core::LanguageText(3640, -39) + "!");
 }
 
 TEST_F(ToolDialog, PasteInAnotherFieldPastesTheCopiedOne) {
