@@ -11,6 +11,7 @@
 #include "drawing/character_view.hpp"
 #include "drawing/contour_fill.hpp"
 #include "drawing/engraving_fonts.hpp"
+#include "drawing/layer_chooser.hpp"
 #include "drawing/layer_count.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_clipping.hpp"
@@ -20,6 +21,9 @@
 #include "drawing/text_head_file.hpp"
 #include "drawing/text_layout.hpp"
 #include "drawing/text_lines.hpp"
+#include "drawing/tool_dialog.hpp"
+#include "drawing/tool_profile.hpp"
+#include "drawing/tool_table.hpp"
 #include "drawing/tool_tracks.hpp"
 #include "drawing/transform_panel.hpp"
 #include "drawing/view_zoom.hpp"
@@ -135,6 +139,19 @@ void WireTextLines() {
   ui::PreviewHooks.RenderDocumentTextLine = RenderDocumentTextLine;
 }
 
+// The tool table and the layer chooser as the input forms and the layer
+// switch of the work view open them.
+void WireToolsAndLayerChooser() {
+  ui::ToolPickerHook = EditToolFromFormHook;
+  ui::PickLayerHook = [](int16_t layer) -> int16_t { return PickLayer(layer) ? layer : int16_t(-1); };
+  ui::DrawToolProfileHook = [](int16_t n, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    core::TToolRecord tool{};
+    CopyToolFromTable(tool, n);
+    DrawToolProfile(x1, y1, x2, y2, tool, kProfilePlain);
+  };
+  ui::DisplayModeHooks.RunLayerPanel = RunLayerPanel;
+}
+
 }  // namespace
 
 void InstallHooks() {
@@ -144,6 +161,7 @@ void InstallHooks() {
   WireScreen();
   WireDisplayModes();
   WireTextLines();
+  WireToolsAndLayerChooser();
 }
 
 }  // namespace drawing

@@ -2,6 +2,8 @@
 #include "photo/hooks.hpp"
 
 #include "core/program_hooks.hpp"
+#include "drawing/layer_chooser.hpp"
+#include "drawing/tool_dialog.hpp"
 #include "drawing/tool_library.hpp"
 #include "photo/command_loop.hpp"
 #include "photo/product_services.hpp"
@@ -20,6 +22,8 @@ void InstallHooks() {
   ProductServices.PreviewPathMaterialRemoval = PreviewPathMaterialRemoval;
   ProductServices.SaveToolLibraryFile = drawing::SaveToolLibraryFile;
   ProductServices.LoadToolLibraryFile = drawing::LoadToolLibraryFile;
+  ProductServices.EditToolLibraryAt = drawing::EditToolLibraryAt;
+  ProductServices.TransferToolPathLayers = drawing::TransferToolPathLayers;
   ProductServices.ReliefFilterMenu = relief::ReliefFilterMenu;
   ProductServices.ReliefMirrorRotateMenu = relief::ReliefMirrorRotateMenu;
   ProductServices.ReliefScaleMenu = [](int16_t option) { relief::ReliefScaleMenu(option != 0); };

@@ -431,6 +431,26 @@ void DrawPaste(TSketch& k) {
   LineArrow(k, 2, 14, 8.5, 14, kGreen);
 }
 
+// A value field of a dialog copied out to the clipboard, or pasted into from it.
+void ValueField(TSketch& k) {
+  k.Box(7, 10, 15, 15, kWhite);
+  k.Frame(7, 10, 15, 15, kDark);
+  k.Line(9, 12, 13, 12, kNavy), k.Line(9, 13, 12, 13, kNavy);
+}
+
+void DrawCopyField(TSketch& k) {
+  ValueField(k);
+  Sheet(k, 9, 1, 14, 7);
+  k.Line(11, 9, 11, 8, kRed), k.Dot(10, 8, kRed), k.Dot(12, 8, kRed);
+}
+
+void DrawPasteField(TSketch& k) {
+  ValueField(k);
+  k.Line(3, 11, 6, 11, kGreen), k.Line(3, 10, 3, 11, kGreen);
+  k.Dot(5, 10, kGreen), k.Dot(5, 12, kGreen);
+  k.Box(8, 4, 10, 6, kBlue);
+}
+
 // ---- Groups ------------------------------------------------------------------------
 
 void GroupMembers(TSketch& k, double spread) {
@@ -593,6 +613,8 @@ void AddEditIcons(TRecipeList& out) {
       {"Ausschneiden", 16, 16, DrawCut, &kClipboardFamily},
       {"Kopieren_W", 16, 16, DrawCopyToClipboard, &kClipboardFamily},
       {"Einfuegen", 16, 16, DrawPaste, &kClipboardFamily},
+      {"Kopiere", 16, 16, DrawCopyField, &kClipboardFamily},
+      {"Einfueg", 16, 16, DrawPasteField, &kClipboardFamily},
       {"GRUPPIEREN", 16, 16, DrawGroup},
       {"GRUPPIERAUFHEB", 16, 16, DrawUngroup},
       {"VektLoesch", 16, 16, DrawDeleteVectors, &kDeleteFamily},

@@ -296,6 +296,140 @@ void DrawHolesOnLine(TSketch& k) {
   Hole(k, 7.5, 12.5, 2.4), Hole(k, 12.5, 6.5, 2.4);
 }
 
+
+// ---- The tool dialog's fields: a cutter in section, the value marked in red ---------------
+
+// A V cutter from the side: shank, cone and a flat tip from x 6 to 9.
+void Cutter(TSketch& k) {
+  k.Box(5, 0, 10, 4, kGrey);
+  k.Line(5, 0, 5, 4, kDark), k.Line(10, 0, 10, 4, kDark);
+  k.Shape({{4.5, 5}, {11.5, 5}, {10, 12.5}, {6, 12.5}}, kDark);
+  k.Line(6, 12, 9, 12, kLightGrey);
+}
+
+// A straight arrow along an axis, its head at (x2, y2).
+void LineArrow(TSketch& k, int x1, int y1, int x2, int y2, uint32_t c) {
+  k.Line(x1, y1, x2, y2, c);
+  const int dx = x2 > x1 ? -1 : (x2 < x1 ? 1 : 0), dy = y2 > y1 ? -1 : (y2 < y1 ? 1 : 0);
+  for (int i = 1; i <= 2; ++i) {
+    k.Line(x2 + dx * i - dy * i, y2 + dy * i - dx * i, x2 + dx * i + dy * i, y2 + dy * i + dx * i, c);
+  }
+}
+
+void Dimension(TSketch& k, int x1, int x2, int y) {
+  k.Line(x1, y, x2, y, kRed);
+  k.Line(x1, y - 1, x1, y + 1, kRed), k.Line(x2, y - 1, x2, y + 1, kRed);
+}
+
+void DrawCuttingRadius(TSketch& k) {
+  Cutter(k);
+  k.Line(8, 0, 8, 15, kBlue);
+  Dimension(k, 8, 12, 14);
+  k.Line(12, 6, 12, 13, kRed);
+}
+
+void DrawTipRadius(TSketch& k) {
+  Cutter(k);
+  k.Line(8, 0, 8, 15, kBlue);
+  Dimension(k, 8, 10, 14);
+}
+
+void DrawCornerRadius(TSketch& k) {
+  k.Box(5, 0, 10, 4, kGrey);
+  k.Shape({{4.5, 5}, {11.5, 5}, {11.5, 9}, {8, 12.5}, {4.5, 9}}, kDark);
+  k.Arc(8, 9, 4, 1.2, 0, 90, kRed);
+  k.Line(8, 9, 11, 12, kRed);
+}
+
+void DrawToolName(TSketch& k) {
+  k.Shape({{1, 4}, {12, 4}, {15, 8}, {12, 12}, {1, 12}}, kPaper);
+  k.Line(1, 4, 12, 4, kDark), k.Line(1, 12, 12, 12, kDark), k.Line(1, 4, 1, 12, kDark);
+  k.Line(12, 4, 15, 8, kDark), k.Line(15, 8, 12, 12, kDark);
+  k.Line(3, 7, 10, 7, kNavy), k.Line(3, 9, 8, 9, kNavy);
+  k.Disc(12.5, 8, 0.9, kDark);
+}
+
+void DrawFeedXY(TSketch& k) {
+  Cutter(k);
+  LineArrow(k, 1, 14, 15, 14, kGreen);
+}
+
+void DrawFeedZ(TSketch& k) {
+  Cutter(k);
+  LineArrow(k, 13, 1, 13, 14, kGreen);
+}
+
+void DrawSpindleSpeed(TSketch& k) {
+  Cutter(k);
+  k.Arc(7.5, 3, 6, 1.2, 200, 340, kGreen);
+  k.Shape({{13, 0}, {15, 4}, {11, 4}}, kGreen);
+}
+
+// Tool life: an hourglass beside the cutter.
+void DrawToolLife(TSketch& k) {
+  k.Box(1, 0, 5, 4, kGrey), k.Shape({{0.5, 5}, {5.5, 5}, {4.5, 13}, {1.5, 13}}, kDark);
+  k.Line(8, 1, 15, 1, kBrown), k.Line(8, 14, 15, 14, kBrown);
+  k.Shape({{9, 2}, {14, 2}, {11.5, 7.5}}, kSky), k.Shape({{11.5, 7.5}, {14, 13}, {9, 13}}, kGold);
+  k.Line(9, 2, 14, 13, kDark), k.Line(14, 2, 9, 13, kDark);
+}
+
+// The tool changer place: a carousel with one place marked.
+void DrawChangerPlace(TSketch& k) {
+  k.Ring(8, 8, 4.5, 7, kGrey);
+  for (int i = 0; i < 8; ++i) {
+    const double a = i * 3.14159265 / 4;
+    k.Disc(8 + 5.7 * std::cos(a), 8 + 5.7 * std::sin(a), 1.1, i == 0 ? kRed : kDark);
+  }
+  k.Disc(8, 8, 2, kBlue);
+}
+
+void DrawToolColour(TSketch& k) {
+  const uint32_t colours[] = {kRed, kGreen, kBlue, kGold};
+  for (int i = 0; i < 4; ++i) k.Box(1 + 8 * (i % 2), 1 + 8 * (i / 2), 6 + 8 * (i % 2), 6 + 8 * (i / 2), colours[i]);
+  k.Frame(0, 0, 15, 15, kDark);
+}
+
+// Step depths: the cut taken down in passes.
+void DrawStepDepth(TSketch& k) {
+  k.Box(0, 6, 15, 15, kBrown);
+  k.Box(5, 6, 10, 14, kSky);
+  for (int y : {8, 11, 14}) k.Line(3, y, 12, y, kRed);
+  LineArrow(k, 14, 0, 14, 5, kRed);
+}
+
+// The second value of the step set: the width of each pass.
+void DrawStepWidth(TSketch& k) {
+  k.Box(0, 6, 15, 15, kBrown);
+  k.Box(2, 6, 13, 9, kSky), k.Box(4, 10, 11, 12, kSky);
+  Dimension(k, 2, 13, 3);
+}
+
+// The overlap of the passes: two cuts that share a band.
+void DrawStepOverlap(TSketch& k) {
+  k.Ring(5.5, 8, 3, 4.5, kBlue);
+  k.Ring(10.5, 8, 3, 4.5, kRed);
+  k.Box(7, 4, 9, 12, kPurple);
+}
+
+// The entry angle of the chip: a ramp into the material with its angle.
+void DrawEntryAngle(TSketch& k) {
+  k.Box(0, 9, 15, 15, kBrown);
+  k.Line(0, 9, 15, 9, kDark);
+  k.Line(1, 9, 14, 14, kRed);
+  k.Arc(1, 9, 7, 1.2, 0, 21, kBlue);
+}
+
+// The templates: a grid of four cutters to choose from.
+void DrawToolTemplates(TSketch& k) {
+  for (int x : {0, 8})
+    for (int y : {0, 8}) {
+      k.Frame(x, y, x + 7, y + 7, kNavy);
+      k.Box(x + 3, y + 1, x + 4, y + 3, kGrey);
+      if (x == y) k.Shape({{x + 1.5, y + 4.0}, {x + 6.5, y + 4.0}, {x + 4.0, y + 7.0}}, kDark);
+      else k.Box(x + 2, y + 4, x + 5, y + 6, kDark);
+    }
+}
+
 // ---- Tools: an end mill at the left edge ------------------------------------------------
 
 void ToolPart(TSketch& k) { EndMill(k, 0, 0, 11); }
@@ -596,6 +730,21 @@ void AddPathIcons(TRecipeList& out) {
       {"_PCNC_DREHM", 16, 16, DrawRotaryAxis},
       {"_MACHSXYZBC", 16, 16, DrawFiveAxes},
       {"_RFRDIAGNOSE", 16, 16, DrawReliefCheck},
+      {"WERKZSNR", 16, 16, DrawCuttingRadius},
+      {"WerkzFrS", 16, 16, DrawTipRadius},
+      {"WerkzFrK", 16, 16, DrawCornerRadius},
+      {"WerkzNam", 16, 16, DrawToolName},
+      {"WerkzVXY", 16, 16, DrawFeedXY},
+      {"WerkzEVZ", 16, 16, DrawFeedZ},
+      {"WerkzSpd", 16, 16, DrawSpindleSpeed},
+      {"WerkzStZ", 16, 16, DrawToolLife},
+      {"WerkzWSt", 16, 16, DrawChangerPlace},
+      {"WerkzFar", 16, 16, DrawToolColour},
+      {"WerkzSMX", 16, 16, DrawStepDepth},
+      {"WerkzSbh", 16, 16, DrawStepWidth},
+      {"WerkzSof", 16, 16, DrawStepOverlap},
+      {"SpanEintWi", 16, 16, DrawEntryAngle},
+      {"_WZTYPAUSW", 16, 16, DrawToolTemplates},
       {"LaserIco", 16, 16, DrawLaser},
   };
   out.insert(out.end(), std::begin(recipes), std::end(recipes));

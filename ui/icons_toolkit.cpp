@@ -609,6 +609,12 @@ void DrawSizeXY(TSketch& k) {
 // Every picture the screen toolkit names, in the spelling it is named with.
 void AddToolkitIcons(TRecipeList& out) {
   const TPictureRecipe recipes[] = {
+      // The tool list's buttons: one tool or five tools up and down, and an empty place.
+      {"PfeilAuf", 16, 16, [](TSketch& k) { Arrow(k, 0, -1, kBlack, 0.8); }},
+      {"PfeilAb", 16, 16, [](TSketch& k) { Arrow(k, 0, 1, kBlack, 0.8); }},
+      {"DPfeilAuf", 16, 16, [](TSketch& k) { Arrow(k, 0, -1, kBlack, 0.6, 8, 5), Arrow(k, 0, -1, kBlack, 0.6, 8, 11); }},
+      {"DPfeilAb", 16, 16, [](TSketch& k) { Arrow(k, 0, 1, kBlack, 0.6, 8, 5), Arrow(k, 0, 1, kBlack, 0.6, 8, 11); }},
+      {"leer", 16, 16, [](TSketch& k) { k.Dashed(2, 2, 13, 13, kGrey); }},
       {"MarkAbLi", 16, 16, [](TSketch& k) { Arrow(k, -1, 1, kNavy); }},
       {"MarkAb", 16, 16, [](TSketch& k) { Arrow(k, 0, 1, kNavy); }},
       {"MarkAbRe", 16, 16, [](TSketch& k) { Arrow(k, 1, 1, kNavy); }},

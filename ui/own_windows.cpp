@@ -215,6 +215,11 @@ void CloseWindow(TScreenWindow& window) {
   RestoreScreenArea(window.left, window.top, window.savedArea);
 }
 
+void CloseWindowIfOpen(TScreenWindow& window) {
+  if (window.lines > 0) CloseWindow(window);
+  window.lines = 0;
+}
+
 void OpenRepaintWindow(TRepaintProc proc, TScreenWindow& window) {
   window.repaintSlot = kNoRepaintSlot;
   LimitToScreen(window);

@@ -44,6 +44,9 @@ struct TRepaintSlot {
 // ---- Windows -----------------------------------------------------------------
 void OpenWindow(TScreenWindow& window);
 void CloseWindow(TScreenWindow& window);
+// For windows that may or may not be open: closed when its line count is
+// above 0, then marked closed (line count 0), so a second call does nothing.
+void CloseWindowIfOpen(TScreenWindow& window);
 void OpenRepaintWindow(TRepaintProc proc, TScreenWindow& window);
 void CloseRepaintWindow(TScreenWindow& window);
 // Slot, saved area and slot rectangle in one; a full table or an empty

@@ -181,7 +181,8 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
       line(12, "key Esc\nwait 500\n") +
       line(13, "wait 500\n" + right) + line(14, "wait 500\n" + right) + line(15, "answer ok\n") +  // scale, limits
       line(16, right) + line(17, right) + line(18, right) + line(19) + line(20) +
-      line(21, "shot " + infoShot.string() + "\n") + line(22, "key Esc\nwait 500\n" + right) + line(23, right) +
+      line(21, "idle\nshot " + infoShot.string() + "\nkey Esc\nwait 500\n") +  // the tool table, cancelled
+      line(22, "key Esc\nwait 500\n" + right) + line(23, right) +
       line(24) + line(25, "answer yes\n");
   const RunResult r = Run(script, "1280x800", "de_DE.UTF-8", {"HOLVANE_OPEN_COMMAND=/bin/true"});
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
@@ -197,16 +198,16 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Kein Bild gew"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Keine Daten vorhanden!"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Error: \n"), 0);
-  // The tool table's line says so in the info line (red text at the top left).
+  // The tool table's line opens the tool table at the top left: its blue caption bar.
   std::vector<uint8_t> rgb;
   ASSERT_TRUE(ReadRgb(infoShot, rgb));
-  int red = 0;
-  for (int y = 30; y < 48; ++y)
+  int blue = 0;
+  for (int y = 4; y < 24; ++y)
     for (int x = 4; x < 200; ++x) {
       const uint8_t* p = rgb.data() + (size_t(y) * 1280 + size_t(x)) * 3;
-      red += p[0] > 150 && p[1] < 100 && p[2] < 100;
+      blue += p[2] > 100 && p[0] < 100 && p[1] < 130;
     }
-  EXPECT_GT(red, 30);
+  EXPECT_GT(blue, 1000);
 }
 
 }  // namespace

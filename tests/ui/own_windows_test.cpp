@@ -89,6 +89,22 @@ TEST_F(OwnWindows, NestedWindowsClosedInReverseOrderRestoreEveryLayer) {
   EXPECT_EQ(Screen().px, painted);
 }
 
+TEST_F(OwnWindows, CloseWindowIfOpenClosesOnceAndMarksTheWindowClosed) {
+  ui::TScreenWindow w = Window(50, 200, 100, 300, 13);
+  ui::OpenWindow(w);
+  core::FillBar(50, 100, 200, 300, Rgb(0, 0, 0));
+  ui::CloseWindowIfOpen(w);
+  EXPECT_EQ(Screen().px, first_);
+  EXPECT_EQ(w.lines, 0);
+  // Closed, or never opened: nothing is put back over later drawing.
+  core::FillBar(60, 110, 90, 140, Rgb(1, 2, 3));
+  const std::vector<uint32_t> painted = Screen().px;
+  ui::CloseWindowIfOpen(w);
+  ui::TScreenWindow never = Window(10, 20, 10, 20, 0);
+  ui::CloseWindowIfOpen(never);
+  EXPECT_EQ(Screen().px, painted);
+}
+
 TEST_F(OwnWindows, OnlyTheSavedLinesAreRestored) {
   ui::TScreenWindow w = Window(50, 200, 100, 300, 2);
   ui::OpenWindow(w);
