@@ -2,6 +2,7 @@
 // writers through the tables filled here.
 #include "exchange/hooks.hpp"
 
+#include "drawing/element_listing.hpp"
 #include "drawing/path_tools.hpp"
 #include "drawing/tool_report.hpp"
 #include "exchange/dispatcher.hpp"
@@ -31,6 +32,8 @@ void InstallFormatEntries() {
                       [](const std::string& file, int16_t) { drawing::EditToolsInVectorFile(file); });
   RegisterFormatEntry(E::SortToolsInVectorFile,
                       [](const std::string& file, int16_t) { drawing::SortToolsInVectorFile(file); });
+  RegisterFormatEntry(E::ShowElementListing,
+                      [](const std::string& file, int16_t) { drawing::ShowElementListing(file); });
   RegisterFormatEntry(E::WriteToolReport, [](const std::string& file, int16_t) { drawing::WriteToolReport(file); });
   // The view always shows the tool path "VekAR1.TMP"; the argument carries its flags.
   RegisterFormatEntry(E::ProjectionView3D,
