@@ -147,6 +147,7 @@ constexpr int16_t kTextNoData = 42, kTextKeys = 482, kTextTitle = 1648, kTextPic
 constexpr int16_t kXorMode = 7;
 constexpr int16_t kEditWidth = 40;
 constexpr uint8_t kEsc = 27, kRepaint = 1, kEnterExit = 2;
+constexpr int16_t kLeftButton = 2, kRightButton = 4;
 constexpr const char* kWidestLine = "PE 999.999 999.999 99.999";
 
 struct TToolButton {
@@ -301,10 +302,7 @@ void UpdateHover(TListing& l) {
 
 // The next command as an upper-case letter, kEsc, or kRepaint.
 uint8_t NextCommand(TListing& l) {
-  for (;;) {
-    core::WaitForMessage();
-    if (core::RepaintFlag != 0) return kRepaint;
-    UpdateHover(l);
+  for (;; core::WaitForMessage()) {
     if (core::KeyCodeAvailable()) {
       const uint8_t c = core::ReadKeyCode();
       if (c == 0) {  // a special key: its code follows
@@ -314,10 +312,13 @@ uint8_t NextCommand(TListing& l) {
       l.fromToolBar = false;
       return uint8_t(c >= 'a' && c <= 'z' ? c - 32 : c);
     }
+    core::RefreshMouseState();
+    if (core::RepaintFlag != 0) return kRepaint;
+    UpdateHover(l);
     const int16_t buttons = core::MouseButtons();
     if (buttons == 0) continue;
     ui::WaitMouseRelease();
-    if (buttons != 2) return buttons == 4 ? kEsc : ' ';
+    if (buttons != kLeftButton) return buttons == kRightButton ? kEsc : ' ';
     if (ui::MouseInButton(l.close)) return kEsc;
     for (size_t i = 0; i < kButtonCount; ++i) {
       if (!ui::MouseInButton(l.buttons[i])) continue;
@@ -543,6 +544,7 @@ void RunElementListing(const std::string& fileName, int16_t colour) {
     DrawToolBar(l);
     DrawGauge(l);
     ToggleRowMark(l);
+    core::RepaintFlag = 0;  // only a repaint asked for while the listing runs ends it
     for (uint8_t c = NextCommand(l); c != kEsc && c != kRepaint; c = NextCommand(l)) {
       RunCommand(l, c);
       ShowDirectionChange(l);
