@@ -142,7 +142,7 @@ constexpr int16_t kColumnTop = 32;
 constexpr int16_t kBarTop = 65, kBarBottom = 126, kTitleHeight = 22, kButtonSize = 18, kButtonStep = 20;
 constexpr int16_t kNeedleLength = 31;
 constexpr int16_t kColorPassed = 13, kColorMark = 12, kColorNeedle = 9, kColorSelection = 12, kColorText = 274;
-constexpr int16_t kColorBlack = 0;
+constexpr int16_t kColorBlack = 274, kInfoBackground = 261;
 constexpr int16_t kTextNoData = 42, kTextKeys = 482, kTextTitle = 1648, kTextPickPoint = 32;
 constexpr int16_t kXorMode = 7;
 constexpr int16_t kEditWidth = 40;
@@ -219,7 +219,7 @@ void DrawListRow(const TListing& l, int16_t row, int32_t index) {
   const int16_t y = RowY(row);
   core::FillBar(l.left, int16_t(y - 1), core::ScreenMaxX, int16_t(y + kRowHeight - 2), 0xFFFFFF);
   if (index < 0 || index >= int32_t(l.records.size())) return;
-  core::SetDrawColor(l.colour == kColorText ? kColorBlack : l.colour);
+  core::SetDrawColor(l.colour);
   core::DrawLabelText(int16_t(l.left + 2), y, ListingLineText(l.records[size_t(index)]));
 }
 
@@ -406,7 +406,7 @@ void ShowDirectionChange(const TListing& l) {
     }
   }
   text.resize(std::max<size_t>(text.size(), 60), ' ');  // no rest of a longer text stays
-  ui::WriteInfoLine(1, text, 15, kColorBlack);
+  ui::WriteInfoLine(1, text, kInfoBackground, kColorText);
 }
 
 // ---- Editing a point --------------------------------------------------------------------
@@ -447,8 +447,8 @@ void EditListedPoint(TListing& l) {
   if (r.kind == 12) text += Fixed(10, 4, r.z);
   int16_t caret = 1;
   uint8_t exit = 0;
-  ui::EditField(1, 2, kEditWidth, 0, text, caret, 15, kColorBlack, exit);
-  ui::WriteInfoLine(2, core::LanguageText(kTextKeys, -39), 15, kColorBlack);
+  ui::EditField(1, 2, kEditWidth, 0, text, caret, kInfoBackground, kColorText, exit);
+  ui::WriteInfoLine(2, core::LanguageText(kTextKeys, -39), kInfoBackground, kColorText);
   if (exit != kEnterExit) return;
   core::TPathRecord2D numbers[3];
   uint8_t count = 0;
@@ -475,7 +475,7 @@ void EditListedPoint(TListing& l) {
 void PickNearest(TListing& l) {
   core::TPathRecord2D point{};
   ui::InputPointInInfoLine(core::LanguageText(kTextPickPoint, -39), point);
-  ui::WriteInfoLine(2, core::LanguageText(kTextKeys, -39), 15, kColorBlack);
+  ui::WriteInfoLine(2, core::LanguageText(kTextKeys, -39), kInfoBackground, kColorText);
   if (point.kind != 10) return;
   int32_t found = -1;
   FindNearestElement(l.fileName, point, found, kNearestSegment);
@@ -537,7 +537,7 @@ void RunElementListing(const std::string& fileName, int16_t colour) {
   core::TBitmap saved;
   ui::SaveScreenArea(l.left, core::ScreenMaxX, kColumnTop, int16_t((core::ScreenMaxY - kColumnTop) / kRowHeight + 1),
                      saved);
-  ui::WriteInfoLine(2, core::LanguageText(kTextKeys, -39), 15, kColorBlack);
+  ui::WriteInfoLine(2, core::LanguageText(kTextKeys, -39), kInfoBackground, kColorText);
   if (LoadRecords(l)) {
     core::FillBar(l.left, kColumnTop, core::ScreenMaxX, core::ScreenMaxY, 0xFFFFFF);
     DrawPage(l);

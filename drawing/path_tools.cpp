@@ -216,7 +216,7 @@ void EditToolsInVectorFile(const std::string& fileName) {
   core::ClearKeyBuffer();
 }
 
-int16_t AskToolSortKey() {
+ui::TChoiceMenu ToolSortKeyMenu(const ui::TChoiceNoteLines& notes) {
   ui::TChoiceMenu menu;
   ui::ClearChoiceMenu(menu);
   menu.x = core::MouseX;
@@ -226,9 +226,19 @@ int16_t AskToolSortKey() {
     menu.entries[i] = core::LanguageText(kSortKeys[i].text, -39);
     menu.pictureKeys[i] = kSortKeys[i].picture;
   }
+  menu.noteLines = &notes;
+  return menu;
+}
+
+ui::TChoiceNoteLines ToolSortKeyNotes() {
   ui::TChoiceNoteLines notes{};
   for (size_t i = 0; i < std::size(kSortNoteTexts); ++i) notes[i] = core::LanguageText(kSortNoteTexts[i], -39);
-  menu.noteLines = &notes;
+  return notes;
+}
+
+int16_t AskToolSortKey() {
+  const ui::TChoiceNoteLines notes = ToolSortKeyNotes();
+  ui::TChoiceMenu menu = ToolSortKeyMenu(notes);
   ui::RunChoiceMenu(menu);
   return menu.selection;
 }

@@ -9,6 +9,7 @@
 
 #include "core/checked_files.hpp"
 #include "core/tool_record.hpp"
+#include "ui/choice_menu.hpp"
 
 namespace drawing {
 
@@ -49,6 +50,9 @@ void EditToolsInVectorFile(const std::string& fileName);
 // name, 4-13 SnR, FrS, FrK, FWi, Off, FEt, VXY, EVZ, Spd, StZ, 14 the blocks
 // reversed.
 inline constexpr int16_t kSortKeyReverse = 14;
+// The key menu's record, 48 pixels above the mouse, with its three notes.
+ui::TChoiceNoteLines ToolSortKeyNotes();
+ui::TChoiceMenu ToolSortKeyMenu(const ui::TChoiceNoteLines& notes);
 // The key from the choice menu at the mouse; 0 or less: cancelled.
 int16_t AskToolSortKey();
 // One warning for each tool number shared by tools with a different FrS,
