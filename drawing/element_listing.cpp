@@ -146,6 +146,7 @@ constexpr int16_t kColorBlack = 274, kInfoBackground = 261;
 constexpr int16_t kTextNoData = 42, kTextKeys = 482, kTextTitle = 1648, kTextPickPoint = 32;
 constexpr int16_t kXorMode = 7;
 constexpr int16_t kEditWidth = 40;
+constexpr size_t kInfoLineBlanks = 60;
 constexpr uint8_t kEsc = 27, kRepaint = 1, kEnterExit = 2;
 constexpr int16_t kLeftButton = 2, kRightButton = 4;
 constexpr const char* kWidestLine = "PE 999.999 999.999 99.999";
@@ -405,8 +406,16 @@ void ShowDirectionChange(const TListing& l) {
       }
     }
   }
-  text.resize(std::max<size_t>(text.size(), 60), ' ');  // no rest of a longer text stays
+  // The info area has one line: the keys stand there while no change is shown.
+  if (text.empty()) text = core::LanguageText(kTextKeys, -39);
+  text.resize(std::max<size_t>(text.size(), kInfoLineBlanks), ' ');  // no rest of a longer text stays
   ui::WriteInfoLine(1, text, kInfoBackground, kColorText);
+}
+
+void ShowKeys() {
+  std::string keys = core::LanguageText(kTextKeys, -39);
+  keys.resize(std::max<size_t>(keys.size(), kInfoLineBlanks), ' ');
+  ui::WriteInfoLine(1, keys, kInfoBackground, kColorText);
 }
 
 // ---- Editing a point --------------------------------------------------------------------
@@ -448,7 +457,7 @@ void EditListedPoint(TListing& l) {
   int16_t caret = 1;
   uint8_t exit = 0;
   ui::EditField(1, 2, kEditWidth, 0, text, caret, kInfoBackground, kColorText, exit);
-  ui::WriteInfoLine(2, core::LanguageText(kTextKeys, -39), kInfoBackground, kColorText);
+  ShowKeys();
   if (exit != kEnterExit) return;
   core::TPathRecord2D numbers[3];
   uint8_t count = 0;
@@ -475,7 +484,7 @@ void EditListedPoint(TListing& l) {
 void PickNearest(TListing& l) {
   core::TPathRecord2D point{};
   ui::InputPointInInfoLine(core::LanguageText(kTextPickPoint, -39), point);
-  ui::WriteInfoLine(2, core::LanguageText(kTextKeys, -39), kInfoBackground, kColorText);
+  ShowKeys();
   if (point.kind != 10) return;
   int32_t found = -1;
   FindNearestElement(l.fileName, point, found, kNearestSegment);
@@ -537,7 +546,7 @@ void RunElementListing(const std::string& fileName, int16_t colour) {
   core::TBitmap saved;
   ui::SaveScreenArea(l.left, core::ScreenMaxX, kColumnTop, int16_t((core::ScreenMaxY - kColumnTop) / kRowHeight + 1),
                      saved);
-  ui::WriteInfoLine(2, core::LanguageText(kTextKeys, -39), kInfoBackground, kColorText);
+  ShowKeys();
   if (LoadRecords(l)) {
     core::FillBar(l.left, kColumnTop, core::ScreenMaxX, core::ScreenMaxY, 0xFFFFFF);
     DrawPage(l);
