@@ -2,6 +2,9 @@
 // writers through the tables filled here.
 #include "exchange/hooks.hpp"
 
+#include "drawing/element_listing.hpp"
+#include "drawing/path_tools.hpp"
+#include "drawing/tool_report.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
@@ -25,6 +28,13 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ExportV2rFile, [](const std::string& file, int16_t) { ExportV2rFile(file); });
   RegisterFormatEntry(E::MaterialRemovalPreview,
                       [](const std::string& file, int16_t) { photo::MaterialRemovalPreview(file); });
+  RegisterFormatEntry(E::EditToolsInVectorFile,
+                      [](const std::string& file, int16_t) { drawing::EditToolsInVectorFile(file); });
+  RegisterFormatEntry(E::SortToolsInVectorFile,
+                      [](const std::string& file, int16_t) { drawing::SortToolsInVectorFile(file); });
+  RegisterFormatEntry(E::ShowElementListing,
+                      [](const std::string& file, int16_t) { drawing::ShowElementListing(file); });
+  RegisterFormatEntry(E::WriteToolReport, [](const std::string& file, int16_t) { drawing::WriteToolReport(file); });
   // The view always shows the tool path "VekAR1.TMP"; the argument carries its flags.
   RegisterFormatEntry(E::ProjectionView3D,
                       [](const std::string&, int16_t flags) { photo::ProjectionView3D(uint8_t(flags)); });

@@ -671,6 +671,55 @@ void DrawLaser(TSketch& k) {
   k.Line(4, 13, 11, 13, kGold), k.Line(5, 10, 6, 12, kGold), k.Line(10, 10, 9, 12, kGold);
 }
 
+// ---- The element listing's tool bar and the tool sort keys ------------------------------
+
+// Three listing lines, the current one marked in the colour.
+void ListingLines(TSketch& k, int marked) {
+  for (int row = 0; row < 3; ++row) {
+    const int y = 2 + 5 * row;
+    if (row == marked) k.Box(0, y - 1, 8, y + 1, kSky);
+    k.Line(1, y, 7, y, kDark);
+  }
+}
+void DrawListingNextLine(TSketch& k) {
+  ListingLines(k, 1);
+  Arrow(k, 0, 1, kGreen, 0.6, 12, 8);
+}
+void DrawListingPreviousLine(TSketch& k) {
+  ListingLines(k, 1);
+  Arrow(k, 0, -1, kBlue, 0.6, 12, 8);
+}
+void DrawListingNextPage(TSketch& k) {
+  ListingLines(k, 2);
+  Arrow(k, 0, 1, kGreen, 0.45, 12, 5);
+  Arrow(k, 0, 1, kGreen, 0.45, 12, 11);
+}
+void DrawListingToEnd(TSketch& k) {
+  ListingLines(k, 2);
+  Arrow(k, 0, 1, kGreen, 0.5, 12, 7);
+  k.Box(9, 13, 15, 14, kDark);
+}
+// Forward to the next move: the arrow ends on a contour start.
+void DrawListingToMove(TSketch& k) {
+  k.Line(1, 3, 8, 3, kDark), k.Line(8, 3, 8, 9, kDark);
+  Arrow(k, 0, 1, kGreen, 0.45, 4, 8);
+  k.Disc(12, 12, 2.6, kRed);
+  k.Line(12, 12, 15, 15, kRed);
+}
+void DrawListingEditPoint(TSketch& k) {
+  k.Line(0, 14, 6, 9, kDark), k.Line(6, 9, 10, 13, kDark);
+  k.Frame(4, 7, 8, 11, kRed);
+  k.Shape({{9, 6}, {13, 2}, {15, 4}, {11, 8}}, kOrange);
+  k.Shape({{9, 6}, {11, 8}, {8, 9}}, kBrown);
+}
+// Tool blocks by their number: "T" and a number over a tool.
+void DrawToolNumberKey(TSketch& k) {
+  k.Text(0, 0, "T", kBlue);
+  k.Text(6, 0, "12", kBlack);
+  k.Box(3, 9, 12, 11, kGrey);
+  k.Shape({{5, 12}, {10, 12}, {7.5, 15.5}}, kDark);
+}
+
 }  // namespace
 
 void AddPathIcons(TRecipeList& out) {
@@ -746,6 +795,13 @@ void AddPathIcons(TRecipeList& out) {
       {"SpanEintWi", 16, 16, DrawEntryAngle},
       {"_WZTYPAUSW", 16, 16, DrawToolTemplates},
       {"LaserIco", 16, 16, DrawLaser},
+      {"TBZeileVor", 16, 16, DrawListingNextLine},
+      {"TBZeileZur", 16, 16, DrawListingPreviousLine},
+      {"TBSeiteVor", 16, 16, DrawListingNextPage},
+      {"TBBisEnde", 16, 16, DrawListingToEnd},
+      {"TBBisPosA", 16, 16, DrawListingToMove},
+      {"TBPosEdit", 16, 16, DrawListingEditPoint},
+      {"_WZTYPAUSW", 16, 16, DrawToolNumberKey},
   };
   out.insert(out.end(), std::begin(recipes), std::end(recipes));
 }

@@ -3,7 +3,11 @@
 #include "exchange/export_helper.hpp"
 
 #include "core/input_polling.hpp"
+#include "core/tool_record.hpp"
+#include "drawing/element_listing.hpp"
+#include "drawing/path_tools.hpp"
 #include "exchange/dispatcher.hpp"
+#include "exchange/hooks.hpp"
 #include "exchange_fixture.hpp"
 
 namespace {
@@ -79,6 +83,60 @@ TEST_F(ExportHelper, BothDistanceFormsRefuseValuesOutsideTheirRange) {
   exchange::RoundToolPathCorners(state);
   EXPECT_FLOAT_EQ(BlockFloat(exchange::kRoundingDistanceOffset), 0.25f);
   EXPECT_TRUE(state.cornersRounded);
+}
+
+// The user's road to the tools of a path file: the helper's sort line,
+// then the last key of its menu, "reverse the order".
+TEST_F(ExportHelper, TheSortLineReordersTheToolBlocksByTheChosenKey) {
+  Records file = {{11, -1, -1, 0}};
+  for (int16_t n : {1, 2, 3}) {
+    core::TToolRecord tool{};
+    core::InitToolRecord(tool, n);
+    tool.ToolNumber = n;
+    file.insert(file.end(), {{1, 0, 0, 0}, {5, 0, 0, 0}, {6, 1, 0, 0}, {7, 1, 0, 0}});  // the object header
+    for (const core::TPathRecord& r : core::ToolToPathRecords(tool)) file.push_back(r);
+    file.push_back({10, float(n), 0, 0});
+  }
+  WritePath(Path("bahn.TMP"), file);
+  exchange::InstallFormatEntries();
+  core::MouseY = 100;
+  const ui::TChoiceNoteLines notes = exchange::ExportHelperNotes();
+  ui::TChoiceMenu helper = exchange::ExportHelperRecord(notes);
+  const core::TScreenRect sortLine = ui::LayoutChoiceMenu(helper, 21, 2, 0).entryRects[2];
+  core::MouseX = int16_t((sortLine.left + sortLine.right) / 2), core::MouseY = int16_t((sortLine.top + sortLine.bottom) / 2);
+  const ui::TChoiceNoteLines keyNotes = drawing::ToolSortKeyNotes();
+  ui::TChoiceMenu keys = drawing::ToolSortKeyMenu(keyNotes);
+  const core::TScreenRect reverse = ui::LayoutChoiceMenu(keys, 21, 2, 0).entryRects[drawing::kSortKeyReverse - 1];
+  Start("wait 100\nclick " + Centre(sortLine) + "\nwait 100\nclick " + Centre(reverse) +
+        "\nwait 100\nclick 5 470 right\n");
+  core::MouseY = 100;
+  core::CommandCode = exchange::kCmdExportHelper;
+  exchange::ImportExportDispatch(Path("bahn.TMP"), false);
+  exchange::ResetFormatEntries();
+  const Records sorted = ReadPath(Path("bahn.TMP"));
+  ASSERT_EQ(sorted.size(), file.size());
+  std::vector<float> lines;
+  for (const core::TPathRecord& r : sorted)
+    if (r.kind == 10) lines.push_back(r.x);
+  EXPECT_EQ(lines, (std::vector<float>{3, 2, 1}));
+  EXPECT_EQ(+sorted[0].x, -1.0f);  // the record before the first block stays first
+}
+
+// The listing line of the helper lists the tool path "VekAR1.TMP".
+TEST_F(ExportHelper, TheListingLineListsTheToolPath) {
+  exchange::InstallFormatEntries();
+  drawing::ResetElementListingState();
+  core::MouseY = 100;
+  const ui::TChoiceNoteLines notes = exchange::ExportHelperNotes();
+  ui::TChoiceMenu helper = exchange::ExportHelperRecord(notes);
+  const core::TScreenRect listing = ui::LayoutChoiceMenu(helper, 21, 2, 0).entryRects[8];
+  Start("wait 100\nclick " + Centre(listing) + "\nwait 100\ntext PPP\nkey Esc\nwait 100\nclick 5 470 right\n");
+  core::MouseY = 100;
+  core::CommandCode = exchange::kCmdExportHelper;
+  exchange::ImportExportDispatch(Path("VekAR1.TMP"), false);
+  exchange::ResetFormatEntries();
+  EXPECT_EQ(drawing::LastListingIndex(), 2);
+  EXPECT_EQ(test_support::ReadFile(Path("VekAR1.TMP")), original_);
 }
 
 }  // namespace
