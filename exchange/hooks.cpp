@@ -2,6 +2,7 @@
 // writers through the tables filled here.
 #include "exchange/hooks.hpp"
 
+#include "drawing/lg1_objects.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
@@ -22,6 +23,7 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ExportDinIsoAutomatic,
                       [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
   RegisterFormatEntry(E::ImportZeiGlyph, [](const std::string& file, int16_t) { ImportZeiGlyph(file); });
+  RegisterFormatEntry(E::ExportLg1File, [](const std::string& file, int16_t) { drawing::ExportLg1File(file); });
   RegisterFormatEntry(E::ExportV2rFile, [](const std::string& file, int16_t) { ExportV2rFile(file); });
   RegisterFormatEntry(E::MaterialRemovalPreview,
                       [](const std::string& file, int16_t) { photo::MaterialRemovalPreview(file); });
