@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
@@ -120,26 +122,53 @@ std::string SectionBytes(const std::string& document, int64_t first, int64_t las
   return out;
 }
 
-void MergeImportedEntry(int32_t number, const std::string& text) {
-  const int32_t storedAs = ReadPropertyText(number).empty() ? number : NextPropertyNumber();
-  Table->numbers.push_back(number);
-  Table->storedAs.push_back(storedAs);
-  WritePropertyText(storedAs, text);
-}
+// The property file in memory while a section is merged: one read and
+// one write however many entries come in.
+struct TPropertyFile {
+  TLines lines;
+  std::unordered_map<int32_t, bool> hasText;  // the first key line of each number
+  int32_t largest = 0;
+
+  explicit TPropertyFile(TLines l) : lines(std::move(l)) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const int32_t n = KeyNumberOf(lines[i]);
+      if (n < 0 || hasText.count(n) != 0) continue;
+      hasText[n] = i + 1 < lines.size() && !IsKeyLine(lines[i + 1]) && !lines[i + 1].empty();
+      largest = std::max(largest, n);
+    }
+  }
+  void Store(int32_t n, const std::string& text) {
+    if (hasText.count(n) != 0) {
+      lines = ReplaceEntry(lines, n, text);
+    } else {
+      lines.push_back(PropertyKeyLine(n));
+      if (!text.empty()) lines.push_back(text);
+    }
+    hasText[n] = !text.empty();
+    largest = std::max(largest, n);
+  }
+};
 
 bool MergeImportedSection(const std::string& bytes) {
   if (!WriteFileOrWarn(kPropertyImportName, bytes)) return false;
-  const TLines lines = ReadLines(kPropertyImportName);
+  const TLines imported = ReadLines(kPropertyImportName);
   if (!Table) BeginPropertyCollection();
   Table->numbers.clear();
   Table->storedAs.clear();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int32_t n = KeyNumberOf(lines[i]);
+  const TLines old = ReadLines(kPropertyFileName);
+  TPropertyFile file(old);
+  for (size_t i = 0; i < imported.size(); ++i) {
+    const int32_t n = KeyNumberOf(imported[i]);
     if (n < 0) continue;
-    const bool hasText = i + 1 < lines.size() && !IsKeyLine(lines[i + 1]);
-    MergeImportedEntry(n, hasText ? CutText(lines[i + 1]) : std::string());
+    const bool hasText = i + 1 < imported.size() && !IsKeyLine(imported[i + 1]);
+    const auto taken = file.hasText.find(n);
+    const int32_t storedAs = taken != file.hasText.end() && taken->second ? file.largest + 1 : n;
+    Table->numbers.push_back(n);
+    Table->storedAs.push_back(storedAs);
+    file.Store(storedAs, hasText ? CutText(imported[i + 1]) : std::string());
   }
-  return true;
+  return WriteFileOrWarn(kPropertyBackupName, JoinLines(old)) &&
+         WriteFileOrWarn(kPropertyFileName, JoinLines(file.lines));
 }
 
 }  // namespace
