@@ -3,6 +3,7 @@
 #include "exchange/hooks.hpp"
 
 #include "drawing/element_listing.hpp"
+#include "drawing/lg1_objects.hpp"
 #include "drawing/path_tools.hpp"
 #include "drawing/tool_report.hpp"
 #include "exchange/dispatcher.hpp"
@@ -25,6 +26,7 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ExportDinIsoAutomatic,
                       [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
   RegisterFormatEntry(E::ImportZeiGlyph, [](const std::string& file, int16_t) { ImportZeiGlyph(file); });
+  RegisterFormatEntry(E::ExportLg1File, [](const std::string& file, int16_t) { drawing::ExportLg1File(file); });
   RegisterFormatEntry(E::ExportV2rFile, [](const std::string& file, int16_t) { ExportV2rFile(file); });
   RegisterFormatEntry(E::MaterialRemovalPreview,
                       [](const std::string& file, int16_t) { photo::MaterialRemovalPreview(file); });

@@ -404,7 +404,14 @@ void FindClose(FindState& state) {
   state.next = 0;
 }
 
+namespace {
+int64_t InjectedFreeBytes = -1;
+}  // namespace
+
+void InjectFreeBytes(int64_t bytes) { InjectedFreeBytes = bytes; }
+
 int64_t FreeBytes(const std::string& folder) {
+  if (InjectedFreeBytes >= 0) return InjectedFreeBytes;
   struct statvfs vfs;
   const std::string os = OsPath(folder);
   if (statvfs(os.empty() ? "." : os.c_str(), &vfs) != 0) return -1;

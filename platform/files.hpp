@@ -132,6 +132,9 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // Bytes free to the user on the file system that holds the folder; -1 only
 // when the system cannot tell.
 int64_t FreeBytes(const std::string& folder);
+// A seam for tests: FreeBytes answers bytes while it is 0 or more; a
+// negative value gives the file system's answers back.
+void InjectFreeBytes(int64_t bytes);
 
 // The whole file into bytes.
 int ReadWholeFile(const std::string& path, std::string& bytes);

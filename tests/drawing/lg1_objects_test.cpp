@@ -1,0 +1,213 @@
+// Object headers, the LG1 export and the reader of path files into the
+// layers: record counts, name pieces, the file variants, lift moves, pens
+// beyond the layers, and an export that never touches its source.
+#include "drawing/lg1_objects.hpp"
+
+#include <cstring>
+
+#include "drawing/layer_import.hpp"
+#include "drawing/record_pages.hpp"
+#include "drawing_fixture.hpp"
+#include "platform/files.hpp"
+
+namespace {
+
+using drawing_test::DrawingFixture;
+using drawing_test::ReadPath;
+using drawing_test::Records;
+using drawing_test::WritePath;
+using core::TPathRecord;
+
+int32_t IntOf(float f) {
+  int32_t v;
+  std::memcpy(&v, &f, sizeof v);
+  return v;
+}
+
+std::string NameOf(const TPathRecord& r) {
+  uint8_t b[sizeof r];
+  std::memcpy(b, &r, sizeof b);
+  return std::string(reinterpret_cast<const char*>(b + 2), 10);
+}
+
+std::vector<uint8_t> Kinds(const Records& r) {
+  std::vector<uint8_t> k;
+  for (const TPathRecord& x : r) k.push_back(x.kind);
+  return k;
+}
+
+class Lg1Objects : public DrawingFixture {
+ protected:
+  void TearDown() override {
+    platform::InjectFreeBytes(-1);
+    DrawingFixture::TearDown();
+  }
+};
+
+TEST_F(Lg1Objects, AnObjectOfTwentyRecordsCountsThirtyThree) {
+  core::TToolRecord tool{};
+  core::InitToolRecord(tool, 3);
+  tool.Name.Set("ABCDEFGHIJKLMNOPQRSTUV");
+  {
+    drawing::TChannel ch;
+    ASSERT_TRUE(ch.Open(Path("obj.TMP"), core::kChannelPathNew, core::kAccessReadWrite));
+    int32_t start = -1, position = -1;
+    drawing::TObjectHeader header;
+    ASSERT_TRUE(drawing::BeginLayerObject(2, ch.id(), tool, start, position, header, 0.0f));
+    Records lines(20, TPathRecord{10, 1.0f, 2.0f, 0.0f});
+    ASSERT_TRUE(ch.Write(lines.data(), 20));
+    const core::TBox2D box{{1, 1.0f, 2.0f}, {5, 7.0f, 9.0f}};
+    ASSERT_TRUE(drawing::EndLayerObject(ch.id(), box, header, position + 20, start));
+  }
+  const Records r = ReadPath(Path("obj.TMP"));
+  ASSERT_EQ(r.size(), 33u);
+  EXPECT_EQ(Kinds(Records(r.begin(), r.begin() + 12)),
+            (std::vector<uint8_t>{1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157}));
+  EXPECT_EQ(IntOf(r[0].z), 33);
+  EXPECT_EQ(r[0].x, 1.0f);
+  EXPECT_EQ(r[1].z, 1.0f) << "box minimum x once closed";
+  EXPECT_EQ(r[3].y, 2.0f);
+  EXPECT_EQ(IntOf(r[3].z), 2);
+  EXPECT_EQ(r[32].kind, 9);
+  EXPECT_EQ(NameOf(r[6]), "ABCDEFGHIJ");
+  EXPECT_EQ(NameOf(r[7]), "KLMNOPQRST");
+  uint8_t b[13];
+  std::memcpy(b, &r[6], 13);
+  EXPECT_EQ(b[1], 11);
+  EXPECT_EQ(b[12], 0);
+  // A layer above the layers in use gets no object.
+  drawing::TChannel ch;
+  ASSERT_TRUE(ch.Open(Path("obj2.TMP"), core::kChannelPathNew, core::kAccessReadWrite));
+  int32_t start = 0, position = 0;
+  drawing::TObjectHeader header;
+  EXPECT_FALSE(drawing::BeginLayerObject(int16_t(drawing::LayerCount + 1), ch.id(), tool, start, position, header, 0));
+}
+
+TEST_F(Lg1Objects, ObjectFileVariants) {
+  const struct {
+    std::vector<uint8_t> kinds;
+    bool object;
+  } cases[] = {
+      {{1, 5, 6, 7, 150, 151, 152, 153}, true},
+      {{1, 5, 6, 7, 1, 5, 6, 7, 150, 151, 152}, true},
+      {{132, 1, 5, 6, 7, 150, 151, 152}, true},
+      {{1, 5, 128, 1, 5, 6, 7, 150, 151, 152}, true},
+      {{1, 5, 6, 7, 150, 151, 10}, false},
+      {{10, 10, 10, 10, 10, 1, 5, 6, 7, 150, 151, 152}, false},
+      {{1}, false},
+  };
+  for (const auto& c : cases) {
+    Records r;
+    for (const uint8_t k : c.kinds) r.push_back({k, 0, 0, 0});
+    WritePath(Path("v.LG1"), r);
+    EXPECT_EQ(drawing::IsLg1ObjectFile(Path("v.LG1")), c.object) << c.kinds.size();
+  }
+}
+
+// The file-box variant is read from record 4; its box does not enter.
+TEST_F(Lg1Objects, ReadingAFileWithAFileBoxStartsAtTheObject) {
+  Records file = {{1, -50, -50, 0}, {5, 50, 50, 0}, {6, 1, 0, 0}, {7, 1, 0, 0},
+                  {1, 0, 0, 0},     {5, 9, 9, 0},   {6, 1, 0, 0}, {7, 1, 0, 0},
+                  {150, 1, 0, 0},   {151, 0, 0, 0}, {152, 0, 0, 0}, {155, 0, 0, 1}, {11, 1, 1, 0}, {10, 4, 5, 0}, {9, 0, 0, 0}};
+  WritePath(Path("a.LG1"), file);
+  Start("wait 100000\n");
+  ASSERT_TRUE(drawing::ReadVectorFileIntoLayers(Path("a.LG1"), drawing::kReadQuiet));
+  const Records layer = ReadPath(drawing::LayerFileName(drawing::ActiveLayer));
+  ASSERT_EQ(layer.size(), file.size() - 4);
+  EXPECT_EQ(layer[0].kind, 1);
+  EXPECT_EQ(layer[0].x, 0.0f);
+}
+
+// Pens beyond the layers and tools without a depth, read as a new drawing.
+TEST_F(Lg1Objects, PenFiftyGoesToLayerFortyNineAndAMissingDepthIsSet) {
+  const Records file = {{11, 1, 1, 0}, {10, 3, 4, 0}, {128, 50, 0, 0}, {155, 0, 0, 0}, {11, 2, 2, 0},
+                        {10, 6, 8, 0}, {128, std::nanf(""), 0, 0}, {10, 7, 7, 0}};
+  WritePath(Path("p.TMP"), file);
+  std::vector<std::string> boxes;
+  static std::vector<std::string>* seen = nullptr;
+  seen = &boxes;
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { seen->push_back(text); };
+  Start("answer ok\nanswer ok\nwait 100000\n");
+  ASSERT_TRUE(drawing::ReadVectorFileIntoLayers(Path("p.TMP"), drawing::kReadNewDrawing | drawing::kReadQuiet));
+  EXPECT_EQ(drawing::LayerCount, 49);
+  const Records l49 = ReadPath(drawing::LayerFileName(49));
+  ASSERT_EQ(l49.size(), 4u);
+  EXPECT_EQ(l49[0].kind, 155);
+  EXPECT_EQ(l49[0].z, 0.5f);
+  EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), 2u);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[0].find("Text 1513"), std::string::npos);
+  EXPECT_NE(boxes[1].find("Text 3279"), std::string::npos);
+  EXPECT_EQ(core::WorkAreaBox.min.x, 3.0f);  // moves do not widen the extents
+  EXPECT_EQ(core::WorkAreaBox.max.y, 8.0f);
+}
+
+// A new drawing from a file that is not there deletes nothing.
+TEST_F(Lg1Objects, AnUnreadableFileLeavesTheWorkFiles) {
+  const Records mine = {{11, 1, 1, 0}, {10, 2, 2, 0}};
+  WritePath(drawing::LayerFileName(0), mine);
+  std::ofstream(Path("short.LG1"), std::ios::binary) << "abc";
+  for (const std::string& name : {Path("none.LG1"), Path("short.LG1"), Path("x.DXF")})
+    EXPECT_FALSE(drawing::ReadVectorFileIntoLayers(name, drawing::kReadNewDrawing | drawing::kReadQuiet)) << name;
+  EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), 2u);
+}
+
+// Lift moves: none before the first move, a kind-13 copy of the point before
+// every later one. Without them, a line after a move plunges at the move's
+// point to the tool's depth. A 156 that does not follow a 155 is dropped
+// with its depth; pens go.
+TEST_F(Lg1Objects, ConversionLiftsAndPlunges) {
+  const Records file = {{156, 0, 7, 0},  {11, 0, 0, 0}, {10, 1, 0, 0},  {155, 0, 0, 0}, {156, 0, 2, 0},
+                        {12, 0, 0, -3}, {11, 5, 5, 0}, {10, 6, 5, 0},  {128, 1, 0, 0}};
+  WritePath(Path("c.TMP"), file);
+  ASSERT_TRUE(drawing::ConvertVectorFileForLg1(Path("c.TMP"), true, 1.0f));
+  Records r = ReadPath(Path("c.TMP"));
+  ASSERT_EQ(Kinds(r), (std::vector<uint8_t>{13, 10, 155, 156, 12, 13, 13, 12}));
+  EXPECT_EQ(r[0].z, -4.0f);  // the first move at low Z, no lift before it
+  EXPECT_EQ(r[5].x, 0.0f);   // the lift: a copy of the point before
+  EXPECT_EQ(r[5].z, -4.0f);
+  EXPECT_EQ(r[7].z, 2.0f);
+
+  WritePath(Path("c.TMP"), file);
+  ASSERT_TRUE(drawing::ConvertVectorFileForLg1(Path("c.TMP"), false, 1.0f));
+  r = ReadPath(Path("c.TMP"));
+  ASSERT_EQ(Kinds(r), (std::vector<uint8_t>{11, 10, 155, 156, 12, 11, 12, 12}));
+  EXPECT_EQ(r[6].x, 5.0f);  // the plunge at the move's point
+  EXPECT_EQ(r[6].z, 2.0f);
+  EXPECT_EQ(r[7].z, 2.0f);
+}
+
+class Lg1Export : public Lg1Objects {
+ protected:
+  void Export(const std::string& script) {
+    Start(script);
+    drawing::ExportLg1File(Path("VekAR1.TMP"));
+  }
+};
+
+TEST_F(Lg1Export, TheSourceStaysByteIdentical) {
+  const Records path = {{1, 0, 0, 0}, {5, 0, 0, 0}, {6, 1, 0, 0}, {7, 1, 0, 0}, {150, 1, 0, 0}, {151, 0, 5, 0},
+                        {152, 0, 0, 0}, {155, 3, 4, 2}, {156, 1, 2, 3}, {11, 0, 0, 0}, {10, 4, 4, 0},
+                        {12, 1, 1, -1}, {128, 1, 0, 0}, {9, 0, 0, 0}};
+  WritePath(Path("VekAR1.TMP"), path);
+  const std::string before = test_support::ReadFile(Path("VekAR1.TMP"));
+  Export("file-dialog " + Path("out.lg1") + "\nwait 100\ntext j\nkey Tab\ntext 1\nkey Enter\n");
+  EXPECT_EQ(test_support::ReadFile(Path("VekAR1.TMP")), before);
+  const Records out = ReadPath(Path("out.lg1"));
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0].x, core::WorkAreaBox.min.x);
+  EXPECT_EQ(IntOf(out[0].z), int32_t(out.size()));
+  for (const TPathRecord& r : out) EXPECT_NE(r.kind, 128);
+}
+
+TEST_F(Lg1Export, ATargetWithoutRoomGetsAMessageAndNoFile) {
+  const Records path = {{11, 0, 0, 0}, {10, 4, 4, 0}, {10, 5, 4, 0}};
+  WritePath(Path("VekAR1.TMP"), path);
+  platform::InjectFreeBytes(20);
+  const size_t boxes = test_support::MessageBoxesShown();
+  Export("file-dialog " + Path("full.lg1") + "\nwait 100\ntext n\nkey Tab\ntext 1\nkey Enter\nanswer ok\n");
+  EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1);
+  EXPECT_FALSE(std::filesystem::exists(Path("full.lg1")));
+}
+
+}  // namespace
