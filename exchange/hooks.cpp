@@ -2,6 +2,7 @@
 // writers through the tables filled here.
 #include "exchange/hooks.hpp"
 
+#include "drawing/sld_documents.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
@@ -22,6 +23,10 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ExportDinIsoAutomatic,
                       [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
   RegisterFormatEntry(E::ImportZeiGlyph, [](const std::string& file, int16_t) { ImportZeiGlyph(file); });
+  RegisterFormatEntry(E::OpenOrImportDocument,
+                      [](const std::string&, int16_t mode) { drawing::OpenOrImportDocument(uint16_t(mode)); });
+  RegisterFormatEntry(E::ExportSldDocument,
+                      [](const std::string& file, int16_t mode) { drawing::ExportSldDocument(file, mode); });
   RegisterFormatEntry(E::ExportV2rFile, [](const std::string& file, int16_t) { ExportV2rFile(file); });
   RegisterFormatEntry(E::MaterialRemovalPreview,
                       [](const std::string& file, int16_t) { photo::MaterialRemovalPreview(file); });
