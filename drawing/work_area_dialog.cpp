@@ -486,7 +486,9 @@ TLimitsChoice RunLimitsRounds(uint8_t mode) {
   for (;;) {
     TLimitsForm form;
     BuildLimitsForm(form, mode, marker);
-    ui::RunInputForm(Text(kTextTitle), form.fields, form.count);
+    // Without the zero-point choice the picture shows what the limits mean.
+    if (mode & kLimitsZeroGrid) ui::RunInputForm(Text(kTextTitle), form.fields, form.count);
+    else ui::RunPicturedInputForm(Text(kTextTitle), form.fields, form.count, "LayoutGrenzen", 142, 80);
     const uint8_t exitCode = form.fields[ui::kFormRecords - 1].decimals;
     if (exitCode == 3) return TLimitsChoice::Cancel;
     TakeLimits(form, marker);
