@@ -149,3 +149,35 @@ TEST_F(WorkArea, EscWhilePlacingChangesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog: a width of 0.005 typed and OK given is refused with the
+// warning; the old work area and its settings stay.
+TEST_F(WorkArea, OkWithATinyWidthWarnsAndKeepsTheOldArea) {
+  core::WorkAreaBox = Box(0, 0, 100, 100);
+  core::TWorkAreaParams before{};
+  core::ReadParamBlock(core::kWorkAreaBlock, &before, int(sizeof before));
+  Start("key Down\ntext 0.005\nkey F1\nanswer ok\nwait 100000\n");
+  shown.clear();
+  drawing::WorkAreaDialog();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Text 1610"), std::string::npos) << shown[0];
+  EXPECT_EQ(core::WorkAreaBox.max.x, 100.0f);
+  core::TWorkAreaParams after{};
+  core::ReadParamBlock(core::kWorkAreaBlock, &after, int(sizeof after));
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof after), 0);
+}
+
+// Esc leaves every file and setting as it was.
+TEST_F(WorkArea, EscInTheDialogChangesNothing) {
+  WritePath(drawing::LayerFileName(0), {{11, 20, 20, 0}, {10, 60, 20, 0}});
+  const std::string layer = test_support::ReadFile(drawing::LayerFileName(0));
+  const core::TBox2D area = core::WorkAreaBox;
+  Start("key Down\ntext 250\nkey Esc\nwait 100000\n");
+  drawing::WorkAreaDialog();
+  EXPECT_EQ(std::memcmp(&area, &core::WorkAreaBox, sizeof area), 0);
+  EXPECT_EQ(test_support::ReadFile(drawing::LayerFileName(0)), layer);
+}
+
+}  // namespace
