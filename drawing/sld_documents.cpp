@@ -201,7 +201,7 @@ bool WriteDocumentBytes(const std::string& vectorFile, int16_t mode, std::string
   if (mode > 2) head.lineCount = int16_t(AppendTextLines(out));
   head.sectionOffsets[0] = int32_t(out.size());
   if (mode == kWritePathFile || mode == kWritePathFileAll) {
-    const std::string bytes = vectorFile.empty() ? std::string() : ReadFileBytes(vectorFile);
+    const std::string bytes = vectorFile.empty() ? std::string() : ReadFileBytes(WorkFilePath(vectorFile));
     if (bytes.size() >= 2) out += bytes;
   } else if (mode == kWriteEverything) {
     AppendLayerData(out);
@@ -687,7 +687,7 @@ void OpenOrImportDocument(uint16_t mode) {
 }
 
 void ExportSldDocument(const std::string& vectorFile, int16_t mode) {
-  if (PathFileRecords(vectorFile) < 2) return;
+  if (PathFileRecords(WorkFilePath(vectorFile)) < 2) return;
   std::string target;
   ui::RunFileDialog(BlockPath(kExportFolderBlock), ".SLD", 0, 1, target);
   if (target.empty()) return;
