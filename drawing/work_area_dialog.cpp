@@ -248,9 +248,10 @@ void XorPlacing(const TPlacing& p) {
   }
 }
 
+// The info line's texts are in the DOS code page: the degree sign is 0xF8.
 void ShowPlacingPrompt(const std::string& typed) {
   ui::StartInfoLineInput(core::LanguageTextFixed(kTextPlacePrompt) + " (" + core::LanguageTextFixed(kTextRotate) +
-                         " <F3>:+30\xB0 <F4>:-30\xB0)");
+                         " <F3>:+30\xF8 <F4>:-30\xF8)");
   if (!typed.empty()) ui::WriteInfoLine(1, typed, 15, 0);
 }
 
