@@ -18,6 +18,7 @@
 #include "drawing/path_errors.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/selection_frame.hpp"
+#include "drawing/sld_documents.hpp"
 #include "drawing/text_head_file.hpp"
 #include "drawing/text_layout.hpp"
 #include "drawing/text_lines.hpp"
@@ -72,6 +73,9 @@ void WireStartUp() {
   core::ParamHooks.SetLayerCount = [](uint8_t n) { LayerCount = n; };
   core::ShellHooks.ClearActiveLayer = [] { ActiveLayer = 0; };
   core::ShellHooks.RefreshLayerContentFlags = RefreshLayerContentFlags;
+  // The exit question's save and Ctrl+S save the drawing as a document.
+  core::ShellHooks.SaveDocument = SaveDocument;
+  ui::ScreenLoopHooks.SaveDocument = [](int16_t mode) { SaveDocument(uint8_t(mode)); };
 }
 
 // What the undo store needs to know of the layers.

@@ -5,6 +5,7 @@
 #include "drawing/element_listing.hpp"
 #include "drawing/lg1_objects.hpp"
 #include "drawing/path_tools.hpp"
+#include "drawing/sld_documents.hpp"
 #include "drawing/tool_report.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/export_menu.hpp"
@@ -27,6 +28,10 @@ void InstallFormatEntries() {
                       [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
   RegisterFormatEntry(E::ImportZeiGlyph, [](const std::string& file, int16_t) { ImportZeiGlyph(file); });
   RegisterFormatEntry(E::ExportLg1File, [](const std::string& file, int16_t) { drawing::ExportLg1File(file); });
+  RegisterFormatEntry(E::OpenOrImportDocument,
+                      [](const std::string&, int16_t mode) { drawing::OpenOrImportDocument(uint16_t(mode)); });
+  RegisterFormatEntry(E::ExportSldDocument,
+                      [](const std::string& file, int16_t mode) { drawing::ExportSldDocument(file, mode); });
   RegisterFormatEntry(E::ExportV2rFile, [](const std::string& file, int16_t) { ExportV2rFile(file); });
   RegisterFormatEntry(E::MaterialRemovalPreview,
                       [](const std::string& file, int16_t) { photo::MaterialRemovalPreview(file); });

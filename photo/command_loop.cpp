@@ -25,8 +25,10 @@
 #include "drawing/layers.hpp"
 #include "drawing/path_errors.hpp"
 #include "drawing/selection.hpp"
+#include "drawing/sld_documents.hpp"
 #include "drawing/text_head_file.hpp"
 #include "drawing/view_zoom.hpp"
+#include "drawing/work_area_dialog.hpp"
 #include "drawing/work_files.hpp"
 #include "drawing/work_view.hpp"
 #include "photo/direct_chain.hpp"
@@ -79,6 +81,7 @@ enum : uint16_t {
   kCmdPhotoWizard = 1753, kCmdLineCutWizard = 1754, kCmdImportPicture = 1755, kCmdReliefLimits = 1762,
   kCmdRasterCut = 1763, kCmdDitherCut = 1764, kCmdPhotoCut = 1765, kCmdLineCut = 1790, kCmdDotRaster = 1793,
   kCmdSaveToolLibrary = 3095, kCmdLoadToolLibrary = 3096, kCmdPathsToLayer = 3123,
+  kCmdWorkArea = 20, kCmdOpenDocument = 3011,
   kCmdProgramMenu = 7901, kCmdHtmlHelp = 7940,
   kCmdExportToolPath = 9926, kCmdExportToolPath2 = 9927, kCmdHandOver = 3113,
 };
@@ -209,6 +212,8 @@ void ExecuteProductCommand(uint16_t code) {
       if (drawing::LayerKindHasData(1)) ProductServices.TransferToolPathLayers(1);
       break;
     case kCmdProgramMenu: ui::RunProgramMenu(); break;
+    case kCmdWorkArea: drawing::WorkAreaDialog(); break;
+    case kCmdOpenDocument: drawing::OpenOrImportDocument(0); break;
     case kCmdHtmlHelp: ui::OpenEditionHtmlHelp(); break;
     case kCmdExportToolPath:
     case kCmdExportToolPath2: ExportToolPath(); break;

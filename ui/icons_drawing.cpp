@@ -627,6 +627,21 @@ void DrawLimits(TSketch& k) {
   k.Dashed(0, 1, 15, 14, kRed);
 }
 
+// The work area's picture for its limits dialog: the table with its margin
+// frame and centre lines, the zero point in the lower-left corner, and the
+// arrows of width and height.
+void DrawLayoutLimits(TSketch& k) {
+  k.Box(14, 6, 127, 63, kPaper), k.Frame(14, 6, 127, 63, kDark);
+  k.Dashed(24, 14, 117, 55, kBlue);
+  k.Line(15, 35, 126, 35, kGrey), k.Line(70, 7, 70, 62, kGrey);
+  k.Ring(14, 63, 2.5, 4.5, kRed);
+  k.Line(14, 72, 127, 72, kNavy);
+  k.Shape({{14, 72.5}, {19, 69.5}, {19, 75.5}}, kNavy), k.Shape({{128, 72.5}, {123, 69.5}, {123, 75.5}}, kNavy);
+  k.Line(134, 6, 134, 63, kNavy);
+  k.Shape({{134.5, 6}, {131.5, 11}, {137.5, 11}}, kNavy), k.Shape({{134.5, 64}, {131.5, 59}, {137.5, 59}}, kNavy);
+  k.Text(4, 66, "0", kRed);
+}
+
 // The middle of four points: their diagonals cross in it.
 void DrawMiddleOf4(TSketch& k) {
   DashedLine(k, 2, 3, 14, 13, kGrey), DashedLine(k, 13, 2, 3, 12, kGrey);
@@ -720,6 +735,7 @@ void AddDrawingIcons(TRecipeList& out) {
       {"POSIT3D", 16, 16, DrawPoint3D},
       {"_ARBEITSRAHMEN", 16, 16, DrawWorkFrame},
       {"GRENZEN", 16, 16, DrawLimits},
+      {"LayoutGrenzen", 142, 80, DrawLayoutLimits},
       {"4PktMitte", 16, 16, DrawMiddleOf4},
       {"Packer", 16, 16, DrawPacker},
       {"_NESTINGGESLAY", 16, 16, DrawNestLayer},
