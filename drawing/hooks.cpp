@@ -13,9 +13,12 @@
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layer_chooser.hpp"
 #include "drawing/layer_count.hpp"
+#include "drawing/layer_import.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_clipping.hpp"
 #include "drawing/path_errors.hpp"
+#include "drawing/path_tools.hpp"
+#include "drawing/property_texts.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/selection_frame.hpp"
 #include "drawing/sld_documents.hpp"
@@ -156,6 +159,23 @@ void WireToolsAndLayerChooser() {
   ui::DisplayModeHooks.RunLayerPanel = RunLayerPanel;
 }
 
+// The documents' property texts and object files, and the tool dialog that
+// edits the tools of a path file.
+void WireDocumentsAndPathTools() {
+  TDocumentPeers& d = DocumentPeers;
+  d.BeginPropertyCollection = BeginPropertyCollection;
+  d.EndPropertyCollection = EndPropertyCollection;
+  d.CollectPropertyNumber = CollectPropertyNumber;
+  d.PropertySectionText = PropertySectionText;
+  d.ReadPropertySection = ReadPropertySection;
+  d.MapImportedPropertyNumber = MapImportedPropertyNumber;
+  d.ReadObjectFile = [](const std::string& name, uint8_t mode) { ReadVectorFileIntoLayers(name, mode); };
+  ChooseToolSlot = [](const std::string& caption, core::TToolTable& table, int16_t& index, uint8_t mode,
+                      int16_t lastIndex) {
+    return ChooseTool(caption, std::span<core::TToolRecord>(table), index, mode, lastIndex);
+  };
+}
+
 }  // namespace
 
 void InstallHooks() {
@@ -166,6 +186,7 @@ void InstallHooks() {
   WireDisplayModes();
   WireTextLines();
   WireToolsAndLayerChooser();
+  WireDocumentsAndPathTools();
 }
 
 }  // namespace drawing
