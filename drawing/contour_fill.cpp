@@ -290,8 +290,10 @@ bool FindScanLineCrossings(std::span<const TPathRecord> records, float& y, float
 
 bool DrawScanLineFill(std::span<const TPathRecord> records, int16_t colour, float spacing) {
   float low = kRangeStart, high = -kRangeStart;
-  for (const TPathRecord& r : records)
-    if (IsPoint(r)) low = std::min(low, r.y), high = std::max(high, r.y);
+  for (const TPathRecord& r : records) {
+    const float y = r.y;  // a copy: the record is packed
+    if (IsPoint(r)) low = std::min(low, y), high = std::max(high, y);
+  }
   if (!(spacing > 0.0f) || !std::isfinite(spacing)) return true;
   core::SetDrawColor(colour);
   const float nudge = spacing / 20.0f;

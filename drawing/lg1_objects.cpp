@@ -229,7 +229,8 @@ bool AskLg1DepthOptions(TLg1DepthOptions& o) {
   fields[0].minimum = 0.0f, fields[0].maximum = 1.0f;
   fields[1].label = core::LanguageText(kMsgLiftDistance, -39);
   fields[1].type = 'S', fields[1].width = 8, fields[1].decimals = 3;
-  fields[1].value = std::isfinite(o.liftDistance) ? std::clamp(o.liftDistance, 0.0f, 100.0f) : 0.0f;
+  const float lift = o.liftDistance;  // a copy: the record is packed
+  fields[1].value = std::isfinite(lift) ? std::clamp(lift, 0.0f, 100.0f) : 0.0f;
   fields[1].minimum = 0.0f, fields[1].maximum = 100.0f;
   ui::RunInputForm(core::LanguageText(kMsgDepthTitle, -29), fields, 2);
   if (fields[ui::kFormRecords - 1].decimals == kExitCancelled) return false;

@@ -174,7 +174,7 @@ void DrawToolProfile(int16_t left, int16_t top, int16_t right, int16_t bottom, c
   s.yb = int16_t(bottom - 10);
   s.yt = int16_t(top + 10);
   s.k = std::min(double(right - 10 - s.cx) / p.radius, double(s.yb - s.yt) / p.top);
-  DrawMaterial(left, right, bottom, s, std::max(0.0f, t.EngravingDepth));
+  DrawMaterial(left, right, bottom, s, std::max(0.0f, float(t.EngravingDepth)));
   if (mode == kProfileSteps) DrawStepLines(left, top, right, s, t);
   DrawOutline(p, s);
   DrawAxis(top, bottom, s.cx);

@@ -712,13 +712,6 @@ void DrawListingEditPoint(TSketch& k) {
   k.Shape({{9, 6}, {13, 2}, {15, 4}, {11, 8}}, kOrange);
   k.Shape({{9, 6}, {11, 8}, {8, 9}}, kBrown);
 }
-// Tool blocks by their number: "T" and a number over a tool.
-void DrawToolNumberKey(TSketch& k) {
-  k.Text(0, 0, "T", kBlue);
-  k.Text(6, 0, "12", kBlack);
-  k.Box(3, 9, 12, 11, kGrey);
-  k.Shape({{5, 12}, {10, 12}, {7.5, 15.5}}, kDark);
-}
 
 }  // namespace
 
@@ -801,7 +794,6 @@ void AddPathIcons(TRecipeList& out) {
       {"TBBisEnde", 16, 16, DrawListingToEnd},
       {"TBBisPosA", 16, 16, DrawListingToMove},
       {"TBPosEdit", 16, 16, DrawListingEditPoint},
-      {"_WZTYPAUSW", 16, 16, DrawToolNumberKey},
   };
   out.insert(out.end(), std::begin(recipes), std::end(recipes));
 }

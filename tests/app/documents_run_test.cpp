@@ -22,7 +22,7 @@ TEST_F(ProgramRun, ADocumentOpenedFromTheFileMenuBecomesTheDrawing) {
   const RunResult r = Run("wait 2500\nclick 500 400 right\nwait 300\nclick " + std::to_string(kFileTitleX) +
                           " 10\nwait 400\nfile-dialog " + doc + "\nclick 900 " + std::to_string(SideLineY(24)) +
                           "\nanswer ok\nwait 1500\n");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   // Pen 50 is layer 49: a contour start and two lines (pen 51 keeps the layer).
   EXPECT_EQ(fs::file_size(program_ / "Layer49.TMP"), 39u);
   EXPECT_EQ(fs::file_size(program_ / "RAHMEN.TMP"), 26u);
@@ -33,7 +33,7 @@ TEST_F(ProgramRun, TheWorkAreaDialogIsReachedFromTheReliefMenu) {
   // The last line of the relief menu (block 43) is the work area.
   const RunResult r = Run("wait 2500\nclick 500 400 right\nwait 300\nkey Alt+R\nwait 400\nclick 900 " +
                           std::to_string(SideLineY(13)) + "\nwait 800\ntext 5\nkey Esc\nwait 500\n");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   EXPECT_NE(ReadFile((program_ / "MENUREC.TXT").string()).find("#0020 :"), std::string::npos);
   EXPECT_EQ(Count(r.stderrText, "message box"), 0) << r.stderrText;
 }

@@ -123,7 +123,7 @@ TEST_F(ProgramRun, PhotoWizardFromAPictureToDinIso) {
   const RunResult r = Run(WizardToTheRaster(picture) + "shot " + shot.string() + "\n" + Click(kWizardX, WizardY(5)) +
                               ExportDinIso(WizardY(5), program_ / "JOB.TXT") + "wait 500\nclose\nanswer yes\n",
                           "1280x800");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "message box answered ok: Holvane: Noch nicht verf"), 0) << r.stderrText;
 
   // The point raster of the stripes: its records as the golden list.
@@ -152,7 +152,7 @@ TEST_F(ProgramRun, NoToTheExitQuestionKeepsTheToolPaths) {
                               Click(600, 400, " right") + Click(kMenuX, MenuY(10)) +
                               ExportDinIso(MenuY(10), program_ / "JOB.TXT") + "close\nanswer yes\n",
                           "1280x800");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "exit question answered no"), 1);
   EXPECT_GT(fs::file_size(program_ / "JOB.TXT"), 1000u);
 }
@@ -185,7 +185,7 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
       line(22, "key Esc\nwait 500\n" + right) + line(23, right) +
       line(24) + line(25, "answer yes\n");
   const RunResult r = Run(script, "1280x800", "de_DE.UTF-8", {"HOLVANE_OPEN_COMMAND=/bin/true"});
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
   for (int code : {1753, 1754, 1755, 1741, 1738, 1790, 1763, 1764, 1765, 1793, 9927, 1703, 1704,
                    1740, 1762, 1702, 1750, 1705, 1104, 632, 636, 944, 1092, 7901, 7940, 9999}) {

@@ -59,7 +59,7 @@ TEST(ElementListingLine, EachKindAsTheListShowsIt) {
       {"unknown kind", {42, 1, 2, 3}, "42   1.000   2.000  3.000"},
       {"wide numbers cut", {10, 123456.0f, -98765.4f, 1234.5f}, "PE 123456. -98765. 1234.5"},
   };
-  for (const auto& c : cases) EXPECT_EQ(drawing::ListingLineText(c.record), c.line) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(drawing::ListingLineText(c.record), +c.line) << c.what;
 }
 
 class ElementListing : public DrawingFixture {

@@ -57,12 +57,12 @@ class LayerChooser : public DrawingFixture {
 TEST_F(LayerChooser, GridOfTwoColumns) {
   for (uint8_t count : {14, 15}) {
     const auto l = drawing::LayoutLayerChooser(drawing::kPickTargetLayer, count, 639);
-    EXPECT_EQ(l.rows, 8) << int(count);
+    EXPECT_EQ(+l.rows, 8) << int(count);
     EXPECT_EQ(l.bottom - l.top, 8 * 20 + 63);
     // Layer 7 closes the first column, 8 opens the second.
-    EXPECT_EQ(drawing::LayerButtonRect(l, 7).left, drawing::LayerButtonRect(l, 0).left);
-    EXPECT_EQ(drawing::LayerButtonRect(l, 8).left, drawing::LayerButtonRect(l, 0).left + 280);
-    EXPECT_EQ(drawing::LayerButtonRect(l, 8).top, drawing::LayerButtonRect(l, 0).top);
+    EXPECT_EQ(+drawing::LayerButtonRect(l, 7).left, +drawing::LayerButtonRect(l, 0).left);
+    EXPECT_EQ(+drawing::LayerButtonRect(l, 8).left, drawing::LayerButtonRect(l, 0).left + 280);
+    EXPECT_EQ(+drawing::LayerButtonRect(l, 8).top, +drawing::LayerButtonRect(l, 0).top);
   }
   EXPECT_EQ(drawing::LayoutLayerChooser(drawing::kChooseAndSwitchLayers, 15, 639).left, 639 - 648);
 }
@@ -75,7 +75,7 @@ TEST_F(LayerChooser, TheActiveLayerClicked) {
   for (const Case c : {Case{drawing::kChooseActiveLayer, false}, Case{drawing::kPickTargetLayer, true}}) {
     drawing::ActiveLayer = 5;
     Start(LayerButton(c.mode, 5));
-    EXPECT_EQ(drawing::RunLayerChooser(c.mode, drawing::LayerVisible), c.picked) << int(c.mode);
+    EXPECT_EQ(drawing::RunLayerChooser(c.mode, drawing::LayerVisible), +c.picked) << int(c.mode);
     EXPECT_EQ(drawing::ActiveLayer, 5);
     EXPECT_FALSE(drawing::LayerChooserRunning());
   }
@@ -125,8 +125,9 @@ TEST_F(LayerChooser, TransferAppendsOrReplacesWithTheLayersUndo) {
   const std::string target = drawing::LayerFileName(2);
   std::string textMessage = core::LanguageTextFixed(2081);
   textMessage.append("\r\n").append(core::LanguageTextFixed(2082));
-  const std::string_view captions[3] = {core::LanguageTextFixed(2083), core::LanguageTextFixed(2084),
-                                        core::LanguageTextFixed(609)};
+  const std::string append = core::LanguageTextFixed(2083), replace = core::LanguageTextFixed(2084),
+                    cancel = core::LanguageTextFixed(609);  // the views below must not outlive them
+  const std::string_view captions[3] = {append, replace, cancel};
   const std::string_view icons[3] = {"OK", "LOESCHEN", "Abbruch"};
   struct Case {
     const char* what;
@@ -143,11 +144,11 @@ TEST_F(LayerChooser, TransferAppendsOrReplacesWithTheLayersUndo) {
     Start(LayerButton(drawing::kPickTargetLayer, 2) + (c.button == 0 ? "" : "idle\n" + Centre(box.buttons[c.button])));
     drawing::TransferToolPathLayers(1);
     const Records after = drawing_test::ReadPath(target);
-    EXPECT_EQ(test_support::ReadFile(target) != before, c.changed) << c.what;
+    EXPECT_EQ(test_support::ReadFile(target) != before, +c.changed) << c.what;
     EXPECT_EQ(drawing::LayerRecordCounts[2], int32_t(after.size())) << c.what;
     const bool keeps = after.size() >= 2 && drawing_test::SameRecord(after[0], mine[0]) &&
                        drawing_test::SameRecord(after[1], mine[1]);
-    EXPECT_EQ(keeps, c.keepsMine) << c.what;
+    EXPECT_EQ(keeps, +c.keepsMine) << c.what;
     if (!c.changed) continue;
     EXPECT_GT(after.size(), c.keepsMine ? 2u : 0u) << c.what;
     EXPECT_TRUE(core::RestoreUndoPoint()) << c.what;

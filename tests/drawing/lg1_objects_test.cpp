@@ -64,11 +64,11 @@ TEST_F(Lg1Objects, AnObjectOfTwentyRecordsCountsThirtyThree) {
   EXPECT_EQ(Kinds(Records(r.begin(), r.begin() + 12)),
             (std::vector<uint8_t>{1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157}));
   EXPECT_EQ(IntOf(r[0].z), 33);
-  EXPECT_EQ(r[0].x, 1.0f);
-  EXPECT_EQ(r[1].z, 1.0f) << "box minimum x once closed";
-  EXPECT_EQ(r[3].y, 2.0f);
+  EXPECT_EQ(+r[0].x, 1.0f);
+  EXPECT_EQ(+r[1].z, 1.0f) << "box minimum x once closed";
+  EXPECT_EQ(+r[3].y, 2.0f);
   EXPECT_EQ(IntOf(r[3].z), 2);
-  EXPECT_EQ(r[32].kind, 9);
+  EXPECT_EQ(+r[32].kind, 9);
   EXPECT_EQ(NameOf(r[6]), "ABCDEFGHIJ");
   EXPECT_EQ(NameOf(r[7]), "KLMNOPQRST");
   uint8_t b[13];
@@ -100,7 +100,7 @@ TEST_F(Lg1Objects, ObjectFileVariants) {
     Records r;
     for (const uint8_t k : c.kinds) r.push_back({k, 0, 0, 0});
     WritePath(Path("v.LG1"), r);
-    EXPECT_EQ(drawing::IsLg1ObjectFile(Path("v.LG1")), c.object) << c.kinds.size();
+    EXPECT_EQ(drawing::IsLg1ObjectFile(Path("v.LG1")), +c.object) << c.kinds.size();
   }
 }
 
@@ -114,8 +114,8 @@ TEST_F(Lg1Objects, ReadingAFileWithAFileBoxStartsAtTheObject) {
   ASSERT_TRUE(drawing::ReadVectorFileIntoLayers(Path("a.LG1"), drawing::kReadQuiet));
   const Records layer = ReadPath(drawing::LayerFileName(drawing::ActiveLayer));
   ASSERT_EQ(layer.size(), file.size() - 4);
-  EXPECT_EQ(layer[0].kind, 1);
-  EXPECT_EQ(layer[0].x, 0.0f);
+  EXPECT_EQ(+layer[0].kind, 1);
+  EXPECT_EQ(+layer[0].x, 0.0f);
 }
 
 // Pens beyond the layers and tools without a depth, read as a new drawing.
@@ -132,14 +132,14 @@ TEST_F(Lg1Objects, PenFiftyGoesToLayerFortyNineAndAMissingDepthIsSet) {
   EXPECT_EQ(drawing::LayerCount, 49);
   const Records l49 = ReadPath(drawing::LayerFileName(49));
   ASSERT_EQ(l49.size(), 4u);
-  EXPECT_EQ(l49[0].kind, 155);
-  EXPECT_EQ(l49[0].z, 0.5f);
+  EXPECT_EQ(+l49[0].kind, 155);
+  EXPECT_EQ(+l49[0].z, 0.5f);
   EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), 2u);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].find("Text 1513"), std::string::npos);
   EXPECT_NE(boxes[1].find("Text 3279"), std::string::npos);
-  EXPECT_EQ(core::WorkAreaBox.min.x, 3.0f);  // moves do not widen the extents
-  EXPECT_EQ(core::WorkAreaBox.max.y, 8.0f);
+  EXPECT_EQ(+core::WorkAreaBox.min.x, 3.0f);  // moves do not widen the extents
+  EXPECT_EQ(+core::WorkAreaBox.max.y, 8.0f);
 }
 
 // A new drawing from a file that is not there deletes nothing.
@@ -163,18 +163,18 @@ TEST_F(Lg1Objects, ConversionLiftsAndPlunges) {
   ASSERT_TRUE(drawing::ConvertVectorFileForLg1(Path("c.TMP"), true, 1.0f));
   Records r = ReadPath(Path("c.TMP"));
   ASSERT_EQ(Kinds(r), (std::vector<uint8_t>{13, 10, 155, 156, 12, 13, 13, 12}));
-  EXPECT_EQ(r[0].z, -4.0f);  // the first move at low Z, no lift before it
-  EXPECT_EQ(r[5].x, 0.0f);   // the lift: a copy of the point before
-  EXPECT_EQ(r[5].z, -4.0f);
-  EXPECT_EQ(r[7].z, 2.0f);
+  EXPECT_EQ(+r[0].z, -4.0f);  // the first move at low Z, no lift before it
+  EXPECT_EQ(+r[5].x, 0.0f);   // the lift: a copy of the point before
+  EXPECT_EQ(+r[5].z, -4.0f);
+  EXPECT_EQ(+r[7].z, 2.0f);
 
   WritePath(Path("c.TMP"), file);
   ASSERT_TRUE(drawing::ConvertVectorFileForLg1(Path("c.TMP"), false, 1.0f));
   r = ReadPath(Path("c.TMP"));
   ASSERT_EQ(Kinds(r), (std::vector<uint8_t>{11, 10, 155, 156, 12, 11, 12, 12}));
-  EXPECT_EQ(r[6].x, 5.0f);  // the plunge at the move's point
-  EXPECT_EQ(r[6].z, 2.0f);
-  EXPECT_EQ(r[7].z, 2.0f);
+  EXPECT_EQ(+r[6].x, 5.0f);  // the plunge at the move's point
+  EXPECT_EQ(+r[6].z, 2.0f);
+  EXPECT_EQ(+r[7].z, 2.0f);
 }
 
 class Lg1Export : public Lg1Objects {
@@ -195,9 +195,9 @@ TEST_F(Lg1Export, TheSourceStaysByteIdentical) {
   EXPECT_EQ(test_support::ReadFile(Path("VekAR1.TMP")), before);
   const Records out = ReadPath(Path("out.lg1"));
   ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out[0].x, core::WorkAreaBox.min.x);
+  EXPECT_EQ(+out[0].x, +core::WorkAreaBox.min.x);
   EXPECT_EQ(IntOf(out[0].z), int32_t(out.size()));
-  for (const TPathRecord& r : out) EXPECT_NE(r.kind, 128);
+  for (const TPathRecord& r : out) EXPECT_NE(+r.kind, 128);
 }
 
 TEST_F(Lg1Export, ATargetWithoutRoomGetsAMessageAndNoFile) {

@@ -33,7 +33,7 @@ TEST_F(PropertyTexts, NumberOfZ) {
       {-33000.0f, -1}, {-1.0e30f, -1}, {std::numeric_limits<float>::quiet_NaN(), -1},
       {-std::numeric_limits<float>::infinity(), -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(drawing::PropertyNumberOfZ(c.z), c.number) << c.z;
+  for (const auto& c : cases) EXPECT_EQ(drawing::PropertyNumberOfZ(c.z), +c.number) << c.z;
   EXPECT_EQ(drawing::PropertyKeyLine(42), "#000042");
   EXPECT_EQ(drawing::PropertyNumberText(31999), "031999");
 }
@@ -89,11 +89,11 @@ TEST_F(PropertyTexts, ImportMovesTakenNumbersAndTheContoursFollow) {
   for (const auto& c : contours) {
     core::TPathRecord r{11, 1.0f, 2.0f, c.z};
     drawing::MapImportedPropertyNumber(r);
-    EXPECT_EQ(r.z, c.mapped) << c.z;
+    EXPECT_EQ(+r.z, +c.mapped) << c.z;
   }
   core::TPathRecord line{10, 1.0f, 2.0f, -1003.0f};
   drawing::MapImportedPropertyNumber(line);
-  EXPECT_EQ(line.z, -1003.0f) << "only contour starts carry numbers";
+  EXPECT_EQ(+line.z, -1003.0f) << "only contour starts carry numbers";
   drawing::EndPropertyCollection();
 }
 

@@ -195,16 +195,16 @@ TEST_F(Documents, ExportOfAPathFileIsHeadPathAndFiveEqualOffsets) {
   const std::string doc = WholeFile(Doc());
   core::TTextLinesHead h;
   std::memcpy(&h, doc.data(), sizeof h);
-  EXPECT_EQ(h.lineCount, 0);
-  EXPECT_EQ(h.version, drawing::kDocumentVersion);
-  EXPECT_EQ(h.sectionOffsets[0], core::kTextLinesHeadSize);
+  EXPECT_EQ(+h.lineCount, 0);
+  EXPECT_EQ(+h.version, drawing::kDocumentVersion);
+  EXPECT_EQ(+h.sectionOffsets[0], core::kTextLinesHeadSize);
   EXPECT_EQ(doc.substr(size_t(core::kTextLinesHeadSize)), WholeFile(Path("export.TMP")));
   const int32_t end = int32_t(doc.size());
-  EXPECT_EQ(h.sectionOffsets[1], end);
-  EXPECT_EQ(h.sectionOffsets[2], end);
-  EXPECT_EQ(h.sectionOffsets[3], end);
-  EXPECT_EQ(h.documentValues[0], end);
-  EXPECT_EQ(h.documentValues[1], end);
+  EXPECT_EQ(+h.sectionOffsets[1], end);
+  EXPECT_EQ(+h.sectionOffsets[2], end);
+  EXPECT_EQ(+h.sectionOffsets[3], end);
+  EXPECT_EQ(+h.documentValues[0], end);
+  EXPECT_EQ(+h.documentValues[1], end);
 }
 
 // Independent of our writer: the layout as the format describes it.
@@ -259,14 +259,14 @@ TEST_F(Documents, ScriptedDocumentsLoadByTheirVersion) {
     ASSERT_TRUE(drawing::LoadSldDocument(doc, drawing::kLoadNew)) << c.version;
     const Records layer49 = ReadPath(drawing::LayerFileName(49));
     ASSERT_EQ(layer49.size(), 3u) << c.version;  // pen 50 is layer 49, pen 51 leaves it there
-    EXPECT_EQ(layer49[2].x, 30.0f);
-    EXPECT_EQ(Block(1)[0] == '\x11', c.settings) << c.version;
-    EXPECT_EQ(ToolEntry(0).Name.Get() == "PYTOOL", c.settings) << c.version;
+    EXPECT_EQ(+layer49[2].x, 30.0f);
+    EXPECT_EQ(Block(1)[0] == '\x11', +c.settings) << c.version;
+    EXPECT_EQ(ToolEntry(0).Name.Get() == "PYTOOL", +c.settings) << c.version;
     EXPECT_EQ(WholeFile(Path(drawing::kFrameFileName)).size(), c.frame ? 26u : 0u) << c.version;
-    EXPECT_EQ(core::WorkAreaBox.min.kind, c.frame ? 1 : 0) << c.version;
-    EXPECT_EQ(core::TextLinesHead.wordSpaceFactor, c.wordSpace) << c.version;
-    EXPECT_EQ(core::TextLinesHead.textDefault169, c.default169) << c.version;
-    EXPECT_EQ(core::WorkAreaBox.max.x, 200.0f);
+    EXPECT_EQ(+core::WorkAreaBox.min.kind, c.frame ? 1 : 0) << c.version;
+    EXPECT_EQ(+core::TextLinesHead.wordSpaceFactor, +c.wordSpace) << c.version;
+    EXPECT_EQ(+core::TextLinesHead.textDefault169, +c.default169) << c.version;
+    EXPECT_EQ(+core::WorkAreaBox.max.x, 200.0f);
   }
 }
 
@@ -281,13 +281,13 @@ TEST_F(Documents, OneEmptyLineIsNoLine) {
   const core::TTextParams empty = Line("", 10);
   doc.insert(size_t(core::kTextLinesHeadSize), reinterpret_cast<const char*>(&empty), sizeof empty);
   h.lineCount = 1;
-  for (int32_t& o : h.sectionOffsets) o += core::kTextParamsSize;
+  for (size_t i = 0; i < 4; ++i) h.sectionOffsets[i] = h.sectionOffsets[i] + core::kTextParamsSize;
   for (int i = 0; i < 16; ++i) h.documentValues[i] += core::kTextParamsSize;
   std::memcpy(doc.data(), &h, sizeof h);
   PutFile(Doc(), doc);
   ASSERT_TRUE(drawing::LoadSldDocument(Doc(), drawing::kLoadNew));
   EXPECT_EQ(WholeFile(drawing::TextLinesFileName()).size(), size_t(core::kTextLinesHeadSize));
-  EXPECT_EQ(core::TextLinesHead.lineCount, 0);
+  EXPECT_EQ(+core::TextLinesHead.lineCount, 0);
 }
 
 TEST_F(Documents, EmptyToolRecordsKeepTheEntryUnlessTheNewJobResetsTools) {
@@ -325,7 +325,7 @@ TEST_F(Documents, MissingFontIsAskedForOnceAndAStopBringsTheCurrentHeadBack) {
   gPickAnswer.clear();
   EXPECT_FALSE(drawing::LoadSldDocument(Doc(), drawing::kLoadImport));
   EXPECT_EQ(WholeFile(drawing::TextLinesFileName()), current);
-  EXPECT_EQ(core::TextLinesHead.runningNumber, 4711);
+  EXPECT_EQ(+core::TextLinesHead.runningNumber, 4711);
   EXPECT_EQ(WholeFile(drawing::LayerFileName(0)), layer0);  // the rest of the document is not read
 }
 
@@ -362,14 +362,14 @@ TEST_F(Documents, DamagedDocumentsAreRefusedOrCapped) {
     PutFile(Doc(), doc);
     const auto before = WorkFiles();
     gShown.clear();
-    EXPECT_EQ(drawing::LoadSldDocument(Doc(), drawing::kLoadNew), c.loads) << c.what;
+    EXPECT_EQ(drawing::LoadSldDocument(Doc(), drawing::kLoadNew), +c.loads) << c.what;
     if (!c.loads) {
       EXPECT_EQ(WorkFiles(), before) << c.what;
       EXPECT_EQ(gShown.size(), 1u) << c.what;
       continue;
     }
-    EXPECT_EQ(core::TextLinesHead.lineCount, int16_t(c.lines)) << c.what;
-    EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), c.layerRecords) << c.what;
+    EXPECT_EQ(+core::TextLinesHead.lineCount, int16_t(c.lines)) << c.what;
+    EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), +c.layerRecords) << c.what;
   }
 }
 
@@ -380,7 +380,7 @@ TEST_F(Documents, AnImportStopsAtFourThousandLines) {
   WriteLines(std::vector<core::TTextParams>(3999, Line("ALT", 10)));
   gShown.clear();
   ASSERT_TRUE(drawing::LoadSldDocument(Doc(), drawing::kLoadImport));
-  EXPECT_EQ(core::TextLinesHead.lineCount, core::kMaxTextLines);
+  EXPECT_EQ(+core::TextLinesHead.lineCount, core::kMaxTextLines);
   EXPECT_EQ(WholeFile(drawing::TextLinesFileName()).size(),
             size_t(core::kTextLinesHeadSize + core::kMaxTextLines * core::kTextLineSize));
   EXPECT_EQ(gShown.size(), 1u);

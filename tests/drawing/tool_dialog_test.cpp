@@ -110,7 +110,7 @@ TEST_F(ToolDialog, EnterOnTheLastFieldMovesOnUnlessAFeedIsMissing) {
     int16_t index = 3;
     const size_t before = Beeps();
     EXPECT_TRUE(Run(toLast + kOk, index)) << c.what;
-    EXPECT_EQ(index, c.expected) << c.what;
+    EXPECT_EQ(index, +c.expected) << c.what;
     EXPECT_EQ(Beeps() > before, c.beeps) << c.what;
   }
 }
@@ -127,7 +127,7 @@ TEST_F(ToolDialog, PageButtonsStepByFives) {
     int16_t index = c.from;
     const size_t before = Beeps();
     EXPECT_TRUE(Run(std::string(c.button) + kOk, index)) << c.from;
-    EXPECT_EQ(index, c.to) << c.from;
+    EXPECT_EQ(index, +c.to) << c.from;
     EXPECT_EQ(Beeps() > before, c.beeps) << c.from;
   }
 }
@@ -145,7 +145,7 @@ TEST_F(ToolDialog, CancellingKeepsTheProgramTableButNotTheCallersEdits) {
   index = 2;
   EXPECT_FALSE(Run(edit, index));
   EXPECT_EQ(index, 2);
-  EXPECT_FLOAT_EQ(table[2].EngravingDepth, 7.0f);
+  EXPECT_FLOAT_EQ(+table[2].EngravingDepth, 7.0f);
 }
 
 TEST_F(ToolDialog, FieldMenuCopiesIntoAListOfTools) {
@@ -154,13 +154,13 @@ TEST_F(ToolDialog, FieldMenuCopiesIntoAListOfTools) {
   const std::string entry4 = MenuEntry(14, 2, 100, 16 * 16 + 8, 4);
   int16_t index = 2;
   EXPECT_TRUE(Run(open + entry4 + "text 0-3\nkey F1\n" + kOk, index));
-  for (int n : {0, 1, 3}) EXPECT_FLOAT_EQ(table[size_t(n)].EngravingDepth, 3.25f) << n;
-  EXPECT_FLOAT_EQ(table[4].EngravingDepth, 0.5f);
+  for (int n : {0, 1, 3}) EXPECT_FLOAT_EQ(+table[size_t(n)].EngravingDepth, 3.25f) << n;
+  EXPECT_FLOAT_EQ(+table[4].EngravingDepth, 0.5f);
   EXPECT_TRUE(gShown.empty());
 
   table[0].EngravingDepth = 0.5f;
   EXPECT_TRUE(Run(open + entry4 + "text 5-2\nkey F1\nanswer ok\nanswer ok\n" + kOk, index));
-  EXPECT_FLOAT_EQ(table[0].EngravingDepth, 0.5f);
+  EXPECT_FLOAT_EQ(+table[0].EngravingDepth, 0.5f);
   ASSERT_FALSE(gShown.empty());
   EXPECT_EQ(gShown.back(), core::LanguageText(3640, -39) + "!");
 }
@@ -172,8 +172,8 @@ TEST_F(ToolDialog, PasteInAnotherFieldPastesTheCopiedOne) {
   int16_t index = 2;
   EXPECT_TRUE(Run(copy + "key PgDn\n" + paste + kOk, index));
   EXPECT_EQ(index, 3);
-  EXPECT_FLOAT_EQ(table[3].TipWidth, 0.125f);
-  EXPECT_FLOAT_EQ(table[3].EngravingDepth, 0.5f);
+  EXPECT_FLOAT_EQ(+table[3].TipWidth, 0.125f);
+  EXPECT_FLOAT_EQ(+table[3].EngravingDepth, 0.5f);
 }
 
 TEST_F(ToolDialog, TemplateKeepsTheColourAndReplacesTheRest) {
@@ -184,7 +184,7 @@ TEST_F(ToolDialog, TemplateKeepsTheColourAndReplacesTheRest) {
   TToolRecord expected = drawing::ToolTemplates()[5];
   expected.ColorNumber = colour;
   EXPECT_EQ(Bytes(&table[2], sizeof(TToolRecord)), Bytes(&expected, sizeof(TToolRecord)));
-  EXPECT_FLOAT_EQ(table[2].ConeAngle, 20.0f);
+  EXPECT_FLOAT_EQ(+table[2].ConeAngle, 20.0f);
   std::string name = core::LanguageText(2892, 15);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   EXPECT_EQ(table[2].Name.Get(), name);
@@ -213,7 +213,7 @@ TEST_F(ToolDialog, AFormsToolFieldGetsTheFinalIndexBack) {
   fields[0].minimum = 0, fields[0].maximum = 199;
   fields[0].toolFlags = 1;
   ui::InputFormDialog("Form", fields, 1, 0);
-  EXPECT_EQ(fields[0].value, 6.0f);
+  EXPECT_EQ(+fields[0].value, 6.0f);
   ui::ToolPickerHook = nullptr;
 }
 
@@ -245,9 +245,9 @@ TEST_F(ToolDialog, MovesBetweenTools) {
   for (const Case& c : cases) {
     drawing::TToolDialogPlace p;
     p.index = c.index, p.firstShown = c.first, p.lastIndex = c.last;
-    EXPECT_EQ(c.move(p), c.moved) << c.index;
-    EXPECT_EQ(p.index, c.index2) << c.index;
-    EXPECT_EQ(p.firstShown, c.first2) << c.index;
+    EXPECT_EQ(c.move(p), +c.moved) << c.index;
+    EXPECT_EQ(+p.index, +c.index2) << c.index;
+    EXPECT_EQ(+p.firstShown, +c.first2) << c.index;
   }
 }
 

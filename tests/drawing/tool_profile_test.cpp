@@ -41,23 +41,23 @@ TEST(ToolProfile, OutlineInMillimetres) {
   };
   for (const Case& c : cases) {
     const drawing::TToolProfile p = drawing::ToolProfileOutline(c.tool);
-    EXPECT_EQ(p.empty, c.empty) << c.what;
+    EXPECT_EQ(+p.empty, +c.empty) << c.what;
     if (c.empty) {
       EXPECT_TRUE(p.outline.empty()) << c.what;
       continue;
     }
-    EXPECT_NEAR(p.radius, c.radius, 1e-6) << c.what;
+    EXPECT_NEAR(+p.radius, +c.radius, 1e-6) << c.what;
     ASSERT_EQ(p.outline.size(), 2 * c.sidePoints) << c.what;
     // The mirror half runs back to the tip.
     for (size_t i = 0; i < c.sidePoints; ++i) {
-      EXPECT_DOUBLE_EQ(p.outline[2 * c.sidePoints - 1 - i].x, -p.outline[i].x) << c.what;
-      EXPECT_DOUBLE_EQ(p.outline[2 * c.sidePoints - 1 - i].y, p.outline[i].y) << c.what;
+      EXPECT_DOUBLE_EQ(+p.outline[2 * c.sidePoints - 1 - i].x, -p.outline[i].x) << c.what;
+      EXPECT_DOUBLE_EQ(+p.outline[2 * c.sidePoints - 1 - i].y, +p.outline[i].y) << c.what;
     }
-    EXPECT_EQ(p.outline[c.sidePoints - 1].y, 1000.0) << c.what;
+    EXPECT_EQ(+p.outline[c.sidePoints - 1].y, 1000.0) << c.what;
     if (c.top > 0) {
-      EXPECT_NEAR(p.top, c.top, 1e-6) << c.what;
-      EXPECT_NEAR(FlankEnd(p).x, c.flankEnd.x, 0.005) << c.what;
-      EXPECT_NEAR(FlankEnd(p).y, c.flankEnd.y, 0.005) << c.what;
+      EXPECT_NEAR(+p.top, +c.top, 1e-6) << c.what;
+      EXPECT_NEAR(FlankEnd(p).x, +c.flankEnd.x, 0.005) << c.what;
+      EXPECT_NEAR(FlankEnd(p).y, +c.flankEnd.y, 0.005) << c.what;
     }
   }
 }
@@ -67,12 +67,12 @@ TEST(ToolProfile, CornerArcEndsAtEightyDegrees) {
   // Centre (0, 1): point k at 270 + 0.1k radians, the 14th at 270 + 80 degrees.
   for (int k = 1; k <= 13; ++k) {
     const double a = 4.712389 + 0.1 * k;
-    EXPECT_NEAR(p.outline[size_t(k)].x, std::cos(a), 1e-9) << k;
-    EXPECT_NEAR(p.outline[size_t(k)].y, 1 + std::sin(a), 1e-9) << k;
+    EXPECT_NEAR(+p.outline[size_t(k)].x, std::cos(a), 1e-9) << k;
+    EXPECT_NEAR(+p.outline[size_t(k)].y, 1 + std::sin(a), 1e-9) << k;
   }
   const double end = 4.712389 + 80 * 3.14159265358979323846 / 180;
-  EXPECT_NEAR(p.outline[14].x, std::cos(end), 1e-9);
-  EXPECT_NEAR(p.outline[14].y, 1 + std::sin(end), 1e-9);
+  EXPECT_NEAR(+p.outline[14].x, std::cos(end), 1e-9);
+  EXPECT_NEAR(+p.outline[14].y, 1 + std::sin(end), 1e-9);
 }
 
 TEST(ToolProfile, StepLinesAboveTheTip) {

@@ -49,8 +49,8 @@ TEST(ZeroPoint, CodeOfTheBoxAndItsMarker) {
       {Box(10, 0, 100, 100), 0, drawing::kZeroMarkerFree},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(drawing::ZeroPointCodeOf(c.box), c.code) << c.box.min.x << " " << c.box.min.y;
-    EXPECT_EQ(drawing::ZeroPointMarker(c.code), c.marker) << int(c.code);
+    EXPECT_EQ(drawing::ZeroPointCodeOf(c.box), +c.code) << c.box.min.x << " " << c.box.min.y;
+    EXPECT_EQ(drawing::ZeroPointMarker(c.code), +c.marker) << int(c.code);
   }
 }
 
@@ -65,25 +65,25 @@ TEST(ZeroPoint, EveryGridMarkerGivesBackItsOwnCode) {
 TEST(ZeroPoint, TopRightWithWidthAndHeight) {
   core::TBox2D box{};
   drawing::LimitsFromSize(21, 200, 80, box);
-  EXPECT_EQ(box.min.x, -200.0f);
-  EXPECT_EQ(box.max.x, 0.0f);
-  EXPECT_EQ(box.min.y, -80.0f);
-  EXPECT_EQ(box.max.y, 0.0f);
+  EXPECT_EQ(+box.min.x, -200.0f);
+  EXPECT_EQ(+box.max.x, 0.0f);
+  EXPECT_EQ(+box.min.y, -80.0f);
+  EXPECT_EQ(+box.max.y, 0.0f);
 }
 
 TEST_F(WorkArea, MarginsArePercentWhenPositiveAndMillimetresWhenNegative) {
   core::WorkAreaBox = Box(0, 0, 200, 100);
   core::LayoutMargins = {{7, 10.0f, -5.0f}, {0, 0.0f, 0.0f}};
   const ui::TWorkAreaMargins m = ui::ComputeWorkAreaMargins();
-  EXPECT_FLOAT_EQ(m.left, 20.0f);
-  EXPECT_FLOAT_EQ(m.bottom, 5.0f);
+  EXPECT_FLOAT_EQ(+m.left, 20.0f);
+  EXPECT_FLOAT_EQ(+m.bottom, 5.0f);
 }
 
 TEST_F(WorkArea, ANarrowWorkAreaIsRefusedAndTheOldOneKept) {
   const core::TBox2D before = Box(0, 0, 100, 100);
   core::WorkAreaBox = Box(0, 0, 0.0005f, 50);
   EXPECT_FALSE(drawing::StoreWorkAreaLimits(before));
-  EXPECT_EQ(core::WorkAreaBox.max.x, 100.0f);
+  EXPECT_EQ(+core::WorkAreaBox.max.x, 100.0f);
   ASSERT_EQ(shown.size(), 1u);
 }
 
@@ -103,24 +103,24 @@ TEST_F(WorkArea, CentreOnZeroMovesWorkAreaLayersAndTextLines) {
 
   drawing::CentreWorkAreaOnZero();
 
-  EXPECT_EQ(core::WorkAreaBox.min.x, -50.0f);
-  EXPECT_EQ(core::WorkAreaBox.max.x, 50.0f);
-  EXPECT_EQ(core::WorkAreaBox.min.y, -25.0f);
-  EXPECT_EQ(core::WorkAreaBox.max.y, 25.0f);
+  EXPECT_EQ(+core::WorkAreaBox.min.x, -50.0f);
+  EXPECT_EQ(+core::WorkAreaBox.max.x, 50.0f);
+  EXPECT_EQ(+core::WorkAreaBox.min.y, -25.0f);
+  EXPECT_EQ(+core::WorkAreaBox.max.y, 25.0f);
   const Records r = ReadPath(drawing::LayerFileName(2));
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_FLOAT_EQ(r[0].x, -50.0f);
-  EXPECT_FLOAT_EQ(r[0].y, -25.0f);
-  EXPECT_FLOAT_EQ(r[1].x, -30.0f);
-  EXPECT_FLOAT_EQ(r[1].y, -5.0f);
+  EXPECT_FLOAT_EQ(+r[0].x, -50.0f);
+  EXPECT_FLOAT_EQ(+r[0].y, -25.0f);
+  EXPECT_FLOAT_EQ(+r[1].x, -30.0f);
+  EXPECT_FLOAT_EQ(+r[1].y, -5.0f);
   const std::string after = test_support::ReadFile(drawing::TextLinesFileName());
   core::TTextParams moved;
   std::memcpy(&moved, after.data() + sizeof head, sizeof moved);
-  EXPECT_FLOAT_EQ(moved.x, 0.0f);
-  EXPECT_FLOAT_EQ(moved.y, 0.0f);
+  EXPECT_FLOAT_EQ(+moved.x, 0.0f);
+  EXPECT_FLOAT_EQ(+moved.y, 0.0f);
   core::TWorkAreaParams w{};
   core::ReadParamBlock(core::kWorkAreaBlock, &w, int(sizeof w));
-  EXPECT_EQ(w.WorkAreaBox.min.x, -50.0f);
+  EXPECT_EQ(+w.WorkAreaBox.min.x, -50.0f);
 }
 
 // F3 twice turns the outline and the lines by 60 degrees; the click places it.
@@ -163,7 +163,7 @@ TEST_F(WorkArea, OkWithATinyWidthWarnsAndKeepsTheOldArea) {
   drawing::WorkAreaDialog();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("Text 1610"), std::string::npos) << shown[0];
-  EXPECT_EQ(core::WorkAreaBox.max.x, 100.0f);
+  EXPECT_EQ(+core::WorkAreaBox.max.x, 100.0f);
   core::TWorkAreaParams after{};
   core::ReadParamBlock(core::kWorkAreaBlock, &after, int(sizeof after));
   EXPECT_EQ(std::memcmp(&before, &after, sizeof after), 0);

@@ -38,7 +38,7 @@ TEST_F(ExportHelper, CornersAreRoundedOnceACallTheSecondTimeOnlyAWarning) {
   const ui::TChoiceNoteLines notes = exchange::ExportHelperNotes();
   ui::TChoiceMenu menu = exchange::ExportHelperRecord(notes);
   EXPECT_EQ(menu.entries[6], "Text 2617");
-  EXPECT_EQ(menu.attributes[13], 33);
+  EXPECT_EQ(+menu.attributes[13], 33);
   const core::TScreenRect round = ui::LayoutChoiceMenu(menu, 21, 2, 0).entryRects[6];
   std::vector<std::string> shown;
   static std::vector<std::string>* texts = nullptr;
@@ -117,7 +117,7 @@ TEST_F(ExportHelper, TheSortLineReordersTheToolBlocksByTheChosenKey) {
   ASSERT_EQ(sorted.size(), file.size());
   std::vector<float> lines;
   for (const core::TPathRecord& r : sorted)
-    if (r.kind == 10) lines.push_back(r.x);
+    if (r.kind == 10) lines.push_back(+r.x);
   EXPECT_EQ(lines, (std::vector<float>{3, 2, 1}));
   EXPECT_EQ(+sorted[0].x, -1.0f);  // the record before the first block stays first
 }

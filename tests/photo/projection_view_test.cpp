@@ -80,9 +80,13 @@ class ProjectionView : public photo_test::PhotoFixture {
     drawing::ProjectPoint3D(p, x, y, z, u, v);
     int16_t sx, sy;
     ui::WorldToScreen(u, v, sx, sy);
+    const platform::Surface& screen = platform::Host().Screen();
     for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx)
-        if ((platform::Host().Screen().At(sx + dx, sy + dy) & 0xFFFFFFu) == rgb) return true;
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = sx + dx, y = sy + dy;  // a point off the screen shows nowhere
+        if (x >= 0 && y >= 0 && x < screen.width && y < screen.height && (screen.At(x, y) & 0xFFFFFFu) == rgb)
+          return true;
+      }
     return false;
   }
   static uint32_t Rgb(int16_t n) {

@@ -95,7 +95,7 @@ TEST_F(OwnWindows, CloseWindowIfOpenClosesOnceAndMarksTheWindowClosed) {
   core::FillBar(50, 100, 200, 300, Rgb(0, 0, 0));
   ui::CloseWindowIfOpen(w);
   EXPECT_EQ(Screen().px, first_);
-  EXPECT_EQ(w.lines, 0);
+  EXPECT_EQ(+w.lines, 0);
   // Closed, or never opened: nothing is put back over later drawing.
   core::FillBar(60, 110, 90, 140, Rgb(1, 2, 3));
   const std::vector<uint32_t> painted = Screen().px;
@@ -134,13 +134,13 @@ TEST_F(OwnWindows, OpenWindowKeepsTheWindowOnTheScreen) {
   for (const Case& c : cases) {
     ui::TScreenWindow w = Window(c.left, c.right, c.top, c.bottom, c.lines);
     ui::OpenWindow(w);
-    EXPECT_EQ(+w.left, c.wantLeft);
-    EXPECT_EQ(+w.right, c.wantRight);
-    EXPECT_EQ(+w.top, c.wantTop);
-    EXPECT_EQ(+w.bottom, c.wantBottom);
-    EXPECT_EQ(w.textX, c.wantLeft + 8);
-    EXPECT_EQ(w.textY, c.wantTop + 38);
-    EXPECT_EQ(w.repaintSlot, ui::kNoRepaintSlot);
+    EXPECT_EQ(+w.left, +c.wantLeft);
+    EXPECT_EQ(+w.right, +c.wantRight);
+    EXPECT_EQ(+w.top, +c.wantTop);
+    EXPECT_EQ(+w.bottom, +c.wantBottom);
+    EXPECT_EQ(+w.textX, c.wantLeft + 8);
+    EXPECT_EQ(+w.textY, c.wantTop + 38);
+    EXPECT_EQ(+w.repaintSlot, ui::kNoRepaintSlot);
     ASSERT_TRUE(w.savedArea);
     EXPECT_EQ(w.savedArea->width, c.savedW);
     EXPECT_EQ(w.savedArea->height, c.savedH);
@@ -158,36 +158,36 @@ TEST_F(OwnWindows, TheRepaintTableHoldsSixteenWindows) {
     ui::OpenRepaintWindow([] {}, windows[i]);
     EXPECT_TRUE(windows[i].savedArea) << i;
     if (i < 16) {
-      EXPECT_EQ(windows[i].repaintSlot, i);
+      EXPECT_EQ(+windows[i].repaintSlot, i);
       EXPECT_EQ(core::IoErrorCode, 0) << i;
     }
   }
-  EXPECT_EQ(windows[16].repaintSlot, ui::kNoRepaintSlot);
+  EXPECT_EQ(+windows[16].repaintSlot, ui::kNoRepaintSlot);
   EXPECT_EQ(core::IoErrorCode, 1);
   const ui::TRepaintSlot& s3 = ui::RepaintSlot(3);
-  EXPECT_EQ(s3.x1, 30);
-  EXPECT_EQ(s3.x2, 80);
-  EXPECT_EQ(s3.y1, 20);
-  EXPECT_EQ(s3.lines, 4);
+  EXPECT_EQ(+s3.x1, 30);
+  EXPECT_EQ(+s3.x2, 80);
+  EXPECT_EQ(+s3.y1, 20);
+  EXPECT_EQ(+s3.lines, 4);
 
   // An empty procedure takes no slot either.
   core::IoErrorCode = 0;
   ui::TScreenWindow empty = Window(0, 10, 0, 10, 1);
   ui::OpenRepaintWindow(nullptr, empty);
-  EXPECT_EQ(empty.repaintSlot, ui::kNoRepaintSlot);
+  EXPECT_EQ(+empty.repaintSlot, ui::kNoRepaintSlot);
   EXPECT_EQ(core::IoErrorCode, 1);
   ui::CloseRepaintWindow(empty);
 
   // Closing frees the slot (once), and the next window gets it.
   ui::CloseRepaintWindow(windows[16]);
   ui::CloseRepaintWindow(windows[5]);
-  EXPECT_EQ(windows[5].repaintSlot, ui::kNoRepaintSlot);
+  EXPECT_EQ(+windows[5].repaintSlot, ui::kNoRepaintSlot);
   EXPECT_FALSE(ui::RepaintSlot(5).proc);
   ui::CloseRepaintWindow(windows[5]);
   core::IoErrorCode = 0;
   ui::TScreenWindow next = Window(0, 10, 0, 10, 1);
   ui::OpenRepaintWindow([] {}, next);
-  EXPECT_EQ(next.repaintSlot, 5);
+  EXPECT_EQ(+next.repaintSlot, 5);
   EXPECT_EQ(core::IoErrorCode, 0);
   ui::CloseRepaintWindow(next);
   for (int i = 15; i >= 0; --i)
@@ -270,12 +270,12 @@ TEST_F(OwnWindows, DragMovesInWholeCellsAndStaysOnTheScreen) {
     EXPECT_EQ(+w.right, 279 + c.dx) << c.script;
     EXPECT_EQ(+w.top, 48 + c.dy) << c.script;
     EXPECT_EQ(+w.bottom, 200 + c.dy) << c.script;
-    EXPECT_EQ(w.textX, w.left + 8);
-    EXPECT_EQ(w.textY, w.top + 38);
+    EXPECT_EQ(+w.textX, w.left + 8);
+    EXPECT_EQ(+w.textY, w.top + 38);
     const ui::TRepaintSlot& slot = ui::RepaintSlot(w.repaintSlot);
-    EXPECT_EQ(slot.x1, +w.left);
-    EXPECT_EQ(slot.x2, +w.right);
-    EXPECT_EQ(slot.y1, +w.top);
+    EXPECT_EQ(+slot.x1, +w.left);
+    EXPECT_EQ(+slot.x2, +w.right);
+    EXPECT_EQ(+slot.y1, +w.top);
     if (c.dx == 0 && c.dy == 0) {
       EXPECT_EQ(Screen().px, panel) << "a click without moving redraws nothing";
       continue;
@@ -336,7 +336,7 @@ TEST_F(OwnWindows, FramesAndPanelsDrawTheirPixels) {
       // The caption bar: blue gradient from (514, 104) to (596, 125).
       {514, 104, Rgb(10, 36, 106)}, {596, 125, Rgb(169, 178, 203)}, {596, 126, white},
   };
-  for (const Px_& p : want) EXPECT_EQ(Px(p.x, p.y), p.rgb) << p.x << "," << p.y;
+  for (const Px_& p : want) EXPECT_EQ(Px(p.x, p.y), +p.rgb) << p.x << "," << p.y;
 }
 
 TEST_F(OwnWindows, GreyCaptionLosesItsBar) {
