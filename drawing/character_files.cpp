@@ -12,6 +12,7 @@
 #include "core/record_channels.hpp"
 #include "core/work_area.hpp"
 #include "drawing/curves.hpp"
+#include "drawing/glyph_render.hpp"
 #include "platform/files.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/path_drawing.hpp"
@@ -47,23 +48,6 @@ float Number(const uint8_t* wholeAt, uint8_t hundredths) { return DecodeZeiNumbe
 
 // Glyph units to millimetres: scale and width, slant, shear about the pivot,
 // rotation about (pivot, 0), origin; z passes through.
-struct TZeiPlacement {
-  float scale, width, slant, shear, pivot, x0, y0, cosR, sinR;
-  bool rotate;
-
-  core::TPathRecord Place(uint8_t kind, float x, float y, float z) const {
-    float px = x * scale * width, py = y * scale;
-    px += py * slant;
-    py += (px - pivot) * shear;
-    if (rotate) {
-      const float dx = px - pivot;
-      px = pivot + dx * cosR - py * sinR;
-      py = dx * sinR + py * cosR;
-    }
-    return core::TPathRecord{kind, px + x0, py + y0, z};
-  }
-};
-
 struct TZeiPoint {
   uint8_t kind;
   float x, y, z;
@@ -71,7 +55,7 @@ struct TZeiPoint {
 
 class TZeiDecoder {
  public:
-  TZeiDecoder(int16_t channel, const TZeiPlacement& place, uint8_t steps, bool draw)
+  TZeiDecoder(int16_t channel, const TGlyphPlacement& place, uint8_t steps, bool draw)
       : place_(place), channel_(channel), steps_(int16_t(std::max<int>(steps, 1))), draw_(draw) {}
 
   void Run(const uint8_t* data, int32_t size) {
@@ -238,7 +222,7 @@ class TZeiDecoder {
     lastWasMove_ = false;  // a move already written is not taken back
   }
 
-  const TZeiPlacement& place_;
+  const TGlyphPlacement& place_;
   const int16_t channel_;
   const int16_t steps_;
   const bool draw_;
@@ -520,8 +504,8 @@ void RenderCharacterGlyph(int16_t channel, int slot, bool centre, float x0, floa
   const uint8_t* data;
   int32_t size;
   if (!SlotBytes(slot, data, size)) return;
-  TZeiPlacement place{scale, widthFactor, slant, shear, 0.0f, x0, y0, std::cos(rotation), std::sin(rotation),
-                      rotation != 0.0f};
+  TGlyphPlacement place{scale, widthFactor, slant, shear, 0.0f, x0, y0, rotation != 0.0f, std::cos(rotation),
+                        std::sin(rotation)};
   if (centre) {
     place.pivot = ZeiGlyphWidth(slot) / 2.0f;
     if (place.rotate) {

@@ -48,28 +48,8 @@ float ReadF32(const uint8_t* p) {
   return v;
 }
 
-// Font units to millimetres: scale and width, slant, shear about the pivot,
-// rotation about (pivot, 0), origin.
-struct TPlacement {
-  float scale, width, slant, shear, pivot, x0, y0;
-  bool rotate;
-  float cosR, sinR;
-
-  core::TPathRecord Place(uint8_t kind, float x, float y) const {
-    float px = x * scale * width, py = y * scale;
-    px += py * slant;
-    py += (px - pivot) * shear;
-    if (rotate) {
-      const float dx = px - pivot;
-      px = pivot + dx * cosR - py * sinR;
-      py = dx * sinR + py * cosR;
-    }
-    return core::TPathRecord{kind, px + x0, py + y0, 0.0f};
-  }
-};
-
-TPlacement MakePlacement(TGlyphRenderParams& p) {
-  TPlacement t{p.scale, p.widthFactor, p.slant, p.shear, 0.0f, 0.0f, 0.0f, p.rotation != 0.0f,
+TGlyphPlacement MakePlacement(TGlyphRenderParams& p) {
+  TGlyphPlacement t{p.scale, p.widthFactor, p.slant, p.shear, 0.0f, 0.0f, 0.0f, p.rotation != 0.0f,
                std::cos(p.rotation), std::sin(p.rotation)};
   if (p.centre != 0) {
     t.pivot = GlyphAdvance(uint8_t(p.code)) / 2.0f;
@@ -87,7 +67,7 @@ TPlacement MakePlacement(TGlyphRenderParams& p) {
 // One glyph's stroke records, interpreted in order.
 class TGlyphDecoder {
  public:
-  TGlyphDecoder(const TGlyphRenderParams& p, const TPlacement& t)
+  TGlyphDecoder(const TGlyphRenderParams& p, const TGlyphPlacement& t)
       : place_(t), channel_(int16_t(p.channel)), draw_(p.draw != 0) {
     InitBSpline(CurveWork().curve, 3, int16_t(core::CurveResolution));
     CurveWork().spline.clear();
@@ -275,7 +255,7 @@ class TGlyphDecoder {
     pending_ = 0;
   }
 
-  const TPlacement& place_;
+  const TGlyphPlacement& place_;
   const int16_t channel_;
   const bool draw_;
   uint16_t pending_ = 0;
@@ -326,7 +306,7 @@ void RenderGlyph(TGlyphRenderParams& params) {
   int32_t size = 0;
   if (LoadedFontName.empty()) NoteMissingFontFile();
   if (!GlyphBytes(uint8_t(params.code), data, size)) return;
-  const TPlacement place = MakePlacement(params);
+  const TGlyphPlacement place = MakePlacement(params);
   if (params.draw != 0) ui::WorldMoveTo(place.x0, place.y0);
   TGlyphDecoder(params, place).Run(data, size);
 }

@@ -6,6 +6,8 @@
 // blocks of 5000; optionally drawn in the view as they are made.
 #include <cstdint>
 
+#include "core/path_records.hpp"
+
 namespace drawing {
 
 #pragma pack(push, 1)
@@ -55,5 +57,26 @@ uint8_t GlyphShortForm(uint8_t opcode);
 // the rotation about (c, 0): the rotation then acts about the origin, and
 // only the shear depends on c. Every record has z = 0.
 void RenderGlyph(TGlyphRenderParams& params);
+
+// Font units to millimetres: scale and width, slant, shear about the pivot,
+// rotation about (pivot, 0), origin. The engraving fonts and the character
+// files place their points alike.
+struct TGlyphPlacement {
+  float scale, width, slant, shear, pivot, x0, y0;
+  bool rotate;
+  float cosR, sinR;
+
+  core::TPathRecord Place(uint8_t kind, float x, float y, float z = 0.0f) const {
+    float px = x * scale * width, py = y * scale;
+    px += py * slant;
+    py += (px - pivot) * shear;
+    if (rotate) {
+      const float dx = px - pivot;
+      px = pivot + dx * cosR - py * sinR;
+      py = dx * sinR + py * cosR;
+    }
+    return core::TPathRecord{kind, px + x0, py + y0, z};
+  }
+};
 
 }  // namespace drawing
