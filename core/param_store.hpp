@@ -152,4 +152,18 @@ void InjectParamSaveFault(ParamSaveFault fault, int times = 1);
 // Back to the state at start: no image, no fault, no warning given.
 void ResetParamStoreState();
 
+// A value at a byte offset of a settings block held as bytes; the offsets
+// are those of the block's layout, so the value may stand unaligned.
+template <typename T, size_t N>
+T BlockValue(const std::array<uint8_t, N>& block, size_t at) {
+  T v;
+  std::memcpy(&v, block.data() + at, sizeof v);
+  return v;
+}
+
+template <typename T, size_t N>
+void PutBlockValue(std::array<uint8_t, N>& block, size_t at, T v) {
+  std::memcpy(block.data() + at, &v, sizeof v);
+}
+
 }  // namespace core

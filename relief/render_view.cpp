@@ -57,18 +57,6 @@ constexpr uint8_t kDegreeSign = 0xF8;  // in the DOS code page
 
 using TBlock5 = std::array<uint8_t, core::kParamBlockSizes[kRenderSettingsBlock]>;
 
-template <typename T>
-T At(const TBlock5& b, size_t at) {
-  T v;
-  std::memcpy(&v, b.data() + at, sizeof v);
-  return v;
-}
-
-template <typename T>
-void Put(TBlock5& b, size_t at, T v) {
-  std::memcpy(b.data() + at, &v, sizeof v);
-}
-
 // A stored angle or distance that is not a number would spoil every render.
 float Sane(float v, float lo, float hi, float otherwise) { return std::isfinite(v) ? std::clamp(v, lo, hi) : otherwise; }
 
@@ -209,11 +197,11 @@ TRenderSettings ReadRenderSettings() {
   TBlock5 b{};
   core::ReadParamBlock(kRenderSettingsBlock, b.data(), int(b.size()));
   TRenderSettings s;
-  s.tilt = Sane(At<float>(b, 87), 0.0f, 89.99f, 0.0f);
-  s.rotation = Sane(At<float>(b, 91), -89.99f, 89.99f, 0.0f);
-  s.lightX = Sane(At<float>(b, 95), -90.0f, 90.0f, 30.0f);
-  s.lightY = Sane(At<float>(b, 99), -90.0f, 90.0f, -30.0f);
-  s.lightDistance = Sane(At<float>(b, 103), 100.0f, 10000.0f, 10000.0f);
+  s.tilt = Sane(core::BlockValue<float>(b, 87), 0.0f, 89.99f, 0.0f);
+  s.rotation = Sane(core::BlockValue<float>(b, 91), -89.99f, 89.99f, 0.0f);
+  s.lightX = Sane(core::BlockValue<float>(b, 95), -90.0f, 90.0f, 30.0f);
+  s.lightY = Sane(core::BlockValue<float>(b, 99), -90.0f, 90.0f, -30.0f);
+  s.lightDistance = Sane(core::BlockValue<float>(b, 103), 100.0f, 10000.0f, 10000.0f);
   s.sizeOption = InRange(b[117], 1, 2, 1);
   s.smoothing = InRange(b[118], 1, 3, 3);
   s.heightCode = InRange(b[119], 1, 4, 2);
@@ -223,8 +211,11 @@ TRenderSettings ReadRenderSettings() {
 void WriteRenderSettings(const TRenderSettings& s) {
   TBlock5 b{};
   core::ReadParamBlock(kRenderSettingsBlock, b.data(), int(b.size()));
-  Put(b, 87, s.tilt), Put(b, 91, s.rotation), Put(b, 95, s.lightX), Put(b, 99, s.lightY);
-  Put(b, 103, s.lightDistance);
+  core::PutBlockValue(b, 87, s.tilt);
+  core::PutBlockValue(b, 91, s.rotation);
+  core::PutBlockValue(b, 95, s.lightX);
+  core::PutBlockValue(b, 99, s.lightY);
+  core::PutBlockValue(b, 103, s.lightDistance);
   b[117] = s.sizeOption, b[118] = s.smoothing, b[119] = s.heightCode;
   core::WriteParamBlock(kRenderSettingsBlock, b.data(), int(b.size()));
 }

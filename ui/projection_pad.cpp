@@ -32,18 +32,6 @@ TScreenWindow gWindow;  // the pad's window while it stays open between calls
 
 using TBlock5 = std::array<uint8_t, core::kParamBlockSizes[kProjectionSettingsBlock]>;
 
-template <typename T>
-T At(const TBlock5& b, size_t at) {
-  T v;
-  std::memcpy(&v, b.data() + at, sizeof v);
-  return v;
-}
-
-template <typename T>
-void Put(TBlock5& b, size_t at, T v) {
-  std::memcpy(b.data() + at, &v, sizeof v);
-}
-
 float Sane(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
 
 // The pad in use during one call.
@@ -290,22 +278,25 @@ TProjectionViewSettings ReadProjectionViewSettings() {
   TBlock5 b{};
   core::ReadParamBlock(kProjectionSettingsBlock, b.data(), int(b.size()));
   TProjectionViewSettings s;
-  s.tilt = Sane(At<float>(b, 87), 0.0f, 89.99f);
-  s.rotation = Sane(At<float>(b, 91), -89.99f, 89.99f);
-  s.padLayout = At<int16_t>(b, 115) == 1 ? 1 : 0;
+  s.tilt = Sane(core::BlockValue<float>(b, 87), 0.0f, 89.99f);
+  s.rotation = Sane(core::BlockValue<float>(b, 91), -89.99f, 89.99f);
+  s.padLayout = core::BlockValue<int16_t>(b, 115) == 1 ? 1 : 0;
   s.displayMode = uint8_t(b[120] & 3);
-  const float level = At<float>(b, 121);
+  const float level = core::BlockValue<float>(b, 121);
   s.zLevel = std::isfinite(level) ? level : 0.0f;
-  s.projectionKind = std::clamp<int16_t>(At<int16_t>(b, 125), 1, 4);
+  s.projectionKind = std::clamp<int16_t>(core::BlockValue<int16_t>(b, 125), 1, 4);
   return s;
 }
 
 void WriteProjectionViewSettings(const TProjectionViewSettings& s) {
   TBlock5 b{};
   core::ReadParamBlock(kProjectionSettingsBlock, b.data(), int(b.size()));
-  Put(b, 87, s.tilt), Put(b, 91, s.rotation), Put(b, 115, s.padLayout);
+  core::PutBlockValue(b, 87, s.tilt);
+  core::PutBlockValue(b, 91, s.rotation);
+  core::PutBlockValue(b, 115, s.padLayout);
   b[120] = s.displayMode;
-  Put(b, 121, s.zLevel), Put(b, 125, s.projectionKind);
+  core::PutBlockValue(b, 121, s.zLevel);
+  core::PutBlockValue(b, 125, s.projectionKind);
   core::WriteParamBlock(kProjectionSettingsBlock, b.data(), int(b.size()));
 }
 
