@@ -162,6 +162,16 @@ void WireToolsAndLayerChooser() {
 // The documents' property texts and object files, and the tool dialog that
 // edits the tools of a path file.
 void WireDocumentsAndPathTools() {
+  WireDocumentPeers();
+  ChooseToolSlot = [](const std::string& caption, core::TToolTable& table, int16_t& index, uint8_t mode,
+                      int16_t lastIndex) {
+    return ChooseTool(caption, std::span<core::TToolRecord>(table), index, mode, lastIndex);
+  };
+}
+
+}  // namespace
+
+void WireDocumentPeers() {
   TDocumentPeers& d = DocumentPeers;
   d.BeginPropertyCollection = BeginPropertyCollection;
   d.EndPropertyCollection = EndPropertyCollection;
@@ -170,13 +180,7 @@ void WireDocumentsAndPathTools() {
   d.ReadPropertySection = ReadPropertySection;
   d.MapImportedPropertyNumber = MapImportedPropertyNumber;
   d.ReadObjectFile = [](const std::string& name, uint8_t mode) { ReadVectorFileIntoLayers(name, mode); };
-  ChooseToolSlot = [](const std::string& caption, core::TToolTable& table, int16_t& index, uint8_t mode,
-                      int16_t lastIndex) {
-    return ChooseTool(caption, std::span<core::TToolRecord>(table), index, mode, lastIndex);
-  };
 }
-
-}  // namespace
 
 void InstallHooks() {
   WireStartUp();

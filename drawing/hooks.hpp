@@ -6,4 +6,8 @@ namespace drawing {
 
 void InstallHooks();
 
+// The documents' peers: the property texts and the object file reader.
+// Part of InstallHooks; tests of whole documents call it alone.
+void WireDocumentPeers();
+
 }  // namespace drawing

@@ -1,6 +1,6 @@
 // Documents and the work area in the real program, run headless: a sign
-// document opened from the "Datei" menu becomes the drawing, its work area
-// and layers included; the work-area dialog opened from the "Relief" menu
+// document or an object file opened from the "Datei" menu becomes the
+// drawing, its work area and layers included; the work-area dialog opened from the "Relief" menu
 // runs and is left with Esc.
 #include <string>
 
@@ -26,6 +26,20 @@ TEST_F(ProgramRun, ADocumentOpenedFromTheFileMenuBecomesTheDrawing) {
   // Pen 50 is layer 49: a contour start and two lines (pen 51 keeps the layer).
   EXPECT_EQ(fs::file_size(program_ / "Layer49.TMP"), 39u);
   EXPECT_EQ(fs::file_size(program_ / "RAHMEN.TMP"), 26u);
+  EXPECT_NE(ReadFile((program_ / "MENUREC.TXT").string()).find("#3011 :"), std::string::npos);
+}
+
+// An object file through the same menu line: its pen record sends what
+// follows into layer 3, the rest stays in layer 0.
+TEST_F(ProgramRun, AnObjectFileOpenedFromTheFileMenuBecomesTheDrawing) {
+  const std::string lg1 = std::string(HOLVANE_TEST_FIXTURES) + "/documents/schild.lg1";
+  const RunResult r = Run("wait 2500\nclick 500 400 right\nwait 300\nclick " + std::to_string(kFileTitleX) +
+                          " 10\nwait 400\nfile-dialog " + lg1 + "\nclick 900 " + std::to_string(SideLineY(24)) +
+                          "\nanswer ok\nwait 1500\n");
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
+  const std::string file = ReadFile(lg1);
+  EXPECT_EQ(ReadFile((program_ / "Layer0.TMP").string()), file.substr(0, 5 * 13));
+  EXPECT_EQ(ReadFile((program_ / "Layer3.TMP").string()), file.substr(6 * 13));
   EXPECT_NE(ReadFile((program_ / "MENUREC.TXT").string()).find("#3011 :"), std::string::npos);
 }
 

@@ -22,7 +22,9 @@
 #include "core/param_records.hpp"
 #include "core/tool_record.hpp"
 #include "drawing/engraving_fonts.hpp"
+#include "drawing/hooks.hpp"
 #include "drawing/layers.hpp"
+#include "drawing/property_texts.hpp"
 #include "drawing/text_head_file.hpp"
 #include "drawing/text_layout.hpp"
 #include "font_fixture.hpp"
@@ -394,6 +396,108 @@ TEST_F(Documents, AFailedWriteKeepsTheOldDocument) {
   core::InjectFileFault(core::FaultPoint::Write, ENOSPC);
   EXPECT_FALSE(drawing::WriteSldDocument("", Doc(), drawing::kWriteEverything));
   EXPECT_EQ(WholeFile(Doc()), old);
+}
+
+// The same documents with the real property texts and object file reader.
+class DocumentsWithPropertyTexts : public Documents {
+ protected:
+  void SetUp() override {
+    Documents::SetUp();
+    drawing::ResetPropertyTextsState();
+    drawing::WireDocumentPeers();
+  }
+  void TearDown() override {
+    drawing::ResetPropertyTextsState();
+    Documents::TearDown();
+  }
+  static float Z(int32_t number) { return -1000.0f - float(number); }
+};
+
+TEST_F(DocumentsWithPropertyTexts, ThreeLayersKeepTheirContoursAndTexts) {
+  const Records layer0 = {{11, 1, 2, Z(1)}, {10, 3, 4, 0}};
+  const Records layer1 = {{11, 5, 6, Z(2)}, {10, 7, 8, 0}, {11, 9, 9, Z(1)}, {10, 9, 1, 0}};
+  const Records layer2 = {{11, 0, 0, Z(7)}, {10, 2, 2, 0}, {11, 4, 4, 0}, {10, 5, 5, 0}};
+  WritePath(drawing::LayerFileName(0), layer0);
+  WritePath(drawing::LayerFileName(1), layer1);
+  WritePath(drawing::LayerFileName(2), layer2);
+  ASSERT_TRUE(drawing::WritePropertyText(1, "Rot"));
+  ASSERT_TRUE(drawing::WritePropertyText(2, "Blau, 2 mm"));
+  ASSERT_TRUE(drawing::WritePropertyText(5, "unbenutzt"));
+  ASSERT_TRUE(drawing::WritePropertyText(7, ""));
+  WriteLines({Line("SCHILD", 10)});
+  ASSERT_TRUE(drawing::WriteSldDocument("", Doc(), drawing::kWriteEverything));
+  const std::string doc = WholeFile(Doc());
+  EXPECT_NE(doc.find("#000001\r\nRot\r\n"), std::string::npos);
+  EXPECT_NE(doc.find("#000002\r\nBlau, 2 mm\r\n"), std::string::npos);
+  EXPECT_EQ(doc.find("#000005"), std::string::npos) << "only the numbers the drawing uses";
+
+  // Another drawing with other texts is open when the document comes back.
+  WritePath(drawing::LayerFileName(1), {{11, 50, 50, Z(3)}});
+  PutFile(Path(drawing::kPropertyFileName), "#000001\r\nGelb\r\n#000003\r\nGruen\r\n");
+  ASSERT_TRUE(drawing::LoadSldDocument(Doc(), drawing::kLoadNew));
+
+  EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), layer0.size());
+  const Records back1 = ReadPath(drawing::LayerFileName(1));
+  ASSERT_EQ(back1.size(), layer1.size());
+  for (size_t k = 0; k < back1.size(); ++k) EXPECT_TRUE(drawing_test::SameRecord(back1[k], layer1[k])) << k;
+  EXPECT_EQ(ReadPath(drawing::LayerFileName(2)).size(), layer2.size());
+  EXPECT_EQ(drawing::ReadPropertyText(1), "Rot");
+  EXPECT_EQ(drawing::ReadPropertyText(2), "Blau, 2 mm");
+  EXPECT_EQ(drawing::ReadPropertyText(3), "") << "the document's texts replace the old file";
+  EXPECT_EQ(+core::TextLinesHead.lineCount, 1);
+}
+
+// An import stores a taken number under a new one, and the imported
+// contours follow it, so they show the text they had in their document.
+TEST_F(DocumentsWithPropertyTexts, ImportedContoursKeepTheirTextUnderANewNumber) {
+  WritePath(drawing::LayerFileName(0), {{11, 1, 1, Z(1)}, {10, 2, 2, 0}});
+  ASSERT_TRUE(drawing::WritePropertyText(1, "Rot"));
+  ASSERT_TRUE(drawing::WriteSldDocument("", Doc(), drawing::kWriteEverything));
+
+  WritePath(drawing::LayerFileName(0), {{11, 5, 5, Z(1)}, {10, 6, 6, 0}});
+  PutFile(Path(drawing::kPropertyFileName), "#000001\r\nBlau\r\n");
+  ASSERT_TRUE(drawing::LoadSldDocument(Doc(), drawing::kLoadImport));
+
+  EXPECT_EQ(drawing::ReadPropertyText(1), "Blau");
+  int32_t importedNumber = -1;
+  for (const core::TPathRecord& r : ReadPath(drawing::LayerFileName(0))) {
+    const float x = r.x, z = r.z;
+    if (r.kind == 11 && x == 1.0f) importedNumber = drawing::PropertyNumberOfZ(z);
+    if (r.kind == 11 && x == 5.0f) {
+      EXPECT_EQ(drawing::PropertyNumberOfZ(z), 1);
+    }
+  }
+  ASSERT_EQ(importedNumber, 2);
+  EXPECT_EQ(drawing::ReadPropertyText(importedNumber), "Rot");
+}
+
+// A document whose property section lists more entries than a drawing
+// collects: every entry is stored and no contour points past the table.
+TEST_F(DocumentsWithPropertyTexts, AnImportOfSixThousandPropertyEntriesKeepsEveryOne) {
+  WritePath(drawing::LayerFileName(0), {{11, 1, 1, Z(6000)}, {10, 2, 2, 0}});
+  ASSERT_TRUE(drawing::WritePropertyText(6000, "letzte"));
+  ASSERT_TRUE(drawing::WriteSldDocument("", Doc(), drawing::kWriteEverything));
+  std::string doc = WholeFile(Doc());
+  int32_t sectionStart = 0;
+  std::memcpy(&sectionStart, doc.data() + 97, 4);
+  ASSERT_GT(sectionStart, 379);
+  doc.resize(size_t(sectionStart));
+  for (int n = 1; n <= 6000; ++n) doc += drawing::PropertyKeyLine(n) + "\r\n" + (n == 6000 ? "letzte" : "t") + "\r\n";
+  const int32_t end = int32_t(doc.size());
+  std::memcpy(doc.data() + 101, &end, 4);
+  PutFile(Doc(), doc);
+
+  WritePath(drawing::LayerFileName(0), {});
+  PutFile(Path(drawing::kPropertyFileName), "#000001\r\nmeins\r\n");
+  ASSERT_TRUE(drawing::LoadSldDocument(Doc(), drawing::kLoadImport));
+  const Records back = ReadPath(drawing::LayerFileName(0));
+  ASSERT_EQ(back.size(), 2u);
+  const float z = back[0].z;
+  const int32_t stored = drawing::PropertyNumberOfZ(z);
+  EXPECT_EQ(stored, 6001);
+  EXPECT_EQ(drawing::ReadPropertyText(stored), "letzte");
+  EXPECT_EQ(drawing::ReadPropertyText(1), "meins");
+  EXPECT_EQ(drawing::NextPropertyNumber(), 6002);
 }
 
 TEST_F(Documents, RecentListKeepsTenNewestFirstEachOnce) {
