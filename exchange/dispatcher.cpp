@@ -216,6 +216,8 @@ void ImportExportDispatch(const std::string& pathFile, bool quick) {
   drawing::ShowPathError();
 }
 
+constexpr const char* kV2rScratchName = "V2RExport.TMP";
+
 void ExportV2rFile(const std::string& pathFile) {
   core::PathString<255> folder{};
   core::ReadParamBlock(kDocumentFolderBlock, &folder, int(sizeof folder));
@@ -227,9 +229,17 @@ void ExportV2rFile(const std::string& pathFile) {
   if (core::SetPathField(folder, core::PathComponent(target, 'D'), "TRUV.PAR, Block 9: Folder"))
     core::WriteParamBlock(kDocumentFolderBlock, &folder, int(sizeof folder));
   // Pens matter only to a plain 2D path; Z moves and tools keep theirs.
-  if (core::VectorFileContentFlags(pathFile) == 0) drawing::StripPenRecordsForLg1(pathFile);
-  if (core::CopyVectorFile(pathFile, target, core::kCopyCreate, drawing::CurrentLayerColor()))
+  // They go from a scratch copy: the path itself keeps its layers.
+  std::string source = pathFile;
+  const std::string scratch = drawing::WorkFilePath(kV2rScratchName);
+  if (core::VectorFileContentFlags(pathFile) == 0) {
+    if (!core::CopyWholeFile(pathFile, scratch)) return;
+    drawing::StripPenRecordsForLg1(scratch);
+    source = scratch;
+  }
+  if (core::CopyVectorFile(source, target, core::kCopyCreate, drawing::CurrentLayerColor()))
     ui::NoteFileWritten(target);
+  if (source == scratch) core::DeleteFileIfPresent(scratch);
 }
 
 }  // namespace exchange

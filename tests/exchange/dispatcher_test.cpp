@@ -365,7 +365,8 @@ TEST_F(V2rExport, APlain2DPathAsksWhetherItsPensGo) {
   ASSERT_EQ(v2r.size(), 4u * 9u);
   for (size_t i = 0; i < 4; ++i) EXPECT_NE(uint8_t(v2r[9 * i]), 128) << i;
   EXPECT_EQ(PenAnswer(), 1);
-  EXPECT_EQ(ReadPath(Path("VekAR1.TMP")).size(), 4u);  // the path itself lost its pens
+  EXPECT_EQ(ReadPath(Path("VekAR1.TMP")).size(), path.size()) << "the path itself keeps its pens";
+  EXPECT_FALSE(fs::exists(drawing::WorkFilePath("V2RExport.TMP")));
 
   WritePath(Path("VekAR1.TMP"), path);
   Export("file-dialog " + Path("b.v2r") + "\nwait 100\ntext n\nkey Enter\n");
