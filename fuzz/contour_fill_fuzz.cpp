@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_files.hpp"
+#include "fuzz_work_folder.hpp"
 #include "fuzz_screen.hpp"
 #include "core/checked_files.hpp"
 #include "core/path_records.hpp"
@@ -34,9 +35,7 @@ void PickView(uint8_t choice) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = SetUp();
-  core::WorkFolder = folder;
-  core::ResetCheckedFilesState();
-  core::ResetRecordChannelsState();
+  fuzz_work::EnterWorkFolder(folder);
   drawing::ResetContourFillState();
   drawing::ResetToolTracksState();
   fuzz_screen::StartScreen(160, 120, fuzz_screen::Answers(4));

@@ -20,6 +20,7 @@
 #include "drawing/layer_import.hpp"
 #include "drawing/layers.hpp"
 #include "fuzz_files.hpp"
+#include "fuzz_work_folder.hpp"
 #include "platform/backend.hpp"
 #include "ui/view_transform.hpp"
 
@@ -48,9 +49,7 @@ std::string SetUp() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = SetUp();
-  core::WorkFolder = folder;
-  core::ResetCheckedFilesState();
-  core::ResetRecordChannelsState();
+  fuzz_work::EnterWorkFolder(folder);
   drawing::ResetLayersState();
   core::WorkAreaBox = {{1, 0, 0}, {5, 200, 100}};
   for (const auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(e.path());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz_files.hpp"
+#include "fuzz_work_folder.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
@@ -55,9 +56,7 @@ void StartScreen() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = SetUp();
-  core::WorkFolder = folder;
-  core::ResetCheckedFilesState();
-  core::ResetRecordChannelsState();
+  fuzz_work::EnterWorkFolder(folder);
   drawing::ResetLayersState();
   drawing::LayerCount = size > 0 ? data[0] % 4 : 3;
   core::CurveResolution = uint8_t(2 + (size > 1 ? data[1] % 79 : 8));

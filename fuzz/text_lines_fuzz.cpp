@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fuzz_files.hpp"
+#include "fuzz_work_folder.hpp"
 #include "fuzz_screen.hpp"
 #include "core/checked_files.hpp"
 #include "core/param_store.hpp"
@@ -72,13 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_screen::StartScreen(320, 240, fuzz_screen::Answers(4));
   ui::FitViewToRect({{1, -50, -50}, {5, 150, 150}});
   core::ProgramFolder = folder;
-  core::WorkFolder = folder;
-  core::ResetCheckedFilesState();
-  core::ResetRecordChannelsState();
-  // Each input engraves into empty layers, so the files do not grow run by run.
-  for (int n = 0; n <= core::kMaxLayerNumber; ++n)
-    core::DeleteFileIfPresent(folder + "Layer" + std::to_string(n) + ".TMP");
-  drawing::ResetLayersState();
+  fuzz_work::EnterWithEmptyLayers(folder);
   drawing::ResetTextLayoutState();
   fuzz_files::WriteFile(drawing::TextLinesFileName(), data, size);
 

@@ -18,6 +18,7 @@
 #include "core/record_channels.hpp"
 #include "drawing/character_files.hpp"
 #include "fuzz_files.hpp"
+#include "fuzz_work_folder.hpp"
 #include "fuzz_screen.hpp"
 #include "ui/path_drawing.hpp"
 #include "ui/view_transform.hpp"
@@ -68,9 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drawing::ExportVectorFileToZei(made + "warm.TMP", made + "W", number, error);
     return made;
   }();
-  core::WorkFolder = folder;
-  core::ResetCheckedFilesState();
-  core::ResetRecordChannelsState();
+  fuzz_work::EnterWorkFolder(folder);
   const uint8_t steps = size > 0 ? uint8_t(data[0] % 12) : 4;
 
   const std::string plain = folder + "in.ZEI", tabled = folder + "tab.ZEI", out = folder + "out.TMP";
