@@ -7,9 +7,11 @@
 #include "drawing/path_tools.hpp"
 #include "drawing/sld_documents.hpp"
 #include "drawing/tool_report.hpp"
+#include "exchange/bitmap_export.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
+#include "exchange/printing.hpp"
 #include "exchange/sor_program.hpp"
 #include "exchange/zei_exchange.hpp"
 #include "nc/nc_run.hpp"
@@ -43,6 +45,10 @@ void InstallFormatEntries() {
                       [](const std::string& file, int16_t) { drawing::ShowElementListing(file); });
   RegisterFormatEntry(E::WriteToolReport, [](const std::string& file, int16_t) { drawing::WriteToolReport(file); });
   // The view always shows the tool path "VekAR1.TMP"; the argument carries its flags.
+  RegisterFormatEntry(E::ExportBitmap, [](const std::string& file, int16_t) { ExportBitmap(file); });
+  RegisterFormatEntry(E::PrintFileFullScale,
+                      [](const std::string& file, int16_t quick) { PrintFileFullScale(file, quick != 0); });
+  RegisterFormatEntry(E::PrintDrawing, [](const std::string& file, int16_t) { PrintDrawing(file); });
   RegisterFormatEntry(E::ProjectionView3D,
                       [](const std::string&, int16_t flags) { photo::ProjectionView3D(uint8_t(flags)); });
 }

@@ -2,6 +2,7 @@
 // Small helpers every folder's tests share: private folders, whole files,
 // numbered text files and the count of message boxes shown.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,5 +70,16 @@ class ScopedEnv {
   std::string old_;
   bool had_ = false;
 };
+
+// Standard output of a command; "" when it cannot run.
+inline std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
 
 }  // namespace test_support

@@ -15,6 +15,32 @@ source "$top/tools/setup_packages.sh"
 holvane_install_missing
 stage_done "Packages"
 jobs=$(nproc)
+
+# The printing tests need a CUPS scheduler with the capture backend of
+# tests/fixtures/printing. A scheduler this script starts is stopped at the
+# end; the queues the tests add are removed either way.
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
+cups_pid=""
+stop_cups() {
+  for q in HolvanePDF HolvaneFull Roland_EGX-350 roland_x; do $sudo_cmd lpadmin -x "$q" 2>/dev/null || true; done
+  if [ -n "$cups_pid" ]; then $sudo_cmd kill "$cups_pid" 2>/dev/null || true; fi
+}
+start_cups() {
+  command -v cupsd >/dev/null && command -v cups-config >/dev/null || return 0
+  $sudo_cmd install -m 0700 "$top/tests/fixtures/printing/holvcap" "$(cups-config --serverbin)/backend/holvcap" || return 0
+  lpstat -r 2>/dev/null | grep -q "scheduler is running" && return 0
+  $sudo_cmd mkdir -p /run/cups /var/spool/cups/tmp /var/log/cups
+  $sudo_cmd cupsd -f &
+  cups_pid=$!
+  for _ in $(seq 1 100); do
+    lpstat -r 2>/dev/null | grep -q "scheduler is running" && return 0
+    sleep 0.1
+  done
+  echo "CUPS did not start: the printing tests skip their queues"
+}
+trap stop_cups EXIT
+start_cups
 launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 echo "== Release build and tests"

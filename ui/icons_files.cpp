@@ -424,6 +424,21 @@ void DrawSlideShow(TSketch& k) {
   k.Line(4, 15, 11, 15, kDark);
 }
 
+// The print settings' picture, 32 x 32: a printer with a sheet coming out
+// that carries a drawn curve.
+void DrawPrinterLarge(TSketch& k) {
+  k.Box(9, 2, 22, 11, kWhite);
+  k.Frame(9, 2, 22, 11, kDark);
+  k.Box(2, 11, 29, 23, kGrey);
+  k.Frame(2, 11, 29, 23, kDark);
+  k.Box(4, 13, 27, 14, kLightGrey);
+  k.Disc(25, 18, 1.5, kGreen);
+  k.Box(8, 19, 23, 30, kWhite);
+  k.Frame(8, 19, 23, 30, kDark);
+  k.Arc(15.5, 30.0, 5.5, 1.4, 190, 350, kBlue);
+  k.Line(10, 22, 20, 22, kNavy);
+}
+
 }  // namespace
 
 void AddFileIcons(TRecipeList& out) {
@@ -464,6 +479,7 @@ void AddFileIcons(TRecipeList& out) {
       {"LOGO_VHF", 16, 16, NcProgram("PLT", PenMark), &kNcProgramFamily},
       {"_ROLANDDG", 16, 16, NcProgram("PRN", PrinterMark), &kNcProgramFamily},
       {"_HELP_ANLEIT", 16, 16, DrawManual},
+      {"PRINTER", 32, 32, DrawPrinterLarge},
       {"ScanSetRe", 16, 16, Scan(DrawSetRect), &kScanFamily},
       {"ScanClrRe", 16, 16, Scan(DrawClearRect), &kScanFamily},
       {"ScanClrPoly", 16, 16, Scan(DrawClearPolygon), &kScanFamily},

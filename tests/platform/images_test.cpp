@@ -74,16 +74,7 @@ struct TempDir {
   std::string operator/(const char* name) const { return (path / name).string(); }
 };
 
-// Runs a command and returns its standard output; "" when it cannot run.
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+using test_support::RunCommand;
 
 bool HaveImageMagick() {
   static const bool have = std::system("identify -version >/dev/null 2>&1") == 0 &&

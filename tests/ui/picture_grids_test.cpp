@@ -16,6 +16,7 @@
 #include "core/main_window.hpp"
 #include "platform/backend.hpp"
 #include "platform/images.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -35,16 +36,7 @@ struct TempDir {
   bool IsEmpty() const { return fs::is_empty(path); }
 };
 
-// Standard output of a command; "" when it cannot run.
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+using test_support::RunCommand;
 
 bool HaveImageMagick() {
   static const bool have = std::system("identify -version >/dev/null 2>&1") == 0 &&
