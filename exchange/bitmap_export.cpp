@@ -115,7 +115,7 @@ void ExportBitmap(const std::string& pathFile) {
   ui::ClearInfoArea();
   const std::string type = PictureType(target);
   if (type.empty()) {
-    core::ShowWarning(Text(kUnknownPictureTypeText, -80) + "\r\n" + target);
+    core::ShowWarning(Text(kUnknownPictureTypeText) + "\r\n" + target);
     return;
   }
   ui::WriteInfoLine(1, Text(kTextExport) + " Bitmap " + type.substr(1), kInfoBackground, kInfoText);

@@ -238,6 +238,10 @@ ui::TChoiceMenu PrinterMenu(const std::vector<platform::TPrinterDestination>& al
     menu.entries[i] = EntryText(all[i]);
     menu.pictureKeys[i] = all[i].name == current ? "Printer16" : "";
   }
+  // In the middle of the screen, where the settings form was.
+  const ui::TChoiceMenuLayout l = ui::LayoutChoiceMenu(menu, 21, 2, 0);
+  menu.x = int16_t(std::max(0, (core::ScreenMaxX - (l.right - l.left)) / 2));
+  menu.y = int16_t(std::max(0, (core::ScreenMaxY - (l.bottom - l.top)) / 2));
   return menu;
 }
 
@@ -258,7 +262,7 @@ int PrinterListIndex(const std::string& queue) {
 bool PrinterSetupDialog() {
   const std::vector<platform::TPrinterDestination> all = platform::ListPrinters();
   if (all.empty()) {
-    core::ShowWarning(Text(kNoPrinterText, -80));
+    core::ShowWarning(Text(kNoPrinterText) + "\r\n" + Text(kNoPrinterText + 2));
     return false;
   }
   ui::TChoiceMenu menu = PrinterMenu(all);

@@ -19,7 +19,7 @@ namespace exchange {
 inline constexpr int32_t kPrintPageRecords = 5000;
 inline constexpr const char* kPrintedPathFile = "VekAR1.TMP";
 inline constexpr const char* kPrinterErrorText = "Printer error!";
-inline constexpr int16_t kNoPrinterText = 4960;  // no scheduler, or it knows no printer
+inline constexpr int16_t kNoPrinterText = 4960;  // and 4962: no scheduler, or it knows no printer
 
 // Our own dialog over the printers the scheduler knows: the held printer
 // (or the default one, when none is held yet) is marked; false on cancel
