@@ -335,7 +335,8 @@ bool PrintSettingsDialog() {
   yesNo(3, kTextFrame, s.PrintFrame);
   yesNo(4, kTextLabel, s.PrintLabel == 'N' ? 'N' : 'J');
   f[5].label = Text(kTextPenWidth), f[5].type = 'I', f[5].width = 4;
-  f[5].value = float(std::clamp<int16_t>(s.PrintPenWidth, 1, 100)), f[5].minimum = 1, f[5].maximum = 100;
+  const int16_t penWidth = s.PrintPenWidth;  // a copy: the record is packed
+  f[5].value = float(std::clamp<int16_t>(penWidth, 1, 100)), f[5].minimum = 1, f[5].maximum = 100;
   yesNo(6, kTextPenColours, s.PrintPenColours);
   ui::RunPicturedInputForm(Text(kTextPrint, -29), f, 7, "PRINTER", 32, 32);
   if (f[ui::kFormRecords - 1].decimals == kExitCancelled) return false;
@@ -385,7 +386,8 @@ std::string PrintLabelText(const std::string& drawingName, const core::TBox2D& w
 
 void DrawPathOutlines(const std::string& pathFile, const core::TWorkAreaParams& s) {
   const bool inColour = IsYes(s.PrintPenColours);
-  core::SetLineStyle(0, 0, std::clamp<int16_t>(s.PrintPenWidth, 1, 100));
+  const int16_t penWidth = s.PrintPenWidth;  // a copy: the record is packed
+  core::SetLineStyle(0, 0, std::clamp<int16_t>(penWidth, 1, 100));
   core::SetCopyMode();
   core::SetDrawColor(0);
   ui::WorldMoveTo(0.0f, 0.0f);

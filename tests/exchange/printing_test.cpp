@@ -83,8 +83,8 @@ TEST_F(Printing, PageGeometryOnASixHundredDpiPage) {
   // is limited by its width.
   const core::TBox2D area{{1, 0, 0}, {5, 200, 100}};
   const core::TBox2D fit = exchange::PrintScalingBox(area, a, 600, 600, true);
-  EXPECT_FLOAT_EQ(fit.min.x, -2.0f);
-  EXPECT_FLOAT_EQ(fit.max.y, 101.0f);
+  EXPECT_FLOAT_EQ(+fit.min.x, -2.0f);
+  EXPECT_FLOAT_EQ(+fit.max.y, 101.0f);
   core::ViewWindow = {1, 236, 236, 236 + 4488, 236 + 6543};
   exchange::FitViewForPrint(fit);
   const float drawnWidth = (fit.max.x - fit.min.x) * ui::ViewScaleX;
