@@ -32,6 +32,47 @@ enum class TBlockNumberForm : uint8_t {
   Skipped,    // no number and none consumed
 };
 
+// A number rule that writes the value right-aligned in a field of
+// `field` characters with `decimals` decimals, then drops trailing zeros
+// of the decimals down to `minDecimals`: the syntax of most controllers.
+// A number longer than its field keeps its whole part and as many decimals
+// as the field still has room for. `keepPoint` keeps a point with no
+// decimals behind it ("12."); `limit`, when not 0, is the most characters
+// a number may take, decimals giving way first; the value is written in
+// units of `millimetresPerUnit` (25.4 for the inch dialects).
+struct TNcNumberRule {
+  uint8_t field = 9;
+  uint8_t decimals = 3;
+  uint8_t minDecimals = 0;
+  bool keepPoint = false;
+  uint8_t limit = 0;
+  double millimetresPerUnit = 1.0;
+};
+
+// The word of one axis: its letters (with the blank in front) and the
+// factor the value is written with. `timesRotaryFactor`: the value is a
+// length around the rotary axis, written in degrees.
+struct TNcAxisForm {
+  std::string_view letter;
+  float factor = 1.0f;
+  bool timesRotaryFactor = false;
+};
+
+// What the Z word of a move carries.
+enum class TNcDepthWord : uint8_t {
+  Axis,          // the zAxis form: letter and factor (-1: the depth negated)
+  None,          // no word; the depth is still remembered
+  FromDiameter,  // the distance from the axis: rotary diameter minus depth
+  Spindle,       // the depth as the spindle or laser power (DepthSpindleWord)
+};
+
+// Which axes a move writes.
+enum class TNcModalAxes : uint8_t {
+  Changed,              // only the axes that changed since the last output
+  All,                  // all three on every move
+  AllUnlessSamePoint,   // all three, nothing when the point did not move
+};
+
 struct TNcDialect {
   // ---- Values ----
   std::string_view lineEnd = "\r\n";
@@ -62,6 +103,22 @@ struct TNcDialect {
   bool arcFitPrepass = true;
   float arcFitGrid = 0.001f;
   float arcFitLargestSweep = 6.2831855f;  // 2 pi as a 32-bit float
+  // numbers and axis words
+  TNcNumberRule numberRule{};            // for NumberText = AppendRuleNumber
+  std::string_view numberPointSuffix;    // for a default-syntax number without a point
+  TNcAxisForm xAxis{" X"};
+  TNcAxisForm yAxis{" Y"};
+  TNcAxisForm zAxis{" Z", -1.0f};
+  TNcDepthWord depthWord = TNcDepthWord::Axis;
+  TNcModalAxes modalAxes = TNcModalAxes::Changed;
+  // The words of a move joined by "," and the first without its blank
+  // ("X 1.5, Y 2, Z -0.5"): robot controllers take a position list.
+  bool commaSeparatedAxes = false;
+  bool yEveryMoveWithRotary = false;  // the rotary word is repeated on every move
+  bool zBeforeYWithRotary = false;    // Z is set before the rotary axis turns
+  bool toolRegisterAfterZ = false;    // the Z word ends in the D word of the tool
+  bool mazakRotary = false;           // rotary runs turn the part on the lathe's axes
+  bool angleWords = false;            // five-axis: A, B, C angle words
 
   // ---- Writers of whole pieces ----
   // A number in the dialect's own syntax; null: the default syntax.
@@ -81,7 +138,11 @@ struct TNcDialect {
   void (*WriteEndClosing)(TPostProcessorContext& c) = nullptr;
 };
 
-// The profile of a controller 0..111; null for a dialect not available.
+// The profile of a controller 0..111; null outside. A profile without its
+// writers (WriteHeader null) cannot write a program yet, but its numbers
+// and words can be formed.
 const TNcDialect* DialectOf(int controller);
+// Whether the dialect writes whole programs: all its writers are there.
+bool DialectWritesPrograms(const TNcDialect& d);
 
 }  // namespace nc

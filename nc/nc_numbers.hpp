@@ -31,6 +31,18 @@ void AppendFixedDecimals(TPostProcessorContext& c, TNcText& out, float x, int de
 // Whole number nearest to x (halves to even), plain decimal.
 void AppendRoundedInteger(TPostProcessorContext& c, TNcText& out, float x);
 
+// The number syntaxes of the dialects, for their profiles' NumberText:
+// the field rule of the profile's numberRule; the default syntax with the
+// profile's numberPointSuffix when it has no point; whole micrometres;
+// whole micrometres with "+" in front of those not negative.
+void AppendRuleNumber(TPostProcessorContext& c, float x, TNcText& out);
+void AppendDefaultNumberWithSuffix(TPostProcessorContext& c, float x, TNcText& out);
+void AppendMicrometres(TPostProcessorContext& c, float x, TNcText& out);
+void AppendSignedMicrometres(TPostProcessorContext& c, float x, TNcText& out);
+// Sets the number syntax, resolution, axis words and tool-change M words of
+// the controllers' profiles (index = controller number).
+void FillNumberProfiles(TNcDialect* profiles, int count);
+
 // x to the dialect's resolution, as a 32-bit float.
 float RoundToControllerResolution(const TPostProcessorContext& c, float x);
 

@@ -1,5 +1,6 @@
 #include "nc/nc_words.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "nc/nc_dialects.hpp"
@@ -28,6 +29,15 @@ TNcText NcFeedWord(TPostProcessorContext& c) {
   if (!(c.LastFeedWritten > kSmallestFeed)) return {};
   TNcText t(" F");
   AppendNcNumber(c, t, float(c.LastFeedWritten * 1000.0f));
+  return t;
+}
+
+TNcText DepthSpindleWord(TPostProcessorContext& c, float z) {
+  constexpr float kFullPower = 15000.0f;
+  const float depth = std::isnan(z) ? 0.0f : std::clamp(z, 0.0f, 1.0f);
+  if (std::isnan(z)) c.InvalidNumber = true;
+  TNcText t(" S");
+  AppendDecimal(t, int64_t(std::nearbyint(kFullPower * depth)));
   return t;
 }
 

@@ -18,6 +18,9 @@ TNcText NcToolCallWord(TPostProcessorContext& c);
 TNcText NcSpindleWord(TPostProcessorContext& c);
 // The word of LastFeedWritten (m/min) in mm/min; empty up to 0.01 m/min.
 TNcText NcFeedWord(TPostProcessorContext& c);
+// " S" and the depth z (0..1 mm, clamped) as a power of 0..15000: the
+// dialects that burn instead of cutting take the depth as laser power.
+TNcText DepthSpindleWord(TPostProcessorContext& c, float z);
 // The coolant word of the settings' switch; the pending coolant is then done.
 TNcText NcCoolantWord(TPostProcessorContext& c);
 
