@@ -108,6 +108,37 @@ TEST(NcNumbers, NumbersLongerThanTheirFieldKeepTheWholePart) {
   for (float x : {-1234.567f, 99999.99f, 123456.7f, -0.123f, 12.345f}) EXPECT_LE(TRun(48).Number(x).size(), 8u) << x;
 }
 
+// Every controller's text read back gives the value within the last digit
+// its rule writes, and a value that rounds to zero carries no minus sign.
+TEST(NcNumbers, EveryControllersTextReadsBackAsItsValue) {
+  uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);  // -1..1
+  };
+  for (int controller = 0; controller < core::kControllerCount; ++controller) {
+    TRun run(controller);
+    const nc::TNcDialect& d = *run.c->Dialect;
+    const bool micrometres = d.NumberText == nc::AppendMicrometres || d.NumberText == nc::AppendSignedMicrometres;
+    const bool rule = d.NumberText == nc::AppendRuleNumber;
+    const double unit = micrometres ? 0.001 : rule ? d.numberRule.millimetresPerUnit : 1.0;
+    const double step = micrometres ? 0.001 : rule ? std::pow(10.0, -d.numberRule.decimals) * unit : 0.001;
+    const double cut = rule && d.numberRule.limit != 0 ? 0.01 : 0.0;  // decimals beyond the limit are cut
+    for (int i = 0; i < 2000; ++i) {
+      const float x = next() * (i % 4 == 0 ? 0.01f : i % 4 == 1 ? 10.0f : 9999.0f);
+      const std::string text = run.Number(x);
+      const double back = std::strtod(text.c_str(), nullptr) * unit;
+      // 9 and 106 round the product as a 32-bit float: one more step of its precision.
+      const double product = std::fabs(double(x)) * 1.2e-7;
+      EXPECT_LE(std::fabs(back - double(x)), step / 2 + cut + product + 1e-9) << controller << ": " << x << " " << text;
+      if (back == 0.0) {
+        EXPECT_NE(text[0], '-') << controller << ": " << x << " " << text;
+      }
+    }
+    EXPECT_FALSE(run.c->InvalidNumber) << controller;
+  }
+}
+
 TEST(NcNumbers, ResolutionRoundsHalvesToEven) {
   const struct {
     int controller;
