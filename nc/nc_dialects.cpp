@@ -1,9 +1,12 @@
-// The profiles of the dialects built so far, and the writers of controller
+// The profiles of the 112 dialects, and the writers of controller
 // 0, "DIN / ISO": plain ISO G-code with "(" ")" comments, the user's start
 // words and last line, incremental arc centres unless the settings ask for
 // absolute ones.
 #include "nc/nc_dialects.hpp"
 
+#include <array>
+
+#include "core/nc_settings.hpp"
 #include "nc/nc_arc_moves.hpp"
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
@@ -90,10 +93,24 @@ TNcDialect DinIsoDialect() {
   return d;
 }
 
-const TNcDialect kDinIso = DinIsoDialect();
+using TDialectTable = std::array<TNcDialect, core::kControllerCount>;
+
+// Each profile starts from the common values and the writers built for it;
+// then each area of the dialects fills its own fields.
+TDialectTable MakeDialects() {
+  TDialectTable all;
+  all[0] = DinIsoDialect();
+  for (int n = 0; n < core::kControllerCount; ++n) SetDialectWords(all[size_t(n)], n);
+  return all;
+}
+
+const TDialectTable kDialects = MakeDialects();
 
 }  // namespace
 
-const TNcDialect* DialectOf(int controller) { return controller == 0 ? &kDinIso : nullptr; }
+const TNcDialect* DialectOf(int controller) {
+  if (controller < 0 || controller >= core::kControllerCount) return nullptr;
+  return &kDialects[size_t(controller)];
+}
 
 }  // namespace nc
