@@ -1,4 +1,4 @@
-// The profiles of the 112 dialects, and the writers of controller
+// The profiles of the dialects built so far, and the writers of controller
 // 0, "DIN / ISO": plain ISO G-code with "(" ")" comments, the user's start
 // words and last line, incremental arc centres unless the settings ask for
 // absolute ones.
@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/nc_settings.hpp"
+
 #include "nc/nc_arc_moves.hpp"
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
@@ -93,24 +94,29 @@ TNcDialect DinIsoDialect() {
   return d;
 }
 
-using TDialectTable = std::array<TNcDialect, core::kControllerCount>;
+using TProfiles = std::array<TNcDialect, core::kControllerCount>;
 
-// Each profile starts from the common values and the writers built for it;
-// then each area of the dialects fills its own fields.
-TDialectTable MakeDialects() {
-  TDialectTable all;
-  all[0] = DinIsoDialect();
-  for (int n = 0; n < core::kControllerCount; ++n) SetDialectWords(all[size_t(n)], n);
-  return all;
+// Every controller starts from the plain profile; each area then sets what
+// its controllers do differently.
+TProfiles BuildProfiles() {
+  TProfiles p{};
+  p[0] = DinIsoDialect();
+  FillWordProfiles(p.data(), int(p.size()));
+  return p;
 }
 
-const TDialectTable kDialects = MakeDialects();
+const TProfiles kProfiles = BuildProfiles();
 
 }  // namespace
 
 const TNcDialect* DialectOf(int controller) {
   if (controller < 0 || controller >= core::kControllerCount) return nullptr;
-  return &kDialects[size_t(controller)];
+  return &kProfiles[size_t(controller)];
+}
+
+bool DialectWritesPrograms(const TNcDialect& d) {
+  return d.WriteHeader != nullptr && d.WriteToolChange != nullptr && d.AppendArcWords != nullptr &&
+         d.WriteEndSwitchOff != nullptr && d.WriteEndClosing != nullptr;
 }
 
 }  // namespace nc

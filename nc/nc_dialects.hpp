@@ -16,22 +16,6 @@
 
 namespace nc {
 
-// How a block number is framed in front of the block.
-enum class TBlockNumberFrame : uint8_t {
-  Letter,  // "N" + number + " "
-  Bare,    // number + " "
-  None,    // nothing; numbers are still consumed
-  Colon,   // ":" + number + "0 " (":" + number + " " in steps of ten)
-};
-
-// How the number of "every block" numbering is written.
-enum class TBlockNumberForm : uint8_t {
-  Plain,      // decimal
-  SixDigits,  // six digits with leading zeros
-  Deckel,     // four digits with leading zeros, also in the other modes
-  Skipped,    // no number and none consumed
-};
-
 // How the value of a spindle or feed word is written after its prefix.
 enum class TWordValue : uint8_t {
   None,    // no word at all
@@ -82,6 +66,22 @@ struct TCoolantWords {
   std::string_view on = "M8";
   std::string_view off = "M9";
   TNcText (*Build)(TPostProcessorContext& c, bool on) = nullptr;
+};
+
+// How a block number is framed in front of the block.
+enum class TBlockNumberFrame : uint8_t {
+  Letter,  // "N" + number + " "
+  Bare,    // number + " "
+  None,    // nothing; numbers are still consumed
+  Colon,   // ":" + number + "0 " (":" + number + " " in steps of ten)
+};
+
+// How the number of "every block" numbering is written.
+enum class TBlockNumberForm : uint8_t {
+  Plain,      // decimal
+  SixDigits,  // six digits with leading zeros
+  Deckel,     // four digits with leading zeros, also in the other modes
+  Skipped,    // no number and none consumed
 };
 
 struct TNcDialect {
@@ -135,8 +135,10 @@ struct TNcDialect {
 };
 
 // The profile of a controller 0..111; null outside. A profile without its
-// writers (WriteHeader null) holds the words of its dialect, but no program
-// can be written for it yet.
+// writers (WriteHeader null) cannot write a program yet, but its numbers
+// and words can be formed.
 const TNcDialect* DialectOf(int controller);
+// Whether the dialect writes whole programs: all its writers are there.
+bool DialectWritesPrograms(const TNcDialect& d);
 
 }  // namespace nc

@@ -161,7 +161,7 @@ void (*ShowNcWarning)(uint16_t textNumber) = nullptr;
 TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
                             bool automatic, uint8_t controllerType) {
   const TNcDialect* dialect = DialectOf(controllerType);
-  if (dialect == nullptr || dialect->WriteHeader == nullptr) {
+  if (dialect == nullptr || !DialectWritesPrograms(*dialect)) {
     ShowRunError(kMsgNoDialect);
     return TNcRunStatus::Failed;
   }

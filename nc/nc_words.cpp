@@ -313,11 +313,14 @@ void SetCoolant(TCoolantWords& w, int n) {
 
 }  // namespace
 
-void SetDialectWords(TNcDialect& d, int controller) {
-  SetToolCall(d.toolCall, controller);
-  SetSpindle(d.spindle, controller);
-  SetFeed(d.feed, controller);
-  SetCoolant(d.coolant, controller);
+void FillWordProfiles(TNcDialect* profiles, int count) {
+  for (int n = 0; n < count; ++n) {
+    TNcDialect& d = profiles[n];
+    SetToolCall(d.toolCall, n);
+    SetSpindle(d.spindle, n);
+    SetFeed(d.feed, n);
+    SetCoolant(d.coolant, n);
+  }
 }
 
 TNcText NcToolCallWord(TPostProcessorContext& c) {
@@ -365,7 +368,8 @@ TNcText NcSpindleWord(TPostProcessorContext& c) {
 
 TNcText DepthSpindleWord(TPostProcessorContext& c, float z) {
   constexpr float kFullValue = 15000.0f;
-  const float part = z > 0.0f ? std::min(z, 1.0f) : 0.0f;  // NaN counts as 0
+  if (std::isnan(z)) c.InvalidNumber = true;
+  const float part = z > 0.0f ? std::min(z, 1.0f) : 0.0f;
   TNcText t(" S");
   AppendRoundedInteger(c, t, kFullValue * part);
   return t;

@@ -4,7 +4,7 @@
 // (dwell, cycle call, tool variables, rotary reference, panel condition,
 // rapid positioning). A word comes back as a text that the caller places in
 // its own line; its form is the dialect's profile (TNcDialect), its values
-// the run state. SetDialectWords fills the profiles' word forms.
+// the run state. FillWordProfiles fills the profiles' word forms.
 #include <string_view>
 
 #include "core/path_records.hpp"
@@ -18,8 +18,8 @@ struct TNcDialect;
 inline constexpr float kSpindleSpeedLimit = 100000.0f;
 inline constexpr float kSmallestFeed = 0.01f;  // m/min; a feed up to it writes no word
 
-// The word forms of controller `controller` into its profile.
-void SetDialectWords(TNcDialect& d, int controller);
+// The word forms of the controllers 0..count-1 into their profiles.
+void FillWordProfiles(TNcDialect* profiles, int count);
 
 // The call of ActiveToolNumber. Numbers the next block in mode 4 and starts
 // the tool's cut length anew.
@@ -31,7 +31,8 @@ TNcText NextToolWord(TPostProcessorContext& c);
 // empty for a speed of 0. Some dialects clamp the speed further (kept).
 TNcText NcSpindleWord(TPostProcessorContext& c);
 // " S" + 15000 x the depth z clamped to 0..1, whole: the dialects that
-// drive a laser or spindle value by the depth.
+// drive a laser or spindle value by the depth. A depth that is not a
+// number gives " S0" and ends the run as an invalid number.
 TNcText DepthSpindleWord(TPostProcessorContext& c, float z);
 // The word of LastFeedWritten (m/min); empty up to 0.01 m/min.
 TNcText NcFeedWord(TPostProcessorContext& c);

@@ -285,6 +285,7 @@ TEST(NcWords, DepthSpindleWord) {
   for (const auto& tc : cases) {
     TWordRun run(107);
     EXPECT_EQ(nc::DepthSpindleWord(*run.c, tc.z).Str(), tc.want) << tc.z;
+    EXPECT_EQ(run.c->InvalidNumber, std::isnan(tc.z)) << tc.z;
   }
 }
 
