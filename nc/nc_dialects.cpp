@@ -102,6 +102,7 @@ TProfiles BuildProfiles() {
   TProfiles p{};
   p[0] = DinIsoDialect();
   FillNumberProfiles(p.data(), int(p.size()));
+  FillWordProfiles(p.data(), int(p.size()));
   return p;
 }
 

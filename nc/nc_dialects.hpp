@@ -16,6 +16,58 @@
 
 namespace nc {
 
+// How the value of a spindle or feed word is written after its prefix.
+enum class TWordValue : uint8_t {
+  None,    // no word at all
+  Number,  // the dialect's number syntax
+  Whole,   // the nearest whole number, halves to even
+  Fixed,   // the prefix alone is the word
+};
+
+// The tool number of a tool call.
+enum class TToolDigits : uint8_t {
+  None,        // the dialect calls no tools
+  Plain,       // decimal digits
+  TwoDigits,   // a single digit gets a leading 0
+  TwoDigitsTwice,  // the two-digit form twice: tool 5 is 0505
+};
+
+// Tool call: prefix + number + suffix, or the dialect's own builder.
+struct TToolCallWords {
+  std::string_view prefix = "T";
+  TToolDigits digits = TToolDigits::Plain;
+  std::string_view suffix = "";
+  bool setsToolCallFlag = false;  // the next feed word reports the tool call
+  bool callsNextTool = false;     // the tool after this one is named ahead
+  TNcText (*Build)(TPostProcessorContext& c) = nullptr;
+};
+
+// Spindle word of a speed v: prefix + value(v) + suffix, or the dialect's
+// own builder (clamps, percentages, variables).
+struct TSpindleWords {
+  std::string_view prefix = "S";
+  TWordValue value = TWordValue::Number;
+  std::string_view suffix = "";
+  void (*Build)(TPostProcessorContext& c, TNcText& out) = nullptr;
+};
+
+// Feed word of F m/min: prefix + value(F x multiplier / divisor).
+struct TFeedWords {
+  std::string_view prefix = " F";
+  TWordValue value = TWordValue::Number;
+  double multiplier = 1000.0;  // mm/min
+  double divisor = 1.0;
+  void (*Build)(TPostProcessorContext& c, TNcText& out) = nullptr;
+};
+
+// Coolant words of the settings' switch, or the dialect's own builder
+// (choices of the settings, the isel line state).
+struct TCoolantWords {
+  std::string_view on = "M8";
+  std::string_view off = "M9";
+  TNcText (*Build)(TPostProcessorContext& c, bool on) = nullptr;
+};
+
 // How a block number is framed in front of the block.
 enum class TBlockNumberFrame : uint8_t {
   Letter,  // "N" + number + " "
@@ -89,14 +141,10 @@ struct TNcDialect {
   std::string_view toolChangeWordWhenToolsChange = "";
   std::string_view commentOpener = "(";
   std::string_view commentCloser = ")";
-  std::string_view coolantOnWord = "M8";
-  std::string_view coolantOffWord = "";
   std::string_view rapidWord = "G0";
   std::string_view linearWord = "G1";
   std::string_view arcClockwiseWord = "G2";
   std::string_view arcCounterClockwiseWord = "G3";
-  std::string_view toolCallLetter = "T";
-  std::string_view spindleLetter = "S";
   std::string_view retractLetter = " Z";
   // The arc-fitting pre-pass: whether the dialect takes arcs from it, the
   // grid the path is snapped to first, the largest sweep of one arc.
@@ -119,6 +167,11 @@ struct TNcDialect {
   bool toolRegisterAfterZ = false;    // the Z word ends in the D word of the tool
   bool mazakRotary = false;           // rotary runs turn the part on the lathe's axes
   bool angleWords = false;            // five-axis: A, B, C angle words
+  // tool, spindle, feed and coolant words
+  TToolCallWords toolCall;
+  TSpindleWords spindle;
+  TFeedWords feed;
+  TCoolantWords coolant;
 
   // ---- Writers of whole pieces ----
   // A number in the dialect's own syntax; null: the default syntax.
