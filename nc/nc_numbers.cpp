@@ -279,7 +279,9 @@ void AppendRuleNumber(TPostProcessorContext& c, float x, TNcText& out) {
   const TNcNumberRule& r = c.Dialect->numberRule;
   const int decimals = r.decimals;
   int64_t m;
-  if (!ScaledInteger(c, double(x) / r.millimetresPerUnit, decimals, m)) {
+  // A number no program carries is judged in millimetres, before the units.
+  const double v = std::fabs(x) < kLargestNcNumber ? double(x) / r.millimetresPerUnit : double(x);
+  if (!ScaledInteger(c, v, decimals, m)) {
     out += '0';
     return;
   }

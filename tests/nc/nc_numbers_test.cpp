@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,25 @@ TEST(NcNumbers, EveryControllersTextReadsBackAsItsValue) {
       }
     }
     EXPECT_FALSE(run.c->InvalidNumber) << controller;
+  }
+}
+
+// Numbers no program can carry give "0" in every syntax and end the run;
+// moves to them write no endless or broken words.
+TEST(NcNumbers, NumbersNoProgramCarriesInEverySyntax) {
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), 1e30f, -3e9f};
+  for (int controller = 0; controller < core::kControllerCount; ++controller) {
+    for (float x : bad) {
+      TRun run(controller);
+      const std::string text = run.Number(x);
+      EXPECT_TRUE(text == "0" || text == "0." || text == "0.0") << controller << ": " << x << " " << text;
+      EXPECT_TRUE(run.c->InvalidNumber) << controller << ": " << x;
+      TRun move(controller);
+      TPathRecord point{10, x, x, x};
+      EXPECT_LE(nc::NcAxisWords(*move.c, point).Size(), 60u) << controller;
+      EXPECT_TRUE(move.c->InvalidNumber) << controller << ": " << x;
+    }
   }
 }
 
