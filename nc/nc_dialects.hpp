@@ -167,6 +167,9 @@ struct TNcDialect {
   bool toolRegisterAfterZ = false;    // the Z word ends in the D word of the tool
   bool mazakRotary = false;           // rotary runs turn the part on the lathe's axes
   bool angleWords = false;            // five-axis: A, B, C angle words
+  // Set from the fields above: the common " X", " Y", " Z" words, which the
+  // writer takes a shorter road to.
+  bool plainAxisWords = true;
   // tool, spindle, feed and coolant words
   TToolCallWords toolCall;
   TSpindleWords spindle;

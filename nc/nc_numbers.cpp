@@ -66,36 +66,42 @@ void AppendRotaryWord(TPostProcessorContext& c, TNcText& out, float v) {
   AppendNcNumber(c, out, float(v * c.RotaryFactor));
 }
 
-void AppendAxisForm(TPostProcessorContext& c, TNcText& out, const TNcAxisForm& form, float v) {
-  out += form.letter;
+// Axis letters are one to three characters: appended one by one, which is
+// cheaper than a copy of unknown length for every word of a program.
+inline void AppendLetters(TNcText& out, std::string_view letters) {
+  for (const char ch : letters) out += ch;
+}
+
+inline void AppendAxisForm(TPostProcessorContext& c, TNcText& out, const TNcAxisForm& form, float v) {
+  AppendLetters(out, form.letter);
   if (form.timesRotaryFactor) v = float(v * c.RotaryFactor);
   if (form.factor != 1.0f) v = float(v * form.factor);
   AppendNcNumber(c, out, v);
 }
 
-void AppendXWord(TPostProcessorContext& c, TNcText& out, float x) {
+inline void AppendXWord(TPostProcessorContext& c, TNcText& out, float x) {
   if (c.RotaryOutput && c.ReplacedAxis == 1) return AppendRotaryWord(c, out, x);
   AppendAxisForm(c, out, c.Dialect->xAxis, x);
 }
 
-void AppendYWord(TPostProcessorContext& c, TNcText& out, float y) {
+inline void AppendYWord(TPostProcessorContext& c, TNcText& out, float y) {
   if (c.RotaryOutput && c.ReplacedAxis == 2) return AppendRotaryWord(c, out, y);
   AppendAxisForm(c, out, c.Dialect->yAxis, y);
 }
 
 // The word of a depth z (positive into the material).
-void AppendZWord(TPostProcessorContext& c, TNcText& out, float z) {
+inline void AppendZWord(TPostProcessorContext& c, TNcText& out, float z) {
   const TNcDialect& d = *c.Dialect;
   switch (d.depthWord) {
     case TNcDepthWord::Axis:
       // On the lathe the rotary run turns the part: the depth goes across it.
-      out += c.MazakRotary ? std::string_view(" X") : d.zAxis.letter;
+      AppendLetters(out, c.MazakRotary ? std::string_view(" X") : d.zAxis.letter);
       AppendNcNumber(c, out, d.zAxis.factor == -1.0f ? -z : float(z * d.zAxis.factor));
       break;
     case TNcDepthWord::None: break;
     case TNcDepthWord::FromDiameter: {
       const float diameter = c.Settings.RotaryDiameter;
-      out += d.zAxis.letter;
+      AppendLetters(out, d.zAxis.letter);
       AppendNcNumber(c, out, float(diameter - z));
       break;
     }
@@ -104,14 +110,15 @@ void AppendZWord(TPostProcessorContext& c, TNcText& out, float z) {
   if (d.toolRegisterAfterZ) out += DRegisterWord(c.ActiveToolNumber);
 }
 
-using TWordWriter = void (*)(TPostProcessorContext& c, TNcText& out, float v);
-
 // One word of a move into its text. A comma-separated list drops the blank
 // in front of its first word and puts "," before the others.
-void AddMoveWord(TPostProcessorContext& c, TNcText& out, TWordWriter write, float v) {
-  if (!c.Dialect->commaSeparatedAxes) return write(c, out, v);
+// Every move passes here: the writer is a template argument so that it is
+// inlined into the common case.
+template <void (*Write)(TPostProcessorContext&, TNcText&, float)>
+void AddMoveWord(TPostProcessorContext& c, TNcText& out, float v) {
+  if (!c.Dialect->commaSeparatedAxes) return Write(c, out, v);
   TNcText word;
-  write(c, word, v);
+  Write(c, word, v);
   if (word.Empty()) return;
   if (out.Empty()) {
     out += word.View().substr(word[0] == ' ' ? 1 : 0);
@@ -144,9 +151,9 @@ void MoveY(TPostProcessorContext& c, core::TPathRecord& point, TNcText& t, bool 
   point.y = y;
   const float lastY = c.LastOutputPosition.y;
   if (y == lastY && !always) return;
-  if (c.MazakRotary) return AddMoveWord(c, t, AppendMazakRotation, y);
+  if (c.MazakRotary) return AddMoveWord<AppendMazakRotation>(c, t, y);
   c.LastOutputPosition.y = y;
-  AddMoveWord(c, t, AppendYWord, y);
+  AddMoveWord<AppendYWord>(c, t, y);
 }
 
 void MoveZ(TPostProcessorContext& c, core::TPathRecord& point, TNcText& t, bool always) {
@@ -155,7 +162,7 @@ void MoveZ(TPostProcessorContext& c, core::TPathRecord& point, TNcText& t, bool 
   const float lastZ = c.LastOutputPosition.z;
   if (z == lastZ && !always) return;
   c.LastOutputPosition.z = z;
-  AddMoveWord(c, t, AppendZWord, z);
+  AddMoveWord<AppendZWord>(c, t, z);
 }
 
 // The controllers that write every axis on every move take a point within
@@ -371,8 +378,48 @@ TNcText NcZWord(TPostProcessorContext& c, float z) {
   return t;
 }
 
+namespace {
+
+// The words of most dialects: " X", " Y" and " Z" with the depth negated,
+// the axes that changed, the rotary axis in place of its axis. Every move
+// of a program passes here, so this common form has its own straight path.
+inline void AppendPlainWord(TPostProcessorContext& c, TNcText& out, char letter, float v) {
+  out += ' ';
+  out += letter;
+  AppendNcNumber(c, out, v);
+}
+
+TNcText PlainAxisWords(TPostProcessorContext& c, core::TPathRecord& point) {
+  TNcText t;
+  core::TPathRecord& last = c.LastOutputPosition;
+  const float x = RoundToControllerResolution(c, point.x);
+  point.x = x;
+  if (x != last.x) {
+    last.x = x;
+    if (c.RotaryOutput && c.ReplacedAxis == 1) AppendRotaryWord(c, t, x);
+    else AppendPlainWord(c, t, 'X', x);
+  }
+  const float y = RoundToControllerResolution(c, point.y);
+  point.y = y;
+  if (y != last.y) {
+    last.y = y;
+    if (c.RotaryOutput && c.ReplacedAxis == 2) AppendRotaryWord(c, t, y);
+    else AppendPlainWord(c, t, 'Y', y);
+  }
+  const float z = RoundToControllerResolution(c, point.z);
+  point.z = z;
+  if (z != last.z) {
+    last.z = z;
+    AppendPlainWord(c, t, 'Z', -z);
+  }
+  return t;
+}
+
+}  // namespace
+
 TNcText NcAxisWords(TPostProcessorContext& c, core::TPathRecord& point) {
   const TNcDialect& d = *c.Dialect;
+  if (d.plainAxisWords && !(c.RotaryOutput && d.yEveryMoveWithRotary)) return PlainAxisWords(c, point);
   TNcText t;
   if (d.modalAxes == TNcModalAxes::AllUnlessSamePoint && AtLastOutput(c, point)) return t;
   const bool all = d.modalAxes != TNcModalAxes::Changed;
@@ -381,7 +428,8 @@ TNcText NcAxisWords(TPostProcessorContext& c, core::TPathRecord& point) {
   const float lastX = c.LastOutputPosition.x;
   if (x != lastX || all) {
     c.LastOutputPosition.x = x;
-    AddMoveWord(c, t, c.MazakRotary ? AppendMazakX : AppendXWord, x);
+    if (c.MazakRotary) AddMoveWord<AppendMazakX>(c, t, x);
+    else AddMoveWord<AppendXWord>(c, t, x);
   }
   if (c.RotaryOutput && d.zBeforeYWithRotary) {
     MoveZ(c, point, t, all);
@@ -529,6 +577,15 @@ void FillNumberProfiles(TNcDialect* profiles, int count) {
   each({48, 93}, [](TNcDialect& d) {  // these change tools by their tool call alone
     for (std::string_view& w : d.toolChangeWords) w = "";
   });
+  for (int n = 0; n < count; ++n) {
+    TNcDialect& d = profiles[n];
+    const TNcDialect plain;
+    d.plainAxisWords = d.xAxis.letter == plain.xAxis.letter && d.xAxis.factor == 1.0f && !d.xAxis.timesRotaryFactor &&
+                       d.yAxis.letter == plain.yAxis.letter && d.yAxis.factor == 1.0f && !d.yAxis.timesRotaryFactor &&
+                       d.zAxis.letter == plain.zAxis.letter && d.zAxis.factor == -1.0f &&
+                       d.depthWord == TNcDepthWord::Axis && d.modalAxes == TNcModalAxes::Changed &&
+                       !d.commaSeparatedAxes && !d.zBeforeYWithRotary && !d.toolRegisterAfterZ && !d.mazakRotary;
+  }
 }
 
 }  // namespace nc

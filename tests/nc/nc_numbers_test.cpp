@@ -236,22 +236,33 @@ TEST(NcAxisWords, ModalWordsOfEveryKindOfController) {
       {48, false, {0, 0, 0, 0}, {10, 1.234f, 2.004f, 0}, " X1.23 Y2", {0, 1.23f, 2, 0}},
       {80, false, {0, 0, 0, 0}, {10, 12.7f, 25.4f, 0.25f}, " X0.5 Y1 Z-0.0098", {0, 12.7f, 25.4f, 0.25f}},
   };
-  for (const auto& tc : cases) {
-    TRun run(tc.controller);
-    if (tc.rotary) run.Rotary();
-    run.c->Settings.RotaryDiameter = 50.0f;
-    run.c->RotaryFactor = float(57.29577951308232 / 50.0 * 2.0);  // 102 turns its C without the rotary run
-    run.c->ActiveToolNumber = 7;
-    run.c->LastOutputPosition = tc.last;
-    TPathRecord point = tc.point;
-    const std::string words = nc::NcAxisWords(*run.c, point).Str();
-    const TPathRecord last = run.c->LastOutputPosition, want = tc.wantLast;
-    const std::string where = "controller " + std::to_string(tc.controller) + (tc.rotary ? " rotary " : " ") + words;
-    EXPECT_EQ(words, tc.want) << where;
-    EXPECT_EQ(+last.x, +want.x) << where;
-    EXPECT_EQ(+last.y, +want.y) << where;
-    EXPECT_EQ(+last.z, +want.z) << where;
-  }
+  // The common words have a road of their own: the general one must agree.
+  for (bool general : {false, true})
+    for (const auto& tc : cases) {
+      TRun run(tc.controller);
+      nc::TNcDialect profile = *run.c->Dialect;
+      if (general) {
+        profile.plainAxisWords = false;
+        run.c->Dialect = &profile;
+      }
+      if (tc.rotary) run.Rotary();
+      run.c->Settings.RotaryDiameter = 50.0f;
+      run.c->RotaryFactor = float(57.29577951308232 / 50.0 * 2.0);  // 102 turns its C without the rotary run
+      run.c->ActiveToolNumber = 7;
+      run.c->LastOutputPosition = tc.last;
+      TPathRecord point = tc.point;
+      const std::string words = nc::NcAxisWords(*run.c, point).Str();
+      const TPathRecord last = run.c->LastOutputPosition, want = tc.wantLast;
+      const std::string where = "controller " + std::to_string(tc.controller) + (tc.rotary ? " rotary " : " ") +
+                                (general ? "general " : "") + words;
+      EXPECT_EQ(words, tc.want) << where;
+      EXPECT_EQ(+last.x, +want.x) << where;
+      EXPECT_EQ(+last.y, +want.y) << where;
+      EXPECT_EQ(+last.z, +want.z) << where;
+    }
+  for (int n : {9, 11, 18, 25, 31, 32, 38, 44, 74, 87, 93, 100, 102, 103, 107, 111})
+    EXPECT_FALSE(nc::DialectOf(n)->plainAxisWords) << n;
+  for (int n : {0, 1, 5, 23, 33, 48, 80}) EXPECT_TRUE(nc::DialectOf(n)->plainAxisWords) << n;
 }
 
 TEST(NcAxisWords, ARotaryAxisWithoutLetterWritesNoWordForItsAxis) {
