@@ -48,8 +48,8 @@ TEST(NcDialectProfiles, EveryControllerHasOneAndOnlyDinIsoWritesProgramsYet) {
 // Each rule over the same values. 123456.007 is longer than most fields:
 // it keeps its whole part and the rule's own form, never a cut "123456.".
 TEST(NcNumbers, EveryRuleOverOneTableOfValues) {
-  const float values[] = {12.0f, 12.5f, 12.345f, 0.0f,  -0.05f, -0.3f,      0.0125f,
-                          12.7f, 25.4f, 50.8f,   -0.0004f, 123456.007f};
+  static constexpr float values[] = {12.0f, 12.5f, 12.345f, 0.0f,     -0.05f,   -0.3f,
+                                     0.0125f, 12.7f, 25.4f, 50.8f, -0.0004f, 123456.007f};
   const struct {
     std::vector<int> controllers;
     const char* want[std::size(values)];
