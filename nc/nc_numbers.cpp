@@ -111,9 +111,8 @@ inline void AppendZWord(TPostProcessorContext& c, TNcText& out, float z) {
 }
 
 // One word of a move into its text. A comma-separated list drops the blank
-// in front of its first word and puts "," before the others.
-// Every move passes here: the writer is a template argument so that it is
-// inlined into the common case.
+// in front of its first word and puts "," before the others. The writer is
+// a template argument so that it is inlined into the common case.
 template <void (*Write)(TPostProcessorContext&, TNcText&, float)>
 void AddMoveWord(TPostProcessorContext& c, TNcText& out, float v) {
   if (!c.Dialect->commaSeparatedAxes) return Write(c, out, v);
