@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
@@ -33,6 +34,33 @@ constexpr const char* kExtensions[core::kControllerCount] = {
     ".NC",   ".TAP",                                                                  // 110-111
 };
 
+constexpr int16_t kTextInvalidProgramName = 382;
+constexpr int16_t kTextAttention = 1505;
+constexpr size_t kLongestONumber = 5;
+
+// The controllers whose files need a name of their own form, and those
+// whose option page is not the general one.
+constexpr int kDigitNameControllers[] = {14, 32};
+constexpr int kONumberControllers[] = {62};
+constexpr int kLatheControllers[] = {100};
+constexpr int kNoPageControllers[] = {74, 75, 101, 102, 103};
+
+template <size_t N>
+bool In(const int (&list)[N], int n) {
+  return std::find(std::begin(list), std::end(list), n) != std::end(list);
+}
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+bool NameRuleAccepts(int controller, const std::string& fileName) {
+  switch (ControllerNameRule(controller)) {
+    case TNameRule::Digits: return CheckNumericProgramName(fileName);
+    case TNameRule::ONumber: return CheckOProgramName(fileName);
+    case TNameRule::Any: break;
+  }
+  return true;
+}
+
 struct TLastExportFolder {
   core::PathString<255> folder;
 };
@@ -54,6 +82,42 @@ void ControllerFileExtension(int controller, std::string& extension) {
   extension = e == nullptr ? UserNcExtension() : std::string(e);
 }
 
+TNameRule ControllerNameRule(int controller) {
+  if (In(kDigitNameControllers, controller)) return TNameRule::Digits;
+  if (In(kONumberControllers, controller)) return TNameRule::ONumber;
+  return TNameRule::Any;
+}
+
+TOptionPage ControllerOptionPage(int controller, const core::TNcControllerOptions& options) {
+  if (options.FiveAxisPage != 0) return TOptionPage::FiveAxis;
+  if (In(kLatheControllers, controller)) return TOptionPage::Lathe;
+  if (In(kNoPageControllers, controller)) return TOptionPage::None;
+  return TOptionPage::General;
+}
+
+std::string ProgramNamePart(const std::string& fileName) {
+  std::string name = fileName;
+  if (name.find('.') == std::string::npos) name += '.';
+  return core::PathComponent(name, 'N');
+}
+
+bool CheckNumericProgramName(const std::string& fileName) {
+  const std::string name = ProgramNamePart(fileName);
+  if (!name.empty() && std::all_of(name.begin(), name.end(), IsDigit)) return true;
+  core::ShowWarning(core::LanguageText(kTextInvalidProgramName, -39) + "\r\n12345678  !");
+  return false;
+}
+
+bool CheckOProgramName(const std::string& fileName) {
+  const std::string name = ProgramNamePart(fileName);
+  const bool inOrder = !name.empty() && name.size() <= kLongestONumber && (name[0] == 'O' || name[0] == 'o') &&
+                       std::all_of(name.begin() + 1, name.end(), IsDigit);
+  if (!inOrder)
+    core::ShowWarning(core::LanguageText(kTextAttention, -29) + "\r\n" + core::LanguageText(kTextInvalidProgramName, -39) +
+                      "\r\n\"O1234\"");
+  return true;
+}
+
 void AskNcOutputFile(std::string& fileName, size_t maxLength, uint8_t controller) {
   fileName.clear();
   TLastExportFolder last{};
@@ -64,6 +128,10 @@ void AskNcOutputFile(std::string& fileName, size_t maxLength, uint8_t controller
   if (fileName.empty()) return;
   if (fileName.size() > maxLength) {
     core::ShowWarning(core::LanguageText(kMsgFileNameTooLong, -39));
+    fileName.clear();
+    return;
+  }
+  if (!NameRuleAccepts(controller, fileName)) {
     fileName.clear();
     return;
   }

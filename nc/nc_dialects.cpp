@@ -4,6 +4,10 @@
 // absolute ones.
 #include "nc/nc_dialects.hpp"
 
+#include <array>
+
+#include "core/nc_settings.hpp"
+
 #include "nc/nc_arc_moves.hpp"
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
@@ -90,10 +94,30 @@ TNcDialect DinIsoDialect() {
   return d;
 }
 
-const TNcDialect kDinIso = DinIsoDialect();
+using TProfiles = std::array<TNcDialect, core::kControllerCount>;
+
+// Every controller starts from the plain profile; each area then sets what
+// its controllers do differently.
+TProfiles BuildProfiles() {
+  TProfiles p{};
+  p[0] = DinIsoDialect();
+  FillNumberProfiles(p.data(), int(p.size()));
+  FillWordProfiles(p.data(), int(p.size()));
+  return p;
+}
+
+const TProfiles kProfiles = BuildProfiles();
 
 }  // namespace
 
-const TNcDialect* DialectOf(int controller) { return controller == 0 ? &kDinIso : nullptr; }
+const TNcDialect* DialectOf(int controller) {
+  if (controller < 0 || controller >= core::kControllerCount) return nullptr;
+  return &kProfiles[size_t(controller)];
+}
+
+bool DialectWritesPrograms(const TNcDialect& d) {
+  return d.WriteHeader != nullptr && d.WriteToolChange != nullptr && d.AppendArcWords != nullptr &&
+         d.WriteEndSwitchOff != nullptr && d.WriteEndClosing != nullptr;
+}
 
 }  // namespace nc

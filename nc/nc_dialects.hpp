@@ -16,6 +16,58 @@
 
 namespace nc {
 
+// How the value of a spindle or feed word is written after its prefix.
+enum class TWordValue : uint8_t {
+  None,    // no word at all
+  Number,  // the dialect's number syntax
+  Whole,   // the nearest whole number, halves to even
+  Fixed,   // the prefix alone is the word
+};
+
+// The tool number of a tool call.
+enum class TToolDigits : uint8_t {
+  None,        // the dialect calls no tools
+  Plain,       // decimal digits
+  TwoDigits,   // a single digit gets a leading 0
+  TwoDigitsTwice,  // the two-digit form twice: tool 5 is 0505
+};
+
+// Tool call: prefix + number + suffix, or the dialect's own builder.
+struct TToolCallWords {
+  std::string_view prefix = "T";
+  TToolDigits digits = TToolDigits::Plain;
+  std::string_view suffix = "";
+  bool setsToolCallFlag = false;  // the next feed word reports the tool call
+  bool callsNextTool = false;     // the tool after this one is named ahead
+  TNcText (*Build)(TPostProcessorContext& c) = nullptr;
+};
+
+// Spindle word of a speed v: prefix + value(v) + suffix, or the dialect's
+// own builder (clamps, percentages, variables).
+struct TSpindleWords {
+  std::string_view prefix = "S";
+  TWordValue value = TWordValue::Number;
+  std::string_view suffix = "";
+  void (*Build)(TPostProcessorContext& c, TNcText& out) = nullptr;
+};
+
+// Feed word of F m/min: prefix + value(F x multiplier / divisor).
+struct TFeedWords {
+  std::string_view prefix = " F";
+  TWordValue value = TWordValue::Number;
+  double multiplier = 1000.0;  // mm/min
+  double divisor = 1.0;
+  void (*Build)(TPostProcessorContext& c, TNcText& out) = nullptr;
+};
+
+// Coolant words of the settings' switch, or the dialect's own builder
+// (choices of the settings, the isel line state).
+struct TCoolantWords {
+  std::string_view on = "M8";
+  std::string_view off = "M9";
+  TNcText (*Build)(TPostProcessorContext& c, bool on) = nullptr;
+};
+
 // How a block number is framed in front of the block.
 enum class TBlockNumberFrame : uint8_t {
   Letter,  // "N" + number + " "
@@ -30,6 +82,47 @@ enum class TBlockNumberForm : uint8_t {
   SixDigits,  // six digits with leading zeros
   Deckel,     // four digits with leading zeros, also in the other modes
   Skipped,    // no number and none consumed
+};
+
+// A number rule that writes the value right-aligned in a field of
+// `field` characters with `decimals` decimals, then drops trailing zeros
+// of the decimals down to `minDecimals`: the syntax of most controllers.
+// A number longer than its field keeps its whole part and as many decimals
+// as the field still has room for. `keepPoint` keeps a point with no
+// decimals behind it ("12."); `limit`, when not 0, is the most characters
+// a number may take, decimals giving way first; the value is written in
+// units of `millimetresPerUnit` (25.4 for the inch dialects).
+struct TNcNumberRule {
+  uint8_t field = 9;
+  uint8_t decimals = 3;
+  uint8_t minDecimals = 0;
+  bool keepPoint = false;
+  uint8_t limit = 0;
+  double millimetresPerUnit = 1.0;
+};
+
+// The word of one axis: its letters (with the blank in front) and the
+// factor the value is written with. `timesRotaryFactor`: the value is a
+// length around the rotary axis, written in degrees.
+struct TNcAxisForm {
+  std::string_view letter;
+  float factor = 1.0f;
+  bool timesRotaryFactor = false;
+};
+
+// What the Z word of a move carries.
+enum class TNcDepthWord : uint8_t {
+  Axis,          // the zAxis form: letter and factor (-1: the depth negated)
+  None,          // no word; the depth is still remembered
+  FromDiameter,  // the distance from the axis: rotary diameter minus depth
+  Spindle,       // the depth as the spindle or laser power (DepthSpindleWord)
+};
+
+// Which axes a move writes.
+enum class TNcModalAxes : uint8_t {
+  Changed,              // only the axes that changed since the last output
+  All,                  // all three on every move
+  AllUnlessSamePoint,   // all three, nothing when the point did not move
 };
 
 struct TNcDialect {
@@ -48,20 +141,40 @@ struct TNcDialect {
   std::string_view toolChangeWordWhenToolsChange = "";
   std::string_view commentOpener = "(";
   std::string_view commentCloser = ")";
-  std::string_view coolantOnWord = "M8";
-  std::string_view coolantOffWord = "";
   std::string_view rapidWord = "G0";
   std::string_view linearWord = "G1";
   std::string_view arcClockwiseWord = "G2";
   std::string_view arcCounterClockwiseWord = "G3";
-  std::string_view toolCallLetter = "T";
-  std::string_view spindleLetter = "S";
   std::string_view retractLetter = " Z";
   // The arc-fitting pre-pass: whether the dialect takes arcs from it, the
   // grid the path is snapped to first, the largest sweep of one arc.
   bool arcFitPrepass = true;
   float arcFitGrid = 0.001f;
   float arcFitLargestSweep = 6.2831855f;  // 2 pi as a 32-bit float
+  // numbers and axis words
+  TNcNumberRule numberRule{};            // for NumberText = AppendRuleNumber
+  std::string_view numberPointSuffix;    // for a default-syntax number without a point
+  TNcAxisForm xAxis{" X"};
+  TNcAxisForm yAxis{" Y"};
+  TNcAxisForm zAxis{" Z", -1.0f};
+  TNcDepthWord depthWord = TNcDepthWord::Axis;
+  TNcModalAxes modalAxes = TNcModalAxes::Changed;
+  // The words of a move joined by "," and the first without its blank
+  // ("X 1.5, Y 2, Z -0.5"): robot controllers take a position list.
+  bool commaSeparatedAxes = false;
+  bool yEveryMoveWithRotary = false;  // the rotary word is repeated on every move
+  bool zBeforeYWithRotary = false;    // Z is set before the rotary axis turns
+  bool toolRegisterAfterZ = false;    // the Z word ends in the D word of the tool
+  bool mazakRotary = false;           // rotary runs turn the part on the lathe's axes
+  bool angleWords = false;            // five-axis: A, B, C angle words
+  // Set from the fields above: the common " X", " Y", " Z" words, which the
+  // writer takes a shorter road to.
+  bool plainAxisWords = true;
+  // tool, spindle, feed and coolant words
+  TToolCallWords toolCall;
+  TSpindleWords spindle;
+  TFeedWords feed;
+  TCoolantWords coolant;
 
   // ---- Writers of whole pieces ----
   // A number in the dialect's own syntax; null: the default syntax.
@@ -81,7 +194,11 @@ struct TNcDialect {
   void (*WriteEndClosing)(TPostProcessorContext& c) = nullptr;
 };
 
-// The profile of a controller 0..111; null for a dialect not available.
+// The profile of a controller 0..111; null outside. A profile without its
+// writers (WriteHeader null) cannot write a program yet, but its numbers
+// and words can be formed.
 const TNcDialect* DialectOf(int controller);
+// Whether the dialect writes whole programs: all its writers are there.
+bool DialectWritesPrograms(const TNcDialect& d);
 
 }  // namespace nc

@@ -1,5 +1,6 @@
 #include "nc/nc_numbers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,6 +11,7 @@
 #include "core/language_texts.hpp"
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_output.hpp"
+#include "nc/nc_words.hpp"
 #include "ui/work_report.hpp"
 
 namespace nc {
@@ -34,13 +36,13 @@ int64_t NearestInteger(double v) {
 
 // x times 10^decimals as the nearest whole number (halves to even); false
 // for a number no program can carry.
-bool ScaledInteger(TPostProcessorContext& c, float x, int decimals, int64_t& m) {
+bool ScaledInteger(TPostProcessorContext& c, double x, int decimals, int64_t& m) {
   if (!(std::fabs(x) < kLargestNcNumber)) {
     c.InvalidNumber = true;
     m = 0;
     return false;
   }
-  m = NearestInteger(double(x) * double(kPowersOfTen[decimals]));
+  m = NearestInteger(x * double(kPowersOfTen[decimals]));
   return true;
 }
 
@@ -64,24 +66,113 @@ void AppendRotaryWord(TPostProcessorContext& c, TNcText& out, float v) {
   AppendNcNumber(c, out, float(v * c.RotaryFactor));
 }
 
-void AppendXWord(TPostProcessorContext& c, TNcText& out, float x) {
+// Axis letters are one to three characters: appended one by one, which is
+// cheaper than a copy of unknown length for every word of a program.
+inline void AppendLetters(TNcText& out, std::string_view letters) {
+  for (const char ch : letters) out += ch;
+}
+
+inline void AppendAxisForm(TPostProcessorContext& c, TNcText& out, const TNcAxisForm& form, float v) {
+  AppendLetters(out, form.letter);
+  if (form.timesRotaryFactor) v = float(v * c.RotaryFactor);
+  if (form.factor != 1.0f) v = float(v * form.factor);
+  AppendNcNumber(c, out, v);
+}
+
+inline void AppendXWord(TPostProcessorContext& c, TNcText& out, float x) {
   if (c.RotaryOutput && c.ReplacedAxis == 1) return AppendRotaryWord(c, out, x);
-  out += ' ';
-  out += 'X';
+  AppendAxisForm(c, out, c.Dialect->xAxis, x);
+}
+
+inline void AppendYWord(TPostProcessorContext& c, TNcText& out, float y) {
+  if (c.RotaryOutput && c.ReplacedAxis == 2) return AppendRotaryWord(c, out, y);
+  AppendAxisForm(c, out, c.Dialect->yAxis, y);
+}
+
+// The word of a depth z (positive into the material).
+inline void AppendZWord(TPostProcessorContext& c, TNcText& out, float z) {
+  const TNcDialect& d = *c.Dialect;
+  switch (d.depthWord) {
+    case TNcDepthWord::Axis:
+      // On the lathe the rotary run turns the part: the depth goes across it.
+      AppendLetters(out, c.MazakRotary ? std::string_view(" X") : d.zAxis.letter);
+      AppendNcNumber(c, out, d.zAxis.factor == -1.0f ? -z : float(z * d.zAxis.factor));
+      break;
+    case TNcDepthWord::None: break;
+    case TNcDepthWord::FromDiameter: {
+      const float diameter = c.Settings.RotaryDiameter;
+      AppendLetters(out, d.zAxis.letter);
+      AppendNcNumber(c, out, float(diameter - z));
+      break;
+    }
+    case TNcDepthWord::Spindle: out += DepthSpindleWord(c, z); break;
+  }
+  if (d.toolRegisterAfterZ) out += DRegisterWord(c.ActiveToolNumber);
+}
+
+// One word of a move into its text. A comma-separated list drops the blank
+// in front of its first word and puts "," before the others. The writer is
+// a template argument so that it is inlined into the common case.
+template <void (*Write)(TPostProcessorContext&, TNcText&, float)>
+void AddMoveWord(TPostProcessorContext& c, TNcText& out, float v) {
+  if (!c.Dialect->commaSeparatedAxes) return Write(c, out, v);
+  TNcText word;
+  Write(c, word, v);
+  if (word.Empty()) return;
+  if (out.Empty()) {
+    out += word.View().substr(word[0] == ' ' ? 1 : 0);
+    return;
+  }
+  out += ',';
+  out += word;
+}
+
+// The Mazak lathe turns the part by increments: the move's Y becomes the
+// rotation " H" from the last Y written.
+void AppendMazakRotation(TPostProcessorContext& c, TNcText& out, float y) {
+  const float lastY = c.LastOutputPosition.y;
+  const float step = RoundToControllerResolution(c, float(y - lastY));
+  if (step == 0.0f) return;
+  c.LastOutputPosition.y = float(lastY + step);
+  out += " H";
+  AppendNcNumber(c, out, float(-c.RotaryFactor * step));
+}
+
+void AppendMazakX(TPostProcessorContext& c, TNcText& out, float x) {
+  out += " Z";
   AppendNcNumber(c, out, x);
 }
 
-void AppendYWord(TPostProcessorContext& c, TNcText& out, float y) {
-  if (c.RotaryOutput && c.ReplacedAxis == 2) return AppendRotaryWord(c, out, y);
-  out += ' ';
-  out += 'Y';
-  AppendNcNumber(c, out, y);
+// The Y step of a move: y is rounded in place and written when it changed
+// (or always).
+void MoveY(TPostProcessorContext& c, core::TPathRecord& point, TNcText& t, bool always) {
+  const float y = RoundToControllerResolution(c, point.y);
+  point.y = y;
+  const float lastY = c.LastOutputPosition.y;
+  if (y == lastY && !always) return;
+  if (c.MazakRotary) return AddMoveWord<AppendMazakRotation>(c, t, y);
+  c.LastOutputPosition.y = y;
+  AddMoveWord<AppendYWord>(c, t, y);
 }
 
-void AppendZWord(TPostProcessorContext& c, TNcText& out, float z) {
-  out += ' ';
-  out += 'Z';
-  AppendNcNumber(c, out, -z);
+void MoveZ(TPostProcessorContext& c, core::TPathRecord& point, TNcText& t, bool always) {
+  const float z = RoundToControllerResolution(c, point.z);
+  point.z = z;
+  const float lastZ = c.LastOutputPosition.z;
+  if (z == lastZ && !always) return;
+  c.LastOutputPosition.z = z;
+  AddMoveWord<AppendZWord>(c, t, z);
+}
+
+// The controllers that write every axis on every move take a point within
+// a micrometre of the last one as no move at all.
+constexpr double kSamePointDistance = 0.001;
+
+bool AtLastOutput(const TPostProcessorContext& c, const core::TPathRecord& point) {
+  const core::TPathRecord last = c.LastOutputPosition;
+  return std::fabs(double(point.x) - double(last.x)) <= kSamePointDistance &&
+         std::fabs(double(point.y) - double(last.y)) <= kSamePointDistance &&
+         std::fabs(double(point.z) - double(last.z)) <= kSamePointDistance;
 }
 
 }  // namespace
@@ -190,6 +281,65 @@ void AppendRoundedInteger(TPostProcessorContext& c, TNcText& out, float x) {
   AppendDecimal(out, m);
 }
 
+void AppendRuleNumber(TPostProcessorContext& c, float x, TNcText& out) {
+  const TNcNumberRule& r = c.Dialect->numberRule;
+  const int decimals = r.decimals;
+  int64_t m;
+  // A number no program carries is judged in millimetres, before the units.
+  const double v = std::fabs(x) < kLargestNcNumber ? double(x) / r.millimetresPerUnit : double(x);
+  if (!ScaledInteger(c, v, decimals, m)) {
+    out += '0';
+    return;
+  }
+  const uint64_t a = uint64_t(m < 0 ? -m : m);
+  const uint64_t unit = uint64_t(kPowersOfTen[decimals]);
+  const uint64_t whole = a / unit;
+  int wholeChars = m < 0 ? 2 : 1;
+  for (uint64_t w = whole; w >= 10; w /= 10) ++wholeChars;
+  // The field cuts trailing zeros of the decimals; decimals for which the
+  // field has no room behind a long whole part are dropped.
+  const int minDecimals = r.minDecimals;
+  int keep = std::clamp(int(r.field) - wholeChars - 1, minDecimals, decimals);
+  uint64_t fraction = (a % unit) / uint64_t(kPowersOfTen[decimals - keep]);
+  while (keep > minDecimals && fraction % 10 == 0) {
+    fraction /= 10;
+    --keep;
+  }
+  while (r.limit != 0 && keep > minDecimals && wholeChars + 1 + keep > int(r.limit)) {
+    fraction /= 10;
+    --keep;
+  }
+  if (m < 0) out += '-';
+  AppendDigits(out, whole, 1);
+  if (keep > 0 || r.keepPoint) out += '.';
+  if (keep > 0) AppendDigits(out, fraction, keep);
+}
+
+void AppendDefaultNumberWithSuffix(TPostProcessorContext& c, float x, TNcText& out) {
+  const size_t from = out.Size();
+  AppendDefaultNumber(c, out, x);
+  if (out.View().substr(from).find('.') == std::string_view::npos) out += c.Dialect->numberPointSuffix;
+}
+
+void AppendMicrometres(TPostProcessorContext& c, float x, TNcText& out) {
+  int64_t m;
+  if (!ScaledInteger(c, double(float(x * 1000.0f)), 0, m)) {
+    out += '0';
+    return;
+  }
+  AppendDecimal(out, m);
+}
+
+void AppendSignedMicrometres(TPostProcessorContext& c, float x, TNcText& out) {
+  int64_t m;
+  if (!ScaledInteger(c, double(x) * 1000.0, 0, m)) {
+    out += '0';
+    return;
+  }
+  if (m >= 0) out += '+';
+  AppendDecimal(out, m);
+}
+
 void AppendNcNumber(TPostProcessorContext& c, TNcText& out, float x) {
   if (c.Dialect->NumberText != nullptr) c.Dialect->NumberText(c, x, out);
   else AppendDefaultNumber(c, out, x);
@@ -227,33 +377,94 @@ TNcText NcZWord(TPostProcessorContext& c, float z) {
   return t;
 }
 
-TNcText NcAxisWords(TPostProcessorContext& c, core::TPathRecord& point) {
+namespace {
+
+// The words of most dialects: " X", " Y" and " Z" with the depth negated,
+// the axes that changed, the rotary axis in place of its axis. Every move
+// of a program passes here, so this common form has its own straight path.
+inline void AppendPlainWord(TPostProcessorContext& c, TNcText& out, char letter, float v) {
+  out += ' ';
+  out += letter;
+  AppendNcNumber(c, out, v);
+}
+
+TNcText PlainAxisWords(TPostProcessorContext& c, core::TPathRecord& point) {
   TNcText t;
   core::TPathRecord& last = c.LastOutputPosition;
   const float x = RoundToControllerResolution(c, point.x);
   point.x = x;
   if (x != last.x) {
     last.x = x;
-    AppendXWord(c, t, x);
+    if (c.RotaryOutput && c.ReplacedAxis == 1) AppendRotaryWord(c, t, x);
+    else AppendPlainWord(c, t, 'X', x);
   }
   const float y = RoundToControllerResolution(c, point.y);
   point.y = y;
   if (y != last.y) {
     last.y = y;
-    AppendYWord(c, t, y);
+    if (c.RotaryOutput && c.ReplacedAxis == 2) AppendRotaryWord(c, t, y);
+    else AppendPlainWord(c, t, 'Y', y);
   }
   const float z = RoundToControllerResolution(c, point.z);
   point.z = z;
   if (z != last.z) {
     last.z = z;
-    AppendZWord(c, t, z);
+    AppendPlainWord(c, t, 'Z', -z);
   }
   return t;
 }
 
-TNcText NcRotaryAngleWords(TPostProcessorContext&, const core::TPathRecord&) {
-  // Only the five-axis dialects write angle words; none of them is built.
-  return {};
+}  // namespace
+
+TNcText NcAxisWords(TPostProcessorContext& c, core::TPathRecord& point) {
+  const TNcDialect& d = *c.Dialect;
+  if (d.plainAxisWords && !(c.RotaryOutput && d.yEveryMoveWithRotary)) return PlainAxisWords(c, point);
+  TNcText t;
+  if (d.modalAxes == TNcModalAxes::AllUnlessSamePoint && AtLastOutput(c, point)) return t;
+  const bool all = d.modalAxes != TNcModalAxes::Changed;
+  const float x = RoundToControllerResolution(c, point.x);
+  point.x = x;
+  const float lastX = c.LastOutputPosition.x;
+  if (x != lastX || all) {
+    c.LastOutputPosition.x = x;
+    if (c.MazakRotary) AddMoveWord<AppendMazakX>(c, t, x);
+    else AddMoveWord<AppendXWord>(c, t, x);
+  }
+  if (c.RotaryOutput && d.zBeforeYWithRotary) {
+    MoveZ(c, point, t, all);
+    MoveY(c, point, t, all);
+    return t;
+  }
+  MoveY(c, point, t, all || (c.RotaryOutput && d.yEveryMoveWithRotary));
+  MoveZ(c, point, t, all);
+  return t;
+}
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+void AppendAngleWord(TPostProcessorContext& c, TNcText& out, std::string_view letter, float angle, float& last,
+                     float factor) {
+  if (angle == last) return;
+  last = angle;
+  out += letter;
+  AppendNcNumber(c, out, float(double(factor) * double(angle) / kRadiansPerDegree));
+}
+
+}  // namespace
+
+TNcText NcRotaryAngleWords(TPostProcessorContext& c, const core::TPathRecord& angles) {
+  TNcText t;
+  if (!c.Dialect->angleWords) return t;
+  float last[3] = {c.LastRotaryOutput.x, c.LastRotaryOutput.y, c.LastRotaryOutput.z};
+  AppendAngleWord(c, t, " A", angles.x, last[0], c.AFactor);
+  AppendAngleWord(c, t, " B", angles.y, last[1], c.BFactor);
+  AppendAngleWord(c, t, " C", angles.z, last[2], c.CFactor);
+  c.LastRotaryOutput.x = last[0];
+  c.LastRotaryOutput.y = last[1];
+  c.LastRotaryOutput.z = last[2];
+  return t;
 }
 
 std::string_view ToolChangeMWord(const TPostProcessorContext& c) {
@@ -279,6 +490,101 @@ bool CheckNcCancel() {
   core::SetDrawMode(13, 13);
   if (stop) ui::NoteWorkCancelled();
   return stop;
+}
+
+}  // namespace nc
+
+namespace nc {
+
+namespace {
+
+void SetRule(TNcDialect& d, const TNcNumberRule& rule) {
+  d.numberRule = rule;
+  d.NumberText = AppendRuleNumber;
+}
+
+}  // namespace
+
+void FillNumberProfiles(TNcDialect* profiles, int count) {
+  const auto each = [&](std::initializer_list<int> controllers, auto set) {
+    for (int n : controllers)
+      if (n >= 0 && n < count) set(profiles[n]);
+  };
+  // Number syntax.
+  each({9, 106}, [](TNcDialect& d) { d.NumberText = AppendMicrometres; });
+  each({87}, [](TNcDialect& d) { d.NumberText = AppendSignedMicrometres; });
+  each({23}, [](TNcDialect& d) { SetRule(d, {.field = 9, .decimals = 3, .minDecimals = 1}); });
+  each({25, 45, 81}, [](TNcDialect& d) { SetRule(d, {.field = 11, .decimals = 4, .keepPoint = true}); });
+  each({26}, [](TNcDialect& d) { SetRule(d, {.field = 11, .decimals = 4, .minDecimals = 1}); });
+  each({31}, [](TNcDialect& d) { SetRule(d, {.field = 9, .decimals = 2, .minDecimals = 2}); });
+  each({48}, [](TNcDialect& d) { SetRule(d, {.field = 9, .decimals = 3, .limit = 8}); });
+  each({80}, [](TNcDialect& d) { SetRule(d, {.field = 11, .decimals = 4, .millimetresPerUnit = 25.4}); });
+  each({4, 27, 28, 30, 32, 33, 38, 43, 60, 61, 84, 89, 90, 104}, [](TNcDialect& d) {
+    d.NumberText = AppendDefaultNumberWithSuffix;
+    d.numberPointSuffix = ".";
+  });
+  each({42}, [](TNcDialect& d) {
+    d.NumberText = AppendDefaultNumberWithSuffix;
+    d.numberPointSuffix = ".0";
+  });
+  // Resolution: tenths of micrometres, hundredths of millimetres.
+  each({25, 26, 45, 80, 81}, [](TNcDialect& d) { d.resolution = 10000.0f; });
+  each({48}, [](TNcDialect& d) { d.resolution = 100.0f; });
+  // Axis words.
+  each({9, 12, 106}, [](TNcDialect& d) { d.modalAxes = TNcModalAxes::AllUnlessSamePoint; });
+  each({31}, [](TNcDialect& d) { d.modalAxes = TNcModalAxes::All; });
+  each({25, 31, 45, 81}, [](TNcDialect& d) { d.zAxis.factor = 1.0f; });  // depths written positive
+  each({38, 93}, [](TNcDialect& d) { d.depthWord = TNcDepthWord::None; });
+  each({107, 111}, [](TNcDialect& d) { d.depthWord = TNcDepthWord::Spindle; });
+  each({87}, [](TNcDialect& d) { d.toolRegisterAfterZ = true; });
+  each({1}, [](TNcDialect& d) { d.yEveryMoveWithRotary = true; });
+  each({18}, [](TNcDialect& d) { d.zBeforeYWithRotary = true; });
+  each({32}, [](TNcDialect& d) { d.mazakRotary = true; });
+  each({39, 108}, [](TNcDialect& d) { d.angleWords = true; });
+  each({11}, [](TNcDialect& d) {  // the spindle lies horizontal: Y up, Z towards the part
+    d.xAxis = {" X", -1.0f};
+    d.yAxis = {" Z"};
+    d.zAxis = {" Y", -1.0f};
+  });
+  each({44}, [](TNcDialect& d) {
+    d.xAxis = {" X "};
+    d.yAxis = {" Y "};
+    d.zAxis = {" Z ", -1.0f};
+    d.commaSeparatedAxes = true;
+  });
+  // The lathes cut around the part: the length along it is Z, the depth X.
+  each({74}, [](TNcDialect& d) {
+    d.xAxis = {" Z"};
+    d.yAxis = {" Y", -1.0f};
+    d.zAxis = {" X", -1.0f};
+  });
+  each({100}, [](TNcDialect& d) { d.yAxis = {" Z"}; });
+  each({102}, [](TNcDialect& d) {
+    d.xAxis = {" Z"};
+    d.yAxis = {" C", 1.0f, true};
+    d.zAxis = {" X"};
+    d.depthWord = TNcDepthWord::FromDiameter;
+  });
+  each({103}, [](TNcDialect& d) {  // facing: X is a diameter
+    d.xAxis = {" X", 2.0f};
+    d.yAxis = {" C"};
+  });
+  // Tool-change M words by the options' choice 1..4.
+  each({1, 22, 42, 47, 54, 69, 70, 71, 90, 105}, [](TNcDialect& d) { d.toolChangeWords[1] = " M06"; });
+  // The Heidenhain dialog line "TOOL CALL" ends in its M word.
+  each({22, 47, 54, 69, 70, 71, 105}, [](TNcDialect& d) { d.toolChangeWords[3] = " M"; });
+  each({48, 93}, [](TNcDialect& d) {  // these change tools by their tool call alone
+    for (std::string_view& w : d.toolChangeWords) w = "";
+  });
+  for (int n = 0; n < count; ++n) {
+    TNcDialect& d = profiles[n];
+    const TNcDialect plain;
+    d.plainAxisWords = d.xAxis.letter == plain.xAxis.letter && d.xAxis.factor == 1.0f && !d.xAxis.timesRotaryFactor &&
+                       d.yAxis.letter == plain.yAxis.letter && d.yAxis.factor == 1.0f && !d.yAxis.timesRotaryFactor &&
+                       d.zAxis.letter == plain.zAxis.letter && d.zAxis.factor == -1.0f &&
+                       d.depthWord == TNcDepthWord::Axis && d.modalAxes == TNcModalAxes::Changed &&
+                       !d.commaSeparatedAxes && !d.zBeforeYWithRotary && !d.toolRegisterAfterZ && !d.mazakRotary;
+  }
 }
 
 }  // namespace nc

@@ -91,6 +91,7 @@ void SetStartValues(TPostProcessorContext& c) {
   c.RotaryAxisLetter = options.RotaryLetter;
   c.ReplacedAxis = options.RotaryReplacesAxis;
   c.MazakTurretMode = uint8_t(c.Settings.MazakTurretSetting);
+  c.MazakRotary = c.RotaryOutput && c.Dialect->mazakRotary;
 }
 
 void EmptyScratchFiles() {
@@ -161,7 +162,7 @@ void (*ShowNcWarning)(uint16_t textNumber) = nullptr;
 TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
                             bool automatic, uint8_t controllerType) {
   const TNcDialect* dialect = DialectOf(controllerType);
-  if (dialect == nullptr) {
+  if (dialect == nullptr || !DialectWritesPrograms(*dialect)) {
     ShowRunError(kMsgNoDialect);
     return TNcRunStatus::Failed;
   }

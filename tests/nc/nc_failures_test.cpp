@@ -103,6 +103,18 @@ TEST_F(NcFailure, AnUnreadablePathWritesNoProgram) {
   EXPECT_FALSE(fs::exists(Path("new.ngc")));
 }
 
+// A controller whose profile forms its numbers and words but has no
+// writers of whole programs yet is refused; nothing is written.
+TEST_F(NcFailure, AControllerWithoutItsWritersIsRefused) {
+  const std::string path = WritePath(LongPath(10));
+  for (uint8_t controller : {1, 25, 87, 111}) {
+    ShownErrors().clear();
+    EXPECT_EQ(nc::WriteNcProgram(path, Path("new.ngc"), "new", true, controller), nc::TNcRunStatus::Failed);
+    EXPECT_EQ(ShownErrors(), std::vector<uint16_t>{4252}) << int(controller);
+    EXPECT_FALSE(fs::exists(Path("new.ngc"))) << int(controller);
+  }
+}
+
 TEST_F(NcFailure, ANumberNoProgramCarriesEndsTheRun) {
   for (float bad : {std::nanf(""), 1e30f}) {
     std::vector<TPathRecord> path = LongPath(3);
