@@ -26,9 +26,9 @@ enum class TWordValue : uint8_t {
 
 // The tool number of a tool call.
 enum class TToolDigits : uint8_t {
-  None,        // the dialect calls no tools
-  Plain,       // decimal digits
-  TwoDigits,   // a single digit gets a leading 0
+  None,            // the dialect calls no tools
+  Plain,           // decimal digits
+  TwoDigits,       // a single digit gets a leading 0
   TwoDigitsTwice,  // the two-digit form twice: tool 5 is 0505
 };
 

@@ -254,7 +254,7 @@ void SetToolCall(TToolCallWords& w, int n) {
 }
 
 void SetSpindle(TSpindleWords& w, int n) {
-  if (In({6, 8, 10, 19, 5}, n)) w.prefix = " S";
+  if (In({6, 8, 10, 19}, n)) w.prefix = " S";
   if (In({20, 39, 55, 88}, n)) w.prefix = " P2000=";
   if (In({59, 66, 91, 108, 109}, n)) w.prefix = " E";
   if (n == 76) w.prefix = "M3 S";

@@ -464,9 +464,9 @@ TEST(NcWords, RapidPositioningWritesBothAxes) {
   TWordRun run(0);
   core::TPathRecord p{10, 1.23449f, 2.0f, 0.5f};
   nc::WriteRapidXYLine(*run.c, p);
-  EXPECT_EQ(p.x, 1.234f);
-  EXPECT_EQ(run.c->LastOutputPosition.x, 1.234f);
-  EXPECT_EQ(run.c->LastOutputPosition.y, 2.0f);
+  EXPECT_EQ(+p.x, 1.234f);
+  EXPECT_EQ(+run.c->LastOutputPosition.x, 1.234f);
+  EXPECT_EQ(+run.c->LastOutputPosition.y, 2.0f);
   nc::WriteHeidenhainRapidXYLine(*run.c, p);  // nothing changed: both words all the same
   EXPECT_EQ(run.Output(), "G0 X1.234 Y2\r\nL X1.234 Y2 FMAX\r\n");
 }
