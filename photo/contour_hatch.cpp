@@ -37,6 +37,8 @@
 
 namespace photo {
 
+void (*PhotoCutLevelSeam)(int level, float depth) = nullptr;
+
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292519943295f;
@@ -78,6 +80,7 @@ bool Stop() {
 // traced; its outline becomes the level file when it holds a contour.
 // False when the level stopped the run.
 bool CutLevel(int level, float depth, const core::TReliefHeader& h, const core::TBox3D& box) {
+  if (PhotoCutLevelSeam != nullptr) PhotoCutLevelSeam(level, depth);
   const int16_t colour = int16_t(ui::LayerColor(int16_t(level)));
   core::IoErrorCode = 0;
   const int16_t sliced = relief::SliceReliefToBitmap(PhotoCutScratchReliefName(), relief::ScanBitmapPath(), false, depth);

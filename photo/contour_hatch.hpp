@@ -71,4 +71,9 @@ bool PhotoCutGenerate(const TPhotoCutParams& p);
 // stored, the run. True only when the result object was written.
 bool PhotoCutRun();
 
+// ---- Seam for tests -------------------------------------------------------------------
+// Told of every level before it is sliced: its number and its depth below
+// the relief's top. Null: nobody listens.
+extern void (*PhotoCutLevelSeam)(int level, float depth);
+
 }  // namespace photo
