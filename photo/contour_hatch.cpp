@@ -291,8 +291,10 @@ bool ChoosePhotoCutTool(TPhotoCutParams& p) {
   return true;
 }
 
-bool PhotoCutGenerate(const TPhotoCutParams& p) {
+bool PhotoCutGenerate(const TPhotoCutParams& settings) {
+  TPhotoCutParams p = settings;
   const int count = std::clamp<int>(p.LevelCount, 1, kMostPhotoCutLevels);
+  p.LevelCount = int16_t(count);
   core::IoErrorCode = 0;
   ClearToolPathLayers();
   RemoveScratchFiles(count);

@@ -64,6 +64,7 @@ class TDotWriter {
     core::FileAssign(file_, name);
     core::FileRewrite(file_, int32_t(sizeof(TPathRecord)));
     failed_ = core::IoErrorCode != 0;
+    open_ = !failed_;
   }
   bool Failed() const { return failed_; }
   void Add(uint8_t kind, float x, float y, float z) {
@@ -85,7 +86,7 @@ class TDotWriter {
   // Writes what is left and closes; false when any write failed.
   bool Close() {
     Flush();
-    core::FileClose(file_);
+    if (open_) core::FileClose(file_);
     return !failed_ && core::IoErrorCode == 0;
   }
 
@@ -93,7 +94,7 @@ class TDotWriter {
   core::TFile file_;
   std::vector<TPathRecord> batch_;
   int32_t capacity_ = 0, count_ = 0;
-  bool failed_ = false;
+  bool failed_ = false, open_ = false;
 };
 
 // Cells compared as the walk sees them: inverted in place of the value,
@@ -232,16 +233,27 @@ bool DotRasterGenerate(const std::string& outputName, const relief::TReliefGrid&
   const int32_t rawMin = h.RawMin, rawMax = h.RawMax;
   const TDotTest test{(rawMin + rawMax) / 2, rawMin + rawMax, params.Invert != 0, rawMax - rawMin >= 32768};
   const float topY = float(h.OriginY) + float(int32_t(h.Rows) - 1) * float(h.StepY);
-  TDotWriter out(outputName);
-  if (out.Failed()) return false;
-  core::TToolRecords head;
-  core::BuildToolRecords(0, tool, head, 40.0f);
-  for (const TPathRecord& r : head) out.Add(r.kind, r.x, r.y, r.z);
-  if (h.Rows > 0 && h.Columns > 0) {
-    if (params.PointRasterDirection == 0) WalkByRows(out, grid, test, topY);
-    else if (params.PointRasterDirection == 1) WalkByColumns(out, grid, test, topY);
+  // Written beside the output and renamed over it when complete: a failed
+  // write leaves the previous result as it was.
+  const std::string part = outputName + ".part";
+  bool ok = false;
+  {
+    TDotWriter out(part);
+    if (!out.Failed()) {
+      core::TToolRecords head;
+      core::BuildToolRecords(0, tool, head, 40.0f);
+      for (const TPathRecord& r : head) out.Add(r.kind, r.x, r.y, r.z);
+      if (h.Rows > 0 && h.Columns > 0) {
+        if (params.PointRasterDirection == 0) WalkByRows(out, grid, test, topY);
+        else if (params.PointRasterDirection == 1) WalkByColumns(out, grid, test, topY);
+      }
+    }
+    ok = out.Close();
   }
-  return out.Close();
+  if (ok) core::MoveFileReplacing(part, outputName);
+  ok = ok && core::IoErrorCode == 0;
+  if (!ok) core::DeleteFileIfExists2(part);
+  return ok;
 }
 
 uint8_t PointRasterDialog() {

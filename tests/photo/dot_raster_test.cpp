@@ -2,6 +2,7 @@
 // tools and the dialog run headless.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -111,6 +112,19 @@ TEST_F(DotRaster, BlocksEqualOneWrite) {
   EXPECT_EQ(files[0].size(), (kHead + 10000 + 1) * sizeof(TPathRecord));
   EXPECT_EQ(files[0], files[1]);
   EXPECT_EQ(files[0], files[2]);
+}
+
+// A write that fails half-way leaves the previous result whole and no
+// partial file beside it.
+TEST_F(DotRaster, FailedWriteKeepsTheOldResult) {
+  const std::vector<uint8_t> old(13 * 20, 0x33);
+  Write("WLayer0.TMP", old);
+  core::InjectFileFault(core::FaultPoint::Write, ENOSPC);
+  const relief::TReliefGrid g = Grid(100, 100, 0, 1, [](int r, int k) { return int16_t((r + k) % 2); });
+  EXPECT_FALSE(photo::DotRasterGenerate(drawing::ToolPathLayerFileName(0), g, Blasting()));
+  EXPECT_NE(core::IoErrorCode, 0);
+  EXPECT_EQ(Read("WLayer0.TMP"), old);
+  EXPECT_FALSE(std::filesystem::exists(Path("WLayer0.TMP.part")));
 }
 
 TEST_F(DotRaster, BlastingToolAndRefusedIndex) {
