@@ -7,8 +7,10 @@
 #include <string>
 
 #include "core/param_defaults.hpp"
+#include "core/checked_files.hpp"
 #include "core/param_records.hpp"
 #include "core/program_folders.hpp"
+#include "core/record_channels.hpp"
 #include "drawing/layers.hpp"
 #include "fuzz/fuzz_screen.hpp"
 #include "fuzz_files.hpp"
@@ -22,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     core::LoadParamDefaults();
     return fuzz_files::PrivateFolder("dot_contour_fuzz");
   }();
+  // Fresh file layer for each input: no channel or error left by the one before.
   core::WorkFolder = folder;
+  core::ResetCheckedFilesState();
+  core::ResetRecordChannelsState();
   fuzz_files::WriteFile(folder + "RELAR0.TMR", data, size);
   fuzz_screen::StartScreen(160, 120, fuzz_screen::Answers(6));
   ui::FitViewToRect(core::TBox2D{{1, 0.0f, 0.0f}, {5, 100.0f, 100.0f}});
