@@ -203,8 +203,8 @@ TEST_F(DotRasterRun, DialogStartsAtToolZeroAndOkRuns) {
   MakeToolZeroUsable();
   StoreToolIndex(photo::kBlastingToolIndex);
   EXPECT_TRUE(photo::PointRasterRun());
-  EXPECT_EQ(Params().ToolIndex, 0);
-  EXPECT_EQ(Params().PointRasterDirection, 1);
+  EXPECT_EQ(+Params().ToolIndex, 0);
+  EXPECT_EQ(+Params().PointRasterDirection, 1);
   EXPECT_EQ(Layer0().size(), kHead + 2 * 12 + 1);
   EXPECT_TRUE(BoxTexts().empty());
 }
