@@ -6,6 +6,8 @@
 #include "drawing/tool_dialog.hpp"
 #include "drawing/tool_library.hpp"
 #include "photo/command_loop.hpp"
+#include "photo/contour_hatch.hpp"
+#include "photo/dot_raster.hpp"
 #include "photo/product_services.hpp"
 #include "photo/volume_view.hpp"
 #include "relief/relief_filter_menu.hpp"
@@ -19,6 +21,8 @@ namespace photo {
 void InstallHooks() {
   core::Hooks.SetEditionIdentity = SetEditionIdentity;
   core::Hooks.StartUp = StartUp;
+  ProductServices.PointRasterRun = PointRasterRun;
+  ProductServices.PhotoCutRun = PhotoCutRun;
   ProductServices.PreviewPathMaterialRemoval = PreviewPathMaterialRemoval;
   ProductServices.SaveToolLibraryFile = drawing::SaveToolLibraryFile;
   ProductServices.LoadToolLibraryFile = drawing::LoadToolLibraryFile;

@@ -3,6 +3,7 @@
 // navigation, the raster and dither dialogs and the relief tools' panels.
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "ui/bitmap_store.hpp"
 #include "ui/icon_kit.hpp"
@@ -561,6 +562,27 @@ void DrawDotGrid(TSketch& k, double radius) {
     for (int col = 0; col < 3; ++col) k.Disc(3 + 5 * col, 3 + 5 * row, radius, kNavy);
 }
 
+// The dot raster's walk: dots on a 3 x 3 grid and the serpentine path
+// through them, by rows (horizontal) or by columns.
+void DrawDotWalk(TSketch& k, bool byRows) {
+  auto at = [byRows](int a, int b) { return byRows ? std::pair{3 + 5 * b, 3 + 5 * a} : std::pair{3 + 5 * a, 3 + 5 * b}; };
+  for (int a = 0; a < 3; ++a) {
+    const auto [x1, y1] = at(a, 0);
+    const auto [x2, y2] = at(a, 2);
+    k.Line(x1, y1, x2, y2, kRed);
+    if (a < 2) {
+      const auto [x3, y3] = at(a + 1, a % 2 == 0 ? 2 : 0);
+      const auto [x4, y4] = at(a, a % 2 == 0 ? 2 : 0);
+      k.Line(x4, y4, x3, y3, kRed);
+    }
+  }
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      const auto [x, y] = at(a, b);
+      k.Disc(x, y, 1.5, kNavy);
+    }
+}
+
 void DrawRasterMethod(TSketch& k) {
   for (int col = 0; col < 4; ++col) {
     k.Disc(2.5 + 4 * col, 4, 2.0 - 0.4 * col, kNavy);
@@ -700,6 +722,8 @@ void AddToolkitIcons(TRecipeList& out) {
       {"_Holvane", 119, 25, DrawLogo},
       {"ReliefFarben", 48, 64, DrawReliefColours},
       {"_GRAFINVERS", 16, 16, DrawInvert},
+      {"_PunkteHoriz", 16, 16, [](TSketch& k) { DrawDotWalk(k, true); }},
+      {"_PunkteVertik", 16, 16, [](TSketch& k) { DrawDotWalk(k, false); }},
       {"weiterv", 16, 16, [](TSketch& k) { DrawPageStep(k, true); }},
       {"zurueckv", 16, 16, [](TSketch& k) { DrawPageStep(k, false); }},
       {"EndNavig", 16, 16, DrawFinishFlag},

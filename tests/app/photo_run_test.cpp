@@ -174,7 +174,11 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
       line(3, "wait 500\n" + right) + line(4, "wait 500\n" + right) + line(5, "answer ok\n") +  // filter, mirror menus
       line(6, "wait 500\n" + Click(kMenuX, 409) + "wait 1500\n") +  // point raster: OK
       line(7, "wait 500\n" + Click(kMenuX, 493) + "wait 1500\n") +  // dither: OK
-      line(8, "answer ok\n") + line(9, "answer ok\n") + line(10, right) +
+      // Contour hatching: the form and the tool dialog confirmed, the run.
+      line(8, "wait 500\n" + std::string("key Enter\n") + "key Enter\nkey Enter\nkey Enter\nkey Enter\n" +
+                  "key Enter\nkey Enter\nkey Enter\nwait 500\nidle\nclick 600 15\nwait 30000\n") +
+      // Dot raster: three grey values warned, OK, the factory tool 0 refused.
+      line(9, "answer ok\nwait 500\n" + Click(kMenuX, 346) + "answer ok\n") + line(10, right) +
       // Direct to NC with no picture named: the file dialog, cancelled, then
       // the box; the options form.
       "click " + std::to_string(kMenuX) + " " + std::to_string(MenuY(11)) + "\nfile-dialog\nanswer ok\n" +
@@ -193,8 +197,11 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
     std::snprintf(head, sizeof head, "#%04d : ", code);
     EXPECT_EQ(Count(journal, head), 1) << code << "\n" << journal;
   }
-  // The not-yet messages of the three methods still missing, 2357 and 42.
-  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 3) << r.stderrText;
+  // The not-yet message of the line hatch, 2357 and 42; the dot raster's
+  // warnings.
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Warnung: Falsche Farbtiefe!"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Werkzeug ohne Schnittbreite!"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Kein Bild gew"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Keine Daten vorhanden!"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Error: \n"), 0);

@@ -7,6 +7,8 @@
 #include "nc/hooks.hpp"
 #include "nc_fixture.hpp"
 #include "photo/command_loop.hpp"
+#include "photo/contour_hatch.hpp"
+#include "photo/dot_raster.hpp"
 #include "photo/direct_chain.hpp"
 #include "photo/photo_fixture.hpp"
 
@@ -155,6 +157,59 @@ TEST_F(DirectChainToNc, FailedGatherExportsNothing) {
   EXPECT_FALSE(std::filesystem::exists(Path("chain.ngc")));
   ASSERT_FALSE(BoxTexts().empty());
   EXPECT_EQ(BoxTexts().back().rfind("Text 4740", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace nc_test;
+
+// A two-colour relief in the work folder: 0 around, 100 in a ring.
+std::vector<uint8_t> RingRelief(int size) {
+  photo_test::THead h;
+  h.columns = h.rows = uint16_t(size), h.rawMax = 100, h.stepX = h.stepY = 0.5f;
+  return photo_test::Int16Relief(h, [size](int r, int k) {
+    const float d = std::hypot(float(r) - float(size) / 2, float(k) - float(size) / 2);
+    return int16_t(d > float(size) / 6 && d < float(size) / 3 ? 100 : 0);
+  });
+}
+
+std::vector<TPathRecord> ReadRecords(const std::string& file) {
+  const std::string bytes = test_support::ReadFile(file);
+  std::vector<TPathRecord> records(bytes.size() / sizeof(TPathRecord));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TPathRecord));
+  return records;
+}
+
+// The dot raster with the blasting tool and the contour hatching with the
+// factory settings, each written by the DIN/ISO writer: LinuxCNC accepts
+// both, and their cuts are those of the paths.
+TEST_F(NcRun, DotRasterAndContourHatchingAreAcceptedAndFollowed) {
+  const std::vector<uint8_t> relief = RingRelief(24);
+  std::ofstream(Path("RELAR0.TMR"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(relief.data()), std::streamsize(relief.size()));
+
+  relief::TReliefGrid grid;
+  relief::LoadInt16ReliefGrid(Path("RELAR0.TMR"), grid);
+  core::TPhotoEngravingParams p;
+  core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  p.ToolIndex = photo::kBlastingToolIndex;
+  ASSERT_TRUE(photo::DotRasterGenerate(Path("dots.tmp"), grid, p));
+  photo::TPhotoCutParams cut = photo::ReadPhotoCutParams();
+  cut.LevelCount = 4, cut.MeanderHatching = 'J', cut.AddLevelContours = 'J';
+  ASSERT_TRUE(photo::PhotoCutGenerate(cut));
+
+  for (const char* file : {"dots.tmp", "WLayer0.TMP"}) {
+    SCOPED_TRACE(file);
+    const std::vector<TPathRecord> records = ReadRecords(Path(file));
+    ASSERT_GT(Plunges(records), 10u);
+    const std::string program = Program(records);
+    const TJudgement j = Judge(program, {0, 1});
+    EXPECT_EQ(j.exitCode, 0) << program;
+    EXPECT_NE(j.canon.find("PROGRAM_END()"), std::string::npos);
+    ExpectCutsFollowPath(j.canon, records);
+  }
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ const char* const kNamedKeywords[] = {
     "_KREUZSCHRAFFUR", "_PHOTOCUTSCHRAFF", "RenderLicht", "_GRAFINVERS", "_SPEZSPITZVERS", "WERKZFWI",
     "WERKZOFF", "_RASTVERFAHREN", "_BOHRMATRIX", "RelRechtIntp", "WerkzFEt", "_DITHERDICHTE", "_DITHERSTREU",
     "_DIHERHELL", "RelDZGraf", "_DITHERVERF",
+    // The dot raster's dialog.
+    "_PunkteHoriz", "_PunkteVertik",
     // The render and volume views.
     "Zeichnung", "Kontrast", "RenderBild", "VOLUMENANSICHT",
     "ProjNormZoom", "RenderLicht", "RasterCut", "GrafikZoomP", "EXPGRAFI", "GRENZEN", "PaletteAusw", "CursPosZ",
