@@ -14,6 +14,7 @@
 #include "drawing/layers.hpp"
 #include "fuzz/fuzz_screen.hpp"
 #include "fuzz_files.hpp"
+#include "fuzz_work_folder.hpp"
 #include "photo/contour_hatch.hpp"
 #include "photo/dot_raster.hpp"
 #include "relief/relief_grids.hpp"
@@ -25,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return fuzz_files::PrivateFolder("dot_contour_fuzz");
   }();
   // Fresh file layer for each input: no channel or error left by the one before.
-  core::WorkFolder = folder;
-  core::ResetCheckedFilesState();
-  core::ResetRecordChannelsState();
+  fuzz_work::EnterWorkFolder(folder);
   fuzz_files::WriteFile(folder + "RELAR0.TMR", data, size);
   fuzz_screen::StartScreen(160, 120, fuzz_screen::Answers(6));
   ui::FitViewToRect(core::TBox2D{{1, 0.0f, 0.0f}, {5, 100.0f, 100.0f}});
