@@ -136,7 +136,9 @@ void OpenComPort(uint8_t port, int32_t baud, char parity, uint8_t stopBits, uint
     CloseComPort();
     return;
   }
-  platform::DiscardSerialAll(fd);  // a fresh connection: nothing of ours is unsent yet
+  // Stale input goes; output never does: what the last connection sent may
+  // still be on its way (a pseudo-terminal's flush reaches the far end).
+  platform::DiscardSerialInput(fd);
   platform::RaiseSerialDtrRts(fd);
   SerialStatus = kSerialOk;
 }

@@ -39,7 +39,7 @@ inline constexpr int32_t kComDataTimeOutMs = 30000;
 inline constexpr int32_t kComBriefTimeOutMs = 500;
 inline constexpr int32_t kComQuestionMs = 600000;
 // One pass of a wait: the clock step between two looks at the port.
-inline constexpr int32_t kComPassMs = 2;
+inline constexpr int32_t kComPassMs = 5;
 
 extern uint8_t ComPortOpen;
 extern int ComHandle;  // the device's descriptor, -1 when closed
