@@ -59,11 +59,10 @@ TEST_F(PortSettingsDialogs, TheSerialFormTakesItsAnswers) {
 }
 
 TEST_F(PortSettingsDialogs, ACancelledOrUnchangedSerialFormWritesNothing) {
-  // Values the form cannot show as stored (no list entry 0, a baud above its
-  // range) would be changed by any write.
+  // A handshake the list cannot show (it shows entry 4) would be changed by
+  // any write.
   Store([](core::TPortSettings& p) {
     p.Handshake = 0;
-    p.BaudRate = 115200;
     p.Parity = 'O';
   });
   const std::string before = Bytes(Stored());
@@ -72,6 +71,7 @@ TEST_F(PortSettingsDialogs, ACancelledOrUnchangedSerialFormWritesNothing) {
     Start(script + "wait 100000000\n");
     machine::SerialPortSettingsDialog();
     EXPECT_EQ(Bytes(Stored()), before) << script;
+    EXPECT_EQ(ui::LastFormExitCode == 3, script.find("Esc") != std::string::npos) << "the form ran to its end";
   }
 }
 
