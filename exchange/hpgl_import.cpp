@@ -21,6 +21,7 @@
 #include "drawing/record_pages.hpp"
 #include "drawing/view_zoom.hpp"
 #include "exchange/arc_output.hpp"
+#include "exchange/file_choice.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/progress_bar.hpp"
@@ -42,8 +43,8 @@ constexpr int kNumberChars = 39;
 constexpr size_t kSkippedLimit = 253, kSkippedCapacity = 255;
 constexpr int16_t kTextSkipped = 284, kTextBadData = 58;
 constexpr int16_t kInfoBackground = 261, kInfoText = 274;
-constexpr int kImportFolderBlock = 50, kPortBlock = 2;
-constexpr uint8_t kHpglFileKind = 19, kOpenMode = 0, kDrawingMode = 2;
+constexpr int kPortBlock = 2;
+constexpr uint8_t kHpglFileKind = 19, kDrawingMode = 2;
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -273,7 +274,8 @@ void HpglReader::Command() {
     AddSkipped(c);
   } else if (InList(c, kListOnly)) {
     AddSkipped(c);
-  } else if (c == "UP") {
+  } else if (c == "UP" || c == "CO") {
+    // A comment's text runs to its ";" and may hold blanks and command letters.
     AddSkipped(c);
     SkipUntil(";");
   } else {
@@ -332,6 +334,9 @@ void HpglReader::ArcAround(bool relative) {
   double cx = 0, cy = 0;
   ReadPair(cx, cy);
   if (relative) cx += curX_, cy += curY_;
+  // The centre as the path holds points, so that a centre on the current
+  // point is recognised as such.
+  cx = PathCoordinate(cx), cy = PathCoordinate(cy);
   double sweep = ReadNumber() * kPi / 180.0;
   if (hundredths_) sweep /= 100.0;
   const double density = ReadDensity();
@@ -414,14 +419,8 @@ THpglResult ReadHpglFile(const std::string& plotFile, const std::string& targetP
 }
 
 void ImportHpgl(const std::string& targetPathFile) {
-  core::PathString<255> folder{};
-  core::ReadParamBlock(kImportFolderBlock, &folder, int(sizeof folder));
-  std::string name;
-  ui::RunFileDialog(folder.Get(), "", kHpglFileKind, kOpenMode, name);
+  const std::string name = ChooseExchangeFile("", kHpglFileKind, false);
   if (name.empty()) return;
-  if (core::SetPathField(folder, core::PathComponent(name, 'D'),
-                         "TRUV.PAR, Block " + std::to_string(kImportFolderBlock)))
-    core::WriteParamBlock(kImportFolderBlock, &folder, int(sizeof folder));
   core::HideCrosshair();
   const THpglResult result = ReadHpglFile(name, targetPathFile);
   ShowSkipped(result.skipped);
