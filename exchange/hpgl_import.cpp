@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/app_shell.hpp"
 #include "core/checked_files.hpp"
 #include "core/crosshair.hpp"
 #include "core/input_polling.hpp"
@@ -386,13 +387,14 @@ void HpglReader::Rectangle(bool relative) {
   EmitPoint(kLine, lx, ly, true);
 }
 
+// Text 284 and the list on the info line; the newest commands are kept
+// when the list is wider than the line.
 void ShowSkipped(const std::string& skipped) {
   if (skipped.empty()) return;
-  ui::WriteInfoLine(1, core::LanguageText(kTextSkipped, -39), kInfoBackground, kInfoText);
-  // The newest commands are kept when the list is wider than the line.
-  const size_t width = 80;
-  const std::string shown = skipped.size() > width ? skipped.substr(skipped.size() - width) : skipped;
-  ui::WriteInfoLine(2, shown, kInfoBackground, kInfoText);
+  const std::string caption = core::LanguageText(kTextSkipped, -39) + " ";
+  const int free = std::max(1, (core::InfoTextLimitX + 1) / 8 - 3 - int(caption.size()));
+  const std::string shown = skipped.size() > size_t(free) ? skipped.substr(skipped.size() - size_t(free)) : skipped;
+  ui::WriteInfoLine(1, caption + shown, kInfoBackground, kInfoText);
 }
 
 }  // namespace
@@ -423,7 +425,6 @@ void ImportHpgl(const std::string& targetPathFile) {
   if (name.empty()) return;
   core::HideCrosshair();
   const THpglResult result = ReadHpglFile(name, targetPathFile);
-  ShowSkipped(result.skipped);
   if (!result.complete && core::IoErrorCode == 0) {
     core::ShowErrorText(kTextBadData);
     core::IoErrorCode = 1;
@@ -434,6 +435,8 @@ void ImportHpgl(const std::string& targetPathFile) {
   core::ClearKeyBuffer();
   drawing::CountLayerRecords();
   drawing::ZoomToExtents(targetPathFile, kDrawingMode);
+  // After the view is fitted, which repaints the info area.
+  ShowSkipped(result.skipped);
 }
 
 }  // namespace exchange
