@@ -181,17 +181,27 @@ struct TSegment {
   double x1, y1, x2, y2;
 };
 
-std::vector<TSegment> Hp2xxLines(const std::string& input, const std::string& dxf) {
-  RunCommand("hp2xx -q -t -m dxf -f '" + dxf + "' '" + input + "' </dev/null");
-  const std::string out = RunCommand(
+// The lines of each DXF file, read in one run of Python (ezdxf takes
+// seconds to load).
+std::vector<std::vector<TSegment>> DxfLines(const std::vector<std::string>& files) {
+  std::string command =
       "/usr/bin/python3 -c \"import ezdxf,sys\n"
-      "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('LINE'):\n"
-      "  print(e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y)\" '" +
-      dxf + "'");
-  std::vector<TSegment> lines;
-  std::istringstream in(out);
-  TSegment s{};
-  while (in >> s.x1 >> s.y1 >> s.x2 >> s.y2) lines.push_back(s);
+      "for f in sys.argv[1:]:\n"
+      "  print('file')\n"
+      "  for e in ezdxf.readfile(f).modelspace().query('LINE'):\n"
+      "    print(e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y)\"";
+  for (const std::string& f : files) command += " '" + f + "'";
+  std::vector<std::vector<TSegment>> lines;
+  std::istringstream in(RunCommand(command));
+  for (std::string word; in >> word;) {
+    if (word == "file") {
+      lines.emplace_back();
+      continue;
+    }
+    TSegment s{std::stod(word), 0, 0, 0};
+    in >> s.y1 >> s.x2 >> s.y2;
+    if (!lines.empty()) lines.back().push_back(s);
+  }
   return lines;
 }
 
@@ -223,18 +233,29 @@ TEST_F(HpglImport, Hp2xxJudgesTheDrawing) {
     const char* name;
     bool arcs;  // circles and arcs, which hp2xx flattens its own way
   };
-  for (const TFixture f : {TFixture{"hand_basic.hpgl", true}, {"hand_lowercase.hpgl", true},
-                           {"pstoedit_hpgl1.hpgl", false}, {"pstoedit_hpgl2.hpgl", false}, {"acad.hp", false},
-                           {"ci.hp", true}}) {
+  const TFixture fixtures[] = {{"hand_basic.hpgl", true}, {"hand_lowercase.hpgl", true},
+                               {"pstoedit_hpgl1.hpgl", false}, {"pstoedit_hpgl2.hpgl", false},
+                               {"acad.hp", false}, {"ci.hp", true}};
+  // Pen widths and polygon fills make hp2xx draw bands and hatchings; the
+  // reader skips them and draws the polygon outline as it comes.
+  std::vector<std::string> dxfs;
+  for (const TFixture& f : fixtures) {
+    const std::string source =
+        test_support::ReadFile(std::string(HOLVANE_SOURCE_DIR) + "/tests/fixtures/hpgl/" + f.name);
+    std::ofstream(Path(f.name), std::ios::binary | std::ios::trunc)
+        << std::regex_replace(source, std::regex("(PW|PM|FP|EP|FT)[0-9.,]*;?"), "");
+    dxfs.push_back(Path(f.name) + ".dxf");
+    RunCommand("hp2xx -q -t -m dxf -f '" + dxfs.back() + "' '" + Path(f.name) + "' </dev/null");
+  }
+  const std::vector<std::vector<TSegment>> references = DxfLines(dxfs);
+  ASSERT_EQ(references.size(), std::size(fixtures));
+  for (size_t k = 0; k < std::size(fixtures); ++k) {
+    const TFixture& f = fixtures[k];
     SCOPED_TRACE(f.name);
     // Fine arcs, so that our chords stay within the tolerance of hp2xx's circle.
     core::ArcResolution = 80;
-    // Pen widths and polygon fills make hp2xx draw bands and hatchings; the
-    // reader skips them and draws the polygon outline as it comes.
-    const std::string source = test_support::ReadFile(std::string(HOLVANE_SOURCE_DIR) + "/tests/fixtures/hpgl/" + f.name);
-    const std::string input = Path("judged.plt");
-    std::ofstream(input, std::ios::binary | std::ios::trunc) << std::regex_replace(source, std::regex("(PW|PM|FP|EP|FT)[0-9.,]*;?"), "");
-    const std::vector<TSegment> reference = Hp2xxLines(input, Path("ref.dxf"));
+    const std::string input = Path(f.name);
+    const std::vector<TSegment>& reference = references[k];
     ASSERT_FALSE(reference.empty());
     for (int16_t n = 0; n <= 15; ++n) fs::remove(drawing::LayerFileName(n));
     fs::remove(Path("target.tmp"));
