@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
+#include "core/path_files.hpp"
+#include "ui/path_drawing.hpp"
 
 namespace drawing {
 
@@ -27,6 +30,42 @@ bool TChannel::Read(core::TPathRecord* buffer, uint16_t n, uint16_t& read) const
 bool TChannel::Write(const core::TPathRecord* buffer, uint16_t n) const {
   uint16_t written = 0;
   return core::WriteRecordsFrom(id_, buffer, n, written) && written == n;
+}
+
+bool TPathAppend::Open(const std::string& name, int16_t colour) {
+  Close();
+  failed_ = false;
+  core::CreateFileIfMissing(name);
+  if (!ch_.Open(name, core::kChannelPath, core::kAccessReadWrite)) return false;
+  before_ = ch_.RecordCount();
+  core::SeekChannel(ch_.id(), before_);
+  core::SetDrawMode(13, colour);
+  return true;
+}
+
+void TPathAppend::Put(const core::TPathRecord& record) {
+  ui::DrawVectorRecord(record);
+  block_.push_back(record);
+  if (block_.size() >= core::kPageRecords) Flush();
+}
+
+bool TPathAppend::Flush() {
+  if (!ch_.IsOpen()) failed_ = true;  // a file that could not be opened takes nothing
+  if (!failed_ && !block_.empty() && !ch_.Write(block_.data(), uint16_t(block_.size()))) {
+    failed_ = true;
+    core::SeekChannel(ch_.id(), before_);  // the file keeps what it held
+    core::FileTruncate(ch_.file());
+  }
+  block_.clear();
+  return !failed_;
+}
+
+bool TPathAppend::Close() {
+  if (!ch_.IsOpen()) return false;
+  const bool ok = Flush();
+  ch_.Close();
+  ui::FlushPathPolyline();
+  return ok;
 }
 
 TReplacingFile::TReplacingFile(std::string name) : name_(std::move(name)), temp_(name_ + ".~tmp") {

@@ -63,6 +63,31 @@ class TReplacingFile {
   bool failed_ = false;
 };
 
+// A path file that records are appended to, each drawn in the view as it
+// comes (raster op 13 in the given colour). Pages of core::kPageRecords go
+// out as they fill; a failed write cuts the file back to what it held before
+// and takes nothing more, so a file is never left with half a page.
+class TPathAppend {
+ public:
+  TPathAppend() = default;
+  TPathAppend(const TPathAppend&) = delete;
+  TPathAppend& operator=(const TPathAppend&) = delete;
+  ~TPathAppend() { Close(); }
+  // The file is created when it is missing; false when it cannot be opened.
+  bool Open(const std::string& name, int16_t colour);
+  void Put(const core::TPathRecord& record);
+  // The collected records to the file; false once a write failed.
+  bool Flush();
+  bool Close();
+  bool failed() const { return failed_; }
+
+ private:
+  TChannel ch_;
+  std::vector<core::TPathRecord> block_;
+  int32_t before_ = 0;
+  bool failed_ = false;
+};
+
 // The shared page buffer for work that may be asked for while another
 // operation holds it (a preview inside a dialog): allocated for the scope
 // when it is free; when it is held, its records are kept aside and put back

@@ -143,43 +143,15 @@ class TLayerAppend {
  public:
   bool Open(int16_t layer) {
     layer_ = layer;
-    const std::string name = LayerFileName(layer);
-    core::CreateFileIfMissing(name);
-    if (!ch_.Open(name, core::kChannelPath, core::kAccessReadWrite)) return false;
-    before_ = ch_.RecordCount();
-    core::SeekChannel(ch_.id(), before_);
-    core::SetDrawMode(13, ui::LayerColor(layer));
-    return true;
+    return file_.Open(LayerFileName(layer), ui::LayerColor(layer));
   }
   int16_t layer() const { return layer_; }
-  void Put(const core::TPathRecord& r) {
-    ui::DrawVectorRecord(r);
-    block_.push_back(r);
-    if (block_.size() == core::kPageRecords) Flush();
-  }
-  bool Flush() {
-    if (!ch_.IsOpen()) failed_ = true;  // a layer that could not be opened takes nothing
-    if (!failed_ && !block_.empty() && !ch_.Write(block_.data(), uint16_t(block_.size()))) {
-      failed_ = true;
-      core::SeekChannel(ch_.id(), before_);  // the layer keeps what it held
-      core::FileTruncate(ch_.file());
-    }
-    block_.clear();
-    return !failed_;
-  }
-  bool Close() {
-    const bool ok = ch_.IsOpen() && Flush();
-    ch_.Close();
-    ui::FlushPathPolyline();
-    return ok;
-  }
+  void Put(const core::TPathRecord& r) { file_.Put(r); }
+  bool Close() { return file_.Close(); }
 
  private:
-  TChannel ch_;
-  TPage block_;
+  TPathAppend file_;
   int16_t layer_ = 0;
-  int32_t before_ = 0;
-  bool failed_ = false;
 };
 
 // Tool names in the file: a kind-152 record starts a name, a kind-153 record

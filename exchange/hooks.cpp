@@ -11,6 +11,9 @@
 #include "exchange/dispatcher.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
+#include "exchange/hpgl_import.hpp"
+#include "exchange/mcr_files.hpp"
+#include "exchange/plot_file_import.hpp"
 #include "exchange/printing.hpp"
 #include "exchange/sor_program.hpp"
 #include "exchange/zei_exchange.hpp"
@@ -28,6 +31,10 @@ void InstallFormatEntries() {
                       [](const std::string& file, int16_t) { nc::ExportDinIsoLastController(file); });
   RegisterFormatEntry(E::ExportDinIsoAutomatic,
                       [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
+  RegisterFormatEntry(E::ImportHpgl, [](const std::string& file, int16_t) { ImportHpgl(file); });
+  RegisterFormatEntry(E::ImportPlotFile, [](const std::string& file, int16_t) { ImportPlotFile(file); });
+  RegisterFormatEntry(E::ImportMcr, [](const std::string& file, int16_t) { ImportMcr(file); });
+  RegisterFormatEntry(E::ExportMcr, [](const std::string& file, int16_t) { ExportMcr(file); });
   RegisterFormatEntry(E::ImportZeiGlyph, [](const std::string& file, int16_t) { ImportZeiGlyph(file); });
   RegisterFormatEntry(E::ExportLg1File, [](const std::string& file, int16_t) { drawing::ExportLg1File(file); });
   RegisterFormatEntry(E::OpenOrImportDocument,

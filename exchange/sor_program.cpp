@@ -11,6 +11,7 @@
 #include "core/checked_files.hpp"
 #include "core/path_records.hpp"
 #include "core/work_area.hpp"
+#include "exchange/arc_output.hpp"
 #include "platform/file_stream.hpp"
 #include "platform/files.hpp"
 #include "ui/drawing_previews.hpp"
@@ -29,18 +30,10 @@ constexpr int kLineRecord = 60;  // length byte + the characters
 constexpr size_t kPageSize = 5000;
 constexpr int kTableSize = 1000;
 constexpr uint8_t kMove = 11, kLine = 10, kPoint3D = 12, kTool = 128;
-// Arcs of hostile programs (huge sweeps) must not write without end.
-constexpr double kMaxArcPoints = 100000;
 constexpr int kMaxCornerPoints = 1000;
 
-// Path coordinates are 32-bit floats; huge products are kept finite, as a
-// float conversion outside its range is undefined.
-float ToFloat(double v) {
-  if (v != v) return 0.0f;
-  return float(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)));
-}
-
-TPathRecord Record(uint8_t kind, double x, double y, double z) { return {kind, ToFloat(x), ToFloat(y), ToFloat(z)}; }
+float ToFloat(double v) { return PathCoordinate(v); }
+TPathRecord Record(uint8_t kind, double x, double y, double z) { return PathPoint(kind, x, y, z); }
 
 struct TSubprogram {
   std::string name;
@@ -65,6 +58,7 @@ class SorReader {
   // ---- Scanner over the current line ----
   void SetError(int16_t e) {
     if (error_ == 0) error_ = e;
+    stopped_ = error_ != 0;
   }
   void ReadCommand();
   std::string ReadWord();
@@ -112,6 +106,7 @@ class SorReader {
   std::vector<TPathRecord> page_;
   int64_t written_ = 0;
   int64_t steps_ = 0;
+  bool stopped_ = false;  // an error is set: arcs stop writing
 };
 
 // ---- First pass ----------------------------------------------------------------
@@ -339,68 +334,31 @@ void SorReader::Point3D(double x, double y, double z) {
 void SorReader::Arc(double a0Deg, double sweepDeg, double r, double cx, double cy) {
   const double a0 = a0Deg * kPi / 180.0;
   if (std::fabs(sweepDeg) == 360.0) MoveTo(cx + r * std::cos(a0), cy + r * std::sin(a0));
-  const double sweep = sweepDeg * kPi / 180.0;
-  double d = r / 8.0 * double(core::ArcResolution);
-  if (d > double(core::ArcMaxDensity)) {
-    d = double(core::ArcMaxDensity);
-  } else if (d < double(core::ArcMinDensity)) {
-    d = double(core::ArcMinDensity);
-  }
-  const double m = sweep * d;
-  if (m < 0) d = -d;
-  if (std::fabs(m) > 2) {
-    const int64_t n = int64_t(std::nearbyint(std::min(std::fabs(m), kMaxArcPoints))) - 1;
-    for (int64_t i = 1; i <= n && error_ == 0; ++i) {
-      const double t = a0 + double(i) / d;
-      LineTo(cx + r * std::cos(t), cy + r * std::sin(t));
-    }
-  } else {
-    const double t = a0 + sweep / 2;
-    LineTo(cx + r * std::cos(t), cy + r * std::sin(t));
-  }
-  const double t = a0 + sweep;
-  LineTo(cx + r * std::cos(t), cy + r * std::sin(t));
-}
-
-double AngleOnCircle(double px, double py, double cx, double cy, double r) {
-  const double f = (px - cx) / r;
-  double a = kPi / 2 - std::atan(f / std::sqrt(std::fabs(1.00001 - f * f)));
-  if (py < cy) a = 2 * kPi - a;
-  return a;
-}
-
-double FoldSweep(double sweep) {
-  if (sweep > 2 * kPi) return sweep - 2 * kPi;
-  if (sweep < -2 * kPi) return sweep + 2 * kPi;
-  return sweep;
+  TArc arc{cx, cy, r, a0, sweepDeg * kPi / 180.0, 0};
+  arc.density = std::clamp(r / 8.0 * double(core::ArcResolution), double(core::ArcMinDensity),
+                           double(core::ArcMaxDensity));
+  TraceArc(arc, false, [this](uint8_t, double x, double y) { LineTo(x, y); }, &stopped_);
 }
 
 void SorReader::ArcThroughCurrent(double cx, double cy, double r, double ex, double ey, bool ccw) {
-  const double a1 = AngleOnCircle(cur_.x, cur_.y, cx, cy, r);
-  const double a2 = AngleOnCircle(ex, ey, cx, cy, r);
-  const double sweep = FoldSweep(ccw ? a2 - a1 + 2 * kPi : a2 - a1 - 2 * kPi);
+  const double a1 = ArcPointAngle(cur_.x, cur_.y, cx, cy, r);
+  const double a2 = ArcPointAngle(ex, ey, cx, cy, r);
+  const double sweep = FoldArcSweep(ccw ? a2 - a1 + 2 * kPi : a2 - a1 - 2 * kPi);
   Arc(a1 * 180.0 / kPi, sweep * 180.0 / kPi, r, cx, cy);
 }
 
 void SorReader::ArcThreePoints(float x1, float y1, float x2, float y2, float x3, float y3) {
-  // Raised until neither chord is horizontal; a y far beyond the float step
-  // never changes, so the raising is bounded.
+  // The start is raised until neither chord is horizontal, and the arc
+  // starts there; a y far beyond the float step never changes, so the
+  // raising is bounded.
   for (int i = 0; (y2 - y1 == 0.0f || y3 - y1 == 0.0f); ++i) {
     if (i == 16) return;
     y1 += 0.001f;
   }
-  const double s1 = (double(x2) - x1) / (double(y2) - y1), s2 = (double(x3) - x1) / (double(y3) - y1);
-  if (s1 == s2) return;
-  const double m1x = (double(x1) + x2) / 2, m1y = (double(y1) + y2) / 2;
-  const double m2x = (double(x1) + x3) / 2, m2y = (double(y1) + y3) / 2;
-  const double cx = (m2x * s2 + m2y - m1y - m1x * s1) / (s2 - s1);
-  const double cy = m1y + (m1x - cx) * s1;
-  const double r = std::hypot(double(x1) - cx, double(y1) - cy);
-  const double a1 = AngleOnCircle(x1, y1, cx, cy, r), a3 = AngleOnCircle(x3, y3, cx, cy, r);
-  const double turn = (double(y1) - y2) * x3 - (double(x1) - x2) * y3 + double(x1) * y2 - double(y1) * x2;
-  const double sweep = FoldSweep(turn > 0 ? a3 - a1 + 2 * kPi : a3 - a1 - 2 * kPi);
+  TArc arc;
+  if (!ArcThroughThreePoints(x1, y1, x2, y2, x3, y3, arc)) return;
   if (cur_.x != x1 || cur_.y != y1) MoveTo(x1, y1);
-  Arc(a1 * 180.0 / kPi, sweep * 180.0 / kPi, r, cx, cy);
+  Arc(arc.start * 180.0 / kPi, arc.sweep * 180.0 / kPi, arc.r, arc.cx, arc.cy);
 }
 
 void SorReader::RoundCorner(double x2, double y2) {
@@ -557,6 +515,7 @@ void SorReader::CallSubprogram(int depth) {
   const std::string mirror = ReadWord().substr(0, 3);
   const double reps = std::nearbyint(ReadNumber());
   if (error_ == kSorMissingNumber) error_ = 0;
+  stopped_ = error_ != 0;
   if (scale < 0.0001 || scale > 10000) scale = 1;
   if (factor < 0.0001 || factor > 10000) factor = 1;
   if (error_ != 0 || found == 0 || reps < 0) return;

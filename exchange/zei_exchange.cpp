@@ -11,28 +11,20 @@
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
 #include "drawing/view_zoom.hpp"
+#include "exchange/file_choice.hpp"
 #include "ui/file_dialog.hpp"
 
 namespace exchange {
 namespace {
 
-constexpr int kExportFolderBlock = 11, kImportFolderBlock = 50;
-constexpr uint8_t kAnyFileKind = 0, kOpenMode = 0, kSaveMode = 1;
+constexpr uint8_t kAnyFileKind = 0;
 constexpr uint8_t kDrawingMode = 2;
 
 }  // namespace
 
 std::string SelectZeiFile(bool save) {
-  const int block = save ? kExportFolderBlock : kImportFolderBlock;
-  core::PathString<255> folder{};
-  core::ReadParamBlock(block, &folder, int(sizeof folder));
-  std::string name;
-  ui::RunFileDialog(folder.Get(), ".ZEI", kAnyFileKind, save ? kSaveMode : kOpenMode, name);
-  if (name.empty()) return name;
-  // A folder too deep for the field is not kept (with a warning); the file is used all the same.
-  if (core::SetPathField(folder, core::PathComponent(name, 'D'), "TRUV.PAR, Block " + std::to_string(block)))
-    core::WriteParamBlock(block, &folder, int(sizeof folder));
-  if (save) core::DeleteFileIfExists(name);
+  const std::string name = ChooseExchangeFile(".ZEI", kAnyFileKind, save);
+  if (save && !name.empty()) core::DeleteFileIfExists(name);
   return name;
 }
 

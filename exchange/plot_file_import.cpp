@@ -1,0 +1,197 @@
+#include "exchange/plot_file_import.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "core/checked_files.hpp"
+#include "core/path_records.hpp"
+#include "core/tool_record.hpp"
+#include "drawing/layers.hpp"
+#include "drawing/lg1_objects.hpp"
+#include "drawing/record_pages.hpp"
+#include "drawing/view_zoom.hpp"
+#include "exchange/arc_output.hpp"
+#include "exchange/file_choice.hpp"
+#include "ui/view_transform.hpp"
+
+namespace exchange {
+
+namespace {
+
+using core::TPathRecord;
+constexpr size_t kCommandChars = 255;
+constexpr uint8_t kRapid = 27, kFeed = 12, kObjectEnd = 9;
+constexpr int16_t kToolColour = 12;
+constexpr float kHeaderValue = 80.0f;
+constexpr int kHeaderRecords = 12, kToolRecordsAt = 4;
+constexpr uint8_t kPlotFileKind = 19, kDrawingMode = 2;
+
+bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
+// One field of a command: an empty field (a leading comma, or no text)
+// gives the default; otherwise the number after any other characters,
+// scaled, and the character that ended it is dropped.
+double Field(std::string_view& text, double scale, double fallback, bool& failed) {
+  if (text.empty() || text.front() == ',') {
+    if (!text.empty()) text.remove_prefix(1);
+    return fallback;
+  }
+  size_t at = 0;
+  while (at < text.size() && !IsNumberChar(text[at])) ++at;
+  const size_t start = at;
+  while (at < text.size() && IsNumberChar(text[at])) ++at;
+  const std::string number(text.substr(start, at - start));
+  text.remove_prefix(std::min(text.size(), at + 1));
+  char* end = nullptr;
+  const double v = number.empty() ? 0 : std::strtod(number.c_str(), &end);
+  if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(v)) {
+    failed = true;
+    return fallback;
+  }
+  return v * scale;
+}
+
+class PlotFileReader {
+ public:
+  void Command(std::string_view c);
+  std::vector<TPathRecord>& records() { return out_; }
+
+ private:
+  void Point(std::string_view c, uint8_t kind);
+  void Tool(std::string_view c);
+  void ToolLine(std::string_view c);
+
+  std::vector<TPathRecord> out_;
+  TPathRecord last_{0, 0, 0, 0};
+  int16_t tool_ = 0;
+  int64_t header_ = -1;
+};
+
+void PlotFileReader::Command(std::string_view c) {
+  // "GA,,,18000" and "GA,,,0" choose the first or second output file; both
+  // are the target here, so they are ordinary moves.
+  if (c.size() >= 2 && c[0] == 'G' && c[1] == 'A') {
+    Point(c.substr(2), kRapid);
+  } else if (c.size() >= 2 && c[0] == 'P' && c[1] == 'A') {
+    Point(c.substr(2), kFeed);
+  } else if (!c.empty() && c[0] == 'T') {
+    Tool(c);
+  } else if (!c.empty() && c[0] == '/') {
+    ToolLine(c);
+  }
+}
+
+void PlotFileReader::Point(std::string_view c, uint8_t kind) {
+  bool failed = false;
+  const double x = Field(c, 0.001, last_.x, failed);
+  const double y = Field(c, 0.001, last_.y, failed);
+  const double z = Field(c, 0.001, last_.z, failed);
+  if (failed) return;  // a field that does not convert drops the command
+  last_ = PathPoint(kind, x, y, z);
+  out_.push_back(last_);
+}
+
+void PlotFileReader::Tool(std::string_view c) {
+  if (c == "T10" || c == "T20") return;
+  if (c == "T0") {
+    out_.push_back({kObjectEnd, 0, 0, 0});
+    return;
+  }
+  c.remove_prefix(1);
+  bool failed = false;
+  const double value = Field(c, 1, 0, failed);
+  if (!(value > 0)) return;
+  tool_ = int16_t(std::min(std::nearbyint(value), 32767.0));
+  if (header_ >= 0) out_.push_back({kObjectEnd, 0, 0, 0});
+  core::TToolRecord tool{};
+  core::InitToolRecord(tool, kToolColour);
+  tool.ToolNumber = tool_;
+  drawing::TObjectHeader header{};
+  drawing::BuildObjectHeader(0, tool, header, kHeaderValue);
+  header_ = int64_t(out_.size());
+  out_.insert(out_.end(), header.begin(), header.begin() + kHeaderRecords);
+}
+
+void PlotFileReader::ToolLine(std::string_view c) {
+  core::TToolRecord tool{};
+  core::InitToolRecord(tool, kToolColour);
+  bool failed = false;
+  while (!c.empty()) {
+    if (c.substr(0, 2) == "/T") {
+      c.remove_prefix(std::min<size_t>(4, c.size()));
+    } else {
+      const std::string_view key = c.substr(0, 4);
+      c.remove_prefix(key.size());
+      if (key.empty() || key == "/Bla") break;
+      const auto read = [&](float& field, double scale) { field = float(Field(c, scale, 0, failed)); };
+      if (key == "FrS=") read(tool.TipWidth, 1);
+      else if (key == "FrK=") read(tool.CornerRadius, 1);
+      else if (key == "FWi=") read(tool.ConeAngle, 1);
+      else if (key == "SnR=") read(tool.CuttingRadius, 1);
+      else if (key == "FEt=") read(tool.EngravingDepth, 1);
+      else if (key == "VXY=") read(tool.FeedXY, 0.001);
+      else if (key == "VEZ=") read(tool.FeedZ, 0.001);
+      else if (key == "Spd=") {
+        read(tool.SpindleSpeed, 1);
+        break;
+      }
+    }
+    while (!c.empty() && c.front() == ' ') c.remove_prefix(1);
+  }
+  // A comment before the first tool has no object to describe.
+  if (failed || header_ < 0) return;
+  tool.ToolNumber = tool_;
+  tool.ColorNumber = ui::LayerColor(tool_);
+  drawing::TObjectHeader header{};
+  drawing::BuildObjectHeader(0, tool, header, kHeaderValue);
+  for (int i = kToolRecordsAt; i < kToolRecordsAt + core::kToolRecordCount; ++i)
+    out_[size_t(header_ + i)] = header[size_t(i)];
+}
+
+}  // namespace
+
+bool ReadPlotFile(const std::string& plotFile, const std::string& targetPathFile) {
+  core::IoErrorCode = 0;
+  core::TFile plot;
+  core::FileAssign(plot, plotFile);
+  core::FileReset(plot, 1, core::kAccessRead);
+  if (core::IoErrorCode != 0) return false;
+  PlotFileReader reader;
+  std::string command;
+  std::vector<char> buffer(50000);
+  for (;;) {
+    int32_t read = 0;
+    core::FileBlockReadLong(plot, buffer.data(), int32_t(buffer.size()), read);
+    if (core::IoErrorCode != 0) break;
+    for (int32_t i = 0; i < read; ++i) {
+      const char c = buffer[size_t(i)];
+      if (c == '\n') continue;
+      // A CR ends a command and stays in it, so it matches no whole-command test.
+      if (c != ';' && command.size() < kCommandChars) command += c;
+      if (c == ';' || c == '\r') {
+        reader.Command(command);
+        command.clear();
+      }
+    }
+    if (read < int32_t(buffer.size())) break;
+  }
+  if (!command.empty()) reader.Command(command);
+  core::FileClose(plot);
+  if (core::IoErrorCode != 0) return false;
+  drawing::TReplacingFile out(targetPathFile);
+  if (!out.IsOpen()) return false;
+  for (const TPathRecord& r : reader.records()) out.Put(r);
+  return out.Commit();
+}
+
+void ImportPlotFile(const std::string& targetPathFile) {
+  const std::string name = ChooseExchangeFile("", kPlotFileKind, false);
+  if (name.empty()) return;
+  ReadPlotFile(name, targetPathFile);
+  drawing::CountLayerRecords();
+  drawing::ZoomToExtents(targetPathFile, kDrawingMode);
+}
+
+}  // namespace exchange
