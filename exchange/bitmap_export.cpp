@@ -12,8 +12,8 @@
 #include "core/path_files.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_area.hpp"
+#include "exchange/file_choice.hpp"
 #include "exchange/printing.hpp"
-#include "ui/file_dialog.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/input_forms.hpp"
 #include "ui/picture_grids.hpp"
@@ -23,8 +23,7 @@
 namespace exchange {
 namespace {
 
-constexpr int kExportFolderBlock = 11;
-constexpr uint8_t kPictureFileKind = 21, kSaveMode = 1, kExitCancelled = 27;
+constexpr uint8_t kPictureFileKind = 21, kExitCancelled = 27;
 constexpr int16_t kTextExport = 193, kTextTitle = 3476, kTextStyle = 3348, kTextStyleFirst = 3349;
 constexpr int16_t kTextPenWidth = 3352, kTextWidth = 3477, kTextHeight = 3478, kTextQuality = 3479;
 constexpr int16_t kInfoBackground = 261, kInfoText = 12;
@@ -44,17 +43,6 @@ void IntegerField(ui::TFormField& f, int16_t text, int16_t value, float least, f
   f.width = 6;
   f.minimum = least, f.maximum = most;
   f.value = std::clamp(float(value), least, most);
-}
-
-std::string ChooseTarget() {
-  core::PathString<255> folder{};
-  core::ReadParamBlock(kExportFolderBlock, &folder, int(sizeof folder));
-  std::string target;
-  ui::RunFileDialog(folder.Get(), std::string(), kPictureFileKind, kSaveMode, target);
-  if (target.empty()) return target;
-  if (core::SetPathField(folder, core::PathComponent(target, 'D'), "TRUV.PAR, Block 11: Folder"))
-    core::WriteParamBlock(kExportFolderBlock, &folder, int(sizeof folder));
-  return target;
 }
 
 void DrawPicture(const std::string& pathFile, const std::string& target, const core::TWorkAreaParams& s) {
@@ -110,7 +98,7 @@ bool BitmapSettingsDialog(const std::string& fileName) {
 
 void ExportBitmap(const std::string& pathFile) {
   if (core::RecordCountOfFile(pathFile) < 2) return;
-  const std::string target = ChooseTarget();
+  const std::string target = ChooseExchangeFile(std::string(), kPictureFileKind, true);
   if (target.empty()) return;
   ui::ClearInfoArea();
   const std::string type = PictureType(target);
