@@ -6,6 +6,7 @@
 #include "drawing/tool_dialog.hpp"
 #include "drawing/tool_library.hpp"
 #include "photo/command_loop.hpp"
+#include "photo/line_cut.hpp"
 #include "photo/product_services.hpp"
 #include "photo/volume_view.hpp"
 #include "relief/relief_filter_menu.hpp"
@@ -31,6 +32,7 @@ void InstallHooks() {
   ProductServices.MirrorReliefInPlace = [](const std::string& name, int16_t mode) {
     return relief::MirrorReliefInPlace(name, uint8_t(mode));
   };
+  ProductServices.LineCutRun = LineCutRun;
   ProductServices.SmoothReliefWorkFile = [](int16_t kernelSize) {
     return relief::SmoothReliefWorkFile(uint8_t(kernelSize));
   };
