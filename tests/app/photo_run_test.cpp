@@ -171,7 +171,8 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
       line(0, right) + line(1, right) +                     // both wizards, closed again
       "click " + std::to_string(kMenuX) + " " + std::to_string(MenuY(2)) + "\nfile-dialog " + picture.string() +
       "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) +
-      line(3, "wait 500\n" + right) + line(4, "wait 500\n" + right) + line(5, "answer ok\n") +  // filter, mirror menus
+      line(3, "wait 500\n" + right) + line(4, "wait 500\n" + right) +  // filter, mirror menus
+      line(5, "wait 500\n" + right) +                                           // line hatch page, cancelled
       line(6, "wait 500\n" + Click(kMenuX, 409) + "wait 1500\n") +  // point raster: OK
       line(7, "wait 500\n" + Click(kMenuX, 493) + "wait 1500\n") +  // dither: OK
       line(8, "answer ok\n") + line(9, "answer ok\n") + line(10, right) +
@@ -193,8 +194,8 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
     std::snprintf(head, sizeof head, "#%04d : ", code);
     EXPECT_EQ(Count(journal, head), 1) << code << "\n" << journal;
   }
-  // The not-yet messages of the three methods still missing, 2357 and 42.
-  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 3) << r.stderrText;
+  // The not-yet messages of the two methods still missing, 2357 and 42.
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 2) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Kein Bild gew"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Keine Daten vorhanden!"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Error: \n"), 0);
