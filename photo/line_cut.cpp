@@ -285,7 +285,9 @@ bool LineCutRun(float& previewDepth, int16_t /*mode*/) {
   if (LineCutDialog() != kLineCutAccepted) return false;
   gLastStatus = ExecuteLineCut(previewDepth);
   if (previewDepth < kLeastPreviewDepth) previewDepth = kLeastPreviewDepth;
-  return gLastStatus == TLineCutStatus::Complete;
+  // After Esc the passes written so far are the user's result, as a run
+  // that ended; refusals and failures are none.
+  return gLastStatus == TLineCutStatus::Complete || gLastStatus == TLineCutStatus::Cancelled;
 }
 
 TLineCutStatus LastLineCutStatus() { return gLastStatus; }

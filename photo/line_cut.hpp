@@ -40,8 +40,10 @@ enum class TLineCutStatus : uint8_t {
 
 // The command of the line cut (1790), from the command loop, the method
 // chooser and the wizard. previewDepth: at least 20.0 (the relief's depth
-// range when larger), for the result preview. True only when the run wrote
-// its passes whole. mode is not read (every caller passes 0).
+// range when larger), for the result preview. True when the run wrote its
+// passes, or those up to an Esc; false for no relief, a cancelled page, a
+// refused tool or setting and a failed run. mode is not read (every caller
+// passes 0).
 bool LineCutRun(float& previewDepth, int16_t mode);
 TLineCutStatus LastLineCutStatus();
 
