@@ -162,9 +162,12 @@ class TSampler {
       p.z = Depth(p.x, p.y);
       if (gThin.Add(p, tol_)) Write(12, p.x, p.y, p.z - offset_);
     }
-    // The segment's end is always written, and the next segment's run
-    // starts from it: the dropped samples then lie near the written line.
+    // The segment's end is always written, after the point the run still
+    // needs before it, and the next segment's run starts from it: every
+    // dropped sample then lies within the tolerance of the written line.
     const float h = Depth(r.x, r.y);
+    TThinPoint end{r.x, r.y, h};
+    if (gThin.Add(end, tol_)) Write(12, end.x, end.y, end.z - offset_);
     Write(12, r.x, r.y, h - offset_);
     gThin.Start(r.x, r.y, h);
   }
