@@ -98,14 +98,8 @@ class TSampler {
  public:
   TSampler(const TReliefDepthField& field, float step, float tolerance, float offset, float& largest,
            std::vector<TPathRecord>& out)
-      : field_(field), step_(step), tol_(tolerance), offset_(offset), largest_(largest), out_(out) {
-    // A segment longer than twice the grid's diagonal is sampled more
-    // coarsely: beyond the grid every depth is 0 anyway, and a damaged
-    // pattern must not make the run endless.
-    const double w = field.invStepX > 0 ? field.columns / field.invStepX : 0;
-    const double h = field.invStepY > 0 ? field.rows / field.invStepY : 0;
-    maxSteps_ = 2.0 * std::hypot(w, h) / step + 16.0;
-  }
+      : field_(field), step_(step), tol_(tolerance), offset_(offset), largest_(largest), out_(out),
+        gridCells_(2.0 * (double(field.columns) + field.rows)) {}
 
   void Feed(const TPathRecord& in) {
     TPathRecord r = in;
@@ -147,7 +141,12 @@ class TSampler {
     }
     const double ex = std::fabs(double(r.x) - px), ey = std::fabs(double(r.y) - py);
     if (ex + ey == 0) return;
-    const double steps = std::min(std::trunc(std::max(ex, ey) / step_) + 1.0, maxSteps_);
+    // At most eight samples per grid cell the segment crosses, and a
+    // segment far longer than the grid no more than one across it: beyond
+    // the grid every depth is 0, and a damaged pattern or a grid of very
+    // unequal steps must not make the run endless.
+    const double cells = std::min(ex * field_.invStepX + ey * field_.invStepY, gridCells_);
+    const double steps = std::min(std::trunc(std::max(ex, ey) / step_) + 1.0, 8.0 * cells + 16.0);
     const int64_t m = int64_t(steps);
     if (m <= 1) {
       const float h = Depth(r.x, r.y);
@@ -176,7 +175,7 @@ class TSampler {
   float step_, tol_, offset_;
   float& largest_;
   std::vector<TPathRecord>& out_;
-  double maxSteps_ = 0;
+  double gridCells_;
   TPathRecord prev_{11, -10000.0f, -10000.0f, 0.0f};
   bool havePrev_ = false;
   bool newLine_ = true;
