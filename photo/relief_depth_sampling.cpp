@@ -27,6 +27,77 @@ constexpr size_t kSampleBlock = 5000;  // input records between two Esc checks
 constexpr size_t kPassBlock = 2000;
 constexpr int32_t kMaxPasses = 100;
 constexpr int32_t kMaxPassesOfRun = 99;
+constexpr size_t kOutputBlock = 100000;  // records collected before each block write
+constexpr int32_t kReadBlock = 100000;
+
+// A path file written or read in blocks through the quiet file operations
+// (FileErrorState), so that neither the sampled path nor a pass is ever
+// held whole in memory.
+class TRecordBlocks {
+ public:
+  explicit TRecordBlocks(const std::string& name) {
+    file_.name = name;
+    file_.assigned = true;
+  }
+  ~TRecordBlocks() { Close(); }
+  bool Create() {
+    core::RewriteChecked(file_, int32_t(sizeof(TPathRecord)));
+    open_ = core::FileErrorState <= 0;
+    return open_;
+  }
+  // Writes go behind the file's records.
+  bool OpenToAppend() {
+    core::ResetChecked(file_, int32_t(sizeof(TPathRecord)), core::kAccessReadWrite);
+    open_ = core::FileErrorState <= 0;
+    if (!open_) return false;
+    int err = 0;
+    const int64_t size = file_.stream.Size(err);
+    if (err == 0) err = file_.stream.Seek(size);
+    if (err != 0) {
+      core::FileErrorState = 1010;
+      written_ok_ = false;
+    }
+    return written_ok_;
+  }
+  bool OpenToRead() {
+    core::ResetChecked(file_, int32_t(sizeof(TPathRecord)), core::kAccessRead);
+    open_ = core::FileErrorState <= 0;
+    return open_;
+  }
+  // Writes the records and empties the list; false when not all were written.
+  bool Put(std::vector<TPathRecord>& records) {
+    if (records.empty()) return written_ok_;
+    int32_t written = 0;
+    if (open_ && written_ok_) core::BlockWriteChecked(file_, records.data(), int32_t(records.size()), written);
+    if (size_t(written) != records.size()) {
+      if (core::FileErrorState <= 0) core::FileErrorState = kShortBlock;
+      written_ok_ = false;
+    }
+    count_ += int64_t(records.size());
+    records.clear();
+    return written_ok_;
+  }
+  // Up to `count` records; 0 at the end or on failure.
+  int32_t Get(TPathRecord* buffer, int32_t count) {
+    if (!open_) return 0;
+    int32_t read = 0;
+    core::BlockReadChecked(file_, buffer, count, read);
+    return read;
+  }
+  bool Close() {
+    if (open_) core::CloseChecked(file_);
+    open_ = false;
+    return written_ok_ && core::FileErrorState <= 0;
+  }
+  int64_t Count() const { return count_; }
+  bool WrittenWhole() const { return written_ok_; }
+
+ private:
+  core::TFile file_;
+  bool open_ = false;
+  bool written_ok_ = true;
+  int64_t count_ = 0;
+};
 
 // ---- The thinning run ---------------------------------------------------------------
 struct TThinPoint {
@@ -123,11 +194,9 @@ class TSampler {
   }
 
   void Write(uint8_t kind, float x, float y, float z) {
-    if (!out_.empty()) {
-      const TPathRecord& last = out_.back();
-      if (last.kind == kind && last.x == x && last.y == y) return;
-    }
-    out_.push_back(TPathRecord{kind, x, y, z});
+    if (last_.kind == kind && last_.x == x && last_.y == y) return;
+    last_ = TPathRecord{kind, x, y, z};
+    out_.push_back(last_);
   }
 
   void Line(const TPathRecord& r) {
@@ -176,6 +245,7 @@ class TSampler {
   float& largest_;
   std::vector<TPathRecord>& out_;
   double gridCells_;
+  TPathRecord last_{};  // written last (kind 0: nothing yet)
   TPathRecord prev_{11, -10000.0f, -10000.0f, 0.0f};
   bool havePrev_ = false;
   bool newLine_ = true;
@@ -205,22 +275,22 @@ bool SampleGrid(const std::string& input, const std::string& output, const relie
     return false;
   }
   const TReliefDepthField field = MakeReliefDepthField(grid, LineCutZOriginMode);
+  TRecordBlocks file(output);
+  if (!file.Create()) return false;
   std::vector<TPathRecord> out;
-  out.reserve(pattern.size() * 4);
+  out.reserve(kOutputBlock + 4096);
   TSampler sampler(field, SamplingStep(grid.header, minimumStep), tolerance, std::max(depthOffset, 0.0f),
                    largestDepth, out);
   for (size_t i = 0; i < pattern.size(); ++i) {
     sampler.Feed(pattern[i]);
+    if (out.size() >= kOutputBlock && !file.Put(out)) break;
     if ((i + 1) % kSampleBlock == 0 && ui::CheckEscCancel()) {
-      core::FileErrorState = 1;
+      core::FileErrorState = 1;  // what was sampled so far is still written
       break;
     }
   }
-  if (!drawing::SavePathRecords(output, out)) {
-    if (core::FileErrorState <= 0) core::FileErrorState = kShortBlock;
-    return false;
-  }
-  return core::FileErrorState <= 0;
+  file.Put(out);
+  return file.Close();
 }
 
 bool LoadFailed(const relief::TReliefGrid& grid) {
@@ -248,10 +318,8 @@ class TPassWriter {
 
  private:
   void Write(const TPathRecord& r) {
-    if (!out_.empty()) {
-      const TPathRecord& last = out_.back();
-      if (last.kind == r.kind && last.x == r.x && last.y == r.y && last.z == r.z) return;
-    }
+    if (last_.kind == r.kind && last_.x == r.x && last_.y == r.y && last_.z == r.z) return;
+    last_ = r;
     out_.push_back(r);
   }
 
@@ -292,29 +360,33 @@ class TPassWriter {
   std::vector<TPathRecord>& out_;
   TPathRecord prev_{11, -10.0f, -10.0f, 0.0f};
   TPathRecord P_{}, L_{};
+  TPathRecord last_{};
 };
 
-bool SavePass(const std::string& passFile, std::vector<TPathRecord>& records) {
-  if (drawing::SavePathRecords(passFile, records)) return true;
-  if (core::FileErrorState <= 0) core::FileErrorState = kShortBlock;
-  return false;
-}
-
-// The band of the records; false when Esc was confirmed (FileErrorState 1).
-bool PassOfRecords(const std::vector<TPathRecord>& records, float boxZMax, float lower, float upper,
-                   std::vector<TPathRecord>& out) {
+// One band of the sampled path (read in blocks) into the pass file, or
+// behind the records of the output; false on a file error or a confirmed
+// Esc (FileErrorState 1), the records made so far written in either case.
+bool StreamPass(const std::string& input, TRecordBlocks& pass, float boxZMax, float lower, float upper) {
+  TRecordBlocks in(input);
+  if (!in.OpenToRead()) return false;
+  std::vector<TPathRecord> block(static_cast<size_t>(kReadBlock));
+  std::vector<TPathRecord> out;
+  out.reserve(kOutputBlock + 16);
   TPassWriter writer(boxZMax, lower, upper, out);
-  bool cancelled = false;
-  for (size_t i = 0; i < records.size(); ++i) {
-    writer.Feed(records[i]);
-    if ((i + 1) % kPassBlock == 0 && ui::CheckEscCancel()) {
+  bool going = true;
+  while (going) {
+    const int32_t n = in.Get(block.data(), kReadBlock);
+    for (int32_t i = 0; i < n; ++i) writer.Feed(block[size_t(i)]);
+    if (out.size() >= kOutputBlock && !pass.Put(out)) going = false;
+    if (n < kReadBlock || core::FileErrorState > 0) going = false;
+    if (going && ui::CheckEscCancel()) {
       core::FileErrorState = 1;
-      cancelled = true;
-      break;
+      going = false;
     }
   }
   writer.Finish();
-  return !cancelled;
+  pass.Put(out);
+  return in.Close() && pass.WrittenWhole();
 }
 
 }  // namespace
@@ -469,15 +541,10 @@ void DepthPassRecords(const core::TPathRecord* records, size_t count, float boxZ
 
 bool WriteDepthPass(const std::string& input, const std::string& passFile, const core::TBox3D& depthBox, float lower,
                     float upper) {
-  std::vector<TPathRecord> records;
-  if (!drawing::LoadPathRecords(input, records)) {
-    core::FileErrorState = int16_t(core::IoErrorCode > 0 ? core::IoErrorCode : kShortBlock);
-    return false;
-  }
-  const float zmax = depthBox.max.z;
-  std::vector<TPathRecord> pass;
-  const bool complete = PassOfRecords(records, zmax, lower, upper, pass);
-  return SavePass(passFile, pass) && complete;
+  TRecordBlocks pass(passFile);
+  if (!pass.Create()) return false;
+  const bool complete = StreamPass(input, pass, depthBox.max.z, lower, upper);
+  return pass.Close() && complete;
 }
 
 bool WriteDepthPasses(const std::string& input, const std::string& output, const core::TBox3D& depthBox,
@@ -487,28 +554,19 @@ bool WriteDepthPasses(const std::string& input, const std::string& output, const
     core::FileErrorState = 1001;
     return false;
   }
-  std::vector<TPathRecord> records;
-  if (!drawing::LoadPathRecords(input, records)) {
-    core::FileErrorState = int16_t(core::IoErrorCode > 0 ? core::IoErrorCode : kShortBlock);
-    return false;
-  }
   const int32_t n = std::clamp(passCount, 1, kMaxPasses);
   const float zmin = depthBox.min.z, zmax = depthBox.max.z;
-  const std::string passFile = core::FolderJoin(core::WorkFolder, kDepthPassFile);
-  std::vector<TPathRecord> pass;
-  for (int32_t k = 1; k <= n; ++k) {
+  // The passes go straight behind the output's records: a copy through a
+  // pass file would move every record of the engraving twice more.
+  TRecordBlocks out(output);
+  if (!out.OpenToAppend()) return false;
+  bool complete = true;
+  for (int32_t k = 1; k <= n && complete; ++k) {
     float lower = 0, upper = 0;
     DepthPassBand(zmin, zmax, n, k, firstPassFlag, tolerance, lower, upper);
-    pass.clear();
-    const bool complete = PassOfRecords(records, zmax, lower, upper, pass);
-    if (!SavePass(passFile, pass)) return false;
-    if (!pass.empty() && !drawing::CopyFileContents(passFile, output, true)) {
-      if (core::FileErrorState <= 0) core::FileErrorState = kShortBlock;
-      return false;
-    }
-    if (!complete) return false;
+    complete = StreamPass(input, out, zmax, lower, upper);
   }
-  return true;
+  return out.Close() && complete;
 }
 
 void ResetReliefDepthSamplingState() {

@@ -298,7 +298,13 @@ TEST_F(DepthSampling, PassesAppendBehindTheToolRecords) {
   EXPECT_EQ(RecordLines(out, 12),
             "11 0.0000 0.0000 0.0000\n12 0.0000 0.0000 0.5000\n12 1.0000 0.0000 0.9000\n"
             "12 2.0000 0.0000 0.4000\n");
-  EXPECT_TRUE(Read("VekAR3.TMP").empty());  // the last band: empty
+  // One band by itself into the pass file: the second band holds nothing.
+  Write("VekAR3.TMP", {1, 2, 3});
+  ASSERT_TRUE(photo::WriteDepthPass(Path("VekAR2.TMP"), Path("VekAR3.TMP"), box, 1.0f, 2.01f));
+  ASSERT_TRUE(std::filesystem::exists(Path("VekAR3.TMP")));
+  EXPECT_TRUE(Read("VekAR3.TMP").empty());
+  ASSERT_TRUE(photo::WriteDepthPass(Path("VekAR2.TMP"), Path("VekAR3.TMP"), box, 0.0012f, 1.01f));
+  EXPECT_EQ(Records("VekAR3.TMP").size(), 4u);
 
   const std::vector<uint8_t> before = Read("WLayer0.TMP");
   core::FileErrorState = 1;
