@@ -99,6 +99,43 @@ class TRecordBlocks {
   int64_t count_ = 0;
 };
 
+// The depth of one sample: the hot loop of the line hatch, tens of
+// millions of times a run, so it is inlined into the sampler.
+[[gnu::always_inline]] inline float DepthAt(const TReliefDepthField& f, float x, float y, bool& counted) {
+  counted = false;
+  const double gx = (double(x) - f.originX) * f.invStepX;
+  const double gy = (double(y) - f.originY) * f.invStepY;
+  // Inside: 0 <= column < columns - 1 and 1 <= row <= rows - 1 (row 0 is the top).
+  if (!(gx >= 0.0 && gx < double(f.columns - 1) && gy >= 0.0 && gy < double(f.rows - 1))) return 0.0f;
+  const int32_t c = int32_t(gx), k = int32_t(gy);
+  const double fx = gx - c, fy = gy - k;
+  const size_t cols = size_t(f.columns);
+  const size_t below = size_t(f.rows - 1 - k) * cols + size_t(c);  // row r
+  const size_t above = below - cols;                                // row r - 1
+  double v00, v01, v10, v11;
+  if (f.isFloat) {
+    const float* m = f.grid->mm.data();
+    v00 = m[below], v01 = m[below + 1], v10 = m[above], v11 = m[above + 1];
+    if (!(v00 > core::kReliefHoleMm && v01 > core::kReliefHoleMm && v10 > core::kReliefHoleMm &&
+          v11 > core::kReliefHoleMm))
+      return 0.0f;
+  } else {
+    const int16_t* raw = f.grid->raw.data();
+    const int16_t a = raw[below], b = raw[below + 1], cc = raw[above], d = raw[above + 1];
+    if (a == core::kReliefHoleRaw || b == core::kReliefHoleRaw || cc == core::kReliefHoleRaw ||
+        d == core::kReliefHoleRaw)
+      return 0.0f;
+    v00 = a, v01 = b, v10 = cc, v11 = d;
+  }
+  const double lowRow = v00 + (v01 - v00) * fx;
+  const double highRow = v10 + (v11 - v10) * fx;
+  const double v = lowRow + (highRow - lowRow) * fy;
+  const float depth = float(f.base - f.scale * v);
+  if (!std::isfinite(depth)) return 0.0f;
+  counted = true;
+  return depth;
+}
+
 // ---- The thinning run ---------------------------------------------------------------
 struct TThinPoint {
   float x, y, z;
@@ -146,8 +183,9 @@ struct TThinRun {
     // Eleven points: the z of the new point against the line b0 - b9.
     const TThinPoint& b0 = b[0];
     const TThinPoint& b9 = b[9];
-    const float d1 = std::hypot(p.x - b0.x, p.y - b0.y);
-    const float d2 = std::hypot(b9.x - b0.x, b9.y - b0.y);
+    const float ax = p.x - b0.x, ay = p.y - b0.y, bx = b9.x - b0.x, by = b9.y - b0.y;
+    const float d1 = std::sqrt(ax * ax + ay * ay);
+    const float d2 = std::sqrt(bx * bx + by * by);
     const float expected = d2 > 0 ? b0.z + (b9.z - b0.z) * d1 / d2 : b0.z;
     if (std::fabs(p.z - expected) > tol) {
       const TThinPoint keep = b[10];
@@ -188,7 +226,7 @@ class TSampler {
  private:
   float Depth(float x, float y) {
     bool counted = false;
-    const float h = ReliefDepthAt(field_, x, y, counted);
+    const float h = DepthAt(field_, x, y, counted);
     if (counted && h > largest_) largest_ = h;
     return h;
   }
@@ -205,7 +243,7 @@ class TSampler {
       Write(11, px, py, 0.0f);
       newLine_ = false;
       const float h = Depth(px, py);
-      gThin.Start(px, py, h);
+      thin_.Start(px, py, h);
       Write(12, px, py, h - offset_);
     }
     const double ex = std::fabs(double(r.x) - px), ey = std::fabs(double(r.y) - py);
@@ -219,7 +257,7 @@ class TSampler {
     const int64_t m = int64_t(steps);
     if (m <= 1) {
       const float h = Depth(r.x, r.y);
-      gThin.Start(r.x, r.y, h);
+      thin_.Start(r.x, r.y, h);
       Write(12, r.x, r.y, h - offset_);
       return;
     }
@@ -228,16 +266,16 @@ class TSampler {
       const double t = double(i) * inv;
       TThinPoint p{float(px + t * dx), float(py + t * dy), 0.0f};
       p.z = Depth(p.x, p.y);
-      if (gThin.Add(p, tol_)) Write(12, p.x, p.y, p.z - offset_);
+      if (thin_.Add(p, tol_)) Write(12, p.x, p.y, p.z - offset_);
     }
     // The segment's end is always written, after the point the run still
     // needs before it, and the next segment's run starts from it: every
     // dropped sample then lies within the tolerance of the written line.
     const float h = Depth(r.x, r.y);
     TThinPoint end{r.x, r.y, h};
-    if (gThin.Add(end, tol_)) Write(12, end.x, end.y, end.z - offset_);
+    if (thin_.Add(end, tol_)) Write(12, end.x, end.y, end.z - offset_);
     Write(12, r.x, r.y, h - offset_);
-    gThin.Start(r.x, r.y, h);
+    thin_.Start(r.x, r.y, h);
   }
 
   const TReliefDepthField& field_;
@@ -245,6 +283,9 @@ class TSampler {
   float& largest_;
   std::vector<TPathRecord>& out_;
   double gridCells_;
+  // The sampler's own thinning run: kept apart from the module's, so that
+  // the compiler can hold it close while records are being written.
+  TThinRun thin_{};
   TPathRecord last_{};  // written last (kind 0: nothing yet)
   TPathRecord prev_{11, -10000.0f, -10000.0f, 0.0f};
   bool havePrev_ = false;
@@ -423,38 +464,7 @@ TReliefDepthField MakeReliefDepthField(const relief::TReliefGrid& grid, uint8_t 
 }
 
 float ReliefDepthAt(const TReliefDepthField& f, float x, float y, bool& counted) {
-  counted = false;
-  const double gx = (double(x) - f.originX) * f.invStepX;
-  const double gy = (double(y) - f.originY) * f.invStepY;
-  // Inside: 0 <= column < columns - 1 and 1 <= row <= rows - 1 (row 0 is the top).
-  if (!(gx >= 0.0 && gx < double(f.columns - 1) && gy >= 0.0 && gy < double(f.rows - 1))) return 0.0f;
-  const int32_t c = int32_t(gx), k = int32_t(gy);
-  const double fx = gx - c, fy = gy - k;
-  const size_t cols = size_t(f.columns);
-  const size_t below = size_t(f.rows - 1 - k) * cols + size_t(c);  // row r
-  const size_t above = below - cols;                                // row r - 1
-  double v00, v01, v10, v11;
-  if (f.isFloat) {
-    const float* m = f.grid->mm.data();
-    v00 = m[below], v01 = m[below + 1], v10 = m[above], v11 = m[above + 1];
-    if (!(v00 > core::kReliefHoleMm && v01 > core::kReliefHoleMm && v10 > core::kReliefHoleMm &&
-          v11 > core::kReliefHoleMm))
-      return 0.0f;
-  } else {
-    const int16_t* raw = f.grid->raw.data();
-    const int16_t a = raw[below], b = raw[below + 1], cc = raw[above], d = raw[above + 1];
-    if (a == core::kReliefHoleRaw || b == core::kReliefHoleRaw || cc == core::kReliefHoleRaw ||
-        d == core::kReliefHoleRaw)
-      return 0.0f;
-    v00 = a, v01 = b, v10 = cc, v11 = d;
-  }
-  const double lowRow = v00 + (v01 - v00) * fx;
-  const double highRow = v10 + (v11 - v10) * fx;
-  const double v = lowRow + (highRow - lowRow) * fy;
-  const float depth = float(f.base - f.scale * v);
-  if (!std::isfinite(depth)) return 0.0f;
-  counted = true;
-  return depth;
+  return DepthAt(f, x, y, counted);
 }
 
 // ---- Thinning -------------------------------------------------------------------------------
