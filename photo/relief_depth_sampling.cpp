@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 #include "core/checked_files.hpp"
@@ -10,6 +11,7 @@
 #include "drawing/layers.hpp"
 #include "drawing/vector_arrays.hpp"
 #include "ui/info_lines.hpp"
+#include "ui/progress_bar.hpp"
 
 namespace photo {
 
@@ -322,12 +324,16 @@ bool SampleGrid(const std::string& input, const std::string& output, const relie
   out.reserve(kOutputBlock + 4096);
   TSampler sampler(field, SamplingStep(grid.header, minimumStep), tolerance, std::max(depthOffset, 0.0f),
                    largestDepth, out);
+  ui::ProgressStart(int32_t(std::min(pattern.size(), size_t(INT32_MAX))));
   for (size_t i = 0; i < pattern.size(); ++i) {
     sampler.Feed(pattern[i]);
     if (out.size() >= kOutputBlock && !file.Put(out)) break;
-    if ((i + 1) % kSampleBlock == 0 && ui::CheckEscCancel()) {
-      core::FileErrorState = 1;  // what was sampled so far is still written
-      break;
+    if ((i + 1) % kSampleBlock == 0) {
+      ui::ProgressStepPlain(int32_t(std::min(i + 1, size_t(INT32_MAX))));
+      if (ui::CheckEscCancel()) {
+        core::FileErrorState = 1;  // what was sampled so far is still written
+        break;
+      }
     }
   }
   file.Put(out);
@@ -571,10 +577,12 @@ bool WriteDepthPasses(const std::string& input, const std::string& output, const
   TRecordBlocks out(output);
   if (!out.OpenToAppend()) return false;
   bool complete = true;
+  ui::ProgressStart(n);
   for (int32_t k = 1; k <= n && complete; ++k) {
     float lower = 0, upper = 0;
     DepthPassBand(zmin, zmax, n, k, firstPassFlag, tolerance, lower, upper);
     complete = StreamPass(input, out, zmax, lower, upper);
+    ui::ProgressStep(k);
   }
   return out.Close() && complete;
 }
