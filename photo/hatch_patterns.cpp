@@ -25,6 +25,7 @@ namespace {
 
 constexpr uint16_t kMsgBadPatternInput = 5140;
 constexpr uint16_t kMsgHatchFailed = 5142;
+constexpr uint16_t kMsgPatternTooDense = 5144;
 constexpr double kTwoPi = 6.283185307179586;
 
 using core::TPathRecord;
@@ -236,8 +237,11 @@ bool Rays(const std::string& output, const THatchArea& area, float spacing, bool
 bool CheckHatchPatternInput(const THatchArea& a, float spacing) {
   const bool usable = spacing > 0 && std::isfinite(spacing) && std::isfinite(a.x0) && std::isfinite(a.x1) &&
                       std::isfinite(a.y0) && std::isfinite(a.y1) && a.x1 > a.x0 && a.y1 > a.y0;
-  if (usable) return true;
-  core::ShowErrorText(kMsgBadPatternInput);
+  // A spacing that is a number above 0 can still be so small for the area
+  // that the pattern would fill the disk before it ends.
+  const bool dense = usable && std::max(double(a.x1) - a.x0, double(a.y1) - a.y0) / spacing > kMaxPatternLines;
+  if (usable && !dense) return true;
+  core::ShowErrorText(usable ? kMsgPatternTooDense : kMsgBadPatternInput);
   core::FileErrorState = 1;
   return false;
 }

@@ -9,9 +9,10 @@
 //
 // Every generator refuses a spacing that is not a positive number and an
 // area without width or height (the patterns divide by both, and a spacing
-// of 0 never ends): the message of text 5140 is shown, FileErrorState
-// becomes 1 (so the rest of the run writes no passes), the output file
-// stays as it was and the result is false.
+// of 0 never ends), and a spacing that would lay more than kMaxPatternLines
+// lines across the area: the message of text 5140 (5144 for the last) is
+// shown, FileErrorState becomes 1 (so the rest of the run writes no
+// passes), the output file stays as it was and the result is false.
 #include <cstdint>
 #include <string>
 
@@ -26,8 +27,8 @@ struct THatchArea {
 inline constexpr const char* kHatchPatternFile = "VekAR1.TMP";
 inline constexpr const char* kHatchClipFile = "VekAR2.TMP";
 
-// Records a generator collects before each block write.
-inline constexpr int32_t kPatternBufferRecords = 2000;
+// The most lines (rows, rings, turns) a pattern may lay across its area.
+inline constexpr double kMaxPatternLines = 100000;
 
 // True when the spacing and area can make a pattern; else false after the
 // message (text 5140) and FileErrorState := 1.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 
 #include "core/checked_files.hpp"
@@ -10,6 +11,7 @@
 #include "drawing/layers.hpp"
 #include "drawing/vector_arrays.hpp"
 #include "ui/info_lines.hpp"
+#include "ui/progress_bar.hpp"
 
 namespace photo {
 
@@ -27,6 +29,114 @@ constexpr size_t kSampleBlock = 5000;  // input records between two Esc checks
 constexpr size_t kPassBlock = 2000;
 constexpr int32_t kMaxPasses = 100;
 constexpr int32_t kMaxPassesOfRun = 99;
+constexpr size_t kOutputBlock = 100000;  // records collected before each block write
+constexpr int32_t kReadBlock = 100000;
+
+// A path file written or read in blocks through the quiet file operations
+// (FileErrorState), so that neither the sampled path nor a pass is ever
+// held whole in memory.
+class TRecordBlocks {
+ public:
+  explicit TRecordBlocks(const std::string& name) {
+    file_.name = name;
+    file_.assigned = true;
+  }
+  ~TRecordBlocks() { Close(); }
+  bool Create() {
+    core::RewriteChecked(file_, int32_t(sizeof(TPathRecord)));
+    open_ = core::FileErrorState <= 0;
+    return open_;
+  }
+  // Writes go behind the file's records.
+  bool OpenToAppend() {
+    core::ResetChecked(file_, int32_t(sizeof(TPathRecord)), core::kAccessReadWrite);
+    open_ = core::FileErrorState <= 0;
+    if (!open_) return false;
+    int err = 0;
+    const int64_t size = file_.stream.Size(err);
+    if (err == 0) err = file_.stream.Seek(size);
+    if (err != 0) {
+      core::FileErrorState = 1010;
+      written_ok_ = false;
+    }
+    return written_ok_;
+  }
+  bool OpenToRead() {
+    core::ResetChecked(file_, int32_t(sizeof(TPathRecord)), core::kAccessRead);
+    open_ = core::FileErrorState <= 0;
+    return open_;
+  }
+  // Writes the records and empties the list; false when not all were written.
+  bool Put(std::vector<TPathRecord>& records) {
+    if (records.empty()) return written_ok_;
+    int32_t written = 0;
+    if (open_ && written_ok_) core::BlockWriteChecked(file_, records.data(), int32_t(records.size()), written);
+    if (size_t(written) != records.size()) {
+      if (core::FileErrorState <= 0) core::FileErrorState = kShortBlock;
+      written_ok_ = false;
+    }
+    count_ += int64_t(records.size());
+    records.clear();
+    return written_ok_;
+  }
+  // Up to `count` records; 0 at the end or on failure.
+  int32_t Get(TPathRecord* buffer, int32_t count) {
+    if (!open_) return 0;
+    int32_t read = 0;
+    core::BlockReadChecked(file_, buffer, count, read);
+    return read;
+  }
+  bool Close() {
+    if (open_) core::CloseChecked(file_);
+    open_ = false;
+    return written_ok_ && core::FileErrorState <= 0;
+  }
+  int64_t Count() const { return count_; }
+  bool WrittenWhole() const { return written_ok_; }
+
+ private:
+  core::TFile file_;
+  bool open_ = false;
+  bool written_ok_ = true;
+  int64_t count_ = 0;
+};
+
+// The depth of one sample: the hot loop of the line hatch, tens of
+// millions of times a run, so it is inlined into the sampler.
+[[gnu::always_inline]] inline float DepthAt(const TReliefDepthField& f, float x, float y, bool& counted) {
+  counted = false;
+  const double gx = (double(x) - f.originX) * f.invStepX;
+  const double gy = (double(y) - f.originY) * f.invStepY;
+  // Inside: 0 <= column < columns - 1 and 1 <= row <= rows - 1 (row 0 is the top).
+  if (!(gx >= 0.0 && gx < double(f.columns - 1) && gy >= 0.0 && gy < double(f.rows - 1))) return 0.0f;
+  const int32_t c = int32_t(gx), k = int32_t(gy);
+  const double fx = gx - c, fy = gy - k;
+  const size_t cols = size_t(f.columns);
+  const size_t below = size_t(f.rows - 1 - k) * cols + size_t(c);  // row r
+  const size_t above = below - cols;                                // row r - 1
+  double v00, v01, v10, v11;
+  if (f.isFloat) {
+    const float* m = f.grid->mm.data();
+    v00 = m[below], v01 = m[below + 1], v10 = m[above], v11 = m[above + 1];
+    if (!(v00 > core::kReliefHoleMm && v01 > core::kReliefHoleMm && v10 > core::kReliefHoleMm &&
+          v11 > core::kReliefHoleMm))
+      return 0.0f;
+  } else {
+    const int16_t* raw = f.grid->raw.data();
+    const int16_t a = raw[below], b = raw[below + 1], cc = raw[above], d = raw[above + 1];
+    if (a == core::kReliefHoleRaw || b == core::kReliefHoleRaw || cc == core::kReliefHoleRaw ||
+        d == core::kReliefHoleRaw)
+      return 0.0f;
+    v00 = a, v01 = b, v10 = cc, v11 = d;
+  }
+  const double lowRow = v00 + (v01 - v00) * fx;
+  const double highRow = v10 + (v11 - v10) * fx;
+  const double v = lowRow + (highRow - lowRow) * fy;
+  const float depth = float(f.base - f.scale * v);
+  if (!std::isfinite(depth)) return 0.0f;
+  counted = true;
+  return depth;
+}
 
 // ---- The thinning run ---------------------------------------------------------------
 struct TThinPoint {
@@ -75,8 +185,9 @@ struct TThinRun {
     // Eleven points: the z of the new point against the line b0 - b9.
     const TThinPoint& b0 = b[0];
     const TThinPoint& b9 = b[9];
-    const float d1 = std::hypot(p.x - b0.x, p.y - b0.y);
-    const float d2 = std::hypot(b9.x - b0.x, b9.y - b0.y);
+    const float ax = p.x - b0.x, ay = p.y - b0.y, bx = b9.x - b0.x, by = b9.y - b0.y;
+    const float d1 = std::sqrt(ax * ax + ay * ay);
+    const float d2 = std::sqrt(bx * bx + by * by);
     const float expected = d2 > 0 ? b0.z + (b9.z - b0.z) * d1 / d2 : b0.z;
     if (std::fabs(p.z - expected) > tol) {
       const TThinPoint keep = b[10];
@@ -98,14 +209,8 @@ class TSampler {
  public:
   TSampler(const TReliefDepthField& field, float step, float tolerance, float offset, float& largest,
            std::vector<TPathRecord>& out)
-      : field_(field), step_(step), tol_(tolerance), offset_(offset), largest_(largest), out_(out) {
-    // A segment longer than twice the grid's diagonal is sampled more
-    // coarsely: beyond the grid every depth is 0 anyway, and a damaged
-    // pattern must not make the run endless.
-    const double w = field.invStepX > 0 ? field.columns / field.invStepX : 0;
-    const double h = field.invStepY > 0 ? field.rows / field.invStepY : 0;
-    maxSteps_ = 2.0 * std::hypot(w, h) / step + 16.0;
-  }
+      : field_(field), step_(step), tol_(tolerance), offset_(offset), largest_(largest), out_(out),
+        gridCells_(2.0 * (double(field.columns) + field.rows)) {}
 
   void Feed(const TPathRecord& in) {
     TPathRecord r = in;
@@ -123,17 +228,15 @@ class TSampler {
  private:
   float Depth(float x, float y) {
     bool counted = false;
-    const float h = ReliefDepthAt(field_, x, y, counted);
+    const float h = DepthAt(field_, x, y, counted);
     if (counted && h > largest_) largest_ = h;
     return h;
   }
 
   void Write(uint8_t kind, float x, float y, float z) {
-    if (!out_.empty()) {
-      const TPathRecord& last = out_.back();
-      if (last.kind == kind && last.x == x && last.y == y) return;
-    }
-    out_.push_back(TPathRecord{kind, x, y, z});
+    if (last_.kind == kind && last_.x == x && last_.y == y) return;
+    last_ = TPathRecord{kind, x, y, z};
+    out_.push_back(last_);
   }
 
   void Line(const TPathRecord& r) {
@@ -142,16 +245,21 @@ class TSampler {
       Write(11, px, py, 0.0f);
       newLine_ = false;
       const float h = Depth(px, py);
-      gThin.Start(px, py, h);
+      thin_.Start(px, py, h);
       Write(12, px, py, h - offset_);
     }
     const double ex = std::fabs(double(r.x) - px), ey = std::fabs(double(r.y) - py);
     if (ex + ey == 0) return;
-    const double steps = std::min(std::trunc(std::max(ex, ey) / step_) + 1.0, maxSteps_);
+    // At most eight samples per grid cell the segment crosses, and a
+    // segment far longer than the grid no more than one across it: beyond
+    // the grid every depth is 0, and a damaged pattern or a grid of very
+    // unequal steps must not make the run endless.
+    const double cells = std::min(ex * field_.invStepX + ey * field_.invStepY, gridCells_);
+    const double steps = std::min(std::trunc(std::max(ex, ey) / step_) + 1.0, 8.0 * cells + 16.0);
     const int64_t m = int64_t(steps);
     if (m <= 1) {
       const float h = Depth(r.x, r.y);
-      gThin.Start(r.x, r.y, h);
+      thin_.Start(r.x, r.y, h);
       Write(12, r.x, r.y, h - offset_);
       return;
     }
@@ -160,20 +268,27 @@ class TSampler {
       const double t = double(i) * inv;
       TThinPoint p{float(px + t * dx), float(py + t * dy), 0.0f};
       p.z = Depth(p.x, p.y);
-      if (gThin.Add(p, tol_)) Write(12, p.x, p.y, p.z - offset_);
+      if (thin_.Add(p, tol_)) Write(12, p.x, p.y, p.z - offset_);
     }
-    // The segment's end is always written, and the next segment's run
-    // starts from it: the dropped samples then lie near the written line.
+    // The segment's end is always written, after the point the run still
+    // needs before it, and the next segment's run starts from it: every
+    // dropped sample then lies within the tolerance of the written line.
     const float h = Depth(r.x, r.y);
+    TThinPoint end{r.x, r.y, h};
+    if (thin_.Add(end, tol_)) Write(12, end.x, end.y, end.z - offset_);
     Write(12, r.x, r.y, h - offset_);
-    gThin.Start(r.x, r.y, h);
+    thin_.Start(r.x, r.y, h);
   }
 
   const TReliefDepthField& field_;
   float step_, tol_, offset_;
   float& largest_;
   std::vector<TPathRecord>& out_;
-  double maxSteps_ = 0;
+  double gridCells_;
+  // The sampler's own thinning run: kept apart from the module's, so that
+  // the compiler can hold it close while records are being written.
+  TThinRun thin_{};
+  TPathRecord last_{};  // written last (kind 0: nothing yet)
   TPathRecord prev_{11, -10000.0f, -10000.0f, 0.0f};
   bool havePrev_ = false;
   bool newLine_ = true;
@@ -203,22 +318,26 @@ bool SampleGrid(const std::string& input, const std::string& output, const relie
     return false;
   }
   const TReliefDepthField field = MakeReliefDepthField(grid, LineCutZOriginMode);
+  TRecordBlocks file(output);
+  if (!file.Create()) return false;
   std::vector<TPathRecord> out;
-  out.reserve(pattern.size() * 4);
+  out.reserve(kOutputBlock + 4096);
   TSampler sampler(field, SamplingStep(grid.header, minimumStep), tolerance, std::max(depthOffset, 0.0f),
                    largestDepth, out);
+  ui::ProgressStart(int32_t(std::min(pattern.size(), size_t(INT32_MAX))));
   for (size_t i = 0; i < pattern.size(); ++i) {
     sampler.Feed(pattern[i]);
-    if ((i + 1) % kSampleBlock == 0 && ui::CheckEscCancel()) {
-      core::FileErrorState = 1;
-      break;
+    if (out.size() >= kOutputBlock && !file.Put(out)) break;
+    if ((i + 1) % kSampleBlock == 0) {
+      ui::ProgressStepPlain(int32_t(std::min(i + 1, size_t(INT32_MAX))));
+      if (ui::CheckEscCancel()) {
+        core::FileErrorState = 1;  // what was sampled so far is still written
+        break;
+      }
     }
   }
-  if (!drawing::SavePathRecords(output, out)) {
-    if (core::FileErrorState <= 0) core::FileErrorState = kShortBlock;
-    return false;
-  }
-  return core::FileErrorState <= 0;
+  file.Put(out);
+  return file.Close();
 }
 
 bool LoadFailed(const relief::TReliefGrid& grid) {
@@ -246,10 +365,8 @@ class TPassWriter {
 
  private:
   void Write(const TPathRecord& r) {
-    if (!out_.empty()) {
-      const TPathRecord& last = out_.back();
-      if (last.kind == r.kind && last.x == r.x && last.y == r.y && last.z == r.z) return;
-    }
+    if (last_.kind == r.kind && last_.x == r.x && last_.y == r.y && last_.z == r.z) return;
+    last_ = r;
     out_.push_back(r);
   }
 
@@ -290,29 +407,33 @@ class TPassWriter {
   std::vector<TPathRecord>& out_;
   TPathRecord prev_{11, -10.0f, -10.0f, 0.0f};
   TPathRecord P_{}, L_{};
+  TPathRecord last_{};
 };
 
-bool SavePass(const std::string& passFile, std::vector<TPathRecord>& records) {
-  if (drawing::SavePathRecords(passFile, records)) return true;
-  if (core::FileErrorState <= 0) core::FileErrorState = kShortBlock;
-  return false;
-}
-
-// The band of the records; false when Esc was confirmed (FileErrorState 1).
-bool PassOfRecords(const std::vector<TPathRecord>& records, float boxZMax, float lower, float upper,
-                   std::vector<TPathRecord>& out) {
+// One band of the sampled path (read in blocks) into the pass file, or
+// behind the records of the output; false on a file error or a confirmed
+// Esc (FileErrorState 1), the records made so far written in either case.
+bool StreamPass(const std::string& input, TRecordBlocks& pass, float boxZMax, float lower, float upper) {
+  TRecordBlocks in(input);
+  if (!in.OpenToRead()) return false;
+  std::vector<TPathRecord> block(static_cast<size_t>(kReadBlock));
+  std::vector<TPathRecord> out;
+  out.reserve(kOutputBlock + 16);
   TPassWriter writer(boxZMax, lower, upper, out);
-  bool cancelled = false;
-  for (size_t i = 0; i < records.size(); ++i) {
-    writer.Feed(records[i]);
-    if ((i + 1) % kPassBlock == 0 && ui::CheckEscCancel()) {
+  bool going = true;
+  while (going) {
+    const int32_t n = in.Get(block.data(), kReadBlock);
+    for (int32_t i = 0; i < n; ++i) writer.Feed(block[size_t(i)]);
+    if (out.size() >= kOutputBlock && !pass.Put(out)) going = false;
+    if (n < kReadBlock || core::FileErrorState > 0) going = false;
+    if (going && ui::CheckEscCancel()) {
       core::FileErrorState = 1;
-      cancelled = true;
-      break;
+      going = false;
     }
   }
   writer.Finish();
-  return !cancelled;
+  pass.Put(out);
+  return in.Close() && pass.WrittenWhole();
 }
 
 }  // namespace
@@ -349,38 +470,7 @@ TReliefDepthField MakeReliefDepthField(const relief::TReliefGrid& grid, uint8_t 
 }
 
 float ReliefDepthAt(const TReliefDepthField& f, float x, float y, bool& counted) {
-  counted = false;
-  const double gx = (double(x) - f.originX) * f.invStepX;
-  const double gy = (double(y) - f.originY) * f.invStepY;
-  // Inside: 0 <= column < columns - 1 and 1 <= row <= rows - 1 (row 0 is the top).
-  if (!(gx >= 0.0 && gx < double(f.columns - 1) && gy >= 0.0 && gy < double(f.rows - 1))) return 0.0f;
-  const int32_t c = int32_t(gx), k = int32_t(gy);
-  const double fx = gx - c, fy = gy - k;
-  const size_t cols = size_t(f.columns);
-  const size_t below = size_t(f.rows - 1 - k) * cols + size_t(c);  // row r
-  const size_t above = below - cols;                                // row r - 1
-  double v00, v01, v10, v11;
-  if (f.isFloat) {
-    const float* m = f.grid->mm.data();
-    v00 = m[below], v01 = m[below + 1], v10 = m[above], v11 = m[above + 1];
-    if (!(v00 > core::kReliefHoleMm && v01 > core::kReliefHoleMm && v10 > core::kReliefHoleMm &&
-          v11 > core::kReliefHoleMm))
-      return 0.0f;
-  } else {
-    const int16_t* raw = f.grid->raw.data();
-    const int16_t a = raw[below], b = raw[below + 1], cc = raw[above], d = raw[above + 1];
-    if (a == core::kReliefHoleRaw || b == core::kReliefHoleRaw || cc == core::kReliefHoleRaw ||
-        d == core::kReliefHoleRaw)
-      return 0.0f;
-    v00 = a, v01 = b, v10 = cc, v11 = d;
-  }
-  const double lowRow = v00 + (v01 - v00) * fx;
-  const double highRow = v10 + (v11 - v10) * fx;
-  const double v = lowRow + (highRow - lowRow) * fy;
-  const float depth = float(f.base - f.scale * v);
-  if (!std::isfinite(depth)) return 0.0f;
-  counted = true;
-  return depth;
+  return DepthAt(f, x, y, counted);
 }
 
 // ---- Thinning -------------------------------------------------------------------------------
@@ -467,15 +557,10 @@ void DepthPassRecords(const core::TPathRecord* records, size_t count, float boxZ
 
 bool WriteDepthPass(const std::string& input, const std::string& passFile, const core::TBox3D& depthBox, float lower,
                     float upper) {
-  std::vector<TPathRecord> records;
-  if (!drawing::LoadPathRecords(input, records)) {
-    core::FileErrorState = int16_t(core::IoErrorCode > 0 ? core::IoErrorCode : kShortBlock);
-    return false;
-  }
-  const float zmax = depthBox.max.z;
-  std::vector<TPathRecord> pass;
-  const bool complete = PassOfRecords(records, zmax, lower, upper, pass);
-  return SavePass(passFile, pass) && complete;
+  TRecordBlocks pass(passFile);
+  if (!pass.Create()) return false;
+  const bool complete = StreamPass(input, pass, depthBox.max.z, lower, upper);
+  return pass.Close() && complete;
 }
 
 bool WriteDepthPasses(const std::string& input, const std::string& output, const core::TBox3D& depthBox,
@@ -485,28 +570,21 @@ bool WriteDepthPasses(const std::string& input, const std::string& output, const
     core::FileErrorState = 1001;
     return false;
   }
-  std::vector<TPathRecord> records;
-  if (!drawing::LoadPathRecords(input, records)) {
-    core::FileErrorState = int16_t(core::IoErrorCode > 0 ? core::IoErrorCode : kShortBlock);
-    return false;
-  }
   const int32_t n = std::clamp(passCount, 1, kMaxPasses);
   const float zmin = depthBox.min.z, zmax = depthBox.max.z;
-  const std::string passFile = core::FolderJoin(core::WorkFolder, kDepthPassFile);
-  std::vector<TPathRecord> pass;
-  for (int32_t k = 1; k <= n; ++k) {
+  // The passes go straight behind the output's records: a copy through a
+  // pass file would move every record of the engraving twice more.
+  TRecordBlocks out(output);
+  if (!out.OpenToAppend()) return false;
+  bool complete = true;
+  ui::ProgressStart(n);
+  for (int32_t k = 1; k <= n && complete; ++k) {
     float lower = 0, upper = 0;
     DepthPassBand(zmin, zmax, n, k, firstPassFlag, tolerance, lower, upper);
-    pass.clear();
-    const bool complete = PassOfRecords(records, zmax, lower, upper, pass);
-    if (!SavePass(passFile, pass)) return false;
-    if (!pass.empty() && !drawing::CopyFileContents(passFile, output, true)) {
-      if (core::FileErrorState <= 0) core::FileErrorState = kShortBlock;
-      return false;
-    }
-    if (!complete) return false;
+    complete = StreamPass(input, out, zmax, lower, upper);
+    ui::ProgressStep(k);
   }
-  return true;
+  return out.Close() && complete;
 }
 
 void ResetReliefDepthSamplingState() {

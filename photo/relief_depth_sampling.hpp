@@ -82,8 +82,8 @@ void SamplePathRecords(const core::TPathRecord* records, size_t count, const TRe
 // (message text 5141, result 0).
 int32_t DepthPassCount(float range, float depthPerPass);
 
-// Appends the passes of the sampled path to the output file (which must
-// exist): the depth range of the box (z minimum, maximum) cut into
+// Appends the passes of the sampled path straight behind the records of
+// the output file (which must exist): the depth range of the box (z minimum, maximum) cut into
 // passCount bands (held to 1..100); with the first-pass flag the first band
 // starts just below the surface (tolerance + 0.0002). Nothing when
 // FileErrorState is above 0. False when a file failed or Esc was confirmed.

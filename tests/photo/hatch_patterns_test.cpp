@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -73,6 +74,8 @@ TEST_F(HatchPatterns, DegenerateInputIsRefusedAndKeepsTheFile) {
       {"no width", {5, 0, 5, 10}, 1.0f},
       {"no height", {0, 3, 10, 3}, 1.0f},
       {"turned round", {10, 0, 0, 10}, 1.0f},
+      {"area no number", {0, 0, std::nanf(""), 10}, 1.0f},
+      {"more than 100000 lines", {0, 0, 1000, 10}, 0.0099f},
   };
   const std::vector<uint8_t> old{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   for (const NamedGenerator& g : AllGenerators())
@@ -290,8 +293,9 @@ TEST_F(HatchPatterns, HatchErrorKeepsThePatternFile) {
   const std::vector<uint8_t> old{11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   Write("VekAR1.TMP", old);
   core::FileErrorState = 0;
-  // Far too many lines for the hatch engine to hold.
-  EXPECT_FALSE(photo::HatchParallelLines(Out(), 'y', THatchArea{0, 0, 1e6f, 1e6f}, 0.5f, 0.5f, 1e-4f, 0.0f));
+  // The hatch engine's boundary file cannot be made.
+  core::InjectFileFault(core::FaultPoint::Open, EACCES);
+  EXPECT_FALSE(photo::HatchParallelLines(Out(), 'y', THatchArea{0, 0, 10, 10}, 0.5f, 0.5f, 1.0f, 0.0f));
   EXPECT_EQ(core::FileErrorState, 1);
   EXPECT_EQ(BoxTexts().size(), 1u);
   EXPECT_EQ(Read("VekAR1.TMP"), old);
