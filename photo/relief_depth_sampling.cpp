@@ -246,7 +246,8 @@ class TSampler {
   }
 
   void Line(const TPathRecord& r) {
-    const float px = std::isfinite(prev_.x) ? prev_.x : r.x, py = std::isfinite(prev_.y) ? prev_.y : r.y;
+    const float prevX = prev_.x, prevY = prev_.y, rx = r.x, ry = r.y;
+    const float px = std::isfinite(prevX) ? prevX : rx, py = std::isfinite(prevY) ? prevY : ry;
     if (newLine_) {
       Write(11, px, py, 0.0f);
       newLine_ = false;
@@ -376,7 +377,8 @@ class TPassWriter {
   }
 
   void Cut(const TPathRecord& in) {
-    const float depth = in.kind == 10 ? zmax_ : in.z;
+    const float z = in.z;
+    const float depth = in.kind == 10 ? zmax_ : z;
     if (!(depth >= lo_)) return;  // above the band (or no number): this pass leaves it
     const TPathRecord r{12, in.x, in.y, std::min(depth, hi_)};
     if (prev_.kind != 11 && prev_.z >= lo_) {
