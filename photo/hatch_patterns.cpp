@@ -300,12 +300,14 @@ bool ConcentricCircles(const std::string& output, const THatchArea& a, float spa
   const double rmax = std::max(c.hw, c.hh) * 1.415 - 0.1 * s;
   TPatternWriter out;
   auto arc = std::make_unique<drawing::TCurvePoints>();
-  for (double r = s; r <= rmax; r += s) {
+  double r = s;
+  do {  // the first circle even when it reaches past the corners
     out.Move(c.cx + r, c.cy);
     uint16_t count = 0;
     drawing::FlattenArc(*arc, count, float(c.cx + r), float(c.cy), 0.0f, float(r), float(r), 0.0f, float(kTwoPi));
     for (uint16_t i = 0; i < count; ++i) out.Line((*arc)[i].x, (*arc)[i].y);
-  }
+    r += s;
+  } while (r <= rmax);
   // The circles go out to the corners; the clip keeps what lies inside.
   const std::string unclipped = WorkFile(kHatchClipFile);
   if (!out.Save(unclipped)) return false;

@@ -66,6 +66,12 @@ class TRecordBlocks {
     open_ = core::FileErrorState <= 0;
     return open_;
   }
+  // Records the open file holds (0 when its size cannot be had).
+  int64_t Records() const {
+    int err = 0;
+    const int64_t bytes = open_ ? file_.stream.Size(err) : 0;
+    return err == 0 ? bytes / int64_t(sizeof(TPathRecord)) : 0;
+  }
   // Writes the records and empties the list; false when not all were written.
   bool Put(std::vector<TPathRecord>& records) {
     if (records.empty()) return written_ok_;
@@ -240,7 +246,8 @@ class TSampler {
   }
 
   void Line(const TPathRecord& r) {
-    const float px = std::isfinite(prev_.x) ? prev_.x : r.x, py = std::isfinite(prev_.y) ? prev_.y : r.y;
+    const float prevX = prev_.x, prevY = prev_.y, rx = r.x, ry = r.y;
+    const float px = std::isfinite(prevX) ? prevX : rx, py = std::isfinite(prevY) ? prevY : ry;
     if (newLine_) {
       Write(11, px, py, 0.0f);
       newLine_ = false;
@@ -321,7 +328,6 @@ bool SampleGrid(const std::string& input, const std::string& output, const relie
   TRecordBlocks file(output);
   if (!file.Create()) return false;
   std::vector<TPathRecord> out;
-  out.reserve(kOutputBlock + 4096);
   TSampler sampler(field, SamplingStep(grid.header, minimumStep), tolerance, std::max(depthOffset, 0.0f),
                    largestDepth, out);
   ui::ProgressStart(int32_t(std::min(pattern.size(), size_t(INT32_MAX))));
@@ -371,7 +377,8 @@ class TPassWriter {
   }
 
   void Cut(const TPathRecord& in) {
-    const float depth = in.kind == 10 ? zmax_ : in.z;
+    const float z = in.z;
+    const float depth = in.kind == 10 ? zmax_ : z;
     if (!(depth >= lo_)) return;  // above the band (or no number): this pass leaves it
     const TPathRecord r{12, in.x, in.y, std::min(depth, hi_)};
     if (prev_.kind != 11 && prev_.z >= lo_) {
@@ -416,16 +423,17 @@ class TPassWriter {
 bool StreamPass(const std::string& input, TRecordBlocks& pass, float boxZMax, float lower, float upper) {
   TRecordBlocks in(input);
   if (!in.OpenToRead()) return false;
-  std::vector<TPathRecord> block(static_cast<size_t>(kReadBlock));
+  // A small path needs no large buffer.
+  const int32_t blockRecords = int32_t(std::clamp<int64_t>(in.Records() + 1, 1, kReadBlock));
+  std::vector<TPathRecord> block(static_cast<size_t>(blockRecords));
   std::vector<TPathRecord> out;
-  out.reserve(kOutputBlock + 16);
   TPassWriter writer(boxZMax, lower, upper, out);
   bool going = true;
   while (going) {
-    const int32_t n = in.Get(block.data(), kReadBlock);
+    const int32_t n = in.Get(block.data(), blockRecords);
     for (int32_t i = 0; i < n; ++i) writer.Feed(block[size_t(i)]);
     if (out.size() >= kOutputBlock && !pass.Put(out)) going = false;
-    if (n < kReadBlock || core::FileErrorState > 0) going = false;
+    if (n < blockRecords || core::FileErrorState > 0) going = false;
     if (going && ui::CheckEscCancel()) {
       core::FileErrorState = 1;
       going = false;
