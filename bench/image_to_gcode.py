@@ -6,10 +6,11 @@ and python3-pil.imagetk). This loads the program as a module, puts a
 function that returns fixed options in place of the dialog and calls its
 main(); the G-code goes to standard output.
 
-    image_to_gcode.py PICTURE [pixel_mm depth_mm stepover_mm tool_mm]
+    image_to_gcode.py PICTURE [pixel_mm depth_mm stepover_mm tool_mm [alternating]]
 
 Defaults: 0.1 mm per pixel, 1 mm deep, 0.5 mm between rows, a 90-degree
-V cutter 3 mm across, rows only, no roughing.
+V cutter 3 mm across, rows only, all in the positive direction (the word
+"alternating" cuts every other row back), no roughing.
 """
 import sys
 import types
@@ -32,7 +33,8 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     picture = sys.argv[1]
-    numbers = [float(v) for v in sys.argv[2:6]]
+    alternating = "alternating" in sys.argv[2:]
+    numbers = [float(v) for v in sys.argv[2:6] if v != "alternating"]
     pixel, depth, stepover, tool = numbers + [0.1, 1.0, 0.5, 3.0][len(numbers):]
     options = dict(
         units=1,                  # G21, millimetres
@@ -45,7 +47,7 @@ def main():
         plunge_feed_rate=300.0,
         spindle_speed=20000.0,
         pattern=0,                # rows
-        converter=0,              # positive direction
+        converter=2 if alternating else 0,  # alternating or positive direction
         depth=depth,
         pixelstep=max(1, int(round(stepover / pixel))),
         tool_diameter=tool,

@@ -1,10 +1,11 @@
 #!/bin/bash
 # The whole road from a picture to an NC program, timed: our program
-# headless from the Release build (point raster pattern 1, then the 4 x 4
-# dither, each a fresh process in a fresh copy of the program folder) and
-# LinuxCNC's image-to-gcode on the same picture with the same job: 0.1 mm
-# per pixel, a 90-degree V cutter of 3 mm, 1 mm deep, 0.5 mm between rows
-# or points. rs274 checks every program in the same run.
+# headless from the Release build (the 4 x 4 dither, point raster pattern 1
+# and the line hatch, each a fresh process in a fresh copy of the program
+# folder) and LinuxCNC's image-to-gcode on the same picture with the same
+# job: 0.1 mm per pixel, a 90-degree V cutter of 3 mm, 1 mm deep, 0.5 mm
+# between rows or points, rows in alternating directions. rs274 checks
+# every program in the same run.
 #
 #     bench/road.sh [PICTURE]
 #
@@ -12,14 +13,19 @@
 # picture made from ImageMagick's built-in photograph "rose:"). The last
 # line reads
 #     road: ours S s M MB; image-to-gcode S s M MB; ratio Rx
-# for pattern 1 (wall-clock seconds, each process's peak resident size),
-# the dither road's figures on the line above.
+# for the line hatch (wall-clock seconds, each process's peak resident
+# size): like image-to-gcode it cuts rows whose depth follows the picture.
+# The dither's and the point raster's figures stand on the lines above.
 #
 # Our job in the program's own terms: the picture 0.1 mm per pixel wide in
 # the size dialog; pattern 1 with a pitch of 0.5 mm (a 90-degree tool of
 # tip 0.05 mm: its depth follows from the pitch, at most 0.25 mm); the
 # dither 16 points with depth 1 mm and density -0.5 (sub-step 0.525 mm,
-# the nearest the dialog allows to 0.5 mm). HOLVANE_BUILD names another
+# the nearest the dialog allows to 0.5 mm); the line hatch with the picture
+# 1 mm deep in the size dialog, tool 0 of the tool table a 90-degree V of
+# tip 0.01 mm (its cut 1.01 mm from the axis at 1 mm depth), parallel
+# rows at 0 degrees 49.5 % of that apart (0.5 mm), one pass (2 mm per
+# pass), tone curve 0, the result shown. HOLVANE_BUILD names another
 # build folder (default build/); HOLVANE_ROAD_KEEP=1 keeps the work folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -90,6 +96,40 @@ raster_script() {
   printf 'wait %s\n' "$busy"
   export_steps
 }
+# The picture 1 mm deep in the size dialog (the relief's depth is the
+# line hatch's), then the line hatch's page: the tool table's entry 0 made
+# a V-bit (tip, flank angle, tool number typed into its fields, the entry
+# selected again before OK), spacing, angle and depth per pass, OK.
+hatch_import_steps() {
+  printf 'wait 2500\n'
+  click 1200 398
+  printf 'click %s %s\nfile-dialog %s\n' "$menu_x" "$(menu_y 2)" "$picture"
+  printf 'wait %s\ntext %s\nkey Enter\nwait 300\n' "$busy" "$width_mm"
+  click 720 425                               # "Tiefe Z [mm]"
+  printf 'text 1\nkey Enter\nwait 300\n'
+  click 777 334
+  printf 'wait 1000\n'
+}
+tool_field() { click 360 "$1"; printf 'text %s\nkey Enter\nwait 300\n' "$2"; }
+hatch_script() {
+  hatch_import_steps
+  click "$menu_x" "$(menu_y 5)"               # "Linienschraffur"
+  printf 'wait 500\n'
+  click "$menu_x" "$(entry_y 1)"              # the tool table
+  printf 'wait 1000\n'
+  tool_field 201 0.01                         # tip width FrS
+  tool_field 217 45                           # flank angle FWi
+  tool_field 361 1                            # tool number
+  click 100 57                                # entry 0 again
+  click 602 14                                # OK
+  printf 'wait 1000\n'
+  value 2 49.5                                # spacing in percent of the cut width
+  value 3 0                                   # angle
+  value 5 2                                   # depth per pass
+  click "$menu_x" "$(entry_y 9)"              # OK
+  printf 'wait %s\n' "$busy"
+  export_steps
+}
 dither_script() {
   import_steps
   click "$menu_x" "$(menu_y 7)"               # "Dithern"
@@ -147,10 +187,11 @@ run_ours() {
 
 dither=$(run_ours dither)
 raster=$(run_ours raster)
+hatch=$(run_ours hatch)
 
 # ---- image-to-gcode -------------------------------------------------------------------
 /usr/bin/time -f '%e %M' -o "$work/i2g.time" \
-  /usr/bin/python3 "$top/bench/image_to_gcode.py" "$picture" 0.1 1 0.5 3 >"$work/i2g.ngc" 2>"$work/i2g.err" ||
+  /usr/bin/python3 "$top/bench/image_to_gcode.py" "$picture" 0.1 1 0.5 3 alternating >"$work/i2g.ngc" 2>"$work/i2g.err" ||
   { echo "road: image-to-gcode failed" >&2; tail -20 "$work/i2g.err" >&2; exit 1; }
 feeds=$(judge "$work/i2g.ngc" "$work/i2g.canon") || exit 1
 echo "image-to-gcode: $(wc -l < "$work/i2g.ngc") lines, rs274 accepts ($feeds feed moves)" >&2
@@ -163,4 +204,5 @@ line() {
     'BEGIN { printf "%s: ours %.2f s %d MB; image-to-gcode %.2f s %d MB; ratio %.0fx\n", label, s, m, ts, tm, ts / (s > 0.005 ? s : 0.005) }'
 }
 line "$dither" "road, 4x4 dither"
-line "$raster" "road"
+line "$raster" "road, point raster"
+line "$hatch" "road"

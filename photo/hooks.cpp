@@ -8,6 +8,7 @@
 #include "photo/command_loop.hpp"
 #include "photo/contour_hatch.hpp"
 #include "photo/dot_raster.hpp"
+#include "photo/line_cut.hpp"
 #include "photo/product_services.hpp"
 #include "photo/volume_view.hpp"
 #include "relief/relief_filter_menu.hpp"
@@ -35,6 +36,7 @@ void InstallHooks() {
   ProductServices.MirrorReliefInPlace = [](const std::string& name, int16_t mode) {
     return relief::MirrorReliefInPlace(name, uint8_t(mode));
   };
+  ProductServices.LineCutRun = LineCutRun;
   ProductServices.SmoothReliefWorkFile = [](int16_t kernelSize) {
     return relief::SmoothReliefWorkFile(uint8_t(kernelSize));
   };

@@ -1,4 +1,5 @@
 // The pictures of the commands for relief operations, surfaces, photo methods.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <numbers>
@@ -437,6 +438,133 @@ void DrawLineHatch(TSketch& k) {
     }
 }
 
+// ---- The line hatch: its ten patterns and the values of its page ----------------------
+
+// A line of the pattern pictures: ink on the paper of the plate.
+void Ink(TSketch& k, double x1, double y1, double x2, double y2) {
+  k.Line(int(std::lround(x1)), int(std::lround(y1)), int(std::lround(x2)), int(std::lround(y2)), kNavy);
+}
+
+void Plate(TSketch& k) { k.Box(1, 1, 14, 14, kPaper); }
+
+// Parallel grooves at 45 degrees.
+void DrawHatchParallel(TSketch& k) {
+  Plate(k);
+  for (int c = -10; c <= 12; c += 4) Ink(k, std::max(1, c + 1), std::max(1, c + 1) - c, std::min(14, c + 14), std::min(14, c + 14) - c);
+}
+
+void DrawHatchCross(TSketch& k) {
+  DrawHatchParallel(k);
+  for (int c = 3; c <= 27; c += 4) {
+    const int x1 = std::max(1, c - 14), x2 = std::min(14, c - 1);
+    Ink(k, x1, c - x1, x2, c - x2);
+  }
+}
+
+// Lines joined at their ends into one meander.
+void Meander(TSketch& k, bool across) {
+  for (int i = 0; i < 6; ++i) {
+    const int a = 2 + 2 * i + (i > 2 ? 1 : 0);
+    if (across) Ink(k, a, 2, a, 13);
+    else Ink(k, 2, a, 13, a);
+    if (i == 5) break;
+    const int b = a + 2 + (i == 2 ? 1 : 0), end = i % 2 == 0 ? 13 : 2;
+    if (across) Ink(k, a, end, b, end);
+    else Ink(k, end, a, end, b);
+  }
+}
+
+void DrawHatchMeanderAngled(TSketch& k) {
+  Plate(k);
+  for (int i = 0; i < 5; ++i) {
+    const int c = 4 + 4 * i;  // x + y = c
+    const int x1 = std::max(1, c - 14), x2 = std::min(14, c - 1);
+    Ink(k, x1, c - x1, x2, c - x2);
+    if (i < 4) {
+      if (i % 2 == 0) Ink(k, x2, c - x2, std::min(14, x2 + 4), c - x2 + (x2 + 4 > 14 ? 4 - (x2 + 4 - 14) : 0));
+      else Ink(k, x1, c - x1, x1, c - x1 + 4);
+    }
+  }
+}
+
+void DrawHatchMeanderBoth(TSketch& k) {
+  Plate(k);
+  Meander(k, false);
+  for (int x = 3; x <= 12; x += 3) k.Dot(x, 8, kRed);
+  Meander(k, true);
+}
+
+void DrawHatchRectangles(TSketch& k) {
+  Plate(k);
+  for (int d = 1; d <= 7; d += 2) k.Frame(1 + d - 1, 1 + d - 1, 14 - d + 1, 14 - d + 1, kNavy);
+  k.Box(7, 7, 8, 8, kNavy);
+}
+
+void DrawHatchCircles(TSketch& k) {
+  Plate(k);
+  for (double r = 2; r < 11; r += 2.5) k.Ring(8, 8, r - 0.5, r + 0.5, kNavy);
+  k.Frame(0, 0, 15, 15, kLightGrey);
+}
+
+void DrawHatchRays(TSketch& k) {
+  Plate(k);
+  for (int a = 0; a < 360; a += 30) {
+    const double t = a * std::numbers::pi / 180.0;
+    const double s = 6.5 / std::max(std::fabs(std::cos(t)), std::fabs(std::sin(t)));
+    Ink(k, 7.5, 7.5, 7.5 + s * std::cos(t), 7.5 - s * std::sin(t));
+  }
+}
+
+void DrawHatchFan(TSketch& k) {
+  Plate(k);
+  k.Frame(1, 1, 14, 14, kNavy);
+  for (int a = 0; a < 360; a += 45) {
+    const double t = a * std::numbers::pi / 180.0;
+    const double s = 6.5 / std::max(std::fabs(std::cos(t)), std::fabs(std::sin(t)));
+    Ink(k, 7.5, 7.5, 7.5 + s * std::cos(t), 7.5 - s * std::sin(t));
+  }
+  k.Disc(7.5, 7.5, 1.6, kRed);
+}
+
+void DrawHatchRoundSpiral(TSketch& k) {
+  Plate(k);
+  // Sides of a rectangular spiral from the middle, their corners cut.
+  const int s[][4] = {{7, 7, 7, 9},  {7, 9, 9, 9},   {9, 9, 9, 5},   {9, 5, 5, 5},   {5, 5, 5, 11},
+                      {5, 11, 11, 11}, {11, 11, 11, 3}, {11, 3, 3, 3}, {3, 3, 3, 13}, {3, 13, 13, 13}};
+  for (const auto& l : s) {
+    const int dx = (l[2] > l[0]) - (l[2] < l[0]), dy = (l[3] > l[1]) - (l[3] < l[1]);
+    Ink(k, l[0] + dx, l[1] + dy, l[2] - dx, l[3] - dy);
+  }
+}
+
+// Two grooves and the distance between them.
+void DrawLineSpacing(TSketch& k) {
+  k.Box(1, 2, 2, 13, kNavy);
+  k.Box(13, 2, 14, 13, kNavy);
+  k.Line(4, 8, 11, 8, kRed);
+  k.Shape({{3, 8}, {6, 5}, {6, 11}}, kRed);
+  k.Shape({{13, 8}, {10, 5}, {10, 11}}, kRed);
+}
+
+// A line turned away from the horizontal, the angle between them.
+void DrawHatchAngle(TSketch& k) {
+  k.Line(1, 14, 14, 14, kDark);
+  k.Line(1, 14, 12, 3, kNavy);
+  k.Line(2, 13, 13, 2, kNavy);
+  k.Arc(1, 14, 8, 1.2, -45, 0, kRed);
+}
+
+// The cut taken down in steps of one pass each.
+void DrawDepthPerPass(TSketch& k) {
+  k.Box(0, 2, 15, 14, kBrass);
+  k.Box(3, 2, 12, 5, kSky);
+  k.Box(5, 6, 10, 8, kSky);
+  k.Box(7, 9, 8, 11, kSky);
+  k.Line(3, 5, 12, 5, kRed);
+  k.Line(5, 8, 10, 8, kRed);
+  k.Line(7, 11, 8, 11, kRed);
+}
+
 // Lines running round the picture's shape at growing distances.
 std::vector<TDot> Inset(double d) {
   return {{1 + d, 5 + d * 0.4}, {5 + d * 0.4, 1 + d},  {11 - d * 0.4, 1 + d}, {15 - d, 5 + d * 0.4},
@@ -534,6 +662,18 @@ void AddReliefIcons(TRecipeList& out) {
       Pattern<DrawPatternLine>("_RMUSTERLINE"),
       Pattern<DrawFluting>("_RELIEFFLUTEN"),
       Pattern<DrawCord>("RelKordel"),
+      {"_SCHRINNEN", 16, 16, DrawHatchParallel},
+      {"_SchraffKreuz", 16, 16, DrawHatchCross},
+      {"_AbraemWink", 16, 16, DrawHatchMeanderAngled},
+      {"_SchraffMaeander", 16, 16, DrawHatchMeanderBoth},
+      {"_AbraeumRechteck", 16, 16, DrawHatchRectangles},
+      {"_FAbrKrEck", 16, 16, DrawHatchCircles},
+      {"_ZeilRadRecht", 16, 16, DrawHatchRays},
+      {"_AbrRadRecht", 16, 16, DrawHatchFan},
+      {"_ReSpirRund", 16, 16, DrawHatchRoundSpiral},
+      {"_FORMABSTX", 16, 16, DrawLineSpacing},
+      {"DreheWagger", 16, 16, DrawHatchAngle},
+      {"RelLLevel", 16, 16, DrawDepthPerPass},
   };
   out.insert(out.end(), std::begin(recipes), std::end(recipes));
 }

@@ -78,3 +78,23 @@ eval convert -size 86x121 xc:white -fill "'#1E3C64'" -stroke none $dither_dots \
   \\\( -size 76x14 gradient:'#202020'-'#F0F0F0' -rotate -90 -resize 76x14! \\\) -geometry +5+92 -composite \
   -fill none -stroke "'#9A9AA8'" -draw "'rectangle 4,91 81,106'" \
   -colors 32 archive/DitherGrob0.gif
+
+# The line hatch dialog, 86 x 113: a grey picture above, below it hatch
+# lines whose width follows the darkness, cut by a V-bit in passes.
+hatch_lines=''
+for row in 0 1 2 3 4 5 6 7; do
+  y=$(( 50 + row * 6 ))
+  for seg in 0 1 2 3 4 5 6 7 8 9; do
+    x=$(( 5 + seg * 8 ))
+    w=$(( (9 - seg) / 4 ))
+    hatch_lines="$hatch_lines -draw 'rectangle $x,$((y - w)) $((x + 7)),$((y + w))'"
+  done
+done
+eval convert -size 86x113 xc:white \
+  \\\( -size 76x35 gradient:'#202020'-'#F0F0F0' -rotate -90 -resize 76x35! \\\) -geometry +5+5 -composite \
+  -fill none -stroke "'#9A9AA8'" -draw "'rectangle 4,4 81,40'" \
+  -fill "'#1E3C64'" -stroke none $hatch_lines \
+  -fill "'#5A5A64'" -draw "'polygon 66,86 78,86 78,100 72,110 66,100'" \
+  -fill "'#9A9AA8'" -draw "'polygon 66,86 72,86 72,110 66,100'" \
+  -fill "'#C02020'" -draw "'rectangle 8,96 10,110'" -draw "'rectangle 16,100 18,110'" -draw "'rectangle 24,104 26,110'" \
+  -colors 32 LineCut_Vask.gif

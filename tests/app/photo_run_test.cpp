@@ -171,7 +171,8 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
       line(0, right) + line(1, right) +                     // both wizards, closed again
       "click " + std::to_string(kMenuX) + " " + std::to_string(MenuY(2)) + "\nfile-dialog " + picture.string() +
       "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) +
-      line(3, "wait 500\n" + right) + line(4, "wait 500\n" + right) + line(5, "answer ok\n") +  // filter, mirror menus
+      line(3, "wait 500\n" + right) + line(4, "wait 500\n" + right) +  // filter, mirror menus
+      line(5, "wait 500\n" + right) +                                           // line hatch page, cancelled
       line(6, "wait 500\n" + Click(kMenuX, 409) + "wait 1500\n") +  // point raster: OK
       line(7, "wait 500\n" + Click(kMenuX, 493) + "wait 1500\n") +  // dither: OK
       // Contour hatching: the form and the tool dialog confirmed, the run.
@@ -197,9 +198,9 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
     std::snprintf(head, sizeof head, "#%04d : ", code);
     EXPECT_EQ(Count(journal, head), 1) << code << "\n" << journal;
   }
-  // The not-yet message of the line hatch, 2357 and 42; the dot raster's
-  // warnings.
-  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 1) << r.stderrText;
+  // Every raster method is there now: no not-yet message; 2357 and 42;
+  // the dot raster's warnings.
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Warnung: Falsche Farbtiefe!"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Werkzeug ohne Schnittbreite!"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Kein Bild gew"), 1) << r.stderrText;
