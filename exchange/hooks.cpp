@@ -8,6 +8,8 @@
 #include "drawing/sld_documents.hpp"
 #include "drawing/tool_report.hpp"
 #include "exchange/dispatcher.hpp"
+#include "exchange/dxf_export.hpp"
+#include "exchange/dxf_import.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
 #include "exchange/sor_program.hpp"
@@ -26,6 +28,8 @@ void InstallFormatEntries() {
                       [](const std::string& file, int16_t) { nc::ExportDinIsoLastController(file); });
   RegisterFormatEntry(E::ExportDinIsoAutomatic,
                       [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
+  RegisterFormatEntry(E::ImportDxf, [](const std::string&, int16_t) { ImportDxf(); });
+  RegisterFormatEntry(E::ExportDxf, [](const std::string& file, int16_t) { ExportDxf(file); });
   RegisterFormatEntry(E::ImportZeiGlyph, [](const std::string& file, int16_t) { ImportZeiGlyph(file); });
   RegisterFormatEntry(E::ExportLg1File, [](const std::string& file, int16_t) { drawing::ExportLg1File(file); });
   RegisterFormatEntry(E::OpenOrImportDocument,
