@@ -48,7 +48,8 @@ constexpr uint8_t kNoLineType = 255;
 class TLineReader {
  public:
   bool Open(const std::string& name) { return file_.Open(name, platform::OpenMode::Read) == 0; }
-  // False at the end of the file or on a read error (error set).
+  // False at the end of the file or on a read error (error set). The line
+  // stays valid until the next call.
   bool Next(std::string_view& line) {
     for (;;) {
       const size_t end = FindEnd();
@@ -289,9 +290,11 @@ bool TDxfParser::ReadGroup() {
   std::string_view codeLine;
   if (!reader_.Next(codeLine)) return false;
   const int32_t lineNo = reader_.LineNumber();
-  if (!reader_.Next(value_)) value_ = {};
+  // Parsed before the value is read: reading on may move the line's bytes.
   int32_t code = 0;
-  if (!ParseInt(Trim(codeLine), code) || code < -32768 || code > 32767) {
+  const bool isNumber = ParseInt(Trim(codeLine), code);
+  if (!reader_.Next(value_)) value_ = {};
+  if (!isNumber || code < -32768 || code > 32767) {
     result_.error = kDxfNotANumber;
     result_.errorLine = lineNo;
     return false;

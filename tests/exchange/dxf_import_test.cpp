@@ -259,6 +259,23 @@ TEST_F(DxfImport, RepeatedPointsAreWrittenOnceAndAMoveToALinesEndIsKept) {
   ExpectRecord(h[3], 10, 0, 0, 0, "closed");
 }
 
+TEST_F(DxfImport, EveryLineEndReadsAlikeAcrossTheReadersBlocks) {
+  // 5000 lines make about 300 KB: pairs fall across the reader's 64 KB blocks.
+  std::string entities;
+  for (int i = 0; i < 5000; ++i)
+    entities += "  0\nLINE\n  8\n0\n 10\n" + std::to_string(i) + ".25\n 20\n0\n 11\n" + std::to_string(i) +
+                ".75\n 21\n1\n";
+  const std::string lf = R12(entities);
+  for (const std::string end : {"\r\n", "\n", "\r"}) {
+    std::string file;
+    for (char c : lf) file += c == '\n' ? end : std::string(1, c);
+    WriteText("ends.dxf", file);
+    const Records g = ParseGeometry(Path("ends.dxf"));
+    ASSERT_EQ(g.size(), 10000u) << end.size();
+    ExpectRecord(g[9999], 10, 4999.75f, 1, 0, "the last line's end");
+  }
+}
+
 TEST_F(DxfImport, DamagedFilesAreRefusedWithTheLineAndAddNothing) {
   struct Case {
     const char* name;
@@ -467,7 +484,7 @@ TEST_F(DxfImport, LibreCadLibraryReadsWithTheVersionWarningAndMatchesEzdxf) {
     Shown().clear();
     const std::string rec = Path("c" + std::to_string(n++) + ".TMP");
     const auto r = exchange::ParseDxfFile(file.string(), rec, Path("VekAR2.TMP"), Path("Linetype.TMP"));
-    ASSERT_EQ(+r.error, 0) << file;
+    ASSERT_EQ(+r.error, 0) << file << " line " << r.errorLine;
     ASSERT_EQ(Shown().size(), 1u) << file << ": " << r.version;
     EXPECT_EQ(Shown()[0].substr(0, r.version.size()), r.version) << file;
     list += file.string() + "\n" + rec + "\n";
