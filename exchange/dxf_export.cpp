@@ -225,12 +225,14 @@ bool WriteDxfFile(const std::string& pathFile, const std::string& target, int de
     if (i % kPage == 0 && i > 0 && ui::CheckEscCancel()) cancelled = true;
     else w.Record(records[i], style);
   }
+  // A cancelled export keeps the old file: half a drawing is no export.
+  if (cancelled) return false;
   w.Finish(style);
   if (!core::WriteWholeFile(target, w.Text())) {
     core::ShowErrorText(kMsgWriteError);
     return false;
   }
-  return !cancelled;
+  return true;
 }
 
 void ExportDxf(const std::string& pathFile) {

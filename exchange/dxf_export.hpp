@@ -15,8 +15,8 @@ void ExportDxf(const std::string& pathFile);
 // The dialog of decimals (3-8) and style, kept in settings block 21; false
 // when cancelled.
 bool DxfExportOptionsDialog(int& decimals, int& style);
-// Writes the file (empty target: nothing); false when nothing was written
-// (the old target stays), or on Esc.
+// Writes the file (empty target: nothing); false when nothing was written:
+// after a failure and after Esc the old target stays as it was.
 bool WriteDxfFile(const std::string& pathFile, const std::string& target, int decimals, int style, float scale);
 
 }  // namespace exchange

@@ -98,7 +98,7 @@ TEST_F(DxfExport, ArcFittingRunsOnACopyAndToleranceZeroWritesLinesOnly) {
   EXPECT_EQ(exchange_test::ReadPath(Path("path.TMP")).size(), path.size()) << "the path handed over stays";
 }
 
-TEST_F(DxfExport, AFailedWriteKeepsTheOldFile) {
+TEST_F(DxfExport, AFailedOrCancelledWriteKeepsTheOldFile) {
   std::ofstream(Path("out.dxf")) << "old";
   exchange_test::WritePath(Path("path.TMP"), {{11, 0, 0, 0}, {10, 1, 0, 0}});
   Start("answer ok\n");
@@ -106,6 +106,14 @@ TEST_F(DxfExport, AFailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(exchange::WriteDxfFile(Path("path.TMP"), Path("out.dxf"), 4, exchange::kDxfPolylines, 1.0f));
   EXPECT_EQ(test_support::ReadFile(Path("out.dxf")), "old");
   EXPECT_EQ(test_support::MessageBoxesShown(), 1u);
+
+  // Esc after the first page of records.
+  Records many;
+  for (int i = 0; i < 6000; ++i) many.push_back({uint8_t(i % 2 ? 10 : 11), float(i), 0, 0});
+  exchange_test::WritePath(Path("path.TMP"), many);
+  Start("key Esc\nanswer yes\n");
+  EXPECT_FALSE(exchange::WriteDxfFile(Path("path.TMP"), Path("out.dxf"), 4, exchange::kDxfPolylines, 1.0f));
+  EXPECT_EQ(test_support::ReadFile(Path("out.dxf")), "old");
 }
 
 }  // namespace

@@ -276,6 +276,52 @@ TEST_F(DxfImport, EveryLineEndReadsAlikeAcrossTheReadersBlocks) {
   }
 }
 
+TEST_F(DxfImport, OnlyARealDeclaredBoxLeadsTheRecords) {
+  struct Case {
+    const char* name;
+    std::string header;
+    bool box;
+  };
+  const Case cases[] = {
+      {"a box", "9\n$EXTMIN\n10\n-1\n20\n-2\n30\n0\n9\n$EXTMAX\n10\n5\n20\n6\n30\n0\n", true},
+      // The defaults of an empty drawing: an inverted box.
+      {"writer defaults", "9\n$EXTMIN\n10\n1e20\n20\n1e20\n9\n$EXTMAX\n10\n-1e20\n20\n-1e20\n", false},
+      {"flat in y", "9\n$EXTMIN\n10\n0\n20\n3\n9\n$EXTMAX\n10\n5\n20\n3\n", false},
+  };
+  for (const Case& c : cases) {
+    WriteText("ext.dxf", R12("0\nPOINT\n8\n0\n10\n1\n20\n1\n", c.header));
+    ASSERT_EQ(+Parse(Path("ext.dxf")).error, 0) << c.name;
+    const Records all = ReadPath(Path("VekAR3.TMP"));
+    ASSERT_GE(all.size(), 2u) << c.name;
+    EXPECT_EQ(all[0].kind == 1 && all[1].kind == 5, c.box) << c.name;
+    if (c.box) {
+      ExpectRecord(all[0], 1, -1, -2, 0, c.name);
+      ExpectRecord(all[1], 5, 5, 6, 0, c.name);
+    }
+  }
+}
+
+TEST_F(DxfImport, TextLayersFollowTheDrawingsLayers) {
+  struct Case {
+    uint8_t layerCount;
+    int16_t dxfLayer, want;
+  };
+  for (const Case& c : {Case{15, 7, 7}, Case{15, 20, 5}, Case{0, 7, 0}}) {
+    std::filesystem::remove(Path("VS01.TMP"));
+    drawing::LayerCount = c.layerCount;
+    core::TTextParams t{};
+    t.text.Set("x");
+    t.layer = c.dxfLayer;
+    std::ofstream(Path("VekAR2.TMP"), std::ios::binary).write(reinterpret_cast<const char*>(&t), sizeof t);
+    EXPECT_EQ(exchange::AppendDxfTexts(), 0);
+    const std::string bytes = test_support::ReadFile(Path("VS01.TMP"));
+    ASSERT_EQ(bytes.size(), size_t(core::kTextLinesHeadSize + core::kTextLineSize));
+    core::TTextParams got{};
+    std::memcpy(&got, bytes.data() + core::kTextLinesHeadSize, sizeof got);
+    EXPECT_EQ(+got.layer, c.want) << +c.layerCount << " " << c.dxfLayer;
+  }
+}
+
 TEST_F(DxfImport, DamagedFilesAreRefusedWithTheLineAndAddNothing) {
   struct Case {
     const char* name;
