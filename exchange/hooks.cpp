@@ -9,6 +9,8 @@
 #include "drawing/tool_report.hpp"
 #include "exchange/bitmap_export.hpp"
 #include "exchange/dispatcher.hpp"
+#include "exchange/dxf_export.hpp"
+#include "exchange/dxf_import.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
 #include "exchange/hpgl_import.hpp"
@@ -35,6 +37,8 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ImportPlotFile, [](const std::string& file, int16_t) { ImportPlotFile(file); });
   RegisterFormatEntry(E::ImportMcr, [](const std::string& file, int16_t) { ImportMcr(file); });
   RegisterFormatEntry(E::ExportMcr, [](const std::string& file, int16_t) { ExportMcr(file); });
+  RegisterFormatEntry(E::ImportDxf, [](const std::string&, int16_t) { ImportDxf(); });
+  RegisterFormatEntry(E::ExportDxf, [](const std::string& file, int16_t) { ExportDxf(file); });
   RegisterFormatEntry(E::ImportZeiGlyph, [](const std::string& file, int16_t) { ImportZeiGlyph(file); });
   RegisterFormatEntry(E::ExportLg1File, [](const std::string& file, int16_t) { drawing::ExportLg1File(file); });
   RegisterFormatEntry(E::OpenOrImportDocument,

@@ -1,0 +1,96 @@
+#pragma once
+// Drawing exchange files (ASCII DXF, the group-code / value line pairs of
+// releases up to R12) into the drawing. One forward pass turns the file
+// into three work files: path records ("VekAR3.TMP"), 160-byte text records
+// ("VekAR2.TMP") and the line types ("Linetype.TMP"); the import then
+// flattens the curves, dashes by line type, optionally joins open contours
+// and splits the result over the drawing layers. Later releases are read
+// too (with a warning); entities a R12 reader does not know are skipped.
+#include <cstdint>
+#include <string>
+
+namespace exchange {
+
+// Error codes of ParseDxfFile.
+enum : uint8_t {
+  kDxfOk = 0,
+  kDxfCannotOpen = 1,
+  kDxfCannotCreate = 2,
+  kDxfCancelled = 3,
+  kDxfWriteFailed = 4,
+  kDxfNotANumber = 5,  // a group-code line, or a value the reader needs, is not a number
+  kDxfTooLarge = 6,    // inserts would make more than DxfRecordLimit records
+};
+// Warning flags of ParseDxfFile.
+enum : uint8_t {
+  kDxfMissingBlock = 1,
+  kDxfMissingLayer = 2,
+  kDxfMissingStyle = 4,
+  kDxfSimplified3D = 8,  // 3DLINE, SOLID or TRACE read as outlines
+  kDxfMissingLineType = 16,
+  kDxfTableCut = 32,     // a table past 255 entries, or a line type past 12 elements
+};
+
+inline constexpr const char* kDxfPathFile = "VekAR3.TMP";
+inline constexpr const char* kDxfTextFile = "VekAR2.TMP";
+inline constexpr const char* kDxfLineTypeFile = "Linetype.TMP";
+
+// Texts of the import's own messages.
+enum : int16_t {
+  kMsgDxfNotANumber = 5350,    // "... line N is not a number"
+  kMsgDxfTableCut = 5351,      // tables cut
+  kMsgDxfTextsDropped = 5352,  // "N texts do not fit"
+  kMsgDxfTooLarge = 5353,
+};
+
+// The 54-byte record of "Linetype.TMP".
+#pragma pack(push, 1)
+struct TDxfLineTypeRecord {
+  uint8_t index;
+  uint8_t count;        // the LTYPE's element count (group 73)
+  float patternLength;  // x $LTSCALE
+  float elements[12];   // x $LTSCALE; positive dash, negative gap
+};
+#pragma pack(pop)
+static_assert(sizeof(TDxfLineTypeRecord) == 54);
+
+struct TDxfParseResult {
+  uint8_t error = kDxfOk;
+  uint8_t warnings = 0;
+  int32_t errorLine = 0;  // kDxfNotANumber: the 1-based line that is not a number
+  std::string version;    // "$ACADVER" as read, empty without one
+};
+
+// Records (kinds 10-13, 20-22 and pens) the inserts of one file may make
+// at most; a hostile file of nested inserts ends with kDxfTooLarge.
+extern int64_t DxfRecordLimit;
+inline constexpr int64_t kDxfDefaultRecordLimit = 50000000;
+// Asked every 4096 pairs; true cancels (kDxfCancelled). Null: never.
+extern bool (*DxfEscCheck)();
+
+// The reader: the work files are written whole or not at all (on error
+// none is left in place of a good one, except after Esc).
+TDxfParseResult ParseDxfFile(const std::string& dxfName, const std::string& pathOut, const std::string& textOut,
+                             const std::string& lineTypeOut);
+// The version check of the file's first 51 lines: the warning for releases
+// after R12; always true.
+bool CheckDxfVersion(const std::string& fileName, std::string& version);
+
+// The whole import of a file into the drawing (empty name: nothing).
+void ImportDxfFile(const std::string& fileName, bool askJoin);
+// Command 3026: asks for the file, then ImportDxfFile with the join question.
+void ImportDxf();
+
+// Text conversions into the text lines' code page 437.
+void AnsiToDosText(std::string& text);
+void Cp850ToDosText(std::string& text);
+
+// Steps after the parser, on the work folder's files.
+void ApplyDxfLineTypes();
+// Appends the text records of "VekAR2.TMP" to the text lines; returns how
+// many did not fit.
+int32_t AppendDxfTexts();
+
+void ResetDxfImportState();
+
+}  // namespace exchange
