@@ -535,6 +535,11 @@ TEST_F(DxfImport, LibreCadLibraryReadsWithTheVersionWarningAndMatchesEzdxf) {
     EXPECT_EQ(Shown()[0].substr(0, r.version.size()), r.version) << file;
     list += file.string() + "\n" + rec + "\n";
   }
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer build reads every file for memory faults; the geometry,
+  // a minute of ezdxf, is judged by the normal build.
+  return;
+#endif
   std::ofstream(Path("pairs.txt")) << list;
   const std::string output = Python(kGeometryJudge, " @" + Path("pairs.txt"));
   EXPECT_NE(output.find("bad 0"), std::string::npos) << output;
