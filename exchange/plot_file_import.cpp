@@ -125,16 +125,18 @@ void PlotFileReader::ToolLine(std::string_view c) {
       const std::string_view key = c.substr(0, 4);
       c.remove_prefix(key.size());
       if (key.empty() || key == "/Bla") break;
-      const auto read = [&](float& field, double scale) { field = float(Field(c, scale, 0, failed)); };
-      if (key == "FrS=") read(tool.TipWidth, 1);
-      else if (key == "FrK=") read(tool.CornerRadius, 1);
-      else if (key == "FWi=") read(tool.ConeAngle, 1);
-      else if (key == "SnR=") read(tool.CuttingRadius, 1);
-      else if (key == "FEt=") read(tool.EngravingDepth, 1);
-      else if (key == "VXY=") read(tool.FeedXY, 0.001);
-      else if (key == "VEZ=") read(tool.FeedZ, 0.001);
+      // The value only: the record is packed, its fields are assigned
+      // directly and never bound to a reference.
+      const auto value = [&](double scale) { return float(Field(c, scale, 0, failed)); };
+      if (key == "FrS=") tool.TipWidth = value(1);
+      else if (key == "FrK=") tool.CornerRadius = value(1);
+      else if (key == "FWi=") tool.ConeAngle = value(1);
+      else if (key == "SnR=") tool.CuttingRadius = value(1);
+      else if (key == "FEt=") tool.EngravingDepth = value(1);
+      else if (key == "VXY=") tool.FeedXY = value(0.001);
+      else if (key == "VEZ=") tool.FeedZ = value(0.001);
       else if (key == "Spd=") {
-        read(tool.SpindleSpeed, 1);
+        tool.SpindleSpeed = value(1);
         break;
       }
     }
