@@ -33,6 +33,8 @@ start_cups() {
   $sudo_cmd mkdir -p /run/cups /var/spool/cups/tmp /var/log/cups
   $sudo_cmd cupsd -f &
   cups_pid=$!
+  # Not a job of this script: the fuzz stage's waits are for its targets.
+  disown "$cups_pid"
   for _ in $(seq 1 100); do
     lpstat -r 2>/dev/null | grep -q "scheduler is running" && return 0
     sleep 0.1
