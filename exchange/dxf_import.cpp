@@ -228,6 +228,16 @@ class TDxfParser {
   void HandleEntityGroup();
   void SetCodePage();
   // Tables
+  // The entry of that name in a table (names cut as the tables hold them);
+  // 0 with the warning flag when there is none.
+  template <typename Table>
+  uint8_t TableIndex(const Table& table, std::string_view name, uint8_t missingFlag) {
+    const std::string n = CutName(name);
+    for (size_t i = 0; i < table.size(); ++i)
+      if (table[i].name == n) return uint8_t(i);
+    result_.warnings |= missingFlag;
+    return 0;
+  }
   uint8_t LayerIndex(std::string_view name);
   uint8_t LineTypeIndex(std::string_view name);
   uint8_t StyleIndex(std::string_view name);
@@ -615,27 +625,15 @@ bool TDxfParser::TableFull(size_t size) {
 }
 
 uint8_t TDxfParser::LayerIndex(std::string_view name) {
-  const std::string n = CutName(name);
-  for (size_t i = 0; i < layers_.size(); ++i)
-    if (layers_[i].name == n) return uint8_t(i);
-  result_.warnings |= kDxfMissingLayer;
-  return 0;
+  return TableIndex(layers_, name, kDxfMissingLayer);
 }
 
 uint8_t TDxfParser::LineTypeIndex(std::string_view name) {
-  const std::string n = CutName(name);
-  for (size_t i = 0; i < lineTypes_.size(); ++i)
-    if (lineTypes_[i].name == n) return uint8_t(i);
-  result_.warnings |= kDxfMissingLineType;
-  return 0;
+  return TableIndex(lineTypes_, name, kDxfMissingLineType);
 }
 
 uint8_t TDxfParser::StyleIndex(std::string_view name) {
-  const std::string n = CutName(name);
-  for (size_t i = 0; i < styles_.size(); ++i)
-    if (styles_[i].name == n) return uint8_t(i);
-  result_.warnings |= kDxfMissingStyle;
-  return 0;
+  return TableIndex(styles_, name, kDxfMissingStyle);
 }
 
 int32_t TDxfParser::FindBlock(std::string_view name) const {

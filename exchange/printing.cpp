@@ -91,7 +91,7 @@ bool ForEachRecord(const std::string& pathFile, F&& take) {
 
 // The page starts white (a new bitmap is); the palette is the display's
 // own, so colour numbers print as they show.
-void WhitePage(int32_t, int32_t) {
+void UseDisplayPalette() {
   if (core::Hooks.ResetDisplayPalette != nullptr) core::Hooks.ResetDisplayPalette();
 }
 
@@ -425,7 +425,7 @@ void DrawPathInStyle(const std::string& pathFile, const core::TWorkAreaParams& s
 
 void DrawPrintPage(const std::string& pathFile, int32_t width, int32_t height, int32_t dpiX, int32_t dpiY) {
   const core::TWorkAreaParams s = ReadSettings();
-  WhitePage(width, height);
+  UseDisplayPalette();
   const TPrintArea area = UsablePrintArea(width, height, dpiX, dpiY, s.PrintMargin);
   const core::TBox2D frame = core::WorkAreaBox;
   const core::TBox2D scaling = PrintScalingBox(frame, area, dpiX, dpiY, s.PrintFitToPage != 'N');
@@ -461,7 +461,7 @@ void PrintFileFullScale(const std::string& pathFile, bool quick) {
     core::ShowWarning(kPrinterErrorText);
     return;
   }
-  WhitePage(width, height);
+  UseDisplayPalette();
   ui::TViewState view{};
   ui::SaveViewState(view);
   SetViewWindow(0, 0, width, height);

@@ -262,25 +262,8 @@ TEST_F(LineCutRun, ToneCurveThreshold) {
 
 // Headless on 640 x 480: the page's menu at the right edge, entry i at y
 // 228 + 21 (i - 1) + 10, as the raster dialog's.
-class LineCutPageRun : public photo_test::PhotoFixture {
+class LineCutPageRun : public photo_test::PageRunFixture {
  protected:
-  static constexpr int kX = 627;
-  static int EntryY(int i) { return 228 + 21 * (i - 1) + 10; }
-  void StartPage(const std::string& clicks) {
-    Start("wait 300\n" + clicks + "wait 100000000\n");
-    core::ViewWindow = {1, 0, 40, 459, 479};
-    photo_test::THead h;
-    h.columns = 40, h.rows = 30, h.rawMax = 255, h.stepX = h.stepY = 0.1f;
-    WriteWorkRelief(photo_test::Int16Relief(h, [](int r, int k) { return int16_t((r * 40 + k) % 256); }));
-  }
-  static std::string Click(int entry, const char* button = "") {
-    return "click " + std::to_string(kX) + " " + std::to_string(EntryY(entry)) + button + "\nwait 300\n";
-  }
-  std::vector<uint8_t> Block27() const {
-    std::vector<uint8_t> b(341);
-    core::ReadParamBlock(core::kPhotoEngravingBlock, b.data(), 341);
-    return b;
-  }
   void Store(int16_t tool, int16_t pattern) {
     core::TPhotoEngravingParams p = Params();
     p.ToolIndex = tool, p.HatchPattern = pattern;

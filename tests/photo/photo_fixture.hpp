@@ -107,4 +107,28 @@ inline std::string RecordLines(const std::vector<core::TPathRecord>& records, si
   return s;
 }
 
+// A product page (a choice menu at the fixed place of the raster and line
+// hatch pages) run by clicks on its entries, over a small work relief;
+// block 27 as bytes for comparisons.
+class PageRunFixture : public PhotoFixture {
+ protected:
+  static constexpr int kX = 627;
+  static int EntryY(int i) { return 228 + 21 * (i - 1) + 10; }
+  void StartPage(const std::string& clicks) {
+    Start("wait 300\n" + clicks + "wait 100000000\n");
+    core::ViewWindow = {1, 0, 40, 459, 479};
+    THead h;
+    h.columns = 40, h.rows = 30, h.rawMax = 255, h.stepX = h.stepY = 0.1f;
+    WriteWorkRelief(Int16Relief(h, [](int r, int k) { return int16_t((r * 40 + k) % 256); }));
+  }
+  static std::string Click(int entry, const char* button = "") {
+    return "click " + std::to_string(kX) + " " + std::to_string(EntryY(entry)) + button + "\nwait 300\n";
+  }
+  std::vector<uint8_t> Block27() const {
+    std::vector<uint8_t> b(341);
+    core::ReadParamBlock(core::kPhotoEngravingBlock, b.data(), 341);
+    return b;
+  }
+};
+
 }  // namespace photo_test

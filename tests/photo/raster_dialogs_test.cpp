@@ -95,30 +95,11 @@ TEST_F(ShownDepth, IsTheDeepestCutOfTheRaster) {
 
 // The dialog run headless on a 640 x 480 screen: the menu stands at the
 // right edge, entry i at y 228 + 21 (i - 1) .. + 21 (below its caption).
-class RasterDialogRun : public photo_test::PhotoFixture {
- protected:
-  static constexpr int kX = 627;
-  static int EntryY(int i) { return 228 + 21 * (i - 1) + 10; }
-  void StartDialog(const std::string& clicks) {
-    Start("wait 300\n" + clicks + "wait 100000000\n");
-    core::ViewWindow = {1, 0, 40, 459, 479};
-    photo_test::THead h;
-    h.columns = 40, h.rows = 30, h.rawMax = 255, h.stepX = h.stepY = 0.1f;
-    WriteWorkRelief(photo_test::Int16Relief(h, [](int r, int k) { return int16_t((r * 40 + k) % 256); }));
-  }
-  static std::string Click(int entry, const char* button = "") {
-    return "click " + std::to_string(kX) + " " + std::to_string(EntryY(entry)) + button + "\nwait 300\n";
-  }
-  std::vector<uint8_t> Block27() const {
-    std::vector<uint8_t> b(341);
-    core::ReadParamBlock(core::kPhotoEngravingBlock, b.data(), 341);
-    return b;
-  }
-};
+using RasterDialogRun = photo_test::PageRunFixture;
 
 // The pattern cycled, then the right button: settings and tool paths untouched.
 TEST_F(RasterDialogRun, RightButtonCancelsEvenAfterAChange) {
-  StartDialog(Click(4) + Click(4, " right"));
+  StartPage(Click(4) + Click(4, " right"));
   const std::vector<uint8_t> before = Block27();
   EXPECT_FALSE(photo::RasterCutRun(photo::kRasterDialog));
   EXPECT_EQ(Block27(), before);
@@ -128,7 +109,7 @@ TEST_F(RasterDialogRun, RightButtonCancelsEvenAfterAChange) {
 
 // The pattern cycled, then OK: stored, and the generator wrote tool paths.
 TEST_F(RasterDialogRun, OkStoresTheValuesAndRuns) {
-  StartDialog(Click(4) + Click(8));
+  StartPage(Click(4) + Click(8));
   EXPECT_TRUE(photo::RasterCutRun(photo::kRasterDialog));
   EXPECT_EQ(Params().RasterPattern, 2);
   EXPECT_EQ(photo::LastRasterCutStatus(), photo::TRasterStatus::Complete);
