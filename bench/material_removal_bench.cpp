@@ -39,6 +39,7 @@ core::TToolRecord VTool() {
   return t;
 }
 
+// range(0): threads sharing the rows (0: one walk on this thread).
 void CutRasterPath(benchmark::State& state) {
   const std::vector<core::TPathRecord> path = RasterPath();
   core::TToolRecord tool = VTool();
@@ -51,8 +52,12 @@ void CutRasterPath(benchmark::State& state) {
   int64_t cut = 0;
   for (auto _ : state) {
     grid.raw.assign(size_t(kCells) * kCells, -32767);
-    photo::TDepthCutter cutter(grid, profile);
-    photo::SimulatePathRecords(cutter, path.data(), path.size(), {});
+    if (state.range(0) == 0) {
+      photo::TDepthCutter cutter(grid, profile);
+      photo::SimulatePathRecords(cutter, path.data(), path.size(), {});
+    } else {
+      photo::SimulatePathRecordsShared(grid, profile, path.data(), path.size(), {}, unsigned(state.range(0)));
+    }
     benchmark::DoNotOptimize(grid.raw.data());
   }
   for (int16_t c : grid.raw) cut += c > -32767;
@@ -60,6 +65,6 @@ void CutRasterPath(benchmark::State& state) {
   state.counters["cells cut"] = double(cut);
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(path.size()));
 }
-BENCHMARK(CutRasterPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(CutRasterPath)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

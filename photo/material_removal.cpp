@@ -1,7 +1,9 @@
 #include "photo/material_removal.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "core/checked_files.hpp"
 #include "core/path_files.hpp"
@@ -19,8 +21,9 @@ using core::TPathRecord;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int16_t kProfileArcResolution = 50;
 constexpr float kArcEndTolerance = 0.01f;    // an arc record ends at the next point within this
-constexpr size_t kFlushBeforeStart = 10;     // a new contour cuts a batch longer than this first
 constexpr size_t kCancelEvery = 256;         // records walked between two cancel checks
+constexpr size_t kLeastSharedRecords = 4096;  // shorter walks are not worth a thread
+constexpr int32_t kLeastRowsPerThread = 32;
 constexpr int32_t kLastHeight = drawing::kProfileHeights - 1;
 constexpr const char* kProfileFile = "VekAR2.TMP";
 constexpr const char* kProfileCopy = "SPVERL.TMP";
@@ -125,6 +128,11 @@ bool TDepthCutter::Reaches(float z, int32_t& limit, double& radius, float& invSt
   return true;
 }
 
+void TDepthCutter::RowRange(double lo, double hi, int32_t& first, int32_t& last) const {
+  CellRange(lo, hi, oy_, sy_, grid_.Rows(), first, last);
+  first = std::max(first, rowFirst_), last = std::min(last, rowLast_);
+}
+
 void TDepthCutter::CutCell(int16_t& cell, float g) const {
   if (!(g > kLeastCut)) return;
   const float raw = std::nearbyint(std::min(g * invZ_, 32767.0f));
@@ -140,7 +148,7 @@ void TDepthCutter::StampToolAt(float x, float y, float z) {
   const float* heights = profile_.table.heights;
   const int32_t columns = grid_.Columns();
   int32_t firstRow = 0, lastRow = -1;
-  CellRange(y - radius, y + radius, oy_, sy_, grid_.Rows(), firstRow, lastRow);
+  RowRange(y - radius, y + radius, firstRow, lastRow);
   for (int32_t row = firstRow; row <= lastRow; ++row) {
     const double dy = oy_ + double(row) * sy_ - y;
     const double half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
@@ -180,7 +188,7 @@ void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) 
     const int32_t columns = grid_.Columns();
     const double ys[4] = {ay - ux * width, ay + ux * width, by - ux * width, by + ux * width};
     int32_t firstRow = 0, lastRow = -1;
-    CellRange(*std::min_element(ys, ys + 4), *std::max_element(ys, ys + 4), oy_, sy_, grid_.Rows(), firstRow, lastRow);
+    RowRange(*std::min_element(ys, ys + 4), *std::max_element(ys, ys + 4), firstRow, lastRow);
     for (int32_t row = firstRow; row <= lastRow; ++row) {
       // Along the row x runs freely: s = x ux + sc (along), q = -x uy + qc
       // (across); the cells of the band have 0 <= s <= length, |q| <= width.
@@ -236,6 +244,37 @@ bool SimulatePathRecords(TDepthCutter& cutter, const TPathRecord* records, size_
   return true;
 }
 
+bool SimulatePathRecordsShared(relief::TReliefGrid& grid, const TCutterProfile& profile, const TPathRecord* records,
+                               size_t count, const TCancelCheck& cancel, unsigned threads) {
+  const int32_t rows = grid.Rows();
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  unsigned n = threads != 0 ? threads : cores;
+  n = std::min({n, kMostRemovalThreads, unsigned(std::max(1, rows / kLeastRowsPerThread))});
+  if (count < kLeastSharedRecords) n = 1;
+  if (n == 1) {
+    TDepthCutter cutter(grid, profile);
+    return SimulatePathRecords(cutter, records, count, cancel);
+  }
+  std::atomic<bool> stop{false};
+  const auto walk = [&](unsigned band, const TCancelCheck& check) {
+    TDepthCutter cutter(grid, profile);
+    cutter.LimitRows(int32_t(int64_t(rows) * band / n), int32_t(int64_t(rows) * (band + 1) / n) - 1);
+    if (!SimulatePathRecords(cutter, records, count, check)) stop = true;
+  };
+  const TCancelCheck stopped = [&] { return stop.load(std::memory_order_relaxed); };
+  const TCancelCheck asked = [&] {
+    if (!stop.load(std::memory_order_relaxed) && cancel && cancel()) stop = true;
+    return stop.load(std::memory_order_relaxed);
+  };
+  {
+    std::vector<std::jthread> helpers;
+    helpers.reserve(n - 1);
+    for (unsigned band = 1; band < n; ++band) helpers.emplace_back(walk, band, std::cref(stopped));
+    walk(0, asked);
+  }  // the helpers are joined here
+  return !stop;
+}
+
 // ---- A whole path file ---------------------------------------------------------------------
 
 namespace {
@@ -244,8 +283,7 @@ namespace {
 class TPathReader {
  public:
   TPathReader(relief::TReliefGrid& grid, core::TToolRecord& tool, const TRemovalOptions& options)
-      : tool_(tool), options_(options), profile_(std::make_unique<TCutterProfile>()),
-        cutter_(grid, *profile_) {
+      : grid_(grid), tool_(tool), options_(options), profile_(std::make_unique<TCutterProfile>()) {
     batch_.reserve(kRemovalBatchRecords);
     if (options.toolUsable) UseTool();
   }
@@ -269,10 +307,10 @@ class TPathReader {
   void ResolvePendingArc(const TPathRecord* next);
   float EffectiveZ(const TPathRecord& r) const { return r.kind == 10 ? depth_ : r.z; }
 
+  relief::TReliefGrid& grid_;
   core::TToolRecord& tool_;
   const TRemovalOptions& options_;
   std::unique_ptr<TCutterProfile> profile_;
-  TDepthCutter cutter_;
   std::vector<TPathRecord> batch_;
   float depth_ = 0.0f;       // the depth of line records: the tool's engraving depth
   TPathRecord previous_{};   // the record read before
@@ -302,7 +340,7 @@ void TPathReader::Flush() {
     return;
   }
   if (profile_->usable) {
-    if (!SimulatePathRecords(cutter_, batch_.data(), batch_.size(), options_.cancel)) cancelled_ = true;
+    if (!SimulatePathRecordsShared(grid_, *profile_, batch_.data(), batch_.size(), options_.cancel)) cancelled_ = true;
   } else if (batch_.size() > 1) {
     if (!errorShown_ && options_.noToolError) options_.noToolError();
     errorShown_ = true;
@@ -312,7 +350,13 @@ void TPathReader::Flush() {
 }
 
 void TPathReader::Add(TPathRecord r, bool withOffset) {
-  if (batch_.size() >= kRemovalBatchRecords) Flush();
+  if (batch_.size() >= kRemovalBatchRecords) {
+    // The next batch goes on from the point where this one stops, so that
+    // the move across the two is cut as well.
+    const TPathRecord last = batch_.back();
+    Flush();
+    batch_.push_back(last);
+  }
   if (r.kind == 12 && withOffset) r.z += options_.zOffset;
   batch_.push_back(r);
 }
@@ -327,17 +371,13 @@ void TPathReader::Handle(const TPathRecord& r) {
       break;
     case 10:
       if (previous_.kind == 11) {
-        if (batch_.size() > kFlushBeforeStart) Flush();
         Add(previous_, true);
         Add(TPathRecord{12, previous_.x, previous_.y, depth_}, true);  // the plunge at the start
       }
       Add(TPathRecord{12, r.x, r.y, depth_}, true);
       break;
     case 12:
-      if (previous_.kind == 11) {
-        if (batch_.size() > kFlushBeforeStart) Flush();
-        Add(previous_, true);
-      }
+      if (previous_.kind == 11) Add(previous_, true);
       Add(r, true);
       break;
     case 13:

@@ -65,15 +65,20 @@ class TDepthCutter {
   // move), then a stamp at its end. A move within half a cell is one stamp
   // at its start, at the deeper of its two depths.
   void SweepSegment(const core::TPathRecord& from, const core::TPathRecord& to);
+  // Only rows first..last are cut (all of them by default): cutters of
+  // disjoint row ranges may work on one grid at the same time.
+  void LimitRows(int32_t first, int32_t last) { rowFirst_ = first, rowLast_ = last; }
 
  private:
   bool Reaches(float z, int32_t& limit, double& radius, float& invStep) const;
   void CutCell(int16_t& cell, float g) const;
+  void RowRange(double lo, double hi, int32_t& first, int32_t& last) const;
 
   relief::TReliefGrid& grid_;
   const TCutterProfile& profile_;
   double ox_, oy_, sx_, sy_;
   float invZ_;
+  int32_t rowFirst_ = 0, rowLast_ = INT32_MAX;
 };
 
 // Cancel check of the long loops: true ends the work. May be empty.
@@ -85,6 +90,14 @@ using TCancelCheck = std::function<bool()>;
 // False when cancelled.
 bool SimulatePathRecords(TDepthCutter& cutter, const core::TPathRecord* records, size_t count,
                          const TCancelCheck& cancel);
+// The same walk with the grid's rows shared out among threads (`threads` 0:
+// one per core, at most kMostRemovalThreads), each cutting its own band of
+// rows. Since each cell keeps the deepest cut, the grid comes out exactly as
+// from one walk. The cancel check is asked on the calling thread only.
+inline constexpr unsigned kMostRemovalThreads = 8;
+bool SimulatePathRecordsShared(relief::TReliefGrid& grid, const TCutterProfile& profile,
+                               const core::TPathRecord* records, size_t count, const TCancelCheck& cancel,
+                               unsigned threads = 0);
 
 // ---- A whole path file ---------------------------------------------------------------------
 struct TRemovalOptions {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "core/checked_files.hpp"
 #include "core/path_files.hpp"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr uint16_t kHeaderRecords = core::kReliefHeaderBytes / 2;
 constexpr uint16_t kMostRecords = 65534;  // records moved by one call (an even byte count of bytes)
+constexpr int32_t kAheadRecords = 32768;  // 64 KB read ahead for short reads
+constexpr size_t kWriteBlock = 256 * 1024;  // bytes gathered before a write
 
 // Record index of a cell; -1 beyond what a channel position can address.
 int32_t CellRecord(int32_t row, int32_t columns, int32_t first) {
@@ -41,6 +44,7 @@ bool TReliefChannel::Open(const std::string& name, uint8_t accessMode) {
 void TReliefChannel::Close() {
   if (channel_ != 0) core::CloseChannel(channel_);
   channel_ = 0;
+  ahead_.clear();
 }
 
 int64_t TReliefChannel::ByteSize() const {
@@ -61,15 +65,43 @@ bool TReliefChannel::ReadHeader(core::TReliefHeader& header) {
 
 bool TReliefChannel::WriteHeader(const core::TReliefHeader& header) {
   if (channel_ == 0) return false;
+  ahead_.clear();
   core::SeekChannel(channel_, 0);
   uint16_t written = 0;
   return core::WriteRecordsFrom(channel_, &header, kHeaderRecords, written) && written == kHeaderRecords;
+}
+
+// The block of records from `record` on, as far as the file goes; false
+// (nothing kept) when it would not hold the `count` records asked for, which
+// are then read as they are, with the channel's own report of what is missing.
+bool TReliefChannel::ReadAhead(int32_t record, int32_t count) {
+  ahead_.clear();
+  const int64_t inFile = ByteSize() / 2 - record;
+  if (inFile < count) return false;
+  ahead_.resize(size_t(std::min<int64_t>(inFile, kAheadRecords)));
+  core::SeekChannel(channel_, record);
+  uint16_t read = 0;
+  if (!core::ReadRecordsInto(channel_, ahead_.data(), uint16_t(ahead_.size()), read) || read != ahead_.size()) {
+    ahead_.clear();
+    return false;
+  }
+  aheadFirst_ = record;
+  return true;
 }
 
 bool TReliefChannel::ReadCells(int32_t row, int32_t columns, int32_t first, int32_t count, int16_t* cells) {
   const int32_t record = CellRecord(row, columns, first);
   if (channel_ == 0 || record < 0 || count < 0 || count > kMostRecords) return false;
   if (count == 0) return true;
+  if (count <= kAheadRecords / 4) {
+    const auto inAhead = [&] {
+      return record >= aheadFirst_ && int64_t(record) + count <= int64_t(aheadFirst_) + int64_t(ahead_.size());
+    };
+    if (inAhead() || (ReadAhead(record, count) && inAhead())) {
+      std::memcpy(cells, ahead_.data() + (record - aheadFirst_), size_t(count) * 2);
+      return true;
+    }
+  }
   core::SeekChannel(channel_, record);
   uint16_t read = 0;
   return core::ReadRecordsInto(channel_, cells, uint16_t(count), read) && read == count;
@@ -80,6 +112,7 @@ bool TReliefChannel::WriteCells(int32_t row, int32_t columns, int32_t first, int
   const int32_t record = CellRecord(row, columns, first);
   if (channel_ == 0 || record < 0 || count < 0 || count > kMostRecords) return false;
   if (count == 0) return true;
+  ahead_.clear();
   core::SeekChannel(channel_, record);
   uint16_t written = 0;
   return core::WriteRecordsFrom(channel_, cells, uint16_t(count), written) && written == count;
@@ -101,7 +134,15 @@ TReliefFileWriter::~TReliefFileWriter() {
 bool TReliefFileWriter::Write(const void* bytes, int64_t count) {
   if (failed_ || channel_ == 0) return false;
   const auto* p = static_cast<const uint8_t*>(bytes);
-  int64_t records = count / 2;
+  if (count <= 0) return true;
+  pending_.insert(pending_.end(), p, p + (count / 2) * 2);
+  return pending_.size() < kWriteBlock || WritePending();
+}
+
+bool TReliefFileWriter::WritePending() {
+  if (failed_ || channel_ == 0) return false;
+  const uint8_t* p = pending_.data();
+  int64_t records = int64_t(pending_.size() / 2);
   while (records > 0 && !failed_) {
     const uint16_t n = uint16_t(std::min<int64_t>(records, kMostRecords));
     uint16_t written = 0;
@@ -109,19 +150,20 @@ bool TReliefFileWriter::Write(const void* bytes, int64_t count) {
     p += size_t(n) * 2;
     records -= n;
   }
+  pending_.clear();
   return !failed_;
 }
 
 bool TReliefFileWriter::RewriteHeader(const core::TReliefHeader& header) {
-  if (failed_ || channel_ == 0) return false;
+  if (failed_ || channel_ == 0 || !WritePending()) return false;
   core::SeekChannel(channel_, 0);
-  const bool ok = Write(&header, sizeof header);
+  const bool ok = Write(&header, sizeof header) && WritePending();
   core::SeekChannelEnd(channel_);
   return ok;
 }
 
 bool TReliefFileWriter::Commit() {
-  if (channel_ == 0 || failed_) return false;
+  if (channel_ == 0 || !WritePending()) return false;
   // A relief of a scratch folder (a preview's) goes with its folder: the
   // rename alone keeps a reader from a half-written file.
   if (!platform::InScratchFolder(target_)) failed_ = core::ChannelFiles[channel_].stream.Sync() != 0;

@@ -9,6 +9,7 @@
 // row is written, so a failure or a cancel never leaves half a relief.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/relief_header.hpp"
 
@@ -20,6 +21,10 @@ std::string ReliefFilePath(const std::string& name);
 // An existing relief file open on a channel of kind 11; closed by the
 // destructor. Opening a missing file fails quietly; other failures of the
 // channel are reported by the channel operations (IoErrorCode).
+//
+// Short reads (a row or less) are served from a block read ahead, so that a
+// relief read row after row costs one read per block, not one per row; any
+// write through the channel drops the block.
 class TReliefChannel {
  public:
   TReliefChannel() = default;
@@ -42,12 +47,18 @@ class TReliefChannel {
   bool WriteCells(int32_t row, int32_t columns, int32_t first, int32_t count, const int16_t* cells);
 
  private:
+  bool ReadAhead(int32_t record, int32_t count);
+
   int16_t channel_ = 0;
+  std::vector<int16_t> ahead_;  // records aheadFirst_ .. aheadFirst_ + ahead_.size() - 1
+  int32_t aheadFirst_ = 0;
 };
 
 // A new relief file written under a temporary name (on a channel of kind 12)
 // and put in place by Commit. An object that goes without a successful
 // Commit removes its temporary file and leaves the target as it was.
+// Bytes are gathered into large blocks before they go to the file: a write
+// that fails shows in a later Write, in RewriteHeader or in Commit.
 class TReliefFileWriter {
  public:
   explicit TReliefFileWriter(const std::string& name);
@@ -66,7 +77,10 @@ class TReliefFileWriter {
   bool Commit();
 
  private:
+  bool WritePending();
+
   std::string target_, temp_;
+  std::vector<uint8_t> pending_;
   int16_t channel_ = 0;
   bool failed_ = false;
 };

@@ -156,6 +156,20 @@ TEST_F(MaterialRemoval, LinesAreCutAtTheEngravingDepth) {
   EXPECT_EQ(test_support::ReadFile(folder + "SPVERL.TMP"), test_support::ReadFile(folder + "VekAR2.TMP"));
 }
 
+// A contour longer than one batch of the walk: the move from the batch's
+// last point to the next batch's first is cut like any other.
+TEST_F(MaterialRemoval, AMoveAcrossTwoBatchesIsCut) {
+  TToolRecord mill = Tool(0.5f, 0, 0, 0.5f, 0.8f);
+  relief::TReliefGrid g = Grid(101, 0.1f);
+  Records path(photo::kRemovalBatchRecords, TPathRecord{12, 1, 5, 0.8f});
+  path[0].kind = 11;
+  path.push_back({12, 9, 5, 0.8f});  // the first record of the second batch
+  photo::TRemovalOptions options;
+  options.toolUsable = true;
+  ASSERT_TRUE(photo::SimulateToolPathFile(g, mill, WritePath("long.TMP", path), options));
+  for (int col = 10; col <= 90; ++col) EXPECT_EQ(g.RawRow(50)[col], 800) << col;
+}
+
 TEST_F(MaterialRemoval, AnArcRecordCutsAsItsPointsDo) {
   TToolRecord ball = Tool(0, 0, 0.5f, 0.5f, 0.3f);
   photo::TRemovalOptions options;
@@ -219,3 +233,31 @@ TEST_F(MaterialRemoval, ACutterOfNoMeasurableSizeCutsNothing) {
 }
 
 }  // namespace
+
+// The walk shared out among threads by bands of rows gives the very grid of
+// one walk: moves across the band borders, stamps reaching over them, arcs of
+// short moves, depths changing along the moves. A cancel asked on the first
+// walk's thread stops them all.
+TEST(MaterialRemovalShared, ThreadsByRowBandsCutTheSameGridAsOneWalk) {
+  Records path;
+  for (int i = 0; i < 6000; ++i) {
+    const float t = float(i) * 0.013f;
+    const float x = 15.0f + 12.0f * std::cos(t * 1.7f) + 0.3f * float(i % 7);
+    const float y = 15.0f + 12.0f * std::sin(t * 1.1f);
+    path.push_back({uint8_t(i % 97 == 0 ? 11 : 12), x, y, 0.2f + 0.3f * std::sin(t * 5.0f)});
+  }
+  const photo::TCutterProfile profile = Profile(Tool(0.1f, 30.0f, 0.0f, 1.5f, 0.5f));
+  relief::TReliefGrid one = Grid(300, 0.1f);
+  photo::TDepthCutter cutter(one, profile);
+  ASSERT_TRUE(photo::SimulatePathRecords(cutter, path.data(), path.size(), {}));
+  for (unsigned threads : {2u, 3u, 8u}) {
+    relief::TReliefGrid shared = Grid(300, 0.1f);
+    ASSERT_TRUE(photo::SimulatePathRecordsShared(shared, profile, path.data(), path.size(), {}, threads));
+    EXPECT_TRUE(shared.raw == one.raw) << threads << " threads";
+  }
+  relief::TReliefGrid cancelled = Grid(300, 0.1f);
+  int asked = 0;
+  EXPECT_FALSE(photo::SimulatePathRecordsShared(cancelled, profile, path.data(), path.size(),
+                                                [&] { return ++asked == 3; }, 4));
+  EXPECT_EQ(asked, 3);
+}
