@@ -128,6 +128,15 @@ bool TDepthCutter::Reaches(float z, int32_t& limit, double& radius, float& invSt
   return true;
 }
 
+void TDepthCutter::LimitRows(int32_t first, int32_t last) {
+  rowFirst_ = first, rowLast_ = last;
+  // A row beyond on either side and the longest reach of the profile: what
+  // lies outside is passed over without a look at the profile.
+  const double reach = double(profile_.table.length) * 1.001 + 1e-3;
+  yLow_ = oy_ + double(first - 1) * sy_ - reach;
+  yHigh_ = oy_ + double(last + 1) * sy_ + reach;
+}
+
 void TDepthCutter::RowRange(double lo, double hi, int32_t& first, int32_t& last) const {
   CellRange(lo, hi, oy_, sy_, grid_.Rows(), first, last);
   first = std::max(first, rowFirst_), last = std::min(last, rowLast_);
@@ -143,7 +152,7 @@ void TDepthCutter::StampToolAt(float x, float y, float z) {
   int32_t limit = 0;
   double radius = 0.0;
   float invStep = 0.0f;
-  if (!Workable(x, y, z) || !Reaches(z, limit, radius, invStep)) return;
+  if (y < yLow_ || y > yHigh_ || !Workable(x, y, z) || !Reaches(z, limit, radius, invStep)) return;
   const float lift = profile_.top - z;  // the cut is P(d) - lift
   const float* heights = profile_.table.heights;
   const int32_t columns = grid_.Columns();
@@ -170,6 +179,7 @@ void TDepthCutter::StampToolAt(float x, float y, float z) {
 
 void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) {
   const float ax = from.x, ay = from.y, az = from.z, bx = to.x, by = to.y, bz = to.z;
+  if ((ay < yLow_ && by < yLow_) || (ay > yHigh_ && by > yHigh_)) return;
   if (!Workable(ax, ay, az) || !Workable(bx, by, bz)) return;
   const double half = sx_ / 2.0;
   if (std::fabs(double(bx) - ax) <= half && std::fabs(double(by) - ay) <= half) {

@@ -10,6 +10,7 @@
 // to the depth g = P(d) - (H - z), where P falls from H at the axis to 0 at
 // the cutting radius.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,8 +67,9 @@ class TDepthCutter {
   // at its start, at the deeper of its two depths.
   void SweepSegment(const core::TPathRecord& from, const core::TPathRecord& to);
   // Only rows first..last are cut (all of them by default): cutters of
-  // disjoint row ranges may work on one grid at the same time.
-  void LimitRows(int32_t first, int32_t last) { rowFirst_ = first, rowLast_ = last; }
+  // disjoint row ranges may work on one grid at the same time. Set once the
+  // profile is final: the rows out of reach follow from its length.
+  void LimitRows(int32_t first, int32_t last);
 
  private:
   bool Reaches(float z, int32_t& limit, double& radius, float& invStep) const;
@@ -79,6 +81,8 @@ class TDepthCutter {
   double ox_, oy_, sx_, sy_;
   float invZ_;
   int32_t rowFirst_ = 0, rowLast_ = INT32_MAX;
+  // Tool centres outside yLow_..yHigh_ cannot reach the rows of the cutter.
+  double yLow_ = -INFINITY, yHigh_ = INFINITY;
 };
 
 // Cancel check of the long loops: true ends the work. May be empty.
