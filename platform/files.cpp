@@ -79,6 +79,16 @@ std::string FindNameNoCase(const std::string& osFolder, const std::string& name)
 // ResolveExistingPath on operating-system names.
 std::string ResolveOs(const std::string& p) {
   if (p.empty() || NameExists(p)) return p;
+  // Mostly the folder is there as written and only the name differs (or is
+  // missing): one look into that folder instead of a walk from the root.
+  const size_t last = p.rfind('/');
+  if (last != std::string::npos && last > 0 && last + 1 < p.size()) {
+    const std::string folder = p.substr(0, last), leaf = p.substr(last + 1);
+    if (leaf != "." && leaf != ".." && NameExists(folder)) {
+      const std::string use = FindNameNoCase(folder, leaf);
+      return folder + '/' + (use.empty() ? leaf : use);
+    }
+  }
   std::string out;
   size_t pos = 0;
   if (p[0] == '/') out = "/", pos = 1;
