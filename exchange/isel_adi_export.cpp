@@ -110,7 +110,10 @@ bool BuildIselAdiText(const std::string& pathFile, std::string& text) {
     }
     for (uint16_t i = 0; i < n; ++i) writer.Record(page[i]);
     done += n;
+    ui::FlushPathPolyline();
     ui::ProgressStep(done);
+    // The bar draws in its own colours; the path goes on in the export's.
+    core::SetDrawMode(kCopyMode, kExportColour);
     if (n < page.size() || done >= total) break;
     if (ui::CheckEscCancel()) {
       ui::FlushPathPolyline();
