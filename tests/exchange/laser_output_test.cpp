@@ -5,6 +5,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "exchange/laser_dialogs.hpp"
 #include "exchange_fixture.hpp"
 #include "machine/pty_peer.hpp"
 #include "machine/serial_port.hpp"
@@ -207,6 +208,68 @@ TEST_F(LaserOutput, AStoppedPortEndsTheStreamWithoutJobEnd) {
   EXPECT_EQ(peer.Log().find("EC\r\n"), std::string::npos);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "Text 1612");
+}
+
+}  // namespace
+}  // namespace exchange_test
+
+namespace exchange_test {
+namespace {
+
+TEST_F(LaserOutput, TheHandOverRoadTakesTheStoredType) {
+  WritePath(Path("VekAR1.TMP"), {{11, 10, 40, 0}, {10, 20, 40, 0}});
+  Settings([](core::TPortSettings& p) { p.LaserType = 2; });
+  Start("file-dialog " + Path("direct.plt") + "\n");
+  exchange::LaserOutputDirect(Path("VekAR1.TMP"));
+  const std::string job = test_support::ReadFile(Path("direct.plt"));
+  EXPECT_NE(job.find("\r\nAX3\r\n"), std::string::npos);
+  EXPECT_TRUE(job.ends_with("\r\nEO4\r\nEO13\r\nEO14\r\nEC\r\n")) << job;
+
+  // A type without a job format opens the menu; closing it writes nothing.
+  Settings([](core::TPortSettings& p) { p.LaserType = 7; });
+  Start("wait 500\nclick 600 400 right\n");
+  exchange::LaserOutputDirect(Path("VekAR1.TMP"));
+  for (const auto& e : fs::directory_iterator(folder))
+    EXPECT_EQ(e.path().extension().string() == ".plt" && e.path().filename() != "direct.plt", false) << e.path();
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(LaserOutput, TheSettingsFormsStoreTheirAnswers) {
+  const auto stored = [] {
+    core::TPortSettings p{};
+    core::ReadParamBlock(core::kPortBlock, &p, int(sizeof p));
+    return p;
+  };
+  // Pen 3, then its eighth field (LF) changed.
+  Start("text 3\nkey Enter\n"
+        "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntext 1234\nkey Enter\n"
+        "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n");
+  exchange::LaserPenChoiceDialog();
+  const core::TPortSettings pens = stored();
+  EXPECT_EQ(+pens.LastLaserPen, 3);
+  EXPECT_EQ(+pens.LaserPens[2].ValueLF, 1234);
+  EXPECT_EQ(+pens.LaserPens[1].ValueLF, 3000);
+
+  // Esc in the pen choice stores nothing.
+  const core::TPortSettings before = stored();
+  Start("text 5\nkey Esc\n");
+  exchange::LaserPenChoiceDialog();
+  const core::TPortSettings after = stored();
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+
+  Start("text 12.5\nkey Enter\ntext 7.125\nkey Enter\n");
+  exchange::LaserFixtureDialog();
+  const core::TPortSettings fixture = stored();
+  EXPECT_EQ(+fixture.LaserFixtureX, 12.5f);
+  EXPECT_EQ(+fixture.LaserFixtureY, 7.125f);
+
+  Settings([](core::TPortSettings& p) { p.ByteDelay = 5; });
+  Start("key Enter\nkey Backspace\nkey Backspace\nkey Backspace\ntext dat\nkey Enter\nkey Enter\nkey Enter\ntext o\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n");
+  exchange::LaserInterfaceDialog();
+  const core::TPortSettings port = stored();
+  EXPECT_EQ(port.PlotExtension.Get(), "DAT");
+  EXPECT_EQ(port.Parity, 'O');
+  EXPECT_EQ(+port.ByteDelay, 0);
 }
 
 }  // namespace
