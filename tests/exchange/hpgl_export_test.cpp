@@ -130,6 +130,25 @@ TEST_F(PlainPlotExport, AFailedWriteKeepsTheOldFileAndIsReported) {
   EXPECT_EQ(test_support::ReadFile(Path("kept.plt")).substr(0, 9), "IN;\r\nVS38");
 }
 
+// Esc between pages: both writers stop, and the file stays as it was.
+TEST_F(PlainPlotExport, EscKeepsTheOldFile) {
+  Records path;
+  for (int i = 0; i < 12000; ++i) path.push_back({uint8_t(i % 2 == 0 ? 11 : 10), float(i % 90), 5, 0});
+  WritePath(Path("VekAR1.TMP"), path);
+  for (const bool hpgl : {true, false}) {
+    SCOPED_TRACE(hpgl ? "HP-GL" : "ADI");
+    std::ofstream(Path("kept.out"), std::ios::binary) << "old";
+    Start("key Esc\nanswer yes\n");
+    core::IoErrorCode = 0;
+    EXPECT_FALSE(hpgl ? exchange::WriteHpglFile(Path("VekAR1.TMP"), Path("kept.out"))
+                      : exchange::WriteIselAdiFile(Path("VekAR1.TMP"), Path("kept.out")));
+    EXPECT_EQ(core::IoErrorCode, 1);
+    EXPECT_TRUE(test_support::ReadFile(Path("kept.out")) == "old");
+    EXPECT_EQ(shown, std::vector<std::string>{"Text 29"});
+    shown.clear();
+  }
+}
+
 TEST_F(PlainPlotExport, IselAdiTable) {
   WritePath(Path("VekAR1.TMP"), kSquare);
   Export(3108, Path("square.OUT"));
