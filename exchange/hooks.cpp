@@ -13,7 +13,10 @@
 #include "exchange/dxf_import.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
+#include "exchange/hpgl_export.hpp"
 #include "exchange/hpgl_import.hpp"
+#include "exchange/isel_adi_export.hpp"
+#include "exchange/laser_output.hpp"
 #include "exchange/mcr_files.hpp"
 #include "exchange/plot_file_import.hpp"
 #include "exchange/printing.hpp"
@@ -60,6 +63,10 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::PrintFileFullScale,
                       [](const std::string& file, int16_t quick) { PrintFileFullScale(file, quick != 0); });
   RegisterFormatEntry(E::PrintDrawing, [](const std::string& file, int16_t) { PrintDrawing(file); });
+  RegisterFormatEntry(E::ExportHpgl, [](const std::string& file, int16_t target) { ExportHpgl(file, target); });
+  RegisterFormatEntry(E::ExportIselAdi, [](const std::string& file, int16_t) { ExportIselAdi(file); });
+  RegisterFormatEntry(E::LaserOutputMenu, [](const std::string& file, int16_t) { LaserOutputMenu(file); });
+  RegisterFormatEntry(E::LaserOutputDirect, [](const std::string& file, int16_t) { LaserOutputDirect(file); });
   RegisterFormatEntry(E::ProjectionView3D,
                       [](const std::string&, int16_t flags) { photo::ProjectionView3D(uint8_t(flags)); });
 }

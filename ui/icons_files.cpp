@@ -439,6 +439,27 @@ void DrawPrinterLarge(TSketch& k) {
   k.Line(10, 22, 20, 22, kNavy);
 }
 
+// The laser engraver: a head on its gantry sends its red beam onto a plate,
+// where the burnt line glows.
+void DrawTrotecLaser(TSketch& k) {
+  k.Box(0, 1, 15, 2, kGrey);
+  k.Box(5, 3, 10, 7, kDark);
+  k.Box(6, 4, 9, 5, kOrange);
+  k.Line(7, 8, 7, 11, kRed), k.Line(8, 8, 8, 11, kRed);
+  k.Box(0, 13, 15, 15, kBrown);
+  k.Line(2, 12, 6, 12, kDark);
+  k.Dot(7, 12, kYellow), k.Dot(8, 12, kYellow);
+}
+
+// The serial interface: a nine-pin plug at the end of its cable.
+void DrawSerialPlug(TSketch& k) {
+  k.Shape({{1, 3}, {15, 3}, {13, 10}, {3, 10}}, kFace);
+  k.Line(1, 3, 15, 3, kDark), k.Line(1, 3, 3, 10, kDark), k.Line(15, 3, 13, 10, kDark), k.Line(3, 10, 13, 10, kDark);
+  for (int x = 3; x <= 13; x += 2) k.Dot(x, 5, kBlack);
+  for (int x = 4; x <= 12; x += 2) k.Dot(x, 8, kBlack);
+  k.Box(7, 11, 8, 15, kNavy);
+}
+
 }  // namespace
 
 void AddFileIcons(TRecipeList& out) {
@@ -478,6 +499,8 @@ void AddFileIcons(TRecipeList& out) {
       {"_MEHRFACHEXPORT", 16, 16, DrawMultiExport},
       {"LOGO_VHF", 16, 16, NcProgram("PLT", PenMark), &kNcProgramFamily},
       {"_ROLANDDG", 16, 16, NcProgram("PRN", PrinterMark), &kNcProgramFamily},
+      {"_TROTECLASER", 16, 16, DrawTrotecLaser},
+      {"Schnittstelle", 16, 16, DrawSerialPlug},
       {"_HELP_ANLEIT", 16, 16, DrawManual},
       {"PRINTER", 32, 32, DrawPrinterLarge},
       {"ScanSetRe", 16, 16, Scan(DrawSetRect), &kScanFamily},
