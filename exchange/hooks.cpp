@@ -8,6 +8,7 @@
 #include "drawing/sld_documents.hpp"
 #include "drawing/tool_report.hpp"
 #include "exchange/bitmap_export.hpp"
+#include "exchange/datron_mcr.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/dxf_export.hpp"
 #include "exchange/dxf_import.hpp"
@@ -17,6 +18,7 @@
 #include "exchange/mcr_files.hpp"
 #include "exchange/plot_file_import.hpp"
 #include "exchange/printing.hpp"
+#include "exchange/sor_exchange.hpp"
 #include "exchange/sor_program.hpp"
 #include "exchange/zei_exchange.hpp"
 #include "nc/nc_run.hpp"
@@ -62,6 +64,9 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::PrintDrawing, [](const std::string& file, int16_t) { PrintDrawing(file); });
   RegisterFormatEntry(E::ProjectionView3D,
                       [](const std::string&, int16_t flags) { photo::ProjectionView3D(uint8_t(flags)); });
+  RegisterFormatEntry(E::ImportSorCommand, [](const std::string&, int16_t) { ImportSorCommand(); });
+  RegisterFormatEntry(E::ExportSorProgram, [](const std::string& file, int16_t) { ExportSorProgram(file); });
+  RegisterFormatEntry(E::ExportDatronMcr, [](const std::string& file, int16_t) { ExportDatronMcr(file); });
 }
 
 void InstallHooks() {
