@@ -234,9 +234,9 @@ int16_t ReadDepthSign(std::vector<uint8_t>& block) {
 }
 
 void ShowSorInfo(const std::string& info) {
-  ui::GridText(1, 2, core::LanguageText(kTextNotEvaluated, -39), kInfoBackground, kInfoText, false);
-  for (size_t row = 0; row < 4 && row * 64 < info.size(); ++row)
-    ui::GridText(1, int16_t(3 + row), info.substr(row * 64, 64), kInfoBackground, kInfoText, false);
+  const std::vector<std::string> rows = SorInfoRows(info);
+  for (size_t row = 0; row < rows.size(); ++row)
+    ui::GridText(1, int16_t(2 + row), rows[row], kInfoBackground, kInfoText, false);
 }
 
 // The reader's messages as the program has always shown them, Windows-1252.
@@ -267,6 +267,12 @@ std::string FormatSorNumber(double value) {
 std::string FormatSorAngle(double degrees) {
   std::string s = FormatSorNumber(degrees);
   return s == "360" ? "0" : s;
+}
+
+std::vector<std::string> SorInfoRows(const std::string& info) {
+  std::vector<std::string> rows{core::LanguageText(kTextNotEvaluated, -39)};
+  for (size_t row = 0; row < 4 && row * 64 < info.size(); ++row) rows.push_back(info.substr(row * 64, 64));
+  return rows;
 }
 
 bool PathHasDepthOrToolData(const std::string& pathFile) {
@@ -372,6 +378,7 @@ void ImportSorFile(const std::string& sorFile) {
   // command left it: nothing of it may reach the drawing.
   if (error == kSorOk && core::FileErrorState == 1001) {
     core::FileErrorState = 0;
+    core::DeleteFileIfPresent(drawing::WorkFilePath(kSorLineFileName));
     core::ShowErrorText(kTextReadError);
     return;
   }

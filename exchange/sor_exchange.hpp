@@ -4,6 +4,7 @@
 // into the drawing layers, one layer per tool number (command 3022).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace exchange {
 
@@ -31,6 +32,9 @@ void ExportSorProgram(const std::string& pathFile);
 // layer (drawing::PenLayer). errorCode becomes 5 when a write failed (what
 // was merged before stays) or the vector file cannot be read.
 void MergeSorPathIntoLayers(const std::string& vectorFile, const std::string& layerFile, int16_t& errorCode);
+// The report of unknown command words: text 284 for character row 2, then
+// the words in rows 3 to 6, 64 characters a row.
+std::vector<std::string> SorInfoRows(const std::string& info);
 // Converts the program in the work folder ("VekAR2.TMP") and merges it. A
 // program that cannot be opened, and every reader error, merges nothing.
 void ImportSorFile(const std::string& sorFile);
