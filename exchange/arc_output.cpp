@@ -5,6 +5,13 @@
 #include <cmath>
 #include <numbers>
 
+#include <cstring>
+
+#include "core/checked_files.hpp"
+#include "core/param_store.hpp"
+#include "drawing/curve_passes.hpp"
+#include "drawing/layers.hpp"
+#include "drawing/path_finish.hpp"
 #include "drawing/plane_geometry.hpp"
 
 namespace exchange {
@@ -69,6 +76,23 @@ void TraceArc(const TArc& arc, bool leadingMove, TArcPointFn point, void* contex
     at(10, arc.start + arc.sweep / 2);
   }
   at(10, arc.start + arc.sweep);
+}
+
+std::string FitExportArcs(const std::string& pathFile, const std::string& fitted, bool circles) {
+  constexpr int kGeneralBlock = 0, kToleranceOffset = 27;
+  uint8_t general[kToleranceOffset + 4] = {};
+  core::ReadParamBlock(kGeneralBlock, general, int(sizeof general));
+  float tolerance = 0;
+  std::memcpy(&tolerance, general + kToleranceOffset, sizeof tolerance);
+  if (!(tolerance > 0)) return pathFile;
+  // The snapping rewrites its source: it works on a copy.
+  const std::string copy = drawing::WorkFilePath("VekAR4.TMP");
+  if (!core::CopyWholeFile(pathFile, copy)) return pathFile;
+  const bool fittedOk = drawing::FinishToolPathFile(copy, fitted, 0, float(2 * kPi), tolerance, 10000.0f);
+  core::DeleteFileIfPresent(copy);
+  if (!fittedOk) return pathFile;
+  if (circles) drawing::RecogniseCirclesInVectorFile(fitted, tolerance);
+  return fitted;
 }
 
 }  // namespace exchange

@@ -4,6 +4,7 @@
 // of a point on its circle, the sweep of a three-point arc and the points of
 // an arc at a density given in points per radian.
 #include <cstdint>
+#include <string>
 
 #include "core/path_records.hpp"
 
@@ -54,5 +55,13 @@ void TraceArc(const TArc& arc, bool leadingMove, F&& point, const bool* stop = n
 // the float range (a float conversion outside it is undefined).
 float PathCoordinate(double v);
 core::TPathRecord PathPoint(uint8_t kind, double x, double y, double z = 0);
+
+// The arcs of the exports: when the arc tolerance of the general settings
+// is above 0, a copy of the path is snapped to the 0.001 grid and fitted
+// with arcs into the work file `fitted` (with circles: runs that close on a
+// circle become full circles too); the path handed over stays as it is.
+// Returns the file to write from: `fitted`, or the path file when there is
+// no tolerance or the fitting failed.
+std::string FitExportArcs(const std::string& pathFile, const std::string& fitted, bool circles);
 
 }  // namespace exchange

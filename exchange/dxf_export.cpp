@@ -12,8 +12,8 @@
 #include "core/param_store.hpp"
 #include "core/path_records.hpp"
 #include "drawing/layers.hpp"
-#include "drawing/path_finish.hpp"
 #include "drawing/vector_arrays.hpp"
+#include "exchange/arc_output.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/input_forms.hpp"
@@ -24,7 +24,6 @@ namespace {
 
 using core::TPathRecord;
 
-constexpr int kGeneralBlock = 0, kToleranceOffset = 27;
 constexpr int kExportFolderBlock = 11;
 constexpr int kExportSettingsBlock = 21, kExportSettingsBytes = 560;
 constexpr int kDecimalsByte = 281, kStyleByte = 282;
@@ -161,17 +160,7 @@ class TDxfWriter {
 // The "LINE/CIR" style first fits arcs to runs of points, on a copy: the
 // path handed over stays as it is.
 std::string FitArcsForDxfExport(const std::string& pathFile) {
-  uint8_t general[kToleranceOffset + 4] = {};
-  core::ReadParamBlock(kGeneralBlock, general, int(sizeof general));
-  float tolerance = 0;
-  std::memcpy(&tolerance, general + kToleranceOffset, sizeof tolerance);
-  if (!(tolerance > 0)) return pathFile;
-  const std::string fitted = drawing::WorkFilePath("VekAR2.TMP"), copy = drawing::WorkFilePath("VekAR4.TMP");
-  if (!core::CopyWholeFile(pathFile, copy)) return pathFile;
-  const bool fittedOk =
-      drawing::FinishToolPathFile(copy, fitted, 0, float(2 * std::numbers::pi), tolerance, 10000.0f);
-  core::DeleteFileIfPresent(copy);
-  return fittedOk ? fitted : pathFile;
+  return FitExportArcs(pathFile, drawing::WorkFilePath("VekAR2.TMP"), false);
 }
 
 std::string AskDxfExportFile() {

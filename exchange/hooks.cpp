@@ -7,7 +7,9 @@
 #include "drawing/path_tools.hpp"
 #include "drawing/sld_documents.hpp"
 #include "drawing/tool_report.hpp"
+#include "exchange/baublys_files.hpp"
 #include "exchange/bitmap_export.hpp"
+#include "exchange/datron_mcr.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/dxf_export.hpp"
 #include "exchange/dxf_import.hpp"
@@ -20,6 +22,7 @@
 #include "exchange/mcr_files.hpp"
 #include "exchange/plot_file_import.hpp"
 #include "exchange/printing.hpp"
+#include "exchange/sor_exchange.hpp"
 #include "exchange/sor_program.hpp"
 #include "exchange/zei_exchange.hpp"
 #include "nc/nc_run.hpp"
@@ -69,6 +72,17 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::LaserOutputDirect, [](const std::string& file, int16_t) { LaserOutputDirect(file); });
   RegisterFormatEntry(E::ProjectionView3D,
                       [](const std::string&, int16_t flags) { photo::ProjectionView3D(uint8_t(flags)); });
+  RegisterFormatEntry(E::ImportSorCommand, [](const std::string&, int16_t) { ImportSorCommand(); });
+  RegisterFormatEntry(E::ExportSorProgram, [](const std::string& file, int16_t) { ExportSorProgram(file); });
+  RegisterFormatEntry(E::ExportDatronMcr, [](const std::string& file, int16_t) { ExportDatronMcr(file); });
+  RegisterFormatEntry(E::ExportZq3, [](const std::string& file, int16_t) { ExportZq3(file); });
+  RegisterFormatEntry(E::ImportZq3, [](const std::string& file, int16_t) { ImportZq3(file); });
+  RegisterFormatEntry(E::ExportDig, [](const std::string& file, int16_t) { ExportDig(file); });
+  RegisterFormatEntry(E::ImportDig, [](const std::string& file, int16_t) { ImportDig(file); });
+  RegisterFormatEntry(E::ExportZeiFile, [](const std::string& file, int16_t) { ExportZeiFile(file); });
+  RegisterFormatEntry(E::ExportZeiByObject, [](const std::string& file, int16_t) { ExportZeiByObject(file); });
+  RegisterFormatEntry(E::ImportZeiProject, [](const std::string& file, int16_t) { ImportZeiProject(file); });
+  RegisterFormatEntry(E::ExportBaublys3, [](const std::string& file, int16_t) { ExportBaublys3(file); });
 }
 
 void InstallHooks() {

@@ -348,13 +348,9 @@ void SorReader::ArcThroughCurrent(double cx, double cy, double r, double ex, dou
 }
 
 void SorReader::ArcThreePoints(float x1, float y1, float x2, float y2, float x3, float y3) {
-  // The start is raised until neither chord is horizontal, and the arc
-  // starts there; a y far beyond the float step never changes, so the
-  // raising is bounded.
-  for (int i = 0; (y2 - y1 == 0.0f || y3 - y1 == 0.0f); ++i) {
-    if (i == 16) return;
-    y1 += 0.001f;
-  }
+  // The centre comes from the shared circle routine, which copes with
+  // horizontal chords itself: nudging the start off them stalls in float
+  // far from the origin (near y = 40000 a step of 0.001 is lost).
   TArc arc;
   if (!ArcThroughThreePoints(x1, y1, x2, y2, x3, y3, arc)) return;
   if (cur_.x != x1 || cur_.y != y1) MoveTo(x1, y1);

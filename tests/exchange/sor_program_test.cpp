@@ -165,9 +165,10 @@ TEST_F(SorProgram, CirclesAndArcs) {
   EXPECT_EQ(full.records.size(), 205u);
 
   // A clockwise half circle about (5, 0) through (5, 5).
+  // The pen stands at its start already: no move, the arc is drawn on.
   const Result half = Run(Main("OP 0 0 5 5 10 0\n"));
   ASSERT_GT(half.records.size(), 3u);
-  EXPECT_EQ(+half.records[0].kind, 11);
+  EXPECT_EQ(+half.records[0].kind, 10);
   EXPECT_LT(WorstRadiusError(half.records, 0, half.records.size(), 5, 0, 5), 2e-3);
   float top = -1;
   for (const TPathRecord& p : half.records) {
@@ -177,6 +178,20 @@ TEST_F(SorProgram, CirclesAndArcs) {
   EXPECT_NEAR(top, 5, 1e-2);
   EXPECT_NEAR(+half.records.back().x, 10, 1e-3);
   EXPECT_TRUE(Run(Main("OP 0 0 5 5 10 10\n")).records.empty());
+  // A horizontal chord far from the origin, where a float step is about
+  // 0.004: the same half circle, from its start.
+  const Result far = Run(Main("OP 0 40000 5 40005 10 40000\n"));
+  ASSERT_GT(far.records.size(), 3u);
+  EXPECT_EQ(+far.records[0].kind, 11);
+  EXPECT_EQ(+far.records[0].y, 40000.0f);
+  EXPECT_LT(WorstRadiusError(far.records, 0, far.records.size(), 5, 40000, 5), 0.01);
+  float farTop = 0;
+  for (const TPathRecord& p : far.records) farTop = std::max(farTop, +p.y);
+  EXPECT_NEAR(farTop, 40005, 0.01);
+  // The end angle at a diameter's end is off by the shared angle routine's
+  // few thousandths of a radian.
+  EXPECT_NEAR(+far.records.back().x, 10, 0.02);
+  EXPECT_NEAR(+far.records.back().y, 40000, 0.02);
 
   // From (10, 0) counter-clockwise to (0, 10) about the origin: a quarter.
   const Result quarter = Run(Main("M 10 0\nO 0 0 10 0 10 +\n"));

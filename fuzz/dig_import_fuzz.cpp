@@ -1,0 +1,18 @@
+// Arbitrary bytes as a Baublys ".DIG" point file read into the drawing, and
+// the path written back as one. No fault, no overrun, no hang.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "exchange/baublys_files.hpp"
+#include "fuzz_exchange_import.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string folder = fuzz_exchange::MakeFolder("dig_import_fuzz");
+  const std::string in = fuzz_exchange::StartImport(folder, data, size);
+  exchange::ReadDigFile(in, folder + "target.TMP");
+  bool depthDropped = false;
+  if (std::filesystem::exists(folder + "target.TMP"))
+    exchange::WriteDigFile(folder + "target.TMP", folder + "out.DIG", depthDropped);
+  return 0;
+}
