@@ -121,6 +121,15 @@ TEST_F(JobProgress, TheSummaryIsLeftOutForTypesFourEightAndNine) {
     std::array<std::string, 7> labels, values;
     const bool shown = m::JobSummaryLines(rec, job, labels, values);
     EXPECT_EQ(shown, type != 4 && type != 8 && type != 9) << type;
+    // The panel itself: drawn into the view or not at all.
+    Start("wait 100000000\n");
+    const platform::Surface before = platform::Host().Screen();
+    m::ShowJobSummary(rec, job);
+    const platform::Surface& after = platform::Host().Screen();
+    bool changed = false;
+    for (int y = 0; y < after.height && !changed; ++y)
+      for (int x = 0; x < after.width && !changed; ++x) changed = after.At(x, y) != before.At(x, y);
+    EXPECT_EQ(changed, shown) << type;
     if (!shown) continue;
     const std::array<std::string, 7> l{"Text 2468", "Text 2466", "Text 2469", "Text 2470",
                                        "Text 2467", "Text 2721", "Text 2722"};
