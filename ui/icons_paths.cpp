@@ -737,10 +737,12 @@ void DrawTimeElapsed(TSketch& k) {
   k.Line(8, 8, 8, 3, kBlack), k.Line(8, 8, 11, 10, kBlack);
 }
 void DrawTimeNeeded(TSketch& k) {
-  k.Box(3, 0, 12, 1, kBrown), k.Box(3, 14, 12, 15, kBrown);
-  k.Shape({{4, 2}, {12, 2}, {8.5, 8}, {12, 14}, {4, 14}, {7.5, 8}}, kSky);
-  k.Shape({{6, 4}, {10, 4}, {8, 7.5}}, kGold);
-  k.Shape({{5.5, 13.5}, {10.5, 13.5}, {8, 10}}, kGold);
+  k.Shape({{3, 1}, {13, 1}, {9, 8}, {13, 15}, {3, 15}, {7, 8}}, kDark);
+  k.Shape({{4.5, 2}, {11.5, 2}, {8, 7.5}}, kSky);
+  k.Shape({{4.5, 14}, {11.5, 14}, {8, 8.5}}, kSky);
+  k.Shape({{6, 3.5}, {10, 3.5}, {8, 6.5}}, kGold);
+  k.Shape({{5.5, 14}, {10.5, 14}, {8, 11}}, kGold);
+  k.Box(2, 0, 13, 1, kBrown), k.Box(2, 14, 13, 15, kBrown);
 }
 
 }  // namespace
