@@ -1,9 +1,203 @@
 #include "machine/machine_driver.hpp"
 
+#include <array>
+#include <string_view>
+
+#include "core/language_texts.hpp"
+
 namespace machine {
 
-MachineDriverRecord* MachineDriverState = nullptr;
+uint16_t MachineErrorCode = 0;
 
-void ReleaseMcgDriverState() { MachineDriverState = nullptr; }
+namespace {
+
+// One row per operation, one letter per type 0..10: 'A' the driver acts,
+// 'S' it only notes the request, 'E' an empty routine, '-' not handled.
+constexpr std::array<std::string_view, kMachineOpCount> kReach = {
+    "A-AAAAAEAAA",  // Open
+    "---A-------",  // ProgramStop
+    "--A-EASEEEE",  // SetOutput
+    "A-A-EASEEEE",  // Suspend
+    "--A--AS----",  // ProbeZDown
+    "A-A-EASEEEE",  // Resume
+    "--A--------",  // ProbeAt
+    "A-AAAAAEAAA",  // MoveTo
+    "--AAAASEAAA",  // SpindleSpeed
+    "---AAASEAAA",  // ToolChange
+    "--A-EASEEEE",  // ClampReleaseOn
+    "--A-EASEEEE",  // ClampReleaseOff
+    "A-A-AASEAAA",  // SpindleOn
+    "A-A-AASEAAA",  // SpindleOff
+    "---A-------",  // EndBlock
+    "A-AAAAAEAAA",  // XYSpeed
+    "A-AAAAAEAAA",  // ZSpeed
+    "A-AAAAAEAAA",  // Close
+    "-----ASE---",  // Flush
+    "-----------",  // Capability: fixed answers, no routine
+    "--A-EASEEEE",  // ReferenceRun
+    "--A---S----",  // ReadCounters
+    "--A-EESEEEE",  // JoystickOff
+    "--A--------",  // Disconnect
+    "-----A-----",  // ReadPosition
+    "-----------",  // ReportError: takes no record
+};
+
+std::array<TMachineDriver, kMachineTypeCount> drivers;
+std::unique_ptr<MachineDriverRecord> driverState;
+
+// The driver of the record's type when that type takes the operation.
+const TMachineDriver* Reached(MachineOp op, TRec rec) {
+  return ReachOf(op, rec.MachineType) == OpReach::None ? nullptr : &drivers[rec.MachineType];
+}
+
+// The fixed height of a probe down for types that have no probe: the
+// serial machines without one answer 0, the others "nothing measured".
+float FixedProbeZ(uint8_t type) { return type == kVhf || (type >= kPcNc && type <= kRoland2D) ? 0.0f : -1.0f; }
+
+}  // namespace
+
+OpReach ReachOf(MachineOp op, uint8_t type) {
+  if (type >= kMachineTypeCount) return OpReach::None;
+  switch (kReach[size_t(op)][type]) {
+    case 'A': return OpReach::Acts;
+    case 'S': return OpReach::Notes;
+    case 'E': return OpReach::Empty;
+    default: return OpReach::None;
+  }
+}
+
+void InstallMachineDriver(uint8_t type, const TMachineDriver& driver) {
+  if (type < kMachineTypeCount) drivers[type] = driver;
+}
+
+const TMachineDriver& MachineDriverOf(uint8_t type) {
+  static const TMachineDriver none;
+  return type < kMachineTypeCount ? drivers[type] : none;
+}
+
+// A call of the routine when the type takes the operation and its driver
+// has the routine.
+#define MACHINE_CALL(op, slot, ...)                              \
+  if (const TMachineDriver* d = Reached(MachineOp::op, rec); d != nullptr && d->slot != nullptr) \
+    d->slot(__VA_ARGS__)
+
+void OpenMachine(TRec rec, const core::TToolRecord& tool) {
+  MachineErrorCode = 0;
+  MACHINE_CALL(Open, open, rec, tool, rec.Extraction == 'J', rec.Spray == 'J');
+}
+void MachineProgramStop(TRec rec) { MACHINE_CALL(ProgramStop, programStop, rec); }
+void SetMachineOutput(TRec rec, float output, float action) { MACHINE_CALL(SetOutput, setOutput, rec, output, action); }
+void SuspendMachine(TRec rec) { MACHINE_CALL(Suspend, suspend, rec); }
+
+float ProbeZDown(TRec rec) {
+  const OpReach reach = ReachOf(MachineOp::ProbeZDown, rec.MachineType);
+  if (reach == OpReach::None) return FixedProbeZ(rec.MachineType);
+  const TMachineDriver& d = drivers[rec.MachineType];
+  if (d.probeZDown == nullptr) return reach == OpReach::Notes ? 0.0f : -1.0f;
+  const float z = d.probeZDown(rec);
+  return reach == OpReach::Notes ? 0.0f : z;
+}
+
+void ResumeMachine(TRec rec) { MACHINE_CALL(Resume, resume, rec); }
+
+float MachineProbeAt(TRec rec, float x, float y, float z) {
+  const TMachineDriver* d = Reached(MachineOp::ProbeAt, rec);
+  return d != nullptr && d->probeAt != nullptr ? d->probeAt(rec, x, y, z) : 0.0f;
+}
+
+void MachineMoveTo(TRec rec, bool rapid, float x, float y, float z) { MACHINE_CALL(MoveTo, moveTo, rec, rapid, x, y, z); }
+void SetMachineSpindleSpeed(TRec rec, float speed) { MACHINE_CALL(SpindleSpeed, spindleSpeed, rec, speed); }
+void MachineToolChange(int16_t tool, TRec rec) { MACHINE_CALL(ToolChange, toolChange, tool, rec); }
+void MachineClampReleaseOn(TRec rec) { MACHINE_CALL(ClampReleaseOn, clampReleaseOn, rec); }
+void MachineClampReleaseOff(TRec rec) { MACHINE_CALL(ClampReleaseOff, clampReleaseOff, rec); }
+void MachineSpindleOn(TRec rec) { MACHINE_CALL(SpindleOn, spindleOn, rec); }
+void MachineSpindleOff(TRec rec) { MACHINE_CALL(SpindleOff, spindleOff, rec); }
+void MachineEndBlock(TRec rec) { MACHINE_CALL(EndBlock, endBlock, rec); }
+void SetMachineXYSpeed(TRec rec, float speed) { MACHINE_CALL(XYSpeed, xySpeed, rec, speed); }
+void SetMachineZSpeed(TRec rec, float speed) { MACHINE_CALL(ZSpeed, zSpeed, rec, speed); }
+void CloseMachine(TRec rec, uint8_t mode) { MACHINE_CALL(Close, close, rec, mode); }
+void CloseMachineNormal(TRec rec) { CloseMachine(rec, 1); }
+void MachineFlush(TRec rec) { MACHINE_CALL(Flush, flush, rec); }
+
+bool MachineCapability(TRec rec, int16_t query) {
+  const uint8_t t = rec.MachineType;
+  if (query == 1) return t == kLangMcg;
+  if (query == 2) return t == kLangMcg || t == kKuhlmann || t == kPcNc;
+  return false;
+}
+
+void MachineReferenceRun(TRec rec) { MACHINE_CALL(ReferenceRun, referenceRun, rec); }
+
+bool ReadMachineCounters(TRec rec, float& x, float& y, int16_t count) {
+  const OpReach reach = ReachOf(MachineOp::ReadCounters, rec.MachineType);
+  if (reach == OpReach::None) return false;
+  const TMachineDriver& d = drivers[rec.MachineType];
+  if (d.readCounters == nullptr) return false;
+  const bool read = d.readCounters(rec, x, y, count);
+  return reach == OpReach::Acts && read;
+}
+
+void MachineJoystickOff(TRec rec) { MACHINE_CALL(JoystickOff, joystickOff, rec); }
+void DisconnectMachine(TRec rec) { MACHINE_CALL(Disconnect, disconnect, rec); }
+void ReadMachinePosition(core::TPathRecord& position, TRec rec) { MACHINE_CALL(ReadPosition, readPosition, position, rec); }
+
+#undef MACHINE_CALL
+
+std::string TravelErrorLine(uint8_t detail) {
+  static constexpr const char* kAxes[] = {"X", "Y", "Z"};
+  if (detail >= kTravelXMin && detail <= kTravelZMin) return std::string(kAxes[detail - 1]) + "Min < 0!";
+  if (detail < kTravelXMax || detail > kTravelZMax) return {};
+  const std::string line = std::string(kAxes[detail - kTravelXMax]) + "Max > " + core::LanguageText(877, -29) + "!";
+  return line.substr(0, 20);
+}
+
+void ReportMachineError() {
+  const uint16_t code = MachineErrorCode;
+  if (code == 0) return;
+  const uint8_t kind = uint8_t(code & 0xFF), detail = uint8_t(code >> 8);
+  switch (kind) {
+    case kErrReadFailed: core::ShowErrorText(28); break;
+    case kErrJobNotLoadable: core::ShowErrorText(42); break;
+    case kErrSerial:
+      // Details from 9 up are the user's own Esc: nothing to tell.
+      if (detail < 9) core::ShowErrorBox(core::LanguageText(835, -39) + std::to_string(detail));
+      break;
+    case kErrTravel: {
+      const std::string line = TravelErrorLine(detail);
+      core::ShowWarning(core::LanguageText(836, -39) + (line.empty() ? "" : "\r\n" + line));
+      break;
+    }
+    case kErrUserStop:
+    case kErrToolLengthCheck: break;
+    case 6: core::ShowErrorText(837); break;
+    case 7: core::ShowErrorText(838); break;
+    case kErrNoToolLength: core::ShowErrorText(839); break;
+    case 9: core::ShowErrorText(157); break;
+    case kErrBelowSurface: core::ShowErrorText(1102); break;
+    default: core::ShowErrorText(58); break;
+  }
+  MachineErrorCode = 0;
+}
+
+// ---- The driver's state ------------------------------------------------------------
+
+MachineDriverRecord* MachineDriverState() { return driverState.get(); }
+
+MachineDriverRecord& InstallDriverState(std::unique_ptr<MachineDriverRecord> record) {
+  driverState = std::move(record);
+  return *driverState;
+}
+
+void FreeDriverState() { driverState.reset(); }
+
+void ReleaseMcgDriverState() {
+  if (driverState != nullptr && driverState->machineType == kLangMcg) driverState.reset();
+}
+
+void ResetMachineDriverState() {
+  drivers = {};
+  driverState.reset();
+  MachineErrorCode = 0;
+}
 
 }  // namespace machine

@@ -1,12 +1,155 @@
 #pragma once
-// The state of the open machine driver (nullptr: none open).
+// The one flat set of machine operations. Every caller (the job run, jogging,
+// probing, the set-up dialogs) calls each operation without asking which
+// machine is connected: the operation reads the machine type (byte 0 of the
+// record) and hands the call to that type's driver, but only where the type
+// handles that operation at all. Types that do not handle it do nothing or
+// give a fixed result, so a driver can never be reached by an operation its
+// machine does not know.
+//
+// Drivers fill their entry of the table (InstallMachineDriver) when they are
+// built; an empty slot of a handling type does nothing and gives the
+// "nothing happened" result (-1 for a probe down, 0 for a probe, false).
+//
+// Failures are left in MachineErrorCode (low byte the kind, high byte a
+// detail); no operation shows a message. Callers leave their loops and hand
+// the code to ReportMachineError, the only place where kinds become texts.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/machine_record.hpp"
+#include "core/path_records.hpp"
+#include "core/tool_record.hpp"
+
 namespace machine {
 
-struct MachineDriverRecord;
-extern MachineDriverRecord* MachineDriverState;
+inline constexpr uint8_t kMachineTypeCount = 11;  // types 0..10; above 10 no driver
 
-// Closes the transfer window of the serial machine driver of machine type 2
-// and frees its state; nothing for another driver or none.
+// Machine types.
+inline constexpr uint8_t kMimaki = 0, kUndefinedMachine = 1, kLangMcg = 2, kDinIso = 3, kVhf = 4, kKuhlmann = 5,
+                         kPcNc = 6, kIselCpm = 7, kGravograph = 8, kRoland3D = 9, kRoland2D = 10;
+
+// Error kinds (low byte of MachineErrorCode).
+inline constexpr uint16_t kErrReadFailed = 1, kErrJobNotLoadable = 2, kErrSerial = 3, kErrTravel = 4,
+                          kErrUserStop = 5, kErrNoToolLength = 8, kErrBelowSurface = 10,
+                          kErrToolLengthCheck = 11, kErrToolLengthMethod = 20;
+// Details of kind 4.
+inline constexpr uint8_t kTravelXMin = 1, kTravelYMin = 2, kTravelZMin = 3, kTravelXMax = 4, kTravelYMax = 5,
+                         kTravelZMax = 6;
+
+extern uint16_t MachineErrorCode;
+constexpr uint16_t MachineError(uint16_t kind, uint8_t detail) { return uint16_t(kind | uint16_t(detail) << 8); }
+
+// The operations, in the order of their definition; a driver fills what
+// its machine does.
+enum class MachineOp : uint8_t {
+  Open, ProgramStop, SetOutput, Suspend, ProbeZDown, Resume, ProbeAt, MoveTo, SpindleSpeed, ToolChange,
+  ClampReleaseOn, ClampReleaseOff, SpindleOn, SpindleOff, EndBlock, XYSpeed, ZSpeed, Close, Flush, Capability,
+  ReferenceRun, ReadCounters, JoystickOff, Disconnect, ReadPosition, ReportError,
+};
+inline constexpr int kMachineOpCount = 26;
+
+using TRec = const core::TMachineRecord&;
+struct TMachineDriver {
+  void (*open)(TRec, const core::TToolRecord& tool, bool extraction, bool spray) = nullptr;
+  void (*programStop)(TRec) = nullptr;
+  void (*setOutput)(TRec, float output, float action) = nullptr;
+  void (*suspend)(TRec) = nullptr;
+  float (*probeZDown)(TRec) = nullptr;
+  void (*resume)(TRec) = nullptr;
+  float (*probeAt)(TRec, float x, float y, float z) = nullptr;
+  void (*moveTo)(TRec, bool rapid, float x, float y, float z) = nullptr;
+  void (*spindleSpeed)(TRec, float speed) = nullptr;
+  void (*toolChange)(int16_t tool, TRec) = nullptr;
+  void (*clampReleaseOn)(TRec) = nullptr;
+  void (*clampReleaseOff)(TRec) = nullptr;
+  void (*spindleOn)(TRec) = nullptr;
+  void (*spindleOff)(TRec) = nullptr;
+  void (*endBlock)(TRec) = nullptr;
+  void (*xySpeed)(TRec, float speed) = nullptr;
+  void (*zSpeed)(TRec, float speed) = nullptr;
+  void (*close)(TRec, uint8_t mode) = nullptr;
+  void (*flush)(TRec) = nullptr;
+  void (*referenceRun)(TRec) = nullptr;
+  bool (*readCounters)(TRec, float& x, float& y, int16_t count) = nullptr;
+  void (*joystickOff)(TRec) = nullptr;
+  void (*disconnect)(TRec) = nullptr;
+  void (*readPosition)(core::TPathRecord& position, TRec) = nullptr;
+};
+
+// How a type takes an operation: not at all, with its routine, by only
+// noting the request in its own state, or with an empty routine.
+enum class OpReach : uint8_t { None, Acts, Notes, Empty };
+OpReach ReachOf(MachineOp op, uint8_t type);
+
+// The driver of a type (0..10); the others are ignored.
+void InstallMachineDriver(uint8_t type, const TMachineDriver& driver);
+const TMachineDriver& MachineDriverOf(uint8_t type);
+
+// ---- The operations ------------------------------------------------------------
+// Sets MachineErrorCode to 0 first. extraction and spray are yes/no bytes
+// 3925 and 3926 of the record ('J').
+void OpenMachine(TRec rec, const core::TToolRecord& tool);
+void MachineProgramStop(TRec rec);
+void SetMachineOutput(TRec rec, float output, float action);
+void SuspendMachine(TRec rec);
+float ProbeZDown(TRec rec);  // negative: no height measured
+void ResumeMachine(TRec rec);
+float MachineProbeAt(TRec rec, float x, float y, float z);
+void MachineMoveTo(TRec rec, bool rapid, float x, float y, float z);
+void SetMachineSpindleSpeed(TRec rec, float speed);
+void MachineToolChange(int16_t tool, TRec rec);  // the tool number comes first
+void MachineClampReleaseOn(TRec rec);
+void MachineClampReleaseOff(TRec rec);
+void MachineSpindleOn(TRec rec);
+void MachineSpindleOff(TRec rec);
+void MachineEndBlock(TRec rec);
+void SetMachineXYSpeed(TRec rec, float speed);
+void SetMachineZSpeed(TRec rec, float speed);
+void CloseMachine(TRec rec, uint8_t mode);
+void CloseMachineNormal(TRec rec);  // mode 1, as the job run closes
+void MachineFlush(TRec rec);
+// Query 1: a joystick (hand control) mode; query 2: the tool length can be
+// measured with ProbeZDown. Any other query is false.
+bool MachineCapability(TRec rec, int16_t query);
+void MachineReferenceRun(TRec rec);
+bool ReadMachineCounters(TRec rec, float& x, float& y, int16_t count);
+void MachineJoystickOff(TRec rec);
+void DisconnectMachine(TRec rec);
+void ReadMachinePosition(core::TPathRecord& position, TRec rec);
+// Shows the message of MachineErrorCode and sets it to 0; nothing for 0.
+void ReportMachineError();
+// The detail line of a travel error (kind 4), empty for an unknown detail.
+std::string TravelErrorLine(uint8_t detail);
+
+// ---- The driver's state ------------------------------------------------------------
+// The record of the driver that is open. One owner holds it: installing a
+// record frees one that is still there, so at most one exists at a time.
+// Each driver derives its own record from this one.
+struct MachineDriverRecord {
+  explicit MachineDriverRecord(uint8_t type) : machineType(type) {}
+  virtual ~MachineDriverRecord() = default;
+  uint8_t machineType;
+};
+MachineDriverRecord* MachineDriverState();
+MachineDriverRecord& InstallDriverState(std::unique_ptr<MachineDriverRecord> record);
+// A driver's close: frees the record, whoever's it is.
+void FreeDriverState();
+// The record of the type when one is there, else a new one of T in place of
+// any other: the LANG MCG driver keeps its record across connections.
+template <class T>
+T& DriverStateOf(uint8_t type) {
+  MachineDriverRecord* r = MachineDriverState();
+  if (r != nullptr && r->machineType == type) return static_cast<T&>(*r);
+  return static_cast<T&>(InstallDriverState(std::make_unique<T>()));
+}
+
+// Closes the transfer window of the LANG MCG driver and frees its record at
+// program exit; nothing for another driver's record or none.
 void ReleaseMcgDriverState();
+
+// Empty table, no record, code 0.
+void ResetMachineDriverState();
 
 }  // namespace machine

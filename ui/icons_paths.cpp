@@ -713,6 +713,38 @@ void DrawListingEditPoint(TSketch& k) {
   k.Shape({{9, 6}, {11, 8}, {8, 9}}, kBrown);
 }
 
+// The job progress window's rows: share done, millimetres done, the sum,
+// time elapsed and time still needed.
+void DrawPercent(TSketch& k) {
+  k.Ring(4.5, 4.5, 1.2, 2.8, kNavy);
+  k.Ring(11.5, 11.5, 1.2, 2.8, kNavy);
+  k.Shape({{12, 1}, {14.5, 1}, {4, 15}, {1.5, 15}}, kNavy);
+}
+void DrawMillimetres(TSketch& k) {
+  k.Box(0, 5, 15, 11, kYellow);
+  k.Frame(0, 5, 15, 11, kDark);
+  for (int x = 2; x <= 14; x += 2) k.Line(x, 6, x, x % 4 == 2 ? 9 : 7, kDark);
+}
+void DrawSum(TSketch& k) {
+  k.Shape({{2, 1}, {14, 1}, {14, 4}, {12, 4}, {12, 3}, {6, 3}, {10, 8}, {6, 13}, {12, 13}, {12, 12}, {14, 12},
+           {14, 15}, {2, 15}, {2, 14}, {7, 8}, {2, 2}},
+          kDarkRed);
+}
+void DrawTimeElapsed(TSketch& k) {
+  k.Disc(8, 8, 7.5, kWhite);
+  k.Arc(8, 8, 3.5, 7, -90, 60, kLime);
+  k.Ring(8, 8, 6.5, 7.5, kDark);
+  k.Line(8, 8, 8, 3, kBlack), k.Line(8, 8, 11, 10, kBlack);
+}
+void DrawTimeNeeded(TSketch& k) {
+  k.Shape({{3, 1}, {13, 1}, {9, 8}, {13, 15}, {3, 15}, {7, 8}}, kDark);
+  k.Shape({{4.5, 2}, {11.5, 2}, {8, 7.5}}, kSky);
+  k.Shape({{4.5, 14}, {11.5, 14}, {8, 8.5}}, kSky);
+  k.Shape({{6, 3.5}, {10, 3.5}, {8, 6.5}}, kGold);
+  k.Shape({{5.5, 14}, {10.5, 14}, {8, 11}}, kGold);
+  k.Box(2, 0, 13, 1, kBrown), k.Box(2, 14, 13, 15, kBrown);
+}
+
 }  // namespace
 
 void AddPathIcons(TRecipeList& out) {
@@ -794,6 +826,11 @@ void AddPathIcons(TRecipeList& out) {
       {"TBBisEnde", 16, 16, DrawListingToEnd},
       {"TBBisPosA", 16, 16, DrawListingToMove},
       {"TBPosEdit", 16, 16, DrawListingEditPoint},
+      {"Prozent", 16, 16, DrawPercent},
+      {"Millimeter", 16, 16, DrawMillimetres},
+      {"Summe", 16, 16, DrawSum},
+      {"ZeitVerstrichen", 16, 16, DrawTimeElapsed},
+      {"ZeitBenoetigt", 16, 16, DrawTimeNeeded},
   };
   out.insert(out.end(), std::begin(recipes), std::end(recipes));
 }
