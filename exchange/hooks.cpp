@@ -16,6 +16,7 @@
 #include "exchange/hpgl_import.hpp"
 #include "exchange/mcr_files.hpp"
 #include "exchange/plot_file_import.hpp"
+#include "exchange/plotter_output.hpp"
 #include "exchange/printing.hpp"
 #include "exchange/sor_program.hpp"
 #include "exchange/zei_exchange.hpp"
@@ -60,6 +61,10 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::PrintFileFullScale,
                       [](const std::string& file, int16_t quick) { PrintFileFullScale(file, quick != 0); });
   RegisterFormatEntry(E::PrintDrawing, [](const std::string& file, int16_t) { PrintDrawing(file); });
+  RegisterFormatEntry(E::PlotterExportMenu, [](const std::string& file, int16_t) { PlotterExportMenu(file); });
+  RegisterFormatEntry(E::PlotterExportQuick, [](const std::string& file, int16_t) { PlotterExportQuick(file); });
+  RegisterFormatEntry(E::RolandPrinterExport, [](const std::string& file, int16_t) { RolandPrinterExport(file); });
+  PlotterDialectOutput = OutputPlotterDialectToFile;
   RegisterFormatEntry(E::ProjectionView3D,
                       [](const std::string&, int16_t flags) { photo::ProjectionView3D(uint8_t(flags)); });
 }
