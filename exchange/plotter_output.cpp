@@ -455,6 +455,13 @@ constexpr int16_t kEntryChoosePrinter = 1, kEntryRolandParameters = 2, kEntryRol
 
 std::string MenuText(int16_t n) { return core::LanguageText(n, -kMenuEntryChars); }
 
+// The note lines below the menu's picture (texts 2210-2213).
+const ui::TChoiceNoteLines& PlotterMenuNotes() {
+  static ui::TChoiceNoteLines notes;
+  for (int i = 0; i < 4; ++i) notes[size_t(i)] = core::LanguageText(int16_t(kTextFirstNote + i), -kNoteChars);
+  return notes;
+}
+
 void WritePlotInfo(const std::string& suffix) {
   ui::WriteInfoLine(1, core::LanguageText(kTextExport, -8) + suffix, kInfoBackground, kInfoText);
 }
@@ -501,9 +508,7 @@ void RunPlotterDialect(const std::string& pathFile, int16_t dialect) {
   OutputPlotterDialect(pathFile, "", dialect);
 }
 
-void PlotterExportMenu(const std::string& pathFile) {
-  machine::NormalisePortSettingsFlag();
-  WritePlotInfo(" HPGL");
+ui::TChoiceMenu PlotterExportMenuRecord() {
   ui::TChoiceMenu menu;
   ui::ClearChoiceMenu(menu);
   menu.x = core::MouseX;
@@ -511,9 +516,7 @@ void PlotterExportMenu(const std::string& pathFile) {
   menu.pictureName = "MASCHINEHPGL";
   menu.pictureWidth = 170;
   menu.pictureHeight = 100;
-  ui::TChoiceNoteLines notes;
-  for (int i = 0; i < 4; ++i) notes[size_t(i)] = core::LanguageText(int16_t(kTextFirstNote + i), -kNoteChars);
-  menu.noteLines = &notes;
+  menu.noteLines = &PlotterMenuNotes();
   menu.title = core::LanguageText(kTextPlotter, -kMenuEntryChars) + " 3D";
   for (size_t i = 0; i < kMenuDialects.size(); ++i) {
     menu.entries[i] = PlotterDialectName(kMenuDialects[i].dialect);
@@ -525,6 +528,13 @@ void PlotterExportMenu(const std::string& pathFile) {
   menu.pictureKeys[kEntrySerialForm - 1] = "Schnittstelle";
   menu.entries[kEntryPlotterHelp - 1] = MenuText(kTextHelp);
   menu.pictureKeys[kEntryPlotterHelp - 1] = "HILFE_W";
+  return menu;
+}
+
+void PlotterExportMenu(const std::string& pathFile) {
+  machine::NormalisePortSettingsFlag();
+  WritePlotInfo(" HPGL");
+  ui::TChoiceMenu menu = PlotterExportMenuRecord();
   for (;;) {
     ui::RunChoiceMenu(menu);
     const int16_t chosen = menu.selection;
@@ -545,11 +555,12 @@ void PlotterExportQuick(const std::string& pathFile) {
   OutputPlotterDialect(pathFile, "", last);
 }
 
-void RolandPrinterExport(const std::string& pathFile) {
+ui::TChoiceMenu RolandPrinterMenuRecord() {
   ui::TChoiceMenu menu;
   ui::ClearChoiceMenu(menu);
   menu.x = core::MouseX;
   menu.y = int16_t(core::MouseY - 32);
+  menu.title = ReadPort().PrinterName.Get();
   menu.entries[kEntryChoosePrinter - 1] = MenuText(kTextChoosePrinter);
   menu.pictureKeys[kEntryChoosePrinter - 1] = "Printer16";
   menu.entries[kEntryRolandParameters - 1] = MenuText(kTextParameters);
@@ -558,6 +569,11 @@ void RolandPrinterExport(const std::string& pathFile) {
   menu.pictureKeys[kEntryRolandOutput - 1] = "_ROLANDDG";
   menu.entries[kEntryRolandHelp - 1] = MenuText(kTextHelp);
   menu.pictureKeys[kEntryRolandHelp - 1] = "HILFE_W";
+  return menu;
+}
+
+void RolandPrinterExport(const std::string& pathFile) {
+  ui::TChoiceMenu menu = RolandPrinterMenuRecord();
   for (;;) {
     menu.title = ReadPort().PrinterName.Get();
     ui::RunChoiceMenu(menu);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/choice_menu.hpp"
+
 namespace exchange {
 
 inline constexpr const char* kPlotSpoolName = "PlthDat.prn";
@@ -30,6 +32,9 @@ bool OutputPlotterDialectToFile(const std::string& pathFile, const std::string& 
 void PlotterExportMenu(const std::string& pathFile);
 void PlotterExportQuick(const std::string& pathFile);
 void RolandPrinterExport(const std::string& pathFile);
+// The two menus as they are shown (for the layout of their entries).
+ui::TChoiceMenu PlotterExportMenuRecord();
+ui::TChoiceMenu RolandPrinterMenuRecord();
 // The port check, then the output of the menu's path file.
 void RunPlotterDialect(const std::string& pathFile, int16_t dialect);
 

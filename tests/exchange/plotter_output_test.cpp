@@ -332,13 +332,26 @@ TEST_F(Plotter, RolandPrinterExportThroughTheCaptureQueue) {
   p.CoordSeparator = ' ';  // the export sets ',' itself
   Store(p);
   // Entry 3 of the Roland menu: the output into the queue.
-  Start("wait 100\nkey Down\nkey Down\nkey Enter\nwait 100000\n");
+  Start("wait 100000\n");
+  ui::TChoiceMenu menu = exchange::RolandPrinterMenuRecord();
+  const ui::TChoiceMenuLayout layout = ui::LayoutChoiceMenu(menu, 21, 2, 0);
+  Start("wait 100\nclick " + Centre(layout.entryRects[2]) + "\nwait 100000\n");
   exchange::RolandPrinterExport(Path("path.TMP"));
   for (int i = 0; i < 300 && !fs::exists(Path("queued.prn")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(test_support::ReadFile(Path("queued.prn")), file);
   EXPECT_FALSE(fs::exists(Path(exchange::kPlotSpoolName)));
   EXPECT_EQ(Port().OutputTarget, 'D');
+
+  // Esc halfway: no job reaches the queue, no spool file stays.
+  fs::remove(Path("queued.prn"));
+  Start("answer yes\nwait 100000\n");
+  core::PushKeyCode(27);
+  EXPECT_FALSE(exchange::OutputPlotterDialect(Path("path.TMP"), "", 8));
+  EXPECT_FALSE(fs::exists(Path(exchange::kPlotSpoolName)));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_FALSE(fs::exists(Path("queued.prn")));
+  EXPECT_EQ(test_support::RunCommand("lpstat -o Roland_Plot 2>/dev/null"), "");
   std::system("lpadmin -x Roland_Plot >/dev/null 2>&1");
 }
 
@@ -378,19 +391,28 @@ TEST_F(Plotter, PortCheckRules) {
 
 // ---- Serial route -----------------------------------------------------------------------------------
 
+// The port sends what the file route writes; TEETZ 3D and TEETZ Mimaki
+// leave the line as they found it (a slower line set before here).
 TEST_F(Plotter, TheSerialRouteSendsTheFileBytes) {
-  for (const int16_t d : {int16_t(-1), int16_t(5), int16_t(8), int16_t(12), int16_t(16)}) {
+  for (const int16_t d : {int16_t(-1), int16_t(5), int16_t(8), int16_t(11), int16_t(12), int16_t(16)}) {
     const std::string file = Plot(d, Fixture());
     machine_test::PtyPeer peer;
     peer.MapAsPort(folder, 1);
+    termios before;
+    ASSERT_EQ(tcgetattr(peer.SlaveFd(), &before), 0);
+    cfsetspeed(&before, B4800);
+    ASSERT_EQ(tcsetattr(peer.SlaveFd(), TCSANOW, &before), 0);
     Settings(d, 'N');
     core::TPortSettings p = Port();
     p.ComPort = 1, p.BaudRate = 9600, p.Parity = 'N', p.StopBits = 1, p.DataBits = 8, p.Handshake = 3;
     Store(p);
-    Start("wait 100000\n");
+    Start(FormKeys(d) + "wait 100000\n");
     EXPECT_TRUE(exchange::OutputPlotterDialect(Path("path.TMP"), "", d)) << d;
     EXPECT_EQ(peer.Collect(file.size()), file) << d;
     EXPECT_EQ(machine::ComPortOpen, 0) << d;
+    termios after;
+    ASSERT_EQ(tcgetattr(peer.SlaveFd(), &after), 0);
+    EXPECT_EQ(cfgetospeed(&after), d == 5 || d == 11 ? speed_t(B4800) : speed_t(B9600)) << d;
   }
 }
 
