@@ -518,7 +518,7 @@ void WritePlotArc(TPlotterState& s) {
   float start = 0, ex = px, ey = py;
   if (r > 0) {
     drawing::AngleOnCircle(start, px, py, cx, r, cy);
-    drawing::ArcEndPoint(ex, ey, cx, cy, r, start, sweep);
+    drawing::ArcEndPoint(ex, ey, px, py, r, start, sweep);
   }
   s.x = ex, s.y = ey;
   s.lastKind = kDraw;
