@@ -342,11 +342,12 @@ float PlotSpeedValueVision(float v) {
 
 float PlotSpeedValueZuend(float v) { return std::clamp(float(double(v) / 0.06 / 10.0), 0.2f, 5.0f); }
 
+// The names in the program's code page (Windows-1252), as every text it shows.
 std::string PlotterDialectName(int16_t dialect) {
   static const std::array<const char*, 18> kNames = {
       "HPGL (2D)",     "PERITEC (3D)",   "SEI ",          "PERITEC (2,5D)", "SEI ",        "PORTATEC",
-      "TEETZ 3D",      "Zünd M-Line 3D", "Mimaki 3D",     "Roland 3D",      "MultiCam",    "vhf CNC 950",
-      "TEETZ Mimaki",  "Gravograph 2D",  "Gravograph 3D", "VISION",         "Zünd 2D",     "Roland 2D"};
+      "TEETZ 3D",      "Z\xFC" "nd M-Line 3D", "Mimaki 3D",     "Roland 3D",      "MultiCam",    "vhf CNC 950",
+      "TEETZ Mimaki",  "Gravograph 2D",  "Gravograph 3D", "VISION",         "Z\xFC" "nd 2D",     "Roland 2D"};
   if (dialect < kFirstPlotDialect || dialect > 16) return "unbekannt";
   std::string name = kNames[Row(dialect)];
   if (dialect == 1) name += core::LanguageText(kTextSei2D, -kTextChars);

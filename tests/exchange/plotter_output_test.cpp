@@ -129,6 +129,7 @@ TEST(PlotterNumbers, RoundingTextsAndSpeedLimits) {
   EXPECT_EQ(exchange::PlotterDialectName(17), "unbekannt");
   EXPECT_EQ(exchange::PlotterDialectName(18), "unbekannt");
   EXPECT_EQ(exchange::PlotterDialectName(16), "Roland 2D");
+  EXPECT_EQ(exchange::PlotterDialectName(15), "Z\xFC" "nd 2D");  // the code page of the texts
 }
 
 // PERITEC's relative steps add up to the rounded absolute position.
