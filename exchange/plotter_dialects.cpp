@@ -16,7 +16,7 @@ namespace exchange {
 
 namespace {
 
-constexpr uint8_t kDraw = 10, kMove = 11, kDraw3D = 12, kToolPoint = 27;
+constexpr uint8_t kDraw = 10, kMove = 11, kDraw3D = 12;
 constexpr float kSpindleLeast = 8000.0f, kSpindleMost = 30000.0f;
 constexpr double kPortatecStill = 0.001;  // mm: a PORTATEC move this small is dropped
 constexpr const char* kCrLf = "\r\n";

@@ -43,7 +43,6 @@ using core::TPathRecord;
 
 constexpr uint8_t kDraw = 10, kMove = 11, kDraw3D = 12, kArcCentre = 19, kToolPoint = 27, kMarker = 128;
 constexpr uint8_t kFirstToolKind = 150, kLastToolKind = 157;
-constexpr int16_t kNoDialect = -999;
 constexpr int16_t kDialectPortatec = 4, kDialectTeetz3D = 5, kDialectZuendMLine = 6, kDialectRoland3D = 8,
                   kDialectMultiCam = 9, kDialectVhf = 10, kDialectTeetzMimaki = 11, kDialectGravograph2D = 12,
                   kDialectGravograph3D = 13, kDialectVision = 14, kDialectZuend2D = 15, kDialectRoland2D = 16,
@@ -371,7 +370,8 @@ bool RunPlotterOutput(const std::string& pathFile, const std::string& outputFile
   s.port = ReadPort();  // as the forms left it
   s.unit = s.port.PlotterUnit;
   s.separator = char(s.port.CoordSeparator);
-  s.lift = std::max<float>(s.port.PlotLiftHeight, kLeastLift);
+  const float lift = s.port.PlotLiftHeight;
+  s.lift = std::max(lift, kLeastLift);
   s.target = toFile ? TPlotTarget::File : TargetOf(s.port.OutputTarget);
   if (dialect == kDialectModal) ReadBlankTexts(s);
 

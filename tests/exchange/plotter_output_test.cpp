@@ -238,7 +238,7 @@ TEST_F(Plotter, QuickExportTakesTheLastDialect) {
     const std::string text = test_support::ReadFile(Path("q.plt"));
     ASSERT_TRUE(fs::exists(Path("q.plt"))) << last;
     EXPECT_EQ(text.empty(), last > 17) << last;
-    EXPECT_EQ(Port().LastPlotterDialect, last);
+    EXPECT_EQ(+Port().LastPlotterDialect, last);
   }
   EXPECT_EQ(exchange::PlotterDialectName(50), "unbekannt");
 }
