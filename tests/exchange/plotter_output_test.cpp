@@ -390,6 +390,21 @@ TEST_F(Plotter, PortCheckRules) {
   }
 }
 
+// The form a mismatch opens is the plotter form: a separator typed there
+// is stored, and the serial form follows for the line settings.
+TEST_F(Plotter, AMismatchOpensTheFormsThatMendIt) {
+  core::TPortSettings p = Port();
+  p.CoordSeparator = ' ', p.OutputTarget = 'N', p.BaudRate = 2400, p.Parity = 'E';
+  Store(p);
+  Start("answer ok\nkey Enter\nkey Enter\nkey Backspace\ntext ,\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
+        "key Enter\nanswer ok\nkey Enter\ntext 9600\nkey Enter\ntext N\nkey Enter\nkey Enter\nkey Enter\n"
+        "key Enter\nkey Enter\nwait 100000\n");
+  EXPECT_FALSE(exchange::CheckPlotterPortSettings(8));
+  EXPECT_EQ(Port().CoordSeparator, uint8_t(','));
+  EXPECT_EQ(+Port().BaudRate, 9600);
+  EXPECT_EQ(Port().Parity, 'N');
+}
+
 // ---- Serial route -----------------------------------------------------------------------------------
 
 // The port sends what the file route writes; TEETZ 3D and TEETZ Mimaki
