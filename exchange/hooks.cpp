@@ -21,6 +21,7 @@
 #include "exchange/laser_output.hpp"
 #include "exchange/mcr_files.hpp"
 #include "exchange/plot_file_import.hpp"
+#include "exchange/plotter_output.hpp"
 #include "exchange/printing.hpp"
 #include "exchange/sor_exchange.hpp"
 #include "exchange/sor_program.hpp"
@@ -70,6 +71,10 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ExportIselAdi, [](const std::string& file, int16_t) { ExportIselAdi(file); });
   RegisterFormatEntry(E::LaserOutputMenu, [](const std::string& file, int16_t) { LaserOutputMenu(file); });
   RegisterFormatEntry(E::LaserOutputDirect, [](const std::string& file, int16_t) { LaserOutputDirect(file); });
+  RegisterFormatEntry(E::PlotterExportMenu, [](const std::string& file, int16_t) { PlotterExportMenu(file); });
+  RegisterFormatEntry(E::PlotterExportQuick, [](const std::string& file, int16_t) { PlotterExportQuick(file); });
+  RegisterFormatEntry(E::RolandPrinterExport, [](const std::string& file, int16_t) { RolandPrinterExport(file); });
+  PlotterDialectOutput = OutputPlotterDialectToFile;
   RegisterFormatEntry(E::ProjectionView3D,
                       [](const std::string&, int16_t flags) { photo::ProjectionView3D(uint8_t(flags)); });
   RegisterFormatEntry(E::ImportSorCommand, [](const std::string&, int16_t) { ImportSorCommand(); });

@@ -451,13 +451,45 @@ void DrawTrotecLaser(TSketch& k) {
   k.Dot(7, 12, kYellow), k.Dot(8, 12, kYellow);
 }
 
-// The serial interface: a nine-pin plug at the end of its cable.
-void DrawSerialPlug(TSketch& k) {
-  k.Shape({{1, 3}, {15, 3}, {13, 10}, {3, 10}}, kFace);
-  k.Line(1, 3, 15, 3, kDark), k.Line(1, 3, 3, 10, kDark), k.Line(15, 3, 13, 10, kDark), k.Line(3, 10, 13, 10, kDark);
-  for (int x = 3; x <= 13; x += 2) k.Dot(x, 5, kBlack);
-  for (int x = 4; x <= 12; x += 2) k.Dot(x, 8, kBlack);
-  k.Box(7, 11, 8, 15, kNavy);
+// A nine-pin serial plug with its cable: the output port's settings.
+void DrawSerialPort(TSketch& k) {
+  k.Shape({{1, 4}, {15, 4}, {13, 11}, {3, 11}}, kGrey);
+  k.Shape({{2, 5}, {14, 5}, {12.3, 10}, {3.7, 10}}, kDark);
+  for (int i = 0; i < 5; ++i) k.Dot(4 + 2 * i, 6, kGold);
+  for (int i = 0; i < 4; ++i) k.Dot(5 + 2 * i, 8, kGold);
+  k.Box(6, 12, 9, 13, kGrey);
+  k.Line(7, 14, 7, 15, kNavy), k.Line(8, 14, 8, 15, kNavy);
+  k.Box(0, 3, 1, 7, kDark), k.Box(14, 3, 15, 7, kDark);
+}
+
+// The plotter menu's machine: a gantry engraver over its bed, the tool
+// drawing a contour in the plotter's pen colours.
+void DrawPlotterMachine(TSketch& k) {
+  k.Box(10, 70, 159, 92, kDark);            // the table
+  k.Box(14, 58, 155, 70, kLightGrey);       // the bed
+  k.Frame(14, 58, 155, 70, kGrey);
+  for (int x = 24; x < 150; x += 16) k.Line(x, 59, x, 69, kFace);
+  k.Box(6, 18, 16, 72, kNavy);              // the gantry's sides
+  k.Box(153, 18, 163, 72, kNavy);
+  k.Box(6, 14, 163, 24, kBlue);             // its beam
+  k.Line(6, 19, 163, 19, kSky);
+  k.Box(78, 10, 100, 40, kGrey);            // the carriage
+  k.Frame(78, 10, 100, 40, kDark);
+  k.Box(84, 40, 94, 48, kDark);             // the spindle
+  k.Shape({{85, 48}, {93, 48}, {89, 56}}, kBrass);
+  k.Line(24, 66, 60, 66, kRed);             // what the pens drew
+  k.Line(60, 66, 72, 61, kRed);
+  k.Line(72, 61, 89, 61, kGreen);
+  k.Arc(120, 64, 12, 1.5, 180, 360, kBlue);
+  k.Text(20, 78, "HPGL", kWhite, 2, 2);
+  k.Text(110, 78, "PLT", kYellow, 2, 2);
+}
+
+// The makers' dialects: a plot program page with the maker's short name.
+void ZuendMark(TSketch& k) {
+  k.Box(11, 0, 15, 2, kRed);
+  k.Line(13, 3, 13, 8, kDark);
+  k.Line(11, 9, 15, 9, kDark);
 }
 
 }  // namespace
@@ -500,7 +532,16 @@ void AddFileIcons(TRecipeList& out) {
       {"LOGO_VHF", 16, 16, NcProgram("PLT", PenMark), &kNcProgramFamily},
       {"_ROLANDDG", 16, 16, NcProgram("PRN", PrinterMark), &kNcProgramFamily},
       {"_TROTECLASER", 16, 16, DrawTrotecLaser},
-      {"Schnittstelle", 16, 16, DrawSerialPlug},
+      {"FilterSEI", 16, 16, NcProgram("SEI", EngraverMark), &kNcProgramFamily},
+      {"FILTERPORTATEC", 16, 16, NcProgram("POR", MillMark), &kNcProgramFamily},
+      {"FilterTeetz", 16, 16, NcProgram("TZ", SpindleMark), &kNcProgramFamily},
+      {"FilterZuend", 16, 16, NcProgram("ZND", ZuendMark), &kNcProgramFamily},
+      {"FilterMimaki", 16, 16, NcProgram("MIM", PenMark), &kNcProgramFamily},
+      {"MULTICAM", 16, 16, NcProgram("MC", MillMark), &kNcProgramFamily},
+      {"GravographIco", 16, 16, NcProgram("GRA", EngraverMark), &kNcProgramFamily},
+      {"_VISION", 16, 16, NcProgram("VIS", AxesMark), &kNcProgramFamily},
+      {"Schnittstelle", 16, 16, DrawSerialPort},
+      {"MASCHINEHPGL", 170, 100, DrawPlotterMachine},
       {"_HELP_ANLEIT", 16, 16, DrawManual},
       {"PRINTER", 32, 32, DrawPrinterLarge},
       {"ScanSetRe", 16, 16, Scan(DrawSetRect), &kScanFamily},

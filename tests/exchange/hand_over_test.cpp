@@ -11,6 +11,8 @@
 #include "core/nc_settings.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/export_menu.hpp"
+#include "core/param_records.hpp"
+#include "exchange/plotter_output.hpp"
 #include "exchange_fixture.hpp"
 #include "nc/nc_fixture.hpp"
 #include "nc/nc_run.hpp"
@@ -236,6 +238,29 @@ TEST_F(HandOver, WinPcNcRunningIsNotStartedAgain) {
     EXPECT_FALSE(fs::exists(Path("job.plt.~tmp")));
     fs::remove(Path("Hand Over/winpcnc.fil"));
   }
+}
+
+// Mode 5 writes the whole plot file in dialect -1 through the plotter
+// output's file route, whatever output target the plotter settings hold.
+TEST_F(HandOver, ModeFiveWritesTheWholeHpglFile) {
+  exchange::PlotterDialectOutput = exchange::OutputPlotterDialectToFile;
+  WritePath(Path("VekAR1.TMP"), {{11, 0, 0, 0}, {10, 10, 0, 0}, {10, 10, 10, 0}, {10, 0, 10, 0}, {10, 0, 0, 0}});
+  ChangeBlock(core::kPortBlock, 818, [](uint8_t* b) { b[39] = 'N'; });  // the serial port
+  Settings([&](core::TNcSettings& s) {
+    s.HandOverMode = 5;
+    core::SetPathField(s.NcOutputFile, Path("job.plt"), "NcOutputFile");
+    core::SetPathField(s.WinPcNcProgram, program_, "WinPcNcProgram");
+  });
+  HandOverNow();
+  ChangeBlock(core::kPortBlock, 818, [](uint8_t* b) { b[39] = 'J'; });
+  ASSERT_TRUE(exchange::OutputPlotterDialect(Path("VekAR1.TMP"), Path("direct.plt"), -1));
+  const std::string plot = test_support::ReadFile(Path("job.plt"));
+  EXPECT_EQ(plot, test_support::ReadFile(Path("direct.plt")));
+  EXPECT_EQ(plot.rfind("IN;PA;\r\n", 0), 0u) << plot;
+  EXPECT_TRUE(plot.ends_with("SP0;\r\n")) << plot;
+  EXPECT_NE(plot.find("PD400 0;\r\nPD400 400;\r\nPD0 400;\r\nPD0 0;\r\n"), std::string::npos) << plot;
+  EXPECT_FALSE(fs::exists(Path("job.plt.~tmp")));
+  EXPECT_EQ(Starts().size(), 1u);
 }
 
 TEST_F(HandOver, PlotOutputNotBuiltYetStartsNothing) {
