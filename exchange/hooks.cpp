@@ -8,13 +8,17 @@
 #include "drawing/sld_documents.hpp"
 #include "drawing/tool_report.hpp"
 #include "exchange/bitmap_export.hpp"
+#include "exchange/ascii_points.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/dxf_export.hpp"
 #include "exchange/dxf_import.hpp"
+#include "exchange/eps_export.hpp"
+#include "exchange/eps_import.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
 #include "exchange/hpgl_import.hpp"
 #include "exchange/mcr_files.hpp"
+#include "exchange/path_navigator.hpp"
 #include "exchange/plot_file_import.hpp"
 #include "exchange/printing.hpp"
 #include "exchange/sor_program.hpp"
@@ -62,6 +66,13 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::PrintDrawing, [](const std::string& file, int16_t) { PrintDrawing(file); });
   RegisterFormatEntry(E::ProjectionView3D,
                       [](const std::string&, int16_t flags) { photo::ProjectionView3D(uint8_t(flags)); });
+  RegisterFormatEntry(E::ExportEps, [](const std::string& file, int16_t) { ExportEps(file); });
+  RegisterFormatEntry(E::ImportEps, [](const std::string& file, int16_t) { ImportEps(file); });
+  RegisterFormatEntry(E::ExportAsciiPoints, [](const std::string& file, int16_t) { ExportAsciiPoints(file); });
+  RegisterFormatEntry(E::ImportAsciiPoints, [](const std::string& file, int16_t) { ImportAsciiPoints(file); });
+  RegisterFormatEntry(E::StartPositionNavigator,
+                      [](const std::string& file, int16_t) { StartPositionNavigator(file); });
+  RegisterFormatEntry(E::KeepSingleToolObject, [](const std::string& file, int16_t) { KeepSingleToolObject(file); });
 }
 
 void InstallHooks() {
