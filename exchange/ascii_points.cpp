@@ -221,6 +221,7 @@ bool ReadAsciiPointFile(const std::string& textFile, const std::string& targetPa
   if (!ok) core::ShowErrorText(kMsgBadLine);
   if (!saved) return false;
   drawing::FlattenVectorFileCurves(points, flat, drawing::CurrentLayerColor(), 0);
+  core::CreateFileIfMissing(targetPathFile);
   const bool copied = core::CopyVectorFile(flat, targetPathFile, core::kCopyNoObjects, 0);
   return ok && copied;
 }

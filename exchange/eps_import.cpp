@@ -271,15 +271,15 @@ bool CheckEpsInputFile(const std::string& epsFile) {
   }
   if (core::IoErrorCode != 0) {
     core::IoErrorCode = 0;
-    core::ShowWarning(core::LanguageText(kMsgCannotOpen, 39));
+    core::ShowWarning(core::LanguageText(kMsgCannotOpen, -39));
     return false;
   }
   std::string bytes(head, size_t(read));
   if (bytes.compare(0, 4, "%PDF") != 0) return true;
   for (char& c : bytes)
     if (static_cast<unsigned char>(c) < 32) c = ' ';
-  core::ShowWarning(bytes + "\r\n" + core::LanguageText(kMsgPdf1, 39) + "\r\n" + core::LanguageText(kMsgPdf2, 39) +
-                    "\r\n" + core::LanguageText(kMsgPdf3, 39));
+  core::ShowWarning(bytes + "\r\n" + core::LanguageText(kMsgPdf1, -39) + "\r\n" + core::LanguageText(kMsgPdf2, -39) +
+                    "\r\n" + core::LanguageText(kMsgPdf3, -39));
   return false;
 }
 
@@ -288,7 +288,7 @@ TEpsImportResult ReadEpsPaths(const std::string& epsFile, const std::string& tar
   core::IoErrorCode = 0;
   std::string text;
   if (platform::ReadWholeFile(epsFile, text) != 0) {
-    core::ShowWarning(core::LanguageText(kMsgCannotOpen, 39));
+    core::ShowWarning(core::LanguageText(kMsgCannotOpen, -39));
     core::IoErrorCode = 1;
     return {kFileError, 0};
   }
