@@ -108,6 +108,20 @@ TEST_F(AsciiPoints, ImportAsTable) {
   }
 }
 
+TEST_F(AsciiPoints, ExportReadBack) {
+  const Records path = {{11, 0, 0, 0}, {10, 12.5f, 3, 0}, {10, -12345.6f, 0.25f, 0}};
+  const std::string text = Export(path);
+  EXPECT_EQ(text.substr(0, 23), "PA 0 0 0\r\nPE 12.5 3 0\r\n");
+  EXPECT_TRUE(Import(text));
+  const Records back = ReadPath(Path("target.tmp"));
+  ASSERT_EQ(back.size(), path.size());
+  for (size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(+back[i].kind, +path[i].kind) << i;
+    EXPECT_EQ(+back[i].x, +path[i].x) << i;
+    EXPECT_EQ(+back[i].y, +path[i].y) << i;
+  }
+}
+
 TEST_F(AsciiPoints, ColoursAndNamesComeBack) {
   const std::string text = Export({ColourRecord(255, 0, 0), ColourRecord(128, 128, 0), ColourRecord(0, 0, 128)});
   Import(text + "W3 Stichel 0.2 mm konisch\r\n");
