@@ -460,7 +460,7 @@ void StartPositionNavigator(const std::string& pathFile) {
   core::HideCrosshair();
   ui::EnterArrowCursorMode();
   Records records;
-  if (!drawing::LoadPathRecords(pathFile, records)) return;
+  if (!drawing::LoadPathRecords(pathFile, records) || records.empty()) return;  // no path, no position
   drawing::RedrawCurrentView(pathFile, kPlanView);
   TNavigator navigator(pathFile, std::move(records));
   navigator.Run();

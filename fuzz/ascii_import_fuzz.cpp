@@ -14,6 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = fuzz_exchange::MakeFolder("ascii_import_fuzz");
   const std::string in = fuzz_exchange::StartImport(folder, data, size);
+  // The reader's warnings and errors come for most inputs: answered on a fresh screen each time.
+  fuzz_screen::StartScreen(320, 240, fuzz_screen::Answers(8));
   const std::string target = folder + "target.TMP";
   exchange::ReadAsciiPointFile(in, target);
   if (!std::filesystem::exists(target)) return 0;
