@@ -1,25 +1,29 @@
 // The file dialog's previews and the commands reach the format readers and
 // writers through the tables filled here.
-#include "exchange/hooks.hpp"
 
 #include "drawing/element_listing.hpp"
 #include "drawing/lg1_objects.hpp"
 #include "drawing/path_tools.hpp"
 #include "drawing/sld_documents.hpp"
 #include "drawing/tool_report.hpp"
+#include "exchange/ascii_points.hpp"
 #include "exchange/baublys_files.hpp"
 #include "exchange/bitmap_export.hpp"
 #include "exchange/datron_mcr.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/dxf_export.hpp"
 #include "exchange/dxf_import.hpp"
+#include "exchange/eps_export.hpp"
+#include "exchange/eps_import.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
+#include "exchange/hooks.hpp"
 #include "exchange/hpgl_export.hpp"
 #include "exchange/hpgl_import.hpp"
 #include "exchange/isel_adi_export.hpp"
 #include "exchange/laser_output.hpp"
 #include "exchange/mcr_files.hpp"
+#include "exchange/path_navigator.hpp"
 #include "exchange/plot_file_import.hpp"
 #include "exchange/plotter_output.hpp"
 #include "exchange/printing.hpp"
@@ -88,6 +92,13 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ExportZeiByObject, [](const std::string& file, int16_t) { ExportZeiByObject(file); });
   RegisterFormatEntry(E::ImportZeiProject, [](const std::string& file, int16_t) { ImportZeiProject(file); });
   RegisterFormatEntry(E::ExportBaublys3, [](const std::string& file, int16_t) { ExportBaublys3(file); });
+  RegisterFormatEntry(E::ExportEps, [](const std::string& file, int16_t) { ExportEps(file); });
+  RegisterFormatEntry(E::ImportEps, [](const std::string& file, int16_t) { ImportEps(file); });
+  RegisterFormatEntry(E::ExportAsciiPoints, [](const std::string& file, int16_t) { ExportAsciiPoints(file); });
+  RegisterFormatEntry(E::ImportAsciiPoints, [](const std::string& file, int16_t) { ImportAsciiPoints(file); });
+  RegisterFormatEntry(E::StartPositionNavigator,
+                      [](const std::string& file, int16_t) { StartPositionNavigator(file); });
+  RegisterFormatEntry(E::KeepSingleToolObject, [](const std::string& file, int16_t) { KeepSingleToolObject(file); });
 }
 
 void InstallHooks() {

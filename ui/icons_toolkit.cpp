@@ -246,6 +246,18 @@ void DrawStartPosition(TSketch& k) {
   k.Shape({{5.5, 0}, {11, 2}, {5.5, 4}}, kRed);
 }
 
+// The start at a path length: a path with the measured stretch below it,
+// ending in a red mark.
+void DrawStartByLength(TSketch& k) {
+  k.Line(1, 9, 5, 3, kNavy);
+  k.Line(5, 3, 9, 9, kNavy);
+  k.Line(9, 9, 14, 3, kNavy);
+  k.Line(1, 13, 9, 13, kDark);
+  k.Line(1, 11, 1, 15, kDark);
+  k.Line(9, 11, 9, 15, kDark);
+  k.Disc(9, 9, 2, kRed);
+}
+
 // One tool object: a cutter above a framed object.
 void DrawToolObject(TSketch& k) {
   k.Frame(1, 9, 14, 15, kDark);
@@ -670,6 +682,7 @@ void AddToolkitIcons(TRecipeList& out) {
       {"Exporthilfe", 50, 40, DrawExportHelperPicture},
       {"ALLEFUNKT", 16, 16, DrawAllFormats},
       {"AbPosition", 16, 16, DrawStartPosition},
+      {"AbStartweg", 16, 16, DrawStartByLength},
       {"WERKZEUGOBJ", 16, 16, DrawToolObject},
       {"Zeichnung", 16, 16, DrawLineDrawing},
       {"Kontrast", 16, 16, DrawContrast},
