@@ -1,5 +1,6 @@
 // The file dialog's previews and the commands reach the format readers and
 // writers through the tables filled here.
+#include "exchange/hooks.hpp"
 
 #include "drawing/element_listing.hpp"
 #include "drawing/lg1_objects.hpp"
@@ -17,7 +18,6 @@
 #include "exchange/eps_import.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
-#include "exchange/hooks.hpp"
 #include "exchange/hpgl_export.hpp"
 #include "exchange/hpgl_import.hpp"
 #include "exchange/isel_adi_export.hpp"
