@@ -106,6 +106,19 @@ TEST(NcToolChange, DigmaWritesTheChangeWordFromTheSecondChange) {
   EXPECT_EQ(run.Lines(), "G0 Z5|M6|T3 S120 M3|G0 X4");
 }
 
+// MultiCam's stations (tools above 1000) are no spindle tools: the speed is
+// taken over, the tool never, so every rapid of the station is the plain one.
+TEST(NcToolChange, MultiCamStationKeepsThePlainRapid) {
+  TMemoryRun run(25);
+  run.c->ToolNumber = 1003;
+  for (const char* axes : {" X3", " X4"}) {
+    nc::WriteNcRapidMove(*run.c, nc::TNcText(axes));
+    EXPECT_EQ(run.Lines(), std::string("G0") + axes);
+  }
+  EXPECT_EQ(run.c->ActiveToolNumber, 1);
+  EXPECT_EQ(run.c->ActiveSpindleSpeed, 120.0f);
+}
+
 // Controller 102 leaves out the unload lines at the first change only.
 TEST(NcToolChange, SpinnerUnloadsFromTheSecondChange) {
   for (int n : {102, 103}) {
