@@ -77,124 +77,146 @@ bool AwayFromSafe(const TPostProcessorContext& c, float tolerance) {
   return std::fabs(c.LastOutputPosition.z + safeZ) > tolerance;
 }
 
+using TRun = TSequenceRun;
+
+// The conditions a line may carry, by name.
+struct TCondition {
+  std::string_view name;
+  bool (*holds)(const TRun& run);
+};
+
+constexpr TCondition kConditions[] = {
+    {"cool", [](const TRun& r) { return r.c.Settings.CoolantOn != 0; }},
+    {"rot", [](const TRun& r) { return r.c.RotaryOutput; }},
+    {"rotused", [](const TRun& r) { return r.c.RotaryAxisUsed; }},
+    {"comp", [](const TRun& r) { return r.c.CompensationActive; }},
+    {"axes", [](const TRun& r) { return !r.axes.Empty(); }},
+    {"m6", [](const TRun& r) { return !ToolChangeMWord(r.c).empty(); }},
+    {"first", [](const TRun& r) { return r.c.FirstRapidPending; }},
+    {"firsttc", [](const TRun& r) { return r.c.FirstToolChangePending; }},
+    {"mazak", [](const TRun& r) { return r.c.MazakRotary; }},
+    {"triples", [](const TRun& r) { return r.c.HasRotaryTriples; }},
+    {"nmf", [](const TRun& r) { return r.c.Settings.NcMindFlag == 1; }},
+    {"hci", [](const TRun& r) { return r.c.HciPending; }},
+    {"m15", [](const TRun& r) { return r.c.M15State == 1; }},
+    {"tool1000", [](const TRun& r) { return r.c.ToolNumber <= kLastSpindleTool; }},
+    {"tcw2", [](const TRun& r) { return ChoiceOfLastController(r.c, kChoiceNoWord); }},
+    {"tcw4", [](const TRun& r) { return RunControllerOptions(r.c).ToolChangeWord == kChoiceM00; }},
+    {"aux1", [](const TRun& r) { return r.c.Settings.AuxDeviceChoice == 1; }},
+    {"aux2", [](const TRun& r) { return r.c.Settings.AuxDeviceChoice == 2; }},
+    {"ra1", [](const TRun& r) { return r.c.ReplacedAxis == 1; }},
+    {"ra2", [](const TRun& r) { return r.c.ReplacedAxis == 2; }},
+    {"away2", [](const TRun& r) { return AwayFromSafe(r.c, kIselSafeTolerance); }},
+    {"away3", [](const TRun& r) { return AwayFromSafe(r.c, kEckelmannSafeTolerance); }},
+};
+
+// The pieces of a line, by name: words appended to the line, whole lines
+// of their own writer, or changes of the run state that write nothing.
+struct TPiece {
+  std::string_view name;
+  void (*apply)(TRun& run, TNcText& line);
+};
+
+void AppendBlockLabel(TRun& r, TNcText& line) {
+  if (r.c.Settings.BlockNumberMode != 0) return;
+  line += 'N';
+  AppendDecimal(line, ShortToolNumber(r.c));
+  line += ' ';
+}
+
+void AppendStartDepth(TRun& r, TNcText& line) {
+  r.c.CurrentPosition.z = RoundToControllerResolution(r.c, r.c.CurrentPosition.z);
+  line += Number(r.c, -r.c.CurrentPosition.z);
+}
+
+void StartKoernerFeed(TRun& r, TNcText&) {
+  r.c.LastOutputPosition.x = r.c.CurrentPosition.x;
+  r.c.LastOutputPosition.y = r.c.CurrentPosition.y;
+  r.c.LastFeedWritten = kKoernerStartFeed;
+}
+
+constexpr TPiece kPieces[] = {
+    // words
+    {"safe", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.SafeZ); }},
+    {"-safe", [](TRun& r, TNcText& l) { l += Number(r.c, -r.c.Settings.SafeZ); }},
+    {"T", [](TRun& r, TNcText& l) { l += NcToolCallWord(r.c); }},
+    {"M6", [](TRun& r, TNcText& l) { l += ToolChangeMWord(r.c); }},
+    {"S", [](TRun& r, TNcText& l) { l += NcSpindleWord(r.c); }},
+    {"C", [](TRun& r, TNcText& l) { l += NcCoolantWord(r.c); }},
+    {"F", [](TRun& r, TNcText& l) { l += NcFeedWord(r.c); }},
+    {"n", [](TRun& r, TNcText& l) { AppendDecimal(l, ShortToolNumber(r.c)); }},
+    {"n2", [](TRun& r, TNcText& l) { AppendZeroPadded(l, ShortToolNumber(r.c), 2); }},
+    {"axes", [](TRun& r, TNcText& l) { l += r.axes; }},
+    {"axesY", [](TRun& r, TNcText& l) { l += AxesWithStartY(r); }},
+    {"XY", [](TRun& r, TNcText& l) { l += StartXyWords(r.c); }},
+    {"XYraw", [](TRun& r, TNcText& l) { l += NcXWord(r.c, r.c.CurrentPosition.x) + NcYWord(r.c, r.c.CurrentPosition.y); }},
+    {"cx", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.CurrentPosition.x); }},
+    {"cy", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.CurrentPosition.y); }},
+    {"tz", AppendStartDepth},
+    {"cz", [](TRun& r, TNcText& l) { l += Number(r.c, -r.c.CurrentPosition.z); }},
+    {"sx", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.StartX); }},
+    {"sy", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.StartY); }},
+    {"ex", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.EndX); }},
+    {"ey", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.EndY); }},
+    {"N", AppendBlockLabel},
+    {"D", [](TRun& r, TNcText& l) { l += DRegisterWord(r.c.ActiveToolNumber); }},
+    {"next", [](TRun& r, TNcText& l) { l += NextToolWord(r.c); }},
+    {"name", [](TRun& r, TNcText& l) { l += TrimmedToolName(r.c); }},
+    {"coolM", [](TRun& r, TNcText& l) { l += CoolantMWords(r.c, false); }},
+    {"wof", [](TRun& r, TNcText& l) { l += WorkOffsetLine(r.c); }},
+    {"rdabs", [](TRun& r, TNcText& l) { l += Number(r.c, std::fabs(r.c.Settings.RotaryDiameter)); }},
+    {"rd3", [](TRun& r, TNcText& l) { AppendFixedDecimals(r.c, l, r.c.Settings.RotaryDiameter, 3); }},
+    {"rdh3", [](TRun& r, TNcText& l) { AppendFixedDecimals(r.c, l, r.c.Settings.RotaryDiameter / 2.0f, 3); }},
+    {"rdhalf", [](TRun& r, TNcText& l) { l += Number(r.c, std::fabs(r.c.Settings.RotaryDiameter) / 2.0f); }},
+    {"safeRd", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.SafeZ + r.c.Settings.RotaryDiameter); }},
+    {"lb", [](TRun&, TNcText& l) { l += '{'; }},
+    {"rb", [](TRun&, TNcText& l) { l += '}'; }},
+    // whole lines
+    {"XYline", [](TRun& r, TNcText&) { WriteRapidXYLine(r.c, r.c.CurrentPosition); }},
+    {"HXYline", [](TRun& r, TNcText&) { WriteHeidenhainRapidXYLine(r.c, r.c.CurrentPosition); }},
+    {"dwell", [](TRun& r, TNcText&) { WriteDwell(r.c); }},
+    {"cycle", [](TRun& r, TNcText&) { WriteCycleCall(r.c); }},
+    {"spdwell", [](TRun& r, TNcText&) { WriteSpindleDwell(r.c); }},
+    {"g115", [](TRun& r, TNcText&) { WriteG115Line(r.c); }},
+    {"panel", [](TRun& r, TNcText&) { WritePanelCondition(r.c); }},
+    {"toolvars", [](TRun& r, TNcText&) { WriteToolVariables(r.c); }},
+    {"cooloff", [](TRun& r, TNcText&) { WriteCoolantOff(r.c); }},
+    {"coolon", [](TRun& r, TNcText&) { WriteCoolantOn(r.c); }},
+    // state
+    {"P", [](TRun& r, TNcText&) { r.c.CoolantPending = true; }},
+    {"P0", [](TRun& r, TNcText&) { r.c.CoolantPending = false; }},
+    {"F0", [](TRun& r, TNcText&) { r.c.LastFeedWritten = 0.0f; }},
+    {"F085", StartKoernerFeed},
+    {"adopt", [](TRun& r, TNcText&) { AdoptTool(r.c), AdoptSpindle(r.c); }},
+    {"adoptT", [](TRun& r, TNcText&) { AdoptTool(r.c); }},
+    {"adoptS", [](TRun& r, TNcText&) { AdoptSpindle(r.c); }},
+    {"noadopt", [](TRun&, TNcText&) {}},
+    {"hold", [](TRun& r, TNcText&) { r.c.LastOutputPosition = r.c.CurrentPosition; }},
+    {"XY0", [](TRun& r, TNcText&) { r.c.LastOutputPosition.x = r.c.LastOutputPosition.y = 0.0f; }},
+    {"comp1", [](TRun& r, TNcText&) { r.c.CompensationActive = true; }},
+    {"comp0", [](TRun& r, TNcText&) { r.c.CompensationActive = false; }},
+    {"zsafe", [](TRun& r, TNcText&) { r.c.LastOutputPosition.z = -r.c.Settings.SafeZ; }},
+    {"first0", [](TRun& r, TNcText&) { r.c.FirstRapidPending = false; }},
+    {"firsttc0", [](TRun& r, TNcText&) { r.c.FirstToolChangePending = false; }},
+    {"hci0", [](TRun& r, TNcText&) { r.c.HciPending = false; }},
+    {"m15z", [](TRun& r, TNcText&) { r.c.M15State = 0; }},
+};
+
+const TCondition* FindCondition(std::string_view name) {
+  for (const TCondition& k : kConditions)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+const TPiece* FindPiece(std::string_view name) {
+  for (const TPiece& k : kPieces)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
 bool Condition(const TSequenceRun& run, std::string_view name) {
-  const TPostProcessorContext& c = run.c;
-  if (name == "cool") return c.Settings.CoolantOn != 0;
-  if (name == "rot") return c.RotaryOutput;
-  if (name == "rotused") return c.RotaryAxisUsed;
-  if (name == "comp") return c.CompensationActive;
-  if (name == "axes") return !run.axes.Empty();
-  if (name == "m6") return !ToolChangeMWord(c).empty();
-  if (name == "first") return c.FirstRapidPending;
-  if (name == "firsttc") return c.FirstToolChangePending;
-  if (name == "mazak") return c.MazakRotary;
-  if (name == "triples") return c.HasRotaryTriples;
-  if (name == "nmf") return c.Settings.NcMindFlag == 1;
-  if (name == "hci") return c.HciPending;
-  if (name == "m15") return c.M15State == 1;
-  if (name == "tool1000") return c.ToolNumber <= kLastSpindleTool;
-  if (name == "tcw2") return ChoiceOfLastController(c, kChoiceNoWord);
-  if (name == "tcw4") return RunControllerOptions(c).ToolChangeWord == kChoiceM00;
-  if (name == "aux1") return c.Settings.AuxDeviceChoice == 1;
-  if (name == "aux2") return c.Settings.AuxDeviceChoice == 2;
-  if (name == "ra1") return c.ReplacedAxis == 1;
-  if (name == "ra2") return c.ReplacedAxis == 2;
-  if (name == "away2") return AwayFromSafe(c, kIselSafeTolerance);
-  if (name == "away3") return AwayFromSafe(c, kEckelmannSafeTolerance);
-  return false;
-}
-
-// Pieces that change the run state and write nothing.
-bool StatePiece(TSequenceRun& run, std::string_view name) {
-  TPostProcessorContext& c = run.c;
-  if (name == "P") c.CoolantPending = true;
-  else if (name == "P0") c.CoolantPending = false;
-  else if (name == "F0") c.LastFeedWritten = 0.0f;
-  else if (name == "F085") {
-    c.LastOutputPosition.x = c.CurrentPosition.x;
-    c.LastOutputPosition.y = c.CurrentPosition.y;
-    c.LastFeedWritten = kKoernerStartFeed;
-  } else if (name == "adopt") AdoptTool(c), AdoptSpindle(c);
-  else if (name == "adoptT") AdoptTool(c);
-  else if (name == "adoptS") AdoptSpindle(c);
-  else if (name == "noadopt") {}
-  else if (name == "hold") c.LastOutputPosition = c.CurrentPosition;
-  else if (name == "XY0") c.LastOutputPosition.x = c.LastOutputPosition.y = 0.0f;
-  else if (name == "comp1") c.CompensationActive = true;
-  else if (name == "comp0") c.CompensationActive = false;
-  else if (name == "zsafe") c.LastOutputPosition.z = -c.Settings.SafeZ;
-  else if (name == "first0") c.FirstRapidPending = false;
-  else if (name == "firsttc0") c.FirstToolChangePending = false;
-  else if (name == "hci0") c.HciPending = false;
-  else if (name == "m15z") c.M15State = 0;
-  else return false;
-  return true;
-}
-
-// Pieces that are whole lines of their own writer.
-bool LinePiece(TSequenceRun& run, std::string_view name) {
-  TPostProcessorContext& c = run.c;
-  if (name == "XYline") WriteRapidXYLine(c, c.CurrentPosition);
-  else if (name == "HXYline") WriteHeidenhainRapidXYLine(c, c.CurrentPosition);
-  else if (name == "dwell") WriteDwell(c);
-  else if (name == "cycle") WriteCycleCall(c);
-  else if (name == "spdwell") WriteSpindleDwell(c);
-  else if (name == "g115") WriteG115Line(c);
-  else if (name == "panel") WritePanelCondition(c);
-  else if (name == "toolvars") WriteToolVariables(c);
-  else if (name == "cooloff") WriteCoolantOff(c);
-  else if (name == "coolon") WriteCoolantOn(c);
-  else return false;
-  return true;
-}
-
-// Pieces that are words of the line.
-bool WordPiece(TSequenceRun& run, std::string_view name, TNcText& line) {
-  TPostProcessorContext& c = run.c;
-  const core::TNcSettings& s = c.Settings;
-  if (name == "safe") line += Number(c, s.SafeZ);
-  else if (name == "-safe") line += Number(c, -s.SafeZ);
-  else if (name == "T") line += NcToolCallWord(c);
-  else if (name == "M6") line += ToolChangeMWord(c);
-  else if (name == "S") line += NcSpindleWord(c);
-  else if (name == "C") line += NcCoolantWord(c);
-  else if (name == "F") line += NcFeedWord(c);
-  else if (name == "n") AppendDecimal(line, ShortToolNumber(c));
-  else if (name == "n2") AppendZeroPadded(line, ShortToolNumber(c), 2);
-  else if (name == "axes") line += run.axes;
-  else if (name == "axesY") line += AxesWithStartY(run);
-  else if (name == "XY") line += StartXyWords(c);
-  else if (name == "XYraw") line += NcXWord(c, c.CurrentPosition.x) + NcYWord(c, c.CurrentPosition.y);
-  else if (name == "cx") line += Number(c, c.CurrentPosition.x);
-  else if (name == "cy") line += Number(c, c.CurrentPosition.y);
-  else if (name == "tz") {
-    c.CurrentPosition.z = RoundToControllerResolution(c, c.CurrentPosition.z);
-    line += Number(c, -c.CurrentPosition.z);
-  } else if (name == "cz") line += Number(c, -c.CurrentPosition.z);
-  else if (name == "sx") line += Number(c, s.StartX);
-  else if (name == "sy") line += Number(c, s.StartY);
-  else if (name == "ex") line += Number(c, s.EndX);
-  else if (name == "ey") line += Number(c, s.EndY);
-  else if (name == "N") {
-    if (s.BlockNumberMode == 0) {
-      line += 'N';
-      AppendDecimal(line, ShortToolNumber(c));
-      line += ' ';
-    }
-  } else if (name == "D") line += DRegisterWord(c.ActiveToolNumber);
-  else if (name == "next") line += NextToolWord(c);
-  else if (name == "name") line += TrimmedToolName(c);
-  else if (name == "coolM") line += CoolantMWords(c, false);
-  else if (name == "wof") line += WorkOffsetLine(c);
-  else if (name == "rdabs") line += Number(c, std::fabs(s.RotaryDiameter));
-  else if (name == "rd3") AppendFixedDecimals(c, line, s.RotaryDiameter, 3);
-  else if (name == "rdh3") AppendFixedDecimals(c, line, s.RotaryDiameter / 2.0f, 3);
-  else if (name == "rdhalf") line += Number(c, std::fabs(s.RotaryDiameter) / 2.0f);
-  else if (name == "safeRd") line += Number(c, s.SafeZ + s.RotaryDiameter);
-  else if (name == "lb") line += '{';
-  else if (name == "rb") line += '}';
-  else return false;
-  return true;
+  const TCondition* k = FindCondition(name);
+  return k != nullptr && k->holds(run);
 }
 
 // The conditions in front of a line; false when the line is left out.
@@ -232,8 +254,9 @@ void RunLine(TSequenceRun& run, std::string_view text) {
       line += text.substr(open);
       break;
     }
-    const std::string_view name = text.substr(open + 1, close - open - 1);
-    if (!StatePiece(run, name) && !LinePiece(run, name) && !WordPiece(run, name, line)) line += '{';
+    const TPiece* piece = FindPiece(text.substr(open + 1, close - open - 1));
+    if (piece != nullptr) piece->apply(run, line);
+    else line += text.substr(open, close + 1 - open);  // not a piece: the text as it stands
     text.remove_prefix(close + 1);
   }
   WriteNcLine(run.c, line);
@@ -254,6 +277,22 @@ void RunToolChangeTemplate(TPostProcessorContext& c, std::string_view sequence, 
     if (end == std::string_view::npos) break;
     sequence.remove_prefix(end + 1);
   }
+}
+
+std::string_view UnknownToolChangePiece(std::string_view sequence) {
+  for (size_t open = sequence.find('{'); open != std::string_view::npos; open = sequence.find('{', open + 1)) {
+    const size_t close = sequence.find('}', open);
+    if (close == std::string_view::npos) return sequence.substr(open);
+    std::string_view name = sequence.substr(open + 1, close - open - 1);
+    if (name == ":") continue;
+    if (name.substr(0, 1) == "?") {
+      name.remove_prefix(name.substr(0, 2) == "?!" ? 2 : 1);
+      if (FindCondition(name) == nullptr) return name;
+    } else if (FindPiece(name) == nullptr) {
+      return name;
+    }
+  }
+  return {};
 }
 
 void WriteToolChangeSequence(TPostProcessorContext& c, const TNcText& axes) {

@@ -45,6 +45,8 @@ struct TNcDialect;
 void WriteToolChangeSequence(TPostProcessorContext& c, const TNcText& axes);
 // Runs one template (tests run their own).
 void RunToolChangeTemplate(TPostProcessorContext& c, std::string_view sequence, const TNcText& axes);
+// The first name in braces that is no piece or condition; empty when all are.
+std::string_view UnknownToolChangePiece(std::string_view sequence);
 // The sequences of the controllers 0..count-1 into their profiles.
 void FillToolChangeProfiles(TNcDialect* profiles, int count);
 

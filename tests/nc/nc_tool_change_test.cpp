@@ -11,6 +11,7 @@
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_rapids.hpp"
+#include "nc/nc_tool_change.hpp"
 #include "nc_memory_run.hpp"
 
 namespace {
@@ -96,6 +97,13 @@ TEST(NcToolChange, SequencesByTheirLines) {
 }
 
 // Controller 10: the first tool change of a run has no tool-change word.
+TEST(NcToolChange, UnknownPiecesAreFound) {
+  EXPECT_EQ(nc::UnknownToolChangePiece("G0 Z{safe}\n{?cool}{C}\n{:}M9"), "");
+  EXPECT_EQ(nc::UnknownToolChangePiece("G0 Z{safe}\n{?!coolant}{C}"), "coolant");
+  EXPECT_EQ(nc::UnknownToolChangePiece("{T}{M66}"), "M66");
+  EXPECT_EQ(nc::UnknownToolChangePiece("{T"), "{T");
+}
+
 TEST(NcToolChange, DigmaWritesTheChangeWordFromTheSecondChange) {
   TMemoryRun run(10);
   run.Options(10, ChangeWordM6);
@@ -165,6 +173,7 @@ TEST(NcToolChange, OneChangePerToolAndEveryPieceKnown) {
       const std::string plain = std::string(run.c->Dialect->rapidWord) + " X5" + std::string(run.c->Dialect->rapidSuffix);
       EXPECT_EQ(next.substr(next.size() - plain.size()), plain) << n;
     }
+    EXPECT_EQ(nc::UnknownToolChangePiece(run.c->Dialect->toolChangeSequence), "") << n;
     if (n != 44) {
       EXPECT_EQ(change.find_first_of("{}"), std::string::npos) << n << ": " << change;
     }
