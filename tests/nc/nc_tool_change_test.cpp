@@ -12,10 +12,12 @@
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_rapids.hpp"
 #include "nc/nc_tool_change.hpp"
+#include "nc_fixture.hpp"
 #include "nc_memory_run.hpp"
 
 namespace {
 
+using nc_test::NcRun;
 using nc_test::TMemoryRun;
 using TSetUp = std::function<void(TMemoryRun&)>;
 
@@ -233,6 +235,33 @@ TEST(NcToolChange, FirstCutOfTheNewToolStartsAtItsContour) {
       from = cutAt + 1;
     }
     EXPECT_EQ(c.ActiveToolNumber, 2);
+  }
+}
+
+// LinuxCNC's interpreter takes the tool changes of the dialects written
+// for ISO controls it can read, selects tool 2 and ends the sequence at
+// the contour start, above the work.
+TEST_F(NcRun, IsoToolChangesAreAcceptedByLinuxCnc) {
+  for (int n : {0, 3, 8, 13, 15, 16, 21, 24, 26, 27, 37, 46, 49, 56, 62, 65, 67, 76, 85, 86, 90, 94, 111}) {
+    SCOPED_TRACE("controller " + std::to_string(n));
+    TMemoryRun run(n);
+    run.c->ToolsChange = true;
+    run.c->CurrentPosition = {11, 3.0f, 4.0f, -0.5f};
+    run.c->LastOutputPosition = {11, 1.0f, 1.0f, -0.5f};
+    nc::WriteNcRapidMove(*run.c, nc::TNcText(" X3 Y4"));
+    std::string program = "G21 G90 G17 G40 G49 G80\nT1 M6\nG43 H1\nG0 Z5\nG0 X1 Y1\n";
+    for (char ch : run.Lines()) program += ch == '|' ? '\n' : ch;
+    program += "\nM2\n";
+    const nc_test::TJudgement j = Judge(program, {1, 2});
+    ASSERT_EQ(j.exitCode, 0) << program;
+    EXPECT_NE(j.canon.find("SELECT_TOOL(2)"), std::string::npos) << j.canon;
+    std::vector<nc_test::TCanonMove> moves = nc_test::ParseCanon(j.canon);
+    ASSERT_FALSE(moves.empty());
+    const nc_test::TCanonMove& last = moves.back();
+    EXPECT_EQ(last.kind, "STRAIGHT_TRAVERSE") << program;
+    EXPECT_NEAR(last.args[0], 3.0, 1e-6) << program;
+    EXPECT_NEAR(last.args[1], 4.0, 1e-6) << program;
+    EXPECT_GE(last.args[2], 0.0) << program;
   }
 }
 
