@@ -67,11 +67,6 @@ TNcText WorkOffsetLine(const TPostProcessorContext& c) {
 // The tool number's low 16 bits, as the tool registers take it.
 int32_t ShortToolNumber(const TPostProcessorContext& c) { return int16_t(c.ActiveToolNumber & 0xFFFF); }
 
-bool ChoiceOfLastController(const TPostProcessorContext& c, uint8_t choice) {
-  const int16_t controller = c.Settings.CurrentController;
-  return ControllerOptionsOf(c, controller).ToolChangeWord == choice;
-}
-
 bool AwayFromSafe(const TPostProcessorContext& c, float tolerance) {
   const float safeZ = c.Settings.SafeZ;
   return std::fabs(c.LastOutputPosition.z + safeZ) > tolerance;
@@ -100,7 +95,7 @@ constexpr TCondition kConditions[] = {
     {"hci", [](const TRun& r) { return r.c.HciPending; }},
     {"m15", [](const TRun& r) { return r.c.M15State == 1; }},
     {"tool1000", [](const TRun& r) { return r.c.ToolNumber <= kLastSpindleTool; }},
-    {"tcw2", [](const TRun& r) { return ChoiceOfLastController(r.c, kChoiceNoWord); }},
+    {"tcw2", [](const TRun& r) { return RunControllerOptions(r.c).ToolChangeWord == kChoiceNoWord; }},
     {"tcw4", [](const TRun& r) { return RunControllerOptions(r.c).ToolChangeWord == kChoiceM00; }},
     {"aux1", [](const TRun& r) { return r.c.Settings.AuxDeviceChoice == 1; }},
     {"aux2", [](const TRun& r) { return r.c.Settings.AuxDeviceChoice == 2; }},

@@ -29,8 +29,8 @@
 // A line may begin with conditions {?name} or {?!name} (all must hold) or
 // with {:} (only when the conditional line before was left out): cool,
 // rot, rotused, comp, axes, m6, first, firsttc, mazak, triples, nmf, hci,
-// m15, tool1000, tcw2 (the last chosen controller's tool-change choice 2),
-// tcw4, aux1, aux2, ra1, ra2, away2, away3 (the last Z not the safe height
+// m15, tool1000, tcw2 and tcw4 (the run's controller options choose the
+// tool-change word 2 or 4), aux1, aux2, ra1, ra2, away2, away3 (the last Z not the safe height
 // within 0.01 / 0.001). State pieces of a line left out do not happen.
 #include <string_view>
 

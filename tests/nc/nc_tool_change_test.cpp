@@ -59,10 +59,9 @@ TEST(NcToolChange, SequencesByTheirLines) {
       {24, [](TMemoryRun& r) { r.c->ToolNumber = 5; }, " X3",
        "G0 Z5 M5|M9|G49 M6 T5|G43 H5 Z5|M8|S120 M3|G0 X3 Y4 Z-1.5"},
       {43, none, " X3", "G0 Z5.|M9|T2 M6|M3 S120|H2 Z5.|E1 G0 X3. Y4. Z-1.5|M8"},
-      {25, [](TMemoryRun& r) { r.Options(7, ChangeWordByName); r.c->Settings.CurrentController = 7; }, " X3",
+      {25, [](TMemoryRun& r) { r.Options(25, ChangeWordByName); }, " X3",
        "G00 Z-5.|G00 CFraeser|G97 S120|G0 X3"},
-      {81, [](TMemoryRun& r) { r.Options(7, ChangeWordByName); r.c->Settings.CurrentController = 7;
-                               r.c->ToolName = "   "; }, " X3", "G00 Z-5.|G00 C|G97 S120|G0 X3"},
+      {81, [](TMemoryRun& r) { r.Options(81, ChangeWordByName); r.c->ToolName = "   "; }, " X3", "G00 Z-5.|G00 C|G97 S120|G0 X3"},
       {25, [](TMemoryRun& r) { r.c->ToolNumber = 1003; }, " X3", "G0 X3"},
       {9, [](TMemoryRun& r) { r.c->LastOutputPosition.z = -5.009f; }, " X3",
        "GETTOOL 2|SPINDLE CW RPM120 TIME2000|FASTABS X3000 Y4000|FASTABS Z-1500"},
