@@ -246,12 +246,12 @@ struct TNcDialect {
 
   // ---- Rapids, tool changes, infeed and retract ----
   // The plain rapid: lead + rapidWord + axes + rapidSuffix.
-  std::string_view rapidSuffix;
+  std::string_view rapidSuffix = "";  // a literal: texts copy from its characters
   TRapidLead rapidLead = TRapidLead::None;
   bool rapidResetsFeed = false;  // the next feed move writes its feed word again
   // The approach line of a rotary contour: lead + approachWord + rotary word + approachSuffix.
   std::string_view approachWord = "G0";
-  std::string_view approachSuffix;
+  std::string_view approachSuffix = "";
   bool approachSetsYOrigin = false;  // C-axis contours count Y from the approach (with NcMindFlag 1)
   // The lines of a tool change as a template (nc_tool_change.hpp).
   std::string_view toolChangeSequence = kDinIsoToolChange;

@@ -2,15 +2,20 @@
 // single dialects, on run contexts that write into memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "nc/nc_infeed.hpp"
 #include "nc/nc_moves.hpp"
+#include "nc/nc_body.hpp"
+#include "nc/nc_numbers.hpp"
+#include "nc_fixture.hpp"
 #include "nc_memory_run.hpp"
 
 namespace {
 
+using nc_test::NcRun;
 using nc_test::TMemoryRun;
 using TSetUp = std::function<void(nc::TPostProcessorContext&)>;
 
@@ -164,6 +169,45 @@ TEST(NcInfeed, PointAdjustments) {
   const core::TPathRecord onGrid{10, 3.001f, 4.0f, 0.0f};
   EXPECT_TRUE(nc::SameXyPoint(*ncMind.c, onGrid, core::TPathRecord{10, 3.0012f, 3.9996f, 7.0f}));
   EXPECT_FALSE(nc::SameXyPoint(*ncMind.c, onGrid, core::TPathRecord{10, 3.0022f, 4.0f, 0.0f}));
+}
+
+// A path of two tools through the body of every dialect: the moves of the
+// second tool reach the program at its contour, every line fits a block,
+// and the tool is changed once (twice the same number for the dialects that
+// adopt no tool).
+TEST_F(NcRun, TwoToolsThroughTheBodyOfEveryDialect) {
+  std::vector<core::TPathRecord> records;
+  for (const auto& [number, start] : {std::pair{1, 5.0f}, std::pair{2, 20.0f}}) {
+    const core::TToolPathRecords tool = core::ToolToPathRecords(nc_test::Tool(number, 0.2f, 120.0f));
+    records.insert(records.end(), tool.begin(), tool.end());
+    records.push_back({11, start, start, 0.0f});
+    records.push_back({10, start + 5.0f, start, 0.0f});
+    records.push_back({12, start + 5.0f, start + 2.0f, 0.1f});
+    records.push_back({10, start + 5.0f, start + 6.0f, 0.0f});
+  }
+  const std::string path = WritePath(records);
+  for (int n = 0; n < core::kControllerCount; ++n) {
+    SCOPED_TRACE("controller " + std::to_string(n));
+    TMemoryRun run(n);
+    nc::TPostProcessorContext& c = *run.c;
+    c.PathFileName = path;
+    c.ActiveToolNumber = c.ToolNumber = 1, c.ActiveSpindleSpeed = c.ToolSpindleSpeed = 120.0f;
+    ASSERT_TRUE(nc::WriteNcBody(c));
+    const std::string out = run.Lines();
+    size_t longest = 0;
+    for (size_t p = 0, e; p < out.size(); p = e + 1) {
+      e = std::min(out.find('|', p), out.size());
+      longest = std::max(longest, e - p);
+    }
+    EXPECT_LE(longest, 255u);
+    const bool adopts = n != 38 && n != 44;
+    EXPECT_EQ(c.ActiveToolNumber, adopts ? 2 : 1);
+    for (float x : {20.0f, 25.0f}) {
+      std::string word = nc::NcXWord(c, x).Str();
+      word.erase(0, word.find_first_not_of(", "));  // a position list's word has its comma in front
+      EXPECT_NE(out.find(word), std::string::npos) << word << " in " << out;
+    }
+  }
 }
 
 }  // namespace
