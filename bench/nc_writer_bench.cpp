@@ -8,6 +8,11 @@
 // The NC text goes to a sink that only counts it, so the figure is the
 // writer's, not the disk's: bytes/s is NC text per second.
 //
+// The moves of every dialect: for each of the 112 controllers a run context
+// in memory writes contours of rapid, plunge and cut after one tool change;
+// "allocations" counts the heap allocations of those moves over all
+// dialects, which must stay 0.
+//
 // Memory: a counting allocator reports the peak of live heap bytes during a
 // run above what lived before it ("peak_heap_MB") and the allocations of a
 // run ("allocations"); neither may grow with the path's length.
@@ -45,6 +50,8 @@
 #include "core/system_helpers.hpp"
 #include "core/tool_record.hpp"
 #include "core/work_area.hpp"
+#include "nc/nc_dialects.hpp"
+#include "nc/nc_moves.hpp"
 #include "nc/nc_output.hpp"
 #include "nc/nc_run.hpp"
 #include "platform/backend.hpp"
@@ -191,5 +198,50 @@ BENCHMARK(BM_NcWriterDinIso)
     ->Args({5000000, kPointRaster, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+constexpr int kDialectContours = 20000;
+
+// Contours of one dialect after its first tool change; the allocations of
+// the contours are added to `allocations`.
+void WriteDialectContours(int controller, int64_t& allocations) {
+  auto c = std::make_unique<nc::TPostProcessorContext>();
+  TCountingSink sink;
+  c->ControllerType = uint8_t(controller);
+  c->Dialect = nc::DialectOf(controller);
+  c->Settings = core::DefaultNcSettings();
+  c->Sink = &sink;
+  c->ToolTable.resize(size_t(nc::kToolTableSize));
+  c->ToolName.push_back('V');  // the dialects that call tools by name have one
+  c->ActiveToolNumber = 1, c->ToolNumber = 2, c->ToolSpindleSpeed = 100.0f;
+  c->RetractHeight = 0.5f, c->XyFeed = 1.2f, c->ZFeed = 0.4f;
+  const auto contour = [&](int i) {
+    const float x = 0.2f * float(i % 1000), y = 0.1f * float(i / 1000);
+    c->CurrentPosition = {11, x, y, -0.5f};
+    c->ToolLifted = true;
+    nc::WriteNcInfeed(*c, 0.1f);
+    core::TPathRecord cut{10, x + 0.1f, y, 0.1f};
+    nc::EmitFeedMove(*c, cut, c->RotaryValues, c->XyFeed);
+  };
+  contour(0);
+  const int64_t before = gAllocations.load();
+  for (int i = 1; i <= kDialectContours; ++i) contour(i);
+  allocations += gAllocations.load() - before;
+  nc::FlushNcBuffer(*c);
+}
+
+void BM_NcDialectMoves(benchmark::State& state) {
+  SetUpRun();
+  int64_t allocations = 0;
+  for (auto _ : state) {
+    allocations = 0;
+    TCountingSink::gBytes = 0;
+    for (int n = 0; n < core::kControllerCount; ++n) WriteDialectContours(n, allocations);
+  }
+  if (allocations != 0) state.SkipWithError("a dialect allocates per move");
+  state.SetBytesProcessed(state.iterations() * TCountingSink::gBytes);
+  state.SetItemsProcessed(state.iterations() * int64_t(core::kControllerCount) * kDialectContours);
+  state.counters["allocations"] = double(allocations);
+}
+BENCHMARK(BM_NcDialectMoves)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

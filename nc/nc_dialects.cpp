@@ -9,10 +9,13 @@
 #include "core/nc_settings.hpp"
 
 #include "nc/nc_arc_moves.hpp"
+#include "nc/nc_infeed.hpp"
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_output.hpp"
 #include "nc/nc_program_lines.hpp"
+#include "nc/nc_rapids.hpp"
+#include "nc/nc_tool_change.hpp"
 #include "nc/nc_words.hpp"
 
 namespace nc {
@@ -37,18 +40,6 @@ void WriteDinIsoHeader(TPostProcessorContext& c) {
   WriteNcLine(c, (NcToolCallWord(c) + ToolChangeMWord(c)).View());
   WriteNcLine(c, (NcSpindleWord(c) + " M3").View());
   WriteSafeMove(c, 2);
-}
-
-void WriteDinIsoToolChange(TPostProcessorContext& c, const TNcText& axes) {
-  c.ActiveToolNumber = c.ToolNumber;
-  c.ActiveSpindleSpeed = c.ToolSpindleSpeed;
-  TNcText safe("G0 Z");
-  AppendNcNumber(c, safe, c.Settings.SafeZ);
-  WriteNcLine(c, safe.View());
-  WriteNcLine(c, (NcToolCallWord(c) + ToolChangeMWord(c)).View());
-  WriteNcLine(c, (NcSpindleWord(c) + " M3").View());
-  WriteNcLine(c, (TNcText("G0") + axes).View());
-  c.CoolantPending = true;
 }
 
 void AppendCentreWords(TPostProcessorContext& c, TNcText& words, float i, float j) {
@@ -86,7 +77,6 @@ void WriteDinIsoClosing(TPostProcessorContext& c) {
 TNcDialect DinIsoDialect() {
   TNcDialect d;
   d.WriteHeader = WriteDinIsoHeader;
-  d.WriteToolChange = WriteDinIsoToolChange;
   d.AppendArcWords = AppendDinIsoArcWords;
   d.WriteEndSwitchOff = WriteDinIsoSwitchOff;
   d.WriteEndClosing = WriteDinIsoClosing;
@@ -103,6 +93,9 @@ TProfiles BuildProfiles() {
   p[0] = DinIsoDialect();
   FillNumberProfiles(p.data(), int(p.size()));
   FillWordProfiles(p.data(), int(p.size()));
+  FillRapidProfiles(p.data(), int(p.size()));
+  FillToolChangeProfiles(p.data(), int(p.size()));
+  FillInfeedProfiles(p.data(), int(p.size()));
   return p;
 }
 

@@ -125,6 +125,57 @@ enum class TNcModalAxes : uint8_t {
   AllUnlessSamePoint,   // all three, nothing when the point did not move
 };
 
+// ---- Rapids, tool changes, infeed and retract ----
+
+// Lines a rapid writes in front of its own, or words it adds: the
+// dialect's pending switches that a positioning move settles.
+enum class TRapidLead : uint8_t {
+  None,
+  CompensationOff,         // "G40" as a block while compensation is on
+  CoolantAndCompensation,  // the pending coolant word, then " G40" in the rapid block
+  CuttingOff,              // "HCI" while the cutting mode is on
+  SafeAndPosition,         // "G0 Z" safe and both X and Y before the rapid
+  NcMindPosition,          // as SafeAndPosition when the NCMind option is 1
+  M15,                     // "M15" while the M14 state is 1
+  IselCoolantOff,          // the isel coolant-off line
+};
+
+// The moves of the infeed between the retract and the plunge.
+enum class TInfeedForm : uint8_t {
+  Plain,                // retract, rapid to the start
+  CompensationInFront,  // " G41"/" G42" by the compensation side in front of the axes
+  CompensationForTool,  // " G41" in front when the tool asks for compensation
+  AngleWords,           // the rapid carries the five-axis angle words
+  CompensationBlock,    // " G41"/" G42" as a block of its own after the rapid
+  Lathe,                // rapid at Y 0, then a feed to the start
+  RapidFirst,           // at a tool change the rapid comes before the retract
+};
+
+// How the lift to the retract height is written.
+enum class TRetractForm : uint8_t {
+  Rapid,      // a rapid with the retract letter and the height
+  None,       // nothing is written
+  SpindleOff, // the line "S0"
+};
+
+// Words after the retract height.
+enum class TRetractExtra : uint8_t {
+  None,
+  AngleWords,  // the five-axis angle words
+  DRegister,   // the D word of the tool
+  M22,         // "M22" as a block when "M12" was written
+};
+
+// "M12" before a plunge (a separate hold-down of the MultiCam machines).
+enum class TPlungeHold : uint8_t {
+  None,
+  UpToTool1000,  // only for tools of the spindle (numbers up to 1000)
+  Always,
+};
+
+// The tool-change sequence of controller 0; every profile starts with it.
+inline constexpr std::string_view kDinIsoToolChange = "G0 Z{safe}\n{T}{M6}\n{S} M3\nG0{axes}\n{P}";
+
 struct TNcDialect {
   // ---- Values ----
   std::string_view lineEnd = "\r\n";
@@ -192,6 +243,25 @@ struct TNcDialect {
   void (*WriteEndSwitchOff)(TPostProcessorContext& c) = nullptr;
   // The program's last lines after the move to the end position.
   void (*WriteEndClosing)(TPostProcessorContext& c) = nullptr;
+
+  // ---- Rapids, tool changes, infeed and retract ----
+  // The plain rapid: lead + rapidWord + axes + rapidSuffix.
+  std::string_view rapidSuffix = "";  // a literal: texts copy from its characters
+  TRapidLead rapidLead = TRapidLead::None;
+  bool rapidResetsFeed = false;  // the next feed move writes its feed word again
+  // The approach line of a rotary contour: lead + approachWord + rotary word + approachSuffix.
+  std::string_view approachWord = "G0";
+  std::string_view approachSuffix = "";
+  bool approachSetsYOrigin = false;  // C-axis contours count Y from the approach (with NcMindFlag 1)
+  // The lines of a tool change as a template (nc_tool_change.hpp).
+  std::string_view toolChangeSequence = kDinIsoToolChange;
+  TInfeedForm infeed = TInfeedForm::Plain;
+  TRetractForm retract = TRetractForm::Rapid;
+  bool retractNegated = false;  // the height written as a negative Z
+  TRetractExtra retractExtra = TRetractExtra::None;
+  bool retractAddsDiameter = false;  // the lathe's X: height plus the rotary diameter
+  TPlungeHold plungeHold = TPlungeHold::None;
+  bool plungeResetsFeed = false;  // the plunge writes its feed word again
 };
 
 // The profile of a controller 0..111; null outside. A profile without its

@@ -22,18 +22,6 @@ constexpr int16_t kCopyPen = 13;
 
 }  // namespace
 
-void WriteNcRapidMove(TPostProcessorContext& c, const TNcText& axes) {
-  c.BlockNumberAtRapid = true;
-  if (c.ActiveToolNumber != c.ToolNumber) {
-    c.Dialect->WriteToolChange(c, axes);
-    return;
-  }
-  if (axes.Empty()) return;
-  TNcText line(c.Dialect->rapidWord);
-  line += axes;
-  WriteNcLine(c, line);
-}
-
 void WriteNcFeedMove(TPostProcessorContext& c, const TNcText& words, float feed) {
   if (words.Empty()) return;
   TNcText w(c.Dialect->linearWord);
@@ -81,50 +69,6 @@ void CheckToolLife(TPostProcessorContext& c) {
   ui::DrawWorldMarker(6, x, y);
   core::SetDrawMode(kCopyPen, 13);
   c.PathPen.MoveTo(x, y);
-}
-
-void WriteNcRetract(TPostProcessorContext& c) {
-  const float r = c.RetractHeight;
-  if (c.LastOutputPosition.z != -r) {
-    TNcText words(c.Dialect->retractLetter);
-    AppendNcNumber(c, words, r);
-    WriteNcRapidMove(c, words);
-    c.LastOutputPosition.z = -r;
-  }
-  c.CurrentPosition.z = -r;
-}
-
-void WriteNcInfeed(TPostProcessorContext& c, float targetDepth) {
-  if (!c.ToolLifted && !c.ZMoveDone) return;
-  if (c.ToolLifted) {
-    WriteNcRetract(c);
-    WriteNcRapidMove(c, NcAxisWords(c, c.CurrentPosition));
-  } else {
-    c.CurrentPosition = c.LastOutputPosition;  // the plunge starts where the last cut ended
-  }
-  if (targetDepth > c.CurrentPosition.z || c.ZMoveDone) {
-    c.CurrentPosition.z = targetDepth;
-    AddPathLength(c, c.CurrentPosition);
-    const bool belowSurface = targetDepth > c.SurfaceZ;
-    c.ZFeedActive = belowSurface ? 1 : 0;
-    EmitFeedMove(c, c.CurrentPosition, c.RotaryValues, belowSurface ? c.ZFeed : c.XyFeed);
-    CheckToolLife(c);
-  }
-  c.ToolLifted = false;
-  c.ZMoveDone = false;
-  c.EntryZ = c.SurfaceZ;
-}
-
-void WriteNcApproach(TPostProcessorContext& c, const core::TPathRecord& marker) {
-  if (c.RotaryOutput) return;
-  static constexpr std::string_view kLetters[] = {"", " A", " B", " C"};
-  TNcText rotary;
-  if (c.RotaryAxisLetter >= 1 && c.RotaryAxisLetter <= 3) {
-    rotary += kLetters[c.RotaryAxisLetter];
-    AppendNcNumber(c, rotary, marker.x);
-  }
-  rotary.CutTo(40);
-  WriteNcLine(c, (TNcText(c.Dialect->rapidWord) + rotary).View());
 }
 
 }  // namespace nc

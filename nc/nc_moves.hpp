@@ -1,17 +1,16 @@
 #pragma once
-// The moves of an NC program: rapid moves (which turn into the tool change
-// when the path has switched tools), linear feed moves with their modal
-// spindle, feed and coolant words, the plunge before a cut and the lift
-// after it, and the tool-life bookkeeping that switches to the spare tool.
+// The moves of an NC program: linear feed moves with their modal spindle,
+// feed and coolant words, and the tool-life bookkeeping that switches to
+// the spare tool. Rapids, tool changes, plunges and lifts have modules of
+// their own, included here for the writers that use all moves.
 #include "core/path_records.hpp"
 #include "nc/nc_context.hpp"
+#include "nc/nc_infeed.hpp"
+#include "nc/nc_rapids.hpp"
 #include "nc/nc_text.hpp"
 
 namespace nc {
 
-// A rapid move with the axis words; a tool change instead when ToolNumber
-// differs from ActiveToolNumber. Numbers the next block in mode 2.
-void WriteNcRapidMove(TPostProcessorContext& c, const TNcText& axes);
 // A straight cut with the axis words at the feed (m/min), preceded or
 // completed by the spindle, feed and coolant words that changed.
 void WriteNcFeedMove(TPostProcessorContext& c, const TNcText& words, float feed);

@@ -1,0 +1,441 @@
+// The tool-change writer and the sequences of the 112 dialects. A sequence
+// runs once per change of tool number, so reading its template costs
+// nothing a program would notice; the lines are assembled in fixed texts
+// and never allocate.
+#include "nc/nc_tool_change.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "nc/nc_dialects.hpp"
+#include "nc/nc_numbers.hpp"
+#include "nc/nc_output.hpp"
+#include "nc/nc_words.hpp"
+
+namespace nc {
+
+namespace {
+
+constexpr int32_t kLastSpindleTool = 1000;  // MultiCam: above it a station of the changer
+constexpr uint8_t kChoiceNoWord = 2;        // MultiCam's tool-change choice: the tool by name
+constexpr uint8_t kChoiceM00 = 4;           // ROTEX: "M00" and the tool word apart
+constexpr float kKoernerStartFeed = 0.85f;  // m/min
+constexpr float kIselSafeTolerance = 0.01f;
+constexpr float kEckelmannSafeTolerance = 0.001f;
+
+// The state of one sequence run: the rapid's words and whether the last
+// conditional line was written (for "{:}").
+struct TSequenceRun {
+  TPostProcessorContext& c;
+  const TNcText& axes;
+  bool lastConditionHeld = true;
+};
+
+TNcText Number(TPostProcessorContext& c, float x) { return NcNumberText(c, x); }
+
+void AdoptTool(TPostProcessorContext& c) { c.ActiveToolNumber = c.ToolNumber; }
+void AdoptSpindle(TPostProcessorContext& c) { c.ActiveSpindleSpeed = c.ToolSpindleSpeed; }
+
+// The contour start's X and Y rounded in place and stored as written.
+TNcText StartXyWords(TPostProcessorContext& c) { return NcRapidXYWords(c, c.CurrentPosition); }
+
+TNcText AxesWithStartY(TSequenceRun& run) {
+  TNcText t;
+  if (run.c.RotaryOutput) {
+    t += " Y";
+    t += Number(run.c, run.c.Settings.StartY);
+  }
+  t += run.axes;
+  return t;
+}
+
+TNcText TrimmedToolName(const TPostProcessorContext& c) {
+  size_t n = c.ToolName.size();
+  while (n > 0 && c.ToolName[n - 1] == ' ') --n;
+  return TNcText(std::string_view(c.ToolName).substr(0, n));
+}
+
+TNcText WorkOffsetLine(const TPostProcessorContext& c) {
+  switch (c.Settings.WorkOffsetForm) {
+    case 1: return TNcText("G59 P3");
+    case 3: return TNcText("G54 P1");
+    default: return TNcText(";G59 P3");
+  }
+}
+
+// The tool number's low 16 bits, as the tool registers take it.
+int32_t ShortToolNumber(const TPostProcessorContext& c) { return int16_t(c.ActiveToolNumber & 0xFFFF); }
+
+bool AwayFromSafe(const TPostProcessorContext& c, float tolerance) {
+  const float safeZ = c.Settings.SafeZ;
+  return std::fabs(c.LastOutputPosition.z + safeZ) > tolerance;
+}
+
+using TRun = TSequenceRun;
+
+// The conditions a line may carry, by name.
+struct TCondition {
+  std::string_view name;
+  bool (*holds)(const TRun& run);
+};
+
+constexpr TCondition kConditions[] = {
+    {"cool", [](const TRun& r) { return r.c.Settings.CoolantOn != 0; }},
+    {"rot", [](const TRun& r) { return r.c.RotaryOutput; }},
+    {"rotused", [](const TRun& r) { return r.c.RotaryAxisUsed; }},
+    {"comp", [](const TRun& r) { return r.c.CompensationActive; }},
+    {"axes", [](const TRun& r) { return !r.axes.Empty(); }},
+    {"m6", [](const TRun& r) { return !ToolChangeMWord(r.c).empty(); }},
+    {"first", [](const TRun& r) { return r.c.FirstRapidPending; }},
+    {"firsttc", [](const TRun& r) { return r.c.FirstToolChangePending; }},
+    {"mazak", [](const TRun& r) { return r.c.MazakRotary; }},
+    {"triples", [](const TRun& r) { return r.c.HasRotaryTriples; }},
+    {"nmf", [](const TRun& r) { return r.c.Settings.NcMindFlag == 1; }},
+    {"hci", [](const TRun& r) { return r.c.HciPending; }},
+    {"m15", [](const TRun& r) { return r.c.M15State == 1; }},
+    {"tool1000", [](const TRun& r) { return r.c.ToolNumber <= kLastSpindleTool; }},
+    {"tcw2", [](const TRun& r) { return RunControllerOptions(r.c).ToolChangeWord == kChoiceNoWord; }},
+    {"tcw4", [](const TRun& r) { return RunControllerOptions(r.c).ToolChangeWord == kChoiceM00; }},
+    {"aux1", [](const TRun& r) { return r.c.Settings.AuxDeviceChoice == 1; }},
+    {"aux2", [](const TRun& r) { return r.c.Settings.AuxDeviceChoice == 2; }},
+    {"ra1", [](const TRun& r) { return r.c.ReplacedAxis == 1; }},
+    {"ra2", [](const TRun& r) { return r.c.ReplacedAxis == 2; }},
+    {"away2", [](const TRun& r) { return AwayFromSafe(r.c, kIselSafeTolerance); }},
+    {"away3", [](const TRun& r) { return AwayFromSafe(r.c, kEckelmannSafeTolerance); }},
+};
+
+// The pieces of a line, by name: words appended to the line, whole lines
+// of their own writer, or changes of the run state that write nothing.
+struct TPiece {
+  std::string_view name;
+  void (*apply)(TRun& run, TNcText& line);
+};
+
+void AppendBlockLabel(TRun& r, TNcText& line) {
+  if (r.c.Settings.BlockNumberMode != 0) return;
+  line += 'N';
+  AppendDecimal(line, ShortToolNumber(r.c));
+  line += ' ';
+}
+
+void AppendStartDepth(TRun& r, TNcText& line) {
+  r.c.CurrentPosition.z = RoundToControllerResolution(r.c, r.c.CurrentPosition.z);
+  line += Number(r.c, -r.c.CurrentPosition.z);
+}
+
+void StartKoernerFeed(TRun& r, TNcText&) {
+  r.c.LastOutputPosition.x = r.c.CurrentPosition.x;
+  r.c.LastOutputPosition.y = r.c.CurrentPosition.y;
+  r.c.LastFeedWritten = kKoernerStartFeed;
+}
+
+constexpr TPiece kPieces[] = {
+    // words
+    {"safe", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.SafeZ); }},
+    {"-safe", [](TRun& r, TNcText& l) { l += Number(r.c, -r.c.Settings.SafeZ); }},
+    {"T", [](TRun& r, TNcText& l) { l += NcToolCallWord(r.c); }},
+    {"M6", [](TRun& r, TNcText& l) { l += ToolChangeMWord(r.c); }},
+    {"S", [](TRun& r, TNcText& l) { l += NcSpindleWord(r.c); }},
+    {"C", [](TRun& r, TNcText& l) { l += NcCoolantWord(r.c); }},
+    {"F", [](TRun& r, TNcText& l) { l += NcFeedWord(r.c); }},
+    {"n", [](TRun& r, TNcText& l) { AppendDecimal(l, ShortToolNumber(r.c)); }},
+    {"n2", [](TRun& r, TNcText& l) { AppendZeroPadded(l, ShortToolNumber(r.c), 2); }},
+    {"axes", [](TRun& r, TNcText& l) { l += r.axes; }},
+    {"axesY", [](TRun& r, TNcText& l) { l += AxesWithStartY(r); }},
+    {"XY", [](TRun& r, TNcText& l) { l += StartXyWords(r.c); }},
+    {"XYraw", [](TRun& r, TNcText& l) { l += NcXWord(r.c, r.c.CurrentPosition.x) + NcYWord(r.c, r.c.CurrentPosition.y); }},
+    {"cx", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.CurrentPosition.x); }},
+    {"cy", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.CurrentPosition.y); }},
+    {"tz", AppendStartDepth},
+    {"cz", [](TRun& r, TNcText& l) { l += Number(r.c, -r.c.CurrentPosition.z); }},
+    {"sx", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.StartX); }},
+    {"sy", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.StartY); }},
+    {"ex", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.EndX); }},
+    {"ey", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.EndY); }},
+    {"N", AppendBlockLabel},
+    {"D", [](TRun& r, TNcText& l) { l += DRegisterWord(r.c.ActiveToolNumber); }},
+    {"next", [](TRun& r, TNcText& l) { l += NextToolWord(r.c); }},
+    {"name", [](TRun& r, TNcText& l) { l += TrimmedToolName(r.c); }},
+    {"coolM", [](TRun& r, TNcText& l) { l += CoolantMWords(r.c, false); }},
+    {"wof", [](TRun& r, TNcText& l) { l += WorkOffsetLine(r.c); }},
+    {"rdabs", [](TRun& r, TNcText& l) { l += Number(r.c, std::fabs(r.c.Settings.RotaryDiameter)); }},
+    {"rd3", [](TRun& r, TNcText& l) { AppendFixedDecimals(r.c, l, r.c.Settings.RotaryDiameter, 3); }},
+    {"rdh3", [](TRun& r, TNcText& l) { AppendFixedDecimals(r.c, l, r.c.Settings.RotaryDiameter / 2.0f, 3); }},
+    {"rdhalf", [](TRun& r, TNcText& l) { l += Number(r.c, std::fabs(r.c.Settings.RotaryDiameter) / 2.0f); }},
+    {"safeRd", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.SafeZ + r.c.Settings.RotaryDiameter); }},
+    {"lb", [](TRun&, TNcText& l) { l += '{'; }},
+    {"rb", [](TRun&, TNcText& l) { l += '}'; }},
+    // whole lines
+    {"XYline", [](TRun& r, TNcText&) { WriteRapidXYLine(r.c, r.c.CurrentPosition); }},
+    {"HXYline", [](TRun& r, TNcText&) { WriteHeidenhainRapidXYLine(r.c, r.c.CurrentPosition); }},
+    {"dwell", [](TRun& r, TNcText&) { WriteDwell(r.c); }},
+    {"cycle", [](TRun& r, TNcText&) { WriteCycleCall(r.c); }},
+    {"spdwell", [](TRun& r, TNcText&) { WriteSpindleDwell(r.c); }},
+    {"g115", [](TRun& r, TNcText&) { WriteG115Line(r.c); }},
+    {"panel", [](TRun& r, TNcText&) { WritePanelCondition(r.c); }},
+    {"toolvars", [](TRun& r, TNcText&) { WriteToolVariables(r.c); }},
+    {"cooloff", [](TRun& r, TNcText&) { WriteCoolantOff(r.c); }},
+    {"coolon", [](TRun& r, TNcText&) { WriteCoolantOn(r.c); }},
+    // state
+    {"P", [](TRun& r, TNcText&) { r.c.CoolantPending = true; }},
+    {"P0", [](TRun& r, TNcText&) { r.c.CoolantPending = false; }},
+    {"F0", [](TRun& r, TNcText&) { r.c.LastFeedWritten = 0.0f; }},
+    {"F085", StartKoernerFeed},
+    {"adopt", [](TRun& r, TNcText&) { AdoptTool(r.c), AdoptSpindle(r.c); }},
+    {"adoptT", [](TRun& r, TNcText&) { AdoptTool(r.c); }},
+    {"adoptS", [](TRun& r, TNcText&) { AdoptSpindle(r.c); }},
+    {"noadopt", [](TRun&, TNcText&) {}},
+    {"hold", [](TRun& r, TNcText&) { r.c.LastOutputPosition = r.c.CurrentPosition; }},
+    {"XY0", [](TRun& r, TNcText&) { r.c.LastOutputPosition.x = r.c.LastOutputPosition.y = 0.0f; }},
+    {"comp1", [](TRun& r, TNcText&) { r.c.CompensationActive = true; }},
+    {"comp0", [](TRun& r, TNcText&) { r.c.CompensationActive = false; }},
+    {"zsafe", [](TRun& r, TNcText&) { r.c.LastOutputPosition.z = -r.c.Settings.SafeZ; }},
+    {"first0", [](TRun& r, TNcText&) { r.c.FirstRapidPending = false; }},
+    {"firsttc0", [](TRun& r, TNcText&) { r.c.FirstToolChangePending = false; }},
+    {"hci0", [](TRun& r, TNcText&) { r.c.HciPending = false; }},
+    {"m15z", [](TRun& r, TNcText&) { r.c.M15State = 0; }},
+};
+
+const TCondition* FindCondition(std::string_view name) {
+  for (const TCondition& k : kConditions)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+const TPiece* FindPiece(std::string_view name) {
+  for (const TPiece& k : kPieces)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+bool Condition(const TSequenceRun& run, std::string_view name) {
+  const TCondition* k = FindCondition(name);
+  return k != nullptr && k->holds(run);
+}
+
+// The conditions in front of a line; false when the line is left out.
+bool LineConditions(TSequenceRun& run, std::string_view& text) {
+  if (text.substr(0, 3) == "{:}") {
+    text.remove_prefix(3);
+    const bool held = !run.lastConditionHeld;
+    run.lastConditionHeld = true;
+    return held;
+  }
+  bool conditional = false, held = true;
+  while (text.substr(0, 2) == "{?") {
+    const size_t close = text.find('}');
+    if (close == std::string_view::npos) break;
+    std::string_view name = text.substr(2, close - 2);
+    const bool negated = !name.empty() && name[0] == '!';
+    if (negated) name.remove_prefix(1);
+    held = held && (Condition(run, name) != negated);
+    conditional = true;
+    text.remove_prefix(close + 1);
+  }
+  if (conditional) run.lastConditionHeld = held;
+  return held;
+}
+
+void RunLine(TSequenceRun& run, std::string_view text) {
+  if (!LineConditions(run, text)) return;
+  TNcText line;
+  while (!text.empty()) {
+    const size_t open = text.find('{');
+    line += text.substr(0, open);
+    if (open == std::string_view::npos) break;
+    const size_t close = text.find('}', open);
+    if (close == std::string_view::npos) {
+      line += text.substr(open);
+      break;
+    }
+    const TPiece* piece = FindPiece(text.substr(open + 1, close - open - 1));
+    if (piece != nullptr) piece->apply(run, line);
+    else line += text.substr(open, close + 1 - open);  // not a piece: the text as it stands
+    text.remove_prefix(close + 1);
+  }
+  WriteNcLine(run.c, line);
+}
+
+bool AdoptsInSequence(std::string_view sequence) {
+  return sequence.find("{adopt") != std::string_view::npos || sequence.find("{noadopt}") != std::string_view::npos;
+}
+
+}  // namespace
+
+void RunToolChangeTemplate(TPostProcessorContext& c, std::string_view sequence, const TNcText& axes) {
+  if (!AdoptsInSequence(sequence)) AdoptTool(c), AdoptSpindle(c);
+  TSequenceRun run{c, axes};
+  while (!sequence.empty()) {
+    const size_t end = sequence.find('\n');
+    RunLine(run, sequence.substr(0, end));
+    if (end == std::string_view::npos) break;
+    sequence.remove_prefix(end + 1);
+  }
+}
+
+std::string_view UnknownToolChangePiece(std::string_view sequence) {
+  for (size_t open = sequence.find('{'); open != std::string_view::npos; open = sequence.find('{', open + 1)) {
+    const size_t close = sequence.find('}', open);
+    if (close == std::string_view::npos) return sequence.substr(open);
+    std::string_view name = sequence.substr(open + 1, close - open - 1);
+    if (name == ":") continue;
+    if (name.substr(0, 1) == "?") {
+      name.remove_prefix(name.substr(0, 2) == "?!" ? 2 : 1);
+      if (FindCondition(name) == nullptr) return name;
+    } else if (FindPiece(name) == nullptr) {
+      return name;
+    }
+  }
+  return {};
+}
+
+void WriteToolChangeSequence(TPostProcessorContext& c, const TNcText& axes) {
+  RunToolChangeTemplate(c, c.Dialect->toolChangeSequence, axes);
+}
+
+namespace {
+
+struct TSequenceRow {
+  std::initializer_list<int> controllers;
+  std::string_view sequence;
+};
+
+// Where a sequence of the word-address dialects wrote no move to the next
+// contour, it ends in the dialect's plain rapid of the axis words: without
+// it the next plunge and cut would start where the last tool stopped.
+const TSequenceRow kSequences[] = {
+    {{1}, "G00 Z{safe}\n{T} G17{S}{M6}\nG00 G40 G90{axesY}\n{P}{F0}"},
+    {{2, 78}, "G0 Z{safe}\n{T}\n{S}\n{?rot}G0 X{cx} Y{sy}\n{?rot}G0{XYraw}\n{:}G0 X{cx} Y{cy}\n{F085}G1{axes}{F}\n{P}"},
+    {{3, 13}, "G0 Z{safe}\n{T} {S}\nG0{axes}\n{P}"},
+    {{4}, "R Z10.\nM05\nG49 R\n{T} M06\nG48 R\nM03{S} R{axes}\n{P}"},
+    {{5}, "{?comp}G40{comp0}\nG0 Z{safe}\n{T}{M6}\n{S} M3\n{dwell}\nG0{axes}\n{P}"},
+    {{6}, "G0 Z{safe}\n{T}{S}{M6}\nG0{axes} M3\n{P}"},
+    {{7}, "G0 Z{safe}\n{T}{M6}\n{cycle}\n{S} M3\n{?rot}G0 Y{sy}\nG0{XY}\nG0{axes}\n{P}"},
+    {{8}, "G0 Z{safe}\n{T}{S} M3\nG0{axes}\n{P}"},
+    {{9}, "{?away2}FASTABS Z{safe}{zsafe}\n{T}\n{S}\nFASTABS{XY}{hold}\nFASTABS Z{cz}\n{P}{F0}"},
+    {{10}, "G0 Z{safe}\n{?first}{first0}\n{:}{M6}\n{T}{S} M3\nG0{axes}\n{P}"},
+    {{11}, "G0 Y{safe}\n{T} {S}{M6}\nG0{axes}\n{P}"},
+    {{12}, "{?comp}G0 G40 Z{safe}{comp0}\n{:}G0 Z{safe}\n{?cool}M37\nM5 S0\nh0\nG79 Z0\n{T}{M6}\nh{n}\nM3 {S}\n{P}{C}\n"
+           "G0{axes}"},
+    {{14}, "G0 Z{safe}\n{T} L31\nM3 {S}\nG0{axes}\n{P}"},
+    {{16, 17}, "G0 Z{safe}\n{T}\n{S}\nG0{axes}\n{P}{C}"},
+    {{18}, "G0 Z{safe}\n{T}\n{M6}\nG43\nG0{axes}\n{S} M3\n{P}"},
+    {{19}, "{M6} {T}\n{adopt}G0 Z{safe}\n{M6} {T}\nM101 {T}{comp1}\nG56\n{S}\nG0{axes}\n{P}"},
+    {{20}, "G0 Z{safe}\nM05\nM09\n{N}{T}{M6}\n{S} M03\n{spdwell}\n{?rotused}G0 X0 Y0\n{g115}\n{XYline}\nG0{axes}\n{P}{C}\n"
+           "{F0}"},
+    {{21}, "G0 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG0{axes}"},
+    {{22}, "L Z{safe} R FMAX M\n{T} {S}\nL R F{M6}\nL{axesY} R FMAX M\n{P}{F0}"},
+    // Walter-Seibu has no tool or spindle words: the tool change is the rapid.
+    {{23}, "G0{axes}"},
+    {{24}, "G0 Z{safe} M5\n{?cool}M9\nG49{M6} {T}\nG43 H{n} Z{safe}\n{P}\n{?cool}{C}\n{S} M3\nG0{XY} Z{tz}{hold}"},
+    {{25}, "{adoptS}\n{?tool1000}{adoptT}G00 Z{-safe}\n{?tool1000}{?tcw2}G00 C{name}\n{?tool1000}{?!tcw2}{T}\n"
+           "{?tool1000}G97 {S}\n{?tool1000}{P}{C}\nG0{axes}"},
+    {{26}, "G0 Z{safe} G49 M9\n{T}{M6}\nG43H{n}\n{S} M3\n{P}G0{axes} {C}\n{F0}"},
+    {{27}, "G0 Z{safe} M5\n{?cool}M9\n{?tcw4}{M6}\n{?tcw4}{T}\n{:}{M6} {T}\nG43 H{n} Z{safe}\n{P}\n{?cool}{C}\n{S} M3\n"
+           "G0{XY} Z{tz}{hold}"},
+    {{28, 89}, "G0 Z{safe}\n{T} {S}{M6}\nG0 G90{axesY}\n{P}"},
+    {{29, 30}, "{adoptT}G00{axes}"},
+    {{31}, "{adoptT}\n{?hci}HCI{hci0}\nMOV{axes}"},
+    {{32}, "{?mazak}G0 X{safe}\n{:}G0 Z{safe}\nM212\n{?mazak}G50 W0. H0. U0.\n{?mazak}G0 C0.\n{?!mazak}G13.1\nG28 U0.\n"
+           "G28 W0.\n{T} {S} M203\n{?mazak}G50 W0. H0. U-{rdabs}\n{?mazak}G0 C0.\n{?mazak}G0 X{safe}\n{?!mazak}G0 Z{safe}\n"
+           "{?!mazak}G50 H0.\n{?!mazak}G0 C0.\n{?!mazak}G12.1\n{?!mazak}M211\nG0{axes}\n{P}"},
+    {{33}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S}\nG00{axes}"},
+    {{34}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S}\nG0{axes}"},
+    {{35}, "{T}{M6}\n{P}{C}\n{S}\nG0{axes}"},
+    // Siemens 840D as its start block calls the first tool.
+    {{36}, "G00 Z{safe}\n{T}{M6}\n{S} M3\nG00{axes}\n{P}"},
+    {{37}, "M5\nG0 Z{safe}\n{T}{M6}\n{S} M3\nG0{axes}\n{P}"},
+    {{38}, "{noadopt}M21M24\nG0{axes}"},
+    {{39}, "{?away3}G0 Z{safe}\nM05\nM09\n{N}{T}{M6}\nM114\n{S} M03\n{spdwell}\nG0 X{sx} Y{sy} C0\nG0 Z{safe} B0\n"
+           "{?axes}G0{axes}\n{P}{C}\n{F0}"},
+    {{40}, "G0 Z{safe}\n{?cool}M9\nXcall $kontroll\nEndIf\n{panel}\n{T}{M6}\n{S} M3\n{toolvars}\n"
+           "IF (( $Dia_Diff_d1 != 0 ) or ($rad_Diff_l1 != 0 ))\n  Xcall $laenge\nENDIF\nSH\nG0{XY}\nG0{axes}\n{P}"},
+    {{41, 110}, "G0 Z{safe}\n{T} {S}{M6}\nG0{axes} M3\n{P}"},
+    {{42}, "G00 G91 G30Z0\n{?cool}M09\nG30X0Y0\nG00 Z{safe} M05\nM01\n{T}{M6}\nG90 G54\n"
+           "G00{XY} Z{tz} {S} M03{hold}\nG43 H{n2} Z{safe}\n{P}\n{?cool}{C}"},
+    {{43}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\nM3 {S}\nH{n} Z{safe}\nE1 G0{XY} Z{tz}\n{P}\n{?cool}{C}\n{hold}"},
+    {{44}, "{noadopt}PTP {lb}{axes}{rb}"},
+    {{45}, "G00 Z{-safe}\nG00 {T}\n{S}\nG00{axes}"},
+    {{46}, "G0 Z{safe}\n{T} {S} M3\nG0{axes}\n{P}"},
+    {{47}, "L Z{safe} R FMAX M\nTOOL DEF {n} L0 R0\n{T} {S}\nL R F{M6}\nL{axesY} R FMAX M03\n{P}{F0}"},
+    {{48}, "M10 O6.0\nM10 O2.0\nG0 Z{safe}\nM06 {T}\nM25 {S}\nM10 O6.1\nM10 O2.1\nG0{axes}\n{P}"},
+    {{49}, "G0 Z{safe}\n{T}\n{M6}\n{S} M3\nG0{axes}\n{P}"},
+    {{50}, "G0 Z{safe}\n{T}\n{M6}\n{S} M3\nG0{XY}\nG0{axes}\n{P}"},
+    {{51}, "G00 Z{safe}\nS0\n{T}{M6}\n{P}{C}\n{S}\nG00{axes}"},
+    {{52}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG00{axes}"},
+    {{53, 97}, "G0 Z{safe}\n{T} {S}{M6}\n{XYline}\nG0{axes}\n{P}"},
+    {{54}, "L Z{safe} R FMAX M\n{T} {S}\nL{axesY} R FMAX M03\n{P}{F0}"},
+    {{55}, "G0 Z{safe}\nM05\nM09\n{T}{M6}\n{S} M03\n{?rotused}G0 X0 Y0\n{?!nmf}{g115}\n{XYline}\nG0{axes}\n{P}{C}\n{F0}"},
+    {{56}, "G0 Z{safe}\nM9\n{T}{M6}\n{S} M3\nG0{axes}\n{P}{C}\n{F0}"},
+    {{57}, "G0 Z{safe}\n{coolM}\n{T}{M6}\n{S} M3\nG0{axes}\n{P}{C}\n{F0}"},
+    {{58, 100}, "G0 Z{safe}\n{T} {S}{M6}\nG0{axes} M3\n{P}{C}"},
+    {{59}, "G0 Z{safe}\nG115\nM05\nM09\nM11\n{T}{M6}\nG0{S} M3\n{spdwell}\n{?rotused}G0 X0 Y0{XY0}\n{g115}\n{XYline}\n"
+           "G0{axes}\n{P}{C}\nM10\n{F0}"},
+    {{60}, "G0 Z{safe}\n{S}{M6}\nG0 G90{axesY}\n{P}{C}"},
+    {{61}, "G0 Z{safe}\nM9\nG00 G28 G91 Z0\n{M6}\nG40 G49 G80 G90\n{S} M3\n{P}{C}\nG00 G58 G43{axes} H{n} {next} {C}\n{F0}"},
+    {{62}, "G0 G53 Z0\n{?cool}M9\nG0 X0 Y0{XY0}\nM5\n{T}\n{M6}\n{S} M3\nG0{axes}\n{F0}{P}{C}"},
+    {{63}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{XYline}\nG0{axes}\n{F0}{P}{C}\nM62"},
+    {{64}, "G0 Z{safe}\n{?cool}M9\n{T} D1\nL06\n{S} M3\n{XYline}\nG0{axes}\n{F0}{P}{C}"},
+    {{65}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\nG0 X0 Y0\nG43 Z3 H{n}\n{P}{C}\n{XYline}\nG0{axes}\n{F0}"},
+    {{66}, "G0 Z{safe}\n{T}{M6}\nG0{S} M3\n{spdwell}\n{?rotused}G0 X0 Y0{XY0}\n{XYline}\nG0{axes}\n{P}{C}\n{F0}"},
+    {{67}, "G0 Z{safe}\nM5\n{T}{M6}\n{S} M3\n{XYline}\nG0{axes}\n{F0}{P}{C}"},
+    {{68}, "L Z{safe} FMAX\n{T} {S}\nM3\n{HXYline}\nL{axesY} FMAX\n{P}{C}\n{F0}"},
+    {{69}, "L Z{safe} F MAX\nTOOL DEF {n} L0 R0\n{T} {S}\nL{M6}\nL{axesY} F MAX M03\n{P}{C}\n{F0}"},
+    {{70, 71}, "L Z{safe} F5000 M9\nTOOL DEF {n} L0 R0\nL{M6}\n{T} {S}\nL{axesY} F5000 M03\n{P}{C}\n{F0}"},
+    {{72}, "M9\nG00 Z{safe}\nS0\n{T}\n{M6}\n{P}{C}\n{S} M3\nG00{axes}"},
+    {{73}, "L Z{safe} F MAX\n{T} {S}\n{?m6}L{M6}\nL{XY} M13\nL{axesY} F MAX M03\n{P0}{F0}"},
+    {{74}, "G0 X{safe}\nDIAMON\nTRANS\nTRAFOOF\nSETMS()\nG54\nG0 G95 X300 D0\nG0 Z150 D0\nG19 {T} D1 M7\nSPOS[1]=0\n"
+           "TRACYL({rd3})\nG54\nTRANS X{rdh3}\nDIAMOF\nG0 G40 G90 G94 Z0 Y0 {S} M2=3\n{P}{C}\nG0{axes}"},
+    {{75}, "G0 Z{safe}\nTRAFOOF\nTRANS\nDIAMON\nSETMS()\nG54\nG0 G95 X300 D0\nG0 Z150 D0\nG17 {T} D1 M7\nSPOS[1]=0\n"
+           "DIAMOF\nTRANSMIT\nG54\nG0 G40 G90 G94 Z5 {S} M2=3\n{P}{C}\nG0{axes}"},
+    {{76}, "{?cool}M9\nG0 Z{safe}\n{T}{M6}\n{S}\nG0{axes}\n{P}\n{?cool}{C}"},
+    {{77}, "{?cool}M9\nG0 Z{safe}\n{T}{M6}\n{?aux1}G383\n{?aux1}G79\n{?aux1}{wof}\n{?aux2}G188\n{?aux2}G79\n{?aux2}{wof}\n"
+           "{S} M3\n{?rot}G0 Y{sy}\nG0{XY}\nG0{axes}\n{P}"},
+    {{79}, "G0 Z{safe}\nG67 P3\n{T} {S}\nG68 P3\nG0{axes}\n{P}"},
+    {{80}, "G0 Z{safe}\nM21\n{T}\nM11\nG0{axes}\n{P}"},
+    {{81}, "{?comp}G40{comp0}\nG00 Z{-safe}\n{?tcw2}G00 C{name}\n{:}{T}\nG97 {S}\n{P}{C}\nG0{axes}"},
+    {{82}, "G00 Z{-safe}\n{S}\n{P}{C}\nG0{axes}"},
+    {{83}, "{?cool}M9\nG0 Z{safe}\nM20\n{T}\n{M6}\nD1\nM46 M21\nM3 {S}\nG0{axes}\n{P}\n{?cool}{C}"},
+    {{84}, "G53 Z100. M5\n{T}{M6}\n{S} M3\nG90 G0 X{sx} Y{sy} Z{safe}\nG0{axes}"},
+    {{85}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{XYline}\nG43 Z3 H{n}\n{P}{C}\nG0{axes}\n{F0}"},
+    {{86}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{P}{C}\nG0{axes}\n{F0}"},
+    // The D word still names the tool that goes out.
+    {{87}, "{adoptS}G00 Z{safe}{D}\n{adoptT}\n{?cool}M9\n{T}{M6}\n{S}\n{P}{C}\nG00{axes}\n{F0}"},
+    {{88}, "G0 Z{safe}\nM9\n{T}{M6}\n{S} M3\nM13\n{?rotused}G0 X0 Y0\n{XYline}\nG0{axes}\n{P}{C}\n{F0}"},
+    {{90}, "G0 Z{safe}\nM05\nM09\nG91 G28 Z0.\nG49\n{T}{M6}\n{S} M03\nG0 G43 G90 Z{safe} H{n}\nG0{axesY}\n{P}"},
+    {{91}, "G0 Z{safe}\nG0 X{ex} Y{ey}\nG115\nM05\nM09\nM11\n{T}{M6}\nG17\nG60 X0\nG40\nG90\nG0{S} M3\n{P}{C}\n{spdwell}\n"
+           "G0 X{sx} Y{sy}\nM10\nG0 Z{safe}\n{?rotused}G0 X0 Y0{XY0}\n{g115}\nG0{axes}\n{F0}"},
+    {{92}, "G0 Z{safe}\n{?cool}M22\nM05\nG04 Q9\n{T}{M6}\n{S} M03\nG04 Q8\nG0{axes}\n{P}\n{?cool}{C}"},
+    {{93}, "TOOL DEF {n} L0 R0\n{T} {S}\nL M06\n{P}{C}\nL{axes} F MAX\n{F0}"},
+    {{98}, "{?cool}M9\nG00 Z{safe}\n{T}{M6}\nG00 Z{safe} {S}\n{P}{C}\nG00{axes}\n{F0}"},
+    {{99}, "L Z{safe} FMAX\n{T} {S}\nM3\n{C}\n{?rot}{?ra1}L X0 FMAX\n{?rot}{?ra2}L Y0 FMAX\n{?rot}{?!ra1}{?!ra2}L X0 Y0 FMAX\n"
+           "{HXYline}\nL{axes} FMAX\n{P}{F0}"},
+    {{101}, "{?m15}M15\n{m15z}G0{axes}"},
+    {{102}, "{?!firsttc}G01 X{safeRd} F12000\n{?!firsttc}M61\n{?!firsttc}M9\n{?!firsttc}G107 C0\n"
+            "{?!firsttc}G01 X250 T00 F12000\n{?!firsttc}G01 Z150\n{?!firsttc}M25\n{firsttc0}{T}\nG98\n{S} M23 {C}\nM60\n"
+            "G107 C{rdhalf}\nG01{axes} F12000"},
+    {{103}, "{?!firsttc}G01 Z{safe} F12000\n{?!firsttc}G113\n{?!firsttc}M61\n{?!firsttc}M9\n"
+            "{?!firsttc}G01 X250 T00 F12000\n{?!firsttc}G01 Z150\n{?!firsttc}M25\n{firsttc0}{T}\nG98\n{S} M23 {C}\nM60\n"
+            "G112\nG01{axes} F12000"},
+    {{104}, "G0 Z{safe}\n{S} M13\nG0{axes}\n{P}"},
+    {{105}, "L Z{safe} F MAX\nTOOL DEF {n} L0 R0\n{T} {S}\nL{axesY} F MAX M03\n{P}{C}\n{F0}"},
+    {{106}, "{cooloff}\n{?away2}FASTABS Z{safe}{zsafe}\n{T}\n{S}\nFASTABS{XY}{hold}\nFASTABS Z{cz}\n{coolon}\n{P}{F0}"},
+    {{107}, "{T} {S}{M6}\nG0{axes} M3\n{P}{C}"},
+    {{108}, "{?away3}G0 Z{safe}\nM05\n{?cool}M09\n{T}{M6}\n{?triples}G114 K=P781 B0 L2\n{S} M3\nG0 X{sx} Y{sy}\n"
+            "G0 Z{safe} B0\n{?axes}G0{axes}\n{P}{C}\n{F0}"},
+    {{109}, "{?away3}G0 Z{safe}\nM05\n{?cool}M09\n{T}{M6}\n{S} M3\nG0 X{sx} Y{sy}\nG0 Z{safe} B0\n{?axes}G0{axes}\n"
+            "{P}{C}\n{F0}"},
+    {{111}, "{T}{M6}\n{S} M3\n{P}{C}\nG0{axes}\n{F0}"},
+};
+
+}  // namespace
+
+void FillToolChangeProfiles(TNcDialect* profiles, int count) {
+  for (int n = 0; n < count; ++n) profiles[n].WriteToolChange = WriteToolChangeSequence;
+  for (const TSequenceRow& row : kSequences)
+    for (int n : row.controllers)
+      if (n >= 0 && n < count) profiles[n].toolChangeSequence = row.sequence;
+}
+
+}  // namespace nc
