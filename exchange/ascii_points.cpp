@@ -163,13 +163,6 @@ bool ParseAsciiPointLine(std::string_view line, std::vector<TPathRecord>& out) {
   return true;
 }
 
-// The product hands its commands the tool-path file "VekAR1.TMP", which its
-// loop empties after every command: a drawing read into it would be lost, so
-// it goes to the active layer, where the imports of a drawing belong.
-std::string ImportTarget(const std::string& file) {
-  return file == drawing::WorkFilePath("VekAR1.TMP") ? drawing::CurrentLayerFileName() : file;
-}
-
 }  // namespace
 
 std::string AsciiNumberText(double value) { return McrNumber(value); }
@@ -241,12 +234,11 @@ void ExportAsciiPoints(const std::string& pathFile) {
 }
 
 void ImportAsciiPoints(const std::string& pathFile) {
-  const std::string targetPathFile = ImportTarget(pathFile);
   const std::string name = ChooseExchangeFile(".TXT", kAnyFileKind, false);
   if (name.empty()) return;
-  ReadAsciiPointFile(name, targetPathFile);
+  ReadAsciiPointFile(name, pathFile);
   drawing::CountLayerRecords();
-  drawing::ZoomToExtents(targetPathFile, kDrawingMode);
+  drawing::ZoomToExtents(pathFile, kDrawingMode);
 }
 
 }  // namespace exchange

@@ -256,13 +256,6 @@ TEpsImportResult TEpsReader::Run() {
   return {status_, written_};
 }
 
-// The product hands its commands the tool-path file "VekAR1.TMP", which its
-// loop empties after every command: a drawing read into it would be lost, so
-// it goes to the active layer, where the imports of a drawing belong.
-std::string ImportTarget(const std::string& file) {
-  return file == drawing::WorkFilePath("VekAR1.TMP") ? drawing::CurrentLayerFileName() : file;
-}
-
 }  // namespace
 
 bool CheckEpsInputFile(const std::string& epsFile) {
@@ -312,14 +305,13 @@ TEpsImportResult ReadEpsPaths(const std::string& epsFile, const std::string& tar
 }
 
 void ImportEps(const std::string& pathFile) {
-  const std::string targetPathFile = ImportTarget(pathFile);
   const std::string name = ChooseExchangeFile("", kEpsFileKinds, false);
   if (name.empty() || !CheckEpsInputFile(name)) return;
-  const TEpsImportResult result = ReadEpsPaths(name, targetPathFile, CurveStepsPerSpan);
+  const TEpsImportResult result = ReadEpsPaths(name, pathFile, CurveStepsPerSpan);
   if (result.status == kOperandError || result.status == kBadNumber || result.written == 0)
     ui::ShowHelpTopicAndResetMouse(kHelpTopic);
   drawing::CountLayerRecords();
-  drawing::ZoomToExtents(targetPathFile, kDrawingMode);
+  drawing::ZoomToExtents(pathFile, kDrawingMode);
 }
 
 void ResetEpsImportState() { CurveStepsPerSpan = 8; }

@@ -137,11 +137,14 @@ void ExportToolPath() {
 }
 
 // The imports, the exports of the formats and the machine screen run in the
-// dispatcher; an export takes the tool paths gathered into "VekAR1.TMP".
+// dispatcher. An export takes the tool paths gathered into "VekAR1.TMP"; an
+// import draws into the active layer, since "VekAR1.TMP" is emptied after
+// every command and a drawing read into it would be lost.
 void Dispatch(uint16_t code) {
   if (code >= 3101 && code != 3200 && drawing::LayerKindHasData(1) && !GatherToolPathsForExport()) return;
   core::CommandCode = code;
-  if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(ToolPathSelectionFile(), false);
+  const std::string file = code < 3101 ? drawing::CurrentLayerFileName() : ToolPathSelectionFile();
+  if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(file, false);
   else ShowNotYetAvailable();
 }
 
