@@ -13,6 +13,10 @@
 #include "exchange/dxf_import.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
+#include "exchange/gcode_import.hpp"
+#include "exchange/apt_import.hpp"
+#include "exchange/drill_import.hpp"
+#include "exchange/wmf_import.hpp"
 #include "exchange/hpgl_import.hpp"
 #include "exchange/mcr_files.hpp"
 #include "exchange/plot_file_import.hpp"
@@ -33,6 +37,11 @@ void InstallFormatEntries() {
                       [](const std::string& file, int16_t) { nc::ExportDinIsoLastController(file); });
   RegisterFormatEntry(E::ExportDinIsoAutomatic,
                       [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
+  RegisterFormatEntry(E::ImportDinIsoFile, [](const std::string& file, int16_t) { ImportDinIsoFile(file); });
+  RegisterFormatEntry(E::ImportApt, [](const std::string& file, int16_t) { ImportApt(file); });
+  RegisterFormatEntry(E::ImportDrillNcd, [](const std::string& file, int16_t) { ImportDrillNcd(file); });
+  RegisterFormatEntry(E::ImportExcellon, [](const std::string& file, int16_t) { ImportExcellon(file); });
+  RegisterFormatEntry(E::ImportWmfFile, [](const std::string& file, int16_t) { ImportWmfFile(file); });
   RegisterFormatEntry(E::ImportHpgl, [](const std::string& file, int16_t) { ImportHpgl(file); });
   RegisterFormatEntry(E::ImportPlotFile, [](const std::string& file, int16_t) { ImportPlotFile(file); });
   RegisterFormatEntry(E::ImportMcr, [](const std::string& file, int16_t) { ImportMcr(file); });
