@@ -114,11 +114,12 @@ double DrillCoordinate(std::string& text) {
   const std::string_view run = std::string_view(text).substr(p, e - p);
   const std::string_view whole = run.substr(0, kWholeDigits);
   const std::string_view fraction = run.size() > kWholeDigits ? run.substr(kWholeDigits, kFractionDigits) : "";
-  text.erase(0, e);
   const int64_t w = WholeNumber(whole);
   const int64_t f = fraction.empty() ? 0 : WholeNumber(fraction);
+  const size_t digits = fraction.size();
+  text.erase(0, e);
   if (w < 0 || f < 0) return 0;
-  return double(w) + double(f) * kFractionWorth[fraction.size()];
+  return double(w) + double(f) * kFractionWorth[digits];
 }
 
 void DrawDrillMarker(float x, float y, int16_t colour) {
@@ -175,7 +176,8 @@ bool ReadExcellonFile(const std::string& drillFile, const std::string& targetPat
     ui::ProgressStepPlain(int32_t(std::min<int64_t>(done, INT32_MAX)));
     std::string_view text(line);
     bool hole = false;
-    while (text.size() > 1) {
+    // Codes are read until at most one character is left; a lone "%" still ends the header.
+    while (text.size() > 1 || text == "%") {
       if (text[0] == '%') {
         header = true;
         break;

@@ -156,11 +156,8 @@ void GcodeReader::Line(std::string_view line) {
   mark_ = false;
   bool endLine = false;
   while (!endLine && result_.error == 0) {
-    while (p < line.size() && !IsAddress(Upper(line[p]))) {
-      if (IsComment(line[p])) return;
-      ++p;
-    }
-    if (p >= line.size()) break;
+    while (p < line.size() && !IsAddress(Upper(line[p])) && !IsComment(line[p])) ++p;
+    if (p >= line.size() || IsComment(line[p])) break;
     switch (Upper(line[p])) {
       case 'A': case 'B': case 'C': Number(line, p); break;
       case 'F': f_ = Number(line, p); if (f_ > 30) f_ /= 1000; break;
