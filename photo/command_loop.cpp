@@ -137,11 +137,15 @@ void ExportToolPath() {
 }
 
 // The imports, the exports of the formats and the machine screen run in the
-// dispatcher; an export takes the tool paths gathered into "VekAR1.TMP".
+// dispatcher; an export takes the tool paths gathered into "VekAR1.TMP". An
+// import reads into the active layer: the dispatcher merges and empties the
+// selection "VekAR1.TMP" before the reader runs, and the loop empties it
+// again at the command's end, so nothing read into it would stay.
 void Dispatch(uint16_t code) {
   if (code >= 3101 && code != 3200 && drawing::LayerKindHasData(1) && !GatherToolPathsForExport()) return;
   core::CommandCode = code;
-  if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(ToolPathSelectionFile(), false);
+  const std::string file = code < 3100 ? drawing::CurrentLayerFileName() : ToolPathSelectionFile();
+  if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(file, false);
   else ShowNotYetAvailable();
 }
 

@@ -21,6 +21,7 @@
 #include "core/program_folders.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_backup.hpp"
+#include "drawing/layers.hpp"
 #include "drawing/work_view.hpp"
 #include "platform/backend.hpp"
 #include "platform/images.hpp"
@@ -184,7 +185,8 @@ TEST_F(CommandTable, DispatcherCodesAndUnlistedCodes) {
   const uint16_t expected[] = {3026, 3104, 3193, 3200};
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(+gDispatched[i].code, expected[i]);
-    EXPECT_EQ(gDispatched[i].file, photo::ToolPathSelectionFile());
+    // Imports read into the active layer, the rest works on the gathered tool paths.
+    EXPECT_EQ(gDispatched[i].file, i == 0 ? drawing::CurrentLayerFileName() : photo::ToolPathSelectionFile());
   }
   EXPECT_GT(Read("VekAR1.TMP").size(), 13u * 20);  // the exports take the gathered tool paths
   gDispatched.clear();
