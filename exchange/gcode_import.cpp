@@ -406,7 +406,10 @@ bool ImportDinIso(const std::string& program, const std::string& targetPathFile,
     if (ok) {
       drawing::FlattenVectorFileCurves(work, flat, drawing::CurrentLayerColor(), threeD ? drawing::kFlattenAs3D : 0);
       const bool keep = threeD && (options & kGcodeKeepObjects) != 0;
-      ok = core::CopyVectorFile(flat, targetPathFile, keep ? 0 : core::kCopyNoObjects, drawing::CurrentLayerColor());
+      // The target is appended to; a target not there yet is made.
+      const uint8_t create = core::FileNameExists(targetPathFile) ? 0 : core::kCopyCreate;
+      ok = core::CopyVectorFile(flat, targetPathFile, uint8_t(create | (keep ? 0 : core::kCopyNoObjects)),
+                                drawing::CurrentLayerColor());
     }
   }
   core::DeleteFileIfPresent(flat);

@@ -12,6 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = fuzz_exchange::MakeFolder("apt_import_fuzz");
   const std::string in = fuzz_exchange::StartImport(folder, data, size);
+  // Every input may bring up its own boxes: a fresh screen answers them.
+  fuzz_screen::StartScreen(320, 240, fuzz_screen::Answers(12));
   const std::string target = folder + "target.TMP";
   const exchange::TAptResult r = exchange::ReadAptFile(in, target);
   const int64_t bytes = core::FileByteSize(target);

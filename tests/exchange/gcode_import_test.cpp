@@ -171,6 +171,11 @@ TEST_F(GcodeImport, TheCleanUpKeepsTheLastOfTwoRapidsAndAFinalLine) {
   std::ofstream(Path("in.nc"), std::ios::binary) << "G0 X1 Y1 Z0\nG0 X2 Y2 Z0\nG1 X3 Y3\nG0 X4 Y4\nG1 X5 Y5\n";
   ASSERT_TRUE(exchange::ImportDinIso(Path("in.nc"), Path("target.tmp"), kAbs));
   ExpectRecords(ReadPath(Path("target.tmp")), {{11, 2, 2, 0}, {10, 3, 3, 0}, {11, 4, 4, 0}, {10, 5, 5, 0}});
+  // A target not there yet is made, without an error box.
+  fs::remove(Path("new.tmp"));
+  ASSERT_TRUE(exchange::ImportDinIso(Path("in.nc"), Path("new.tmp"), kAbs));
+  EXPECT_EQ(ReadPath(Path("new.tmp")).size(), 4u);
+  EXPECT_TRUE(Boxes().empty());
 
   // A number that does not convert: error text 58, the target untouched.
   Start("answer ok\nanswer ok\nwait 100000\n");
