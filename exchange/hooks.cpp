@@ -7,17 +7,20 @@
 #include "drawing/path_tools.hpp"
 #include "drawing/sld_documents.hpp"
 #include "drawing/tool_report.hpp"
+#include "exchange/apt_import.hpp"
 #include "exchange/ascii_points.hpp"
 #include "exchange/baublys_files.hpp"
 #include "exchange/bitmap_export.hpp"
 #include "exchange/datron_mcr.hpp"
 #include "exchange/dispatcher.hpp"
+#include "exchange/drill_import.hpp"
 #include "exchange/dxf_export.hpp"
 #include "exchange/dxf_import.hpp"
 #include "exchange/eps_export.hpp"
 #include "exchange/eps_import.hpp"
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
+#include "exchange/gcode_import.hpp"
 #include "exchange/hpgl_export.hpp"
 #include "exchange/hpgl_import.hpp"
 #include "exchange/isel_adi_export.hpp"
@@ -29,6 +32,7 @@
 #include "exchange/printing.hpp"
 #include "exchange/sor_exchange.hpp"
 #include "exchange/sor_program.hpp"
+#include "exchange/wmf_import.hpp"
 #include "exchange/zei_exchange.hpp"
 #include "nc/nc_run.hpp"
 #include "photo/export_hooks.hpp"
@@ -44,6 +48,11 @@ void InstallFormatEntries() {
                       [](const std::string& file, int16_t) { nc::ExportDinIsoLastController(file); });
   RegisterFormatEntry(E::ExportDinIsoAutomatic,
                       [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
+  RegisterFormatEntry(E::ImportDinIsoFile, [](const std::string& file, int16_t) { ImportDinIsoFile(file); });
+  RegisterFormatEntry(E::ImportApt, [](const std::string& file, int16_t) { ImportApt(file); });
+  RegisterFormatEntry(E::ImportDrillNcd, [](const std::string& file, int16_t) { ImportDrillNcd(file); });
+  RegisterFormatEntry(E::ImportExcellon, [](const std::string& file, int16_t) { ImportExcellon(file); });
+  RegisterFormatEntry(E::ImportWmfFile, [](const std::string& file, int16_t) { ImportWmfFile(file); });
   RegisterFormatEntry(E::ImportHpgl, [](const std::string& file, int16_t) { ImportHpgl(file); });
   RegisterFormatEntry(E::ImportPlotFile, [](const std::string& file, int16_t) { ImportPlotFile(file); });
   RegisterFormatEntry(E::ImportMcr, [](const std::string& file, int16_t) { ImportMcr(file); });

@@ -137,13 +137,14 @@ void ExportToolPath() {
 }
 
 // The imports, the exports of the formats and the machine screen run in the
-// dispatcher. An export takes the tool paths gathered into "VekAR1.TMP"; an
-// import draws into the active layer, since "VekAR1.TMP" is emptied after
-// every command and a drawing read into it would be lost.
+// dispatcher; an export takes the tool paths gathered into "VekAR1.TMP". An
+// import reads into the active layer: the dispatcher merges and empties the
+// selection "VekAR1.TMP" before the reader runs, and the loop empties it
+// again at the command's end, so nothing read into it would stay.
 void Dispatch(uint16_t code) {
   if (code >= 3101 && code != 3200 && drawing::LayerKindHasData(1) && !GatherToolPathsForExport()) return;
   core::CommandCode = code;
-  const std::string file = code < 3101 ? drawing::CurrentLayerFileName() : ToolPathSelectionFile();
+  const std::string file = code < 3100 ? drawing::CurrentLayerFileName() : ToolPathSelectionFile();
   if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(file, false);
   else ShowNotYetAvailable();
 }

@@ -9,7 +9,7 @@ holvane_packages=(
   xvfb xauth x11-apps imagemagick
   linuxcnc-uspace python3-pil python3-numpy python3-ezdxf python3-shapely hp2xx librecad-data ghostscript
   libtiff-tools netpbm libjpeg-turbo-progs admesh openscad socat time hershey-fonts-data
-  cups poppler-utils libcups2-dev libcairo2-dev
+  cups poppler-utils libcups2-dev libcairo2-dev libwmf-bin
 )
 
 holvane_install_missing() {

@@ -183,12 +183,11 @@ TEST_F(CommandTable, DispatcherCodesAndUnlistedCodes) {
   for (uint16_t code : {3026, 3104, 3193, 3200}) photo::ExecuteProductCommand(code);
   ASSERT_EQ(gDispatched.size(), 4u);
   const uint16_t expected[] = {3026, 3104, 3193, 3200};
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(+gDispatched[i].code, expected[i]);
-  // An import draws into the active layer: "VekAR1.TMP" is emptied after
-  // every command.
-  EXPECT_EQ(gDispatched[0].file, drawing::CurrentLayerFileName());
-  EXPECT_NE(gDispatched[0].file, photo::ToolPathSelectionFile());
-  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(gDispatched[i].file, photo::ToolPathSelectionFile());
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(+gDispatched[i].code, expected[i]);
+    // Imports read into the active layer, the rest works on the gathered tool paths.
+    EXPECT_EQ(gDispatched[i].file, i == 0 ? drawing::CurrentLayerFileName() : photo::ToolPathSelectionFile());
+  }
   EXPECT_GT(Read("VekAR1.TMP").size(), 13u * 20);  // the exports take the gathered tool paths
   gDispatched.clear();
   for (uint16_t code : {45, 3001, 3031, 3100, 3135, 3199, 9900, 9923, 1766, 9997}) photo::ExecuteProductCommand(code);

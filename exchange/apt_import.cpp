@@ -1,0 +1,263 @@
+#include "exchange/apt_import.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "core/base_drawing.hpp"
+#include "core/checked_files.hpp"
+#include "core/crosshair.hpp"
+#include "core/language_texts.hpp"
+#include "core/path_records.hpp"
+#include "drawing/layers.hpp"
+#include "drawing/record_pages.hpp"
+#include "drawing/view_zoom.hpp"
+#include "exchange/arc_output.hpp"
+#include "exchange/file_choice.hpp"
+#include "ui/info_lines.hpp"
+#include "ui/progress_bar.hpp"
+#include "ui/view_transform.hpp"
+
+namespace exchange {
+
+namespace {
+
+using core::TPathRecord;
+constexpr uint8_t kMove = 11, kFeed3D = 12, kObjectEnd = 9;
+constexpr float kStartFeed = 10.0f, kStartSpindle = 1000.0f;
+constexpr double kBoxStart = 10000;
+constexpr int kFirstScreenLine = 3, kScreenLineLimit = 25, kScreenLineHeight = 16, kScreenTextX = 4;
+constexpr uint16_t kTextReadError = 28, kTextWriteError = 8;
+constexpr uint8_t kDrawingMode = 2, kAnyKind = 0;
+constexpr int32_t kChunk = 1 << 16;
+constexpr int kProgressEvery = 16;
+
+float IntBits(int32_t v) {
+  float f;
+  std::memcpy(&f, &v, sizeof f);
+  return f;
+}
+
+// The 12-byte payload of a name record: a length byte and the characters.
+TPathRecord NameRecord(uint8_t kind, std::string_view text) {
+  uint8_t payload[12] = {};
+  payload[0] = uint8_t(text.size());
+  std::memcpy(payload + 1, text.data(), std::min<size_t>(text.size(), 11));
+  TPathRecord r{kind, 0, 0, 0};
+  std::memcpy(reinterpret_cast<uint8_t*>(&r) + 1, payload, sizeof payload);
+  return r;
+}
+
+// The file read in blocks; statements as the Part's reader cuts them.
+class AptSource {
+ public:
+  explicit AptSource(core::TFile& f) : file_(f) {}
+  // False at the end of the file (or on a failed read).
+  bool Statement(std::string& s);
+  int64_t consumed() const { return consumed_; }
+
+ private:
+  int Next();
+  core::TFile& file_;
+  std::vector<char> buffer_ = std::vector<char>(kChunk);
+  int32_t pos_ = 0, end_ = 0;
+  int64_t consumed_ = 0;
+  bool atEnd_ = false;
+};
+
+int AptSource::Next() {
+  if (pos_ >= end_) {
+    if (atEnd_) return -1;
+    int32_t read = 0;
+    core::FileBlockReadLong(file_, buffer_.data(), kChunk, read);
+    if (core::IoErrorCode != 0) read = 0;
+    if (read < kChunk) atEnd_ = true;
+    pos_ = 0, end_ = read;
+    if (read <= 0) return -1;
+  }
+  ++consumed_;
+  return uint8_t(buffer_[size_t(pos_++)]);
+}
+
+bool AptSource::Statement(std::string& s) {
+  s.clear();
+  int c = Next();
+  while (c >= 0 && c <= 13) c = Next();
+  if (c < 0) return false;
+  for (; c > 13; c = Next()) {
+    const char u = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (u == ' ' && !s.empty() && s.back() == ' ') continue;
+    if (s.size() < kAptStatementChars) s += u;
+  }
+  const size_t lead = s.find_first_not_of(' ');
+  s.erase(0, lead == std::string::npos ? s.size() : lead);
+  return true;
+}
+
+bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+
+// The next number of the statement; false when there is none or it does not parse.
+bool Number(std::string_view& text, double& value) {
+  size_t p = 0;
+  while (p < text.size() && !IsNumberChar(text[p])) ++p;
+  size_t e = p;
+  while (e < text.size() && IsNumberChar(text[e])) ++e;
+  const std::string run(text.substr(p, e - p));
+  text.remove_prefix(e);
+  char* end = nullptr;
+  value = run.empty() ? 0 : std::strtod(run.c_str(), &end);
+  return !run.empty() && end == run.c_str() + run.size() && std::isfinite(value);
+}
+
+bool Point(std::string_view text, double& x, double& y, double& z) {
+  return Number(text, x) && Number(text, y) && Number(text, z);
+}
+
+class AptReader {
+ public:
+  void Goto(double x, double y, double z);
+  void From(double x, double y, double z);
+  void Feed(double f) { feed_ = std::min(feed_, float(f / 1000)); }
+  void Spindle(double s) { spindle_ = std::max(spindle_, PathCoordinate(s)); }
+  void Show(std::string_view text, TAptResult& result);
+  std::vector<TPathRecord> Object() const;
+
+ private:
+  void Add(uint8_t kind, double x, double y, double z);
+  std::vector<TPathRecord> path_;
+  double fromZ_ = 0;
+  TPathRecord last_{kMove, 0, 0, 0};
+  double minX_ = kBoxStart, minY_ = kBoxStart, maxX_ = -kBoxStart, maxY_ = -kBoxStart;
+  float feed_ = kStartFeed, spindle_ = kStartSpindle;
+  int screenLine_ = kFirstScreenLine;
+};
+
+void AptReader::Add(uint8_t kind, double x, double y, double z) {
+  last_ = PathPoint(kind, x, y, z);
+  path_.push_back(last_);
+  minX_ = std::min(minX_, double(last_.x)), maxX_ = std::max(maxX_, double(last_.x));
+  minY_ = std::min(minY_, double(last_.y)), maxY_ = std::max(maxY_, double(last_.y));
+}
+
+void AptReader::Goto(double x, double y, double z) {
+  z -= fromZ_;
+  const TPathRecord p = PathPoint(kFeed3D, x, y, z);
+  const bool moved = p.x != last_.x || p.y != last_.y;
+  const bool feed = p.z != 0 || (last_.z != 0 && moved);
+  Add(feed ? kFeed3D : kMove, x, y, feed ? z : 0);
+}
+
+void AptReader::From(double x, double y, double z) {
+  fromZ_ = z;
+  Add(kMove, x, y, 0);
+}
+
+void AptReader::Show(std::string_view text, TAptResult& result) {
+  if (screenLine_ >= kScreenLineLimit) return;
+  core::DrawTextXY(kScreenTextX, int16_t(kScreenLineHeight * screenLine_), text);
+  result.shown.emplace_back(text);
+  ++screenLine_;
+}
+
+std::vector<TPathRecord> AptReader::Object() const {
+  std::vector<TPathRecord> r = {
+      PathPoint(1, minX_, minY_, 0),
+      PathPoint(5, maxX_, maxY_, 1.0),
+      {6, 1.0f, 0, 0},
+      {7, 1.0f, 0, IntBits(1)},
+      {150, 2.0f, 0, 0},
+      {151, 0, 0, IntBits(128 << 16)},
+      NameRecord(152, std::string_view("          \0", 11)),
+      NameRecord(153, std::string_view("       Zqs\0", 11)),
+      {154, 0, 0, 0},
+      {155, 0, 0, feed_},
+      {156, feed_, 0, 0},
+      {157, spindle_, 0, 1.0f},
+  };
+  r.insert(r.end(), path_.begin(), path_.end());
+  r.push_back({kObjectEnd, 0, 0, 0});
+  return r;
+}
+
+TAptStatus ReadStatements(core::TFile& file, int64_t size, TAptResult& result, AptReader& reader) {
+  AptSource source(file);
+  std::string s;
+  int64_t shownAt = 0;
+  while (source.Statement(s)) {
+    if (source.consumed() - shownAt >= kProgressEvery) {
+      shownAt = source.consumed();
+      ui::ProgressStepPlain(int32_t(std::min(shownAt, size)));
+    }
+    std::string_view text(s);
+    double x = 0, y = 0, z = 0;
+    const auto prefix = [&](std::string_view p) {
+      if (text.substr(0, p.size()) != p) return false;
+      text.remove_prefix(p.size());
+      return true;
+    };
+    if (prefix("GOTO/")) {
+      if (!Point(text, x, y, z)) return TAptStatus::BadPoint;
+      reader.Goto(x, y, z);
+    } else if (prefix("FROM/")) {
+      if (!Point(text, x, y, z)) return TAptStatus::BadPoint;
+      reader.From(x, y, z);
+      source.Statement(s);  // the statement after FROM/ is passed over
+    } else if (prefix("FEDRAT/")) {
+      if (Number(text, x)) reader.Feed(x);
+    } else if (prefix("SPINDL/")) {
+      if (Number(text, x)) reader.Spindle(x);
+    } else if (prefix("CUTTER/") || prefix("$$")) {
+      reader.Show(text, result);
+    }
+    if (ui::CheckEscCancel()) return TAptStatus::Cancelled;
+  }
+  return TAptStatus::Complete;
+}
+
+}  // namespace
+
+TAptResult ReadAptFile(const std::string& aptFile, const std::string& targetPathFile) {
+  TAptResult result;
+  core::IoErrorCode = 0;
+  core::TFile file;
+  core::FileAssign(file, aptFile);
+  core::FileReset(file, 1, core::kAccessRead);
+  if (core::IoErrorCode != 0) {
+    core::ShowErrorText(kTextReadError);
+    return result;
+  }
+  const int64_t size = core::FileRecordCount(file);
+  core::HideCrosshair();
+  ui::ProgressStart(int32_t(std::clamp<int64_t>(size, 1, INT32_MAX)));
+  AptReader reader;
+  result.status = ReadStatements(file, size, result, reader);
+  core::FileClose(file);
+  ui::ProgressEnd();
+  if (result.status == TAptStatus::BadPoint) core::ShowErrorText(kTextReadError);
+  if (result.status != TAptStatus::Complete) return result;
+  // The object goes to the target (and on the screen) in one append, which
+  // a failed write cuts back to the target's old length.
+  drawing::TPathAppend out;
+  bool written = out.Open(targetPathFile, drawing::CurrentLayerColor());
+  if (written) {
+    for (const TPathRecord& r : reader.Object()) out.Put(r);
+    written = out.Close();
+  }
+  if (!written) {
+    result.status = TAptStatus::WriteFailed;
+    core::ShowErrorText(kTextWriteError);
+  }
+  return result;
+}
+
+void ImportApt(const std::string& targetPathFile) {
+  const std::string name = ChooseExchangeFile(".APT", kAnyKind, false);
+  if (name.empty()) return;
+  ReadAptFile(name, targetPathFile);
+  drawing::CountLayerRecords();
+  drawing::ZoomToExtents(targetPathFile, kDrawingMode);
+}
+
+}  // namespace exchange

@@ -1,0 +1,31 @@
+#pragma once
+// APT cutter-location files (command 3028): "FROM/", "GOTO/", "FEDRAT/",
+// "SPINDL/", "CUTTER/" and "$$" statements become one object appended to the
+// target path file: a 12-record header with the box, the tool, the feed and
+// the spindle speed, the cutter path as moves and 3D feed moves (heights
+// relative to the FROM point), and the closing kind-9 record.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace exchange {
+
+enum class TAptStatus : uint8_t { Complete, NotOpened, WriteFailed, Cancelled, BadPoint };
+
+struct TAptResult {
+  TAptStatus status = TAptStatus::NotOpened;
+  std::vector<std::string> shown;  // the CUTTER/ and comment texts put on the screen
+};
+
+// Statements longer than this are cut there.
+inline constexpr size_t kAptStatementChars = 255;
+
+// Appends the object to the target. The target changes only when the whole
+// file was read: Esc, a GOTO or FROM without three readable numbers (text
+// 28) and a failed write (text 8) leave it as it was.
+TAptResult ReadAptFile(const std::string& aptFile, const std::string& targetPathFile);
+
+// Command 3028: the file dialog (".APT", from the import folder), then the import.
+void ImportApt(const std::string& targetPathFile);
+
+}  // namespace exchange

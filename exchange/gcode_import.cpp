@@ -1,0 +1,470 @@
+#include "exchange/gcode_import.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <string_view>
+#include <vector>
+
+#include "core/checked_files.hpp"
+#include "core/crosshair.hpp"
+#include "core/language_texts.hpp"
+#include "core/param_store.hpp"
+#include "core/path_files.hpp"
+#include "core/program_folders.hpp"
+#include "core/tool_record.hpp"
+#include "drawing/curve_files.hpp"
+#include "drawing/layers.hpp"
+#include "drawing/lg1_objects.hpp"
+#include "drawing/plane_geometry.hpp"
+#include "drawing/record_pages.hpp"
+#include "drawing/vector_arrays.hpp"
+#include "drawing/vector_files.hpp"
+#include "drawing/view_zoom.hpp"
+#include "exchange/arc_output.hpp"
+#include "exchange/file_choice.hpp"
+#include "ui/buttons.hpp"
+#include "ui/info_lines.hpp"
+#include "ui/input_forms.hpp"
+#include "ui/progress_bar.hpp"
+#include "ui/view_transform.hpp"
+
+namespace exchange {
+
+namespace {
+
+using core::TPathRecord;
+constexpr double kPi = std::numbers::pi;
+constexpr uint8_t kLine = 10, kMove = 11, kFeed3D = 12, kArc = 13, kRapid3D = 27, kPen = 128, kObjectEnd = 9;
+constexpr double kNotGiven = -10000;
+constexpr int kLineChars = 255;
+constexpr int kBlock0Size = 152, kOptionsByte = 31;
+constexpr uint8_t kNcFileKind = 10, kDrawingMode = 2;
+constexpr int16_t kTextReading = 663, kInfoBackground = 261, kInfoText = 274;
+constexpr int16_t kTextBadData = 58, kTextWriteError = 8, kTextKWords = 2323, kTextContinue = 15;
+constexpr int16_t kTextTitle = 676, kTextCentre = 674, kTextAutomatic = 2671, kTextRelative = 337,
+                  kTextAbsolute = 336, kText3D = 675, kTextKeepObjects = 2034, kTextMillimetres = 2698;
+constexpr int16_t kTextMixed[] = {2694, 2695, 2696, 2697};
+constexpr int16_t kTextNothing1 = 1451, kTextNothing2 = 1452;
+constexpr float kHeaderValue = 80.0f, kToolDiameter = 3.0f;
+constexpr size_t kToolNameChars = 40;
+constexpr uint8_t kFormEscape = 3;
+constexpr uint16_t kTextReadError = 28;
+
+bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ','; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+bool IsAddress(char c) { return std::string_view("ABCFGIJKRSTXYZ").find(c) != std::string_view::npos; }
+bool IsComment(char c) { return c == '(' || c == ';' || c == '[' || c == '{'; }
+
+// The angle 0 .. 2 pi of p around c: the direction of the point itself, so
+// that an end point a little off the start's circle still ends the arc where
+// the program puts it.
+double AngleAround(double px, double py, double cx, double cy) {
+  const double a = std::atan2(py - cy, px - cx);
+  return a < 0 ? a + 2 * kPi : a;
+}
+
+class GcodeReader {
+ public:
+  GcodeReader(uint8_t options, std::string programName, drawing::TReplacingFile& out, const TGcodeRecordFn& observe)
+      : options_(options), factor_((options & kGcodeInch) != 0 ? 25.4 : 1.0),
+        threeD_((options & kGcode3D) != 0), program_(std::move(programName)), out_(out), observe_(observe) {}
+
+  void Line(std::string_view line);
+  void Finish();
+  TGcodeResult& result() { return result_; }
+
+ private:
+  double Number(std::string_view line, size_t at);
+  void GWord(std::string_view line, size_t at, bool& endLine);
+  void Motion();
+  void Put(const TPathRecord& r, double x, double y);
+  void Point(uint8_t kind, double x, double y, double z);
+  void ToolChange();
+  void ArcByCentre(bool clockwise);
+  void ArcByRadius(bool clockwise);
+  void WriteArc(double cx, double cy, double r, bool clockwise);
+  bool Given() const { return x_ > kNotGiven && y_ > kNotGiven && z_ > kNotGiven; }
+
+  uint8_t options_;
+  double factor_;
+  bool threeD_;
+  std::string program_;
+  drawing::TReplacingFile& out_;
+  const TGcodeRecordFn& observe_;
+  TGcodeResult result_;
+
+  int mode_ = 2;
+  double x_ = kNotGiven, y_ = kNotGiven, z_ = kNotGiven;
+  double i_ = 0, j_ = 0, r_ = 0, f_ = 0, s_ = 0, t_ = 0;
+  bool byCentre_ = true, toolPending_ = false, mark_ = false, objectOpen_ = false, kAsked_ = false;
+  int decision_ = 0;  // 0 undecided, kGcodeAbsolute, kGcodeIncremental
+  TPathRecord last_{kMove, 0, 0, 0};
+  double lastX_ = 0, lastY_ = 0;  // the last record's position in double
+};
+
+// The run of number characters after the word's letter (anything else
+// before it skipped); a decimal comma reads as a point.
+double GcodeReader::Number(std::string_view line, size_t at) {
+  size_t p = at + 1;
+  while (p < line.size() && !IsNumberChar(line[p])) ++p;
+  char text[kLineChars + 1];
+  size_t n = 0;
+  for (; p < line.size() && IsNumberChar(line[p]) && n < kLineChars; ++p) text[n++] = line[p] == ',' ? '.' : line[p];
+  text[n] = '\0';
+  char* end = nullptr;
+  const double v = n == 0 ? 0 : std::strtod(text, &end);
+  if (n == 0 || end != text + n || !std::isfinite(v)) {
+    result_.error = 1;
+    mark_ = false;
+    return 0;
+  }
+  mark_ = true;
+  return v;
+}
+
+void GcodeReader::GWord(std::string_view line, size_t at, bool& endLine) {
+  const auto c = [&](size_t k) { return at + k < line.size() ? line[at + k] : '\0'; };
+  const char c1 = c(1), c2 = c(2);
+  if (c1 == '\0') {
+    mode_ = 0;
+    endLine = true;
+  } else if (c1 == '0') {
+    if (c2 == '\0' || c2 == '0' || !IsDigit(c2)) mode_ = 1;
+    else if (c2 >= '1' && c2 <= '3') mode_ = c2 - '0' + 1;
+  } else if (c1 == '1' && !IsNumberChar(c2)) {
+    mode_ = 2;
+  } else if (c1 == '2' && !IsNumberChar(c2)) {
+    mode_ = 3;
+  } else if (c1 == '3') {
+    if (!IsNumberChar(c2)) mode_ = 4;
+    else if (c2 == '0' || c2 == '1') {
+      if (!IsDigit(c(3))) mode_ = 0;
+    }
+  } else if (c1 == '9' && c2 == '8' && !IsDigit(c(3))) {
+    endLine = true;
+  }
+}
+
+void GcodeReader::Line(std::string_view line) {
+  size_t p = 0;
+  while (p < line.size() && (uint8_t(line[p]) <= 32 || uint8_t(line[p]) > 125)) ++p;
+  if (p >= line.size() || !IsLetter(line[p])) return;
+  mark_ = false;
+  bool endLine = false;
+  while (!endLine && result_.error == 0) {
+    while (p < line.size() && !IsAddress(Upper(line[p])) && !IsComment(line[p])) ++p;
+    if (p >= line.size() || IsComment(line[p])) break;
+    switch (Upper(line[p])) {
+      case 'A': case 'B': case 'C': Number(line, p); break;
+      case 'F': f_ = Number(line, p); if (f_ > 30) f_ /= 1000; break;
+      case 'G': GWord(line, p, endLine); break;
+      case 'I': i_ = Number(line, p) * factor_; byCentre_ = true; break;
+      case 'J': j_ = Number(line, p) * factor_; byCentre_ = true; break;
+      case 'K':
+        Number(line, p);
+        mark_ = false;
+        if (!kAsked_) {
+          kAsked_ = true;
+          if (!core::AskYesNo(core::LanguageText(kTextKWords, -core::kTextColumns) + "\r\n" +
+                              core::LanguageText(kTextContinue, -core::kTextColumns))) {
+            result_.error = 3;
+            result_.refused = true;
+            endLine = true;
+          }
+        }
+        break;
+      case 'R': r_ = Number(line, p) * factor_; byCentre_ = false; break;
+      case 'S': s_ = Number(line, p); break;
+      case 'T': t_ = Number(line, p); if (t_ == 0) t_ = 1; toolPending_ = true; break;
+      case 'X': x_ = Number(line, p) * factor_; break;
+      case 'Y': y_ = Number(line, p) * factor_; break;
+      case 'Z': z_ = Number(line, p) * factor_; break;
+      default: break;
+    }
+    ++p;
+  }
+  if (mark_ && result_.error == 0) Motion();
+}
+
+void GcodeReader::Motion() {
+  switch (mode_) {
+    case 1:
+      if (toolPending_) ToolChange();
+      if (Given()) Point(threeD_ ? kRapid3D : kMove, x_, y_, threeD_ ? -z_ : 0);
+      break;
+    case 2:
+      if (!Given()) break;
+      result_.highestZ = float(std::max(double(result_.highestZ), z_));
+      if (toolPending_) ToolChange();
+      Point(threeD_ ? kFeed3D : kLine, x_, y_, threeD_ ? -z_ : 0);
+      result_.written = true;
+      break;
+    case 3: case 4:
+      if (byCentre_) ArcByCentre(mode_ == 3);
+      else ArcByRadius(mode_ == 3);
+      result_.written = true;
+      break;
+    default: break;
+  }
+}
+
+void GcodeReader::Put(const TPathRecord& r, double x, double y) {
+  if (!out_.Put(r)) result_.error = 2;
+  if (observe_) observe_(r, x, y);
+}
+
+void GcodeReader::Point(uint8_t kind, double x, double y, double z) {
+  const TPathRecord r = PathPoint(kind, x, y, z);
+  if (r.kind == last_.kind && r.x == last_.x && r.y == last_.y && r.z == last_.z) return;
+  Put(r, r.x, r.y);
+  last_ = r;
+  lastX_ = r.x, lastY_ = r.y;
+}
+
+void GcodeReader::ToolChange() {
+  toolPending_ = false;
+  const double rounded = std::nearbyint(std::clamp(t_, -32768.0, 32767.0));
+  if (!threeD_) {
+    const float pen = float(drawing::PenLayer(float(rounded)));
+    Put({kPen, pen, 0, 0}, lastX_, lastY_);
+    return;
+  }
+  core::TToolRecord tool{};
+  std::string name = "DIN/ISO " + program_;
+  if (name.size() > kToolNameChars) name.resize(kToolNameChars);
+  tool.Name.Set(name);
+  tool.TipWidth = kToolDiameter;
+  tool.FeedXY = tool.FeedZ = PathCoordinate(f_);
+  tool.SpindleSpeed = PathCoordinate(s_);
+  tool.ToolNumber = int16_t(rounded);
+  tool.ColorNumber = ui::LayerColor(int16_t(((int32_t(rounded) - 1) % 50 + 50) % 50));
+  drawing::TObjectHeader header{};
+  drawing::BuildObjectHeader(int16_t(rounded), tool, header, kHeaderValue);
+  if (objectOpen_) Put({kObjectEnd, 0, 0, 0}, lastX_, lastY_);
+  for (int k = 0; k < drawing::kObjectHeaderRecords - 1; ++k) Put(header[size_t(k)], lastX_, lastY_);
+  objectOpen_ = true;
+}
+
+void GcodeReader::ArcByCentre(bool clockwise) {
+  const double sx = lastX_, sy = lastY_, ex = x_, ey = y_;
+  int convention = options_ & kGcodeConventionMask;
+  if (convention == 0) convention = kGcodeAbsolute;
+  if (convention == kGcodeAutomatic) {
+    const double d1 = std::hypot(sx - i_, sy - j_), d2 = std::hypot(ex - i_, ey - j_);
+    const double h = std::hypot(ex - sx, ey - sy) / 2, d4 = std::hypot(i_, j_);
+    const bool absolute = d1 - d2 < 0.003 && h <= d1, incremental = h <= d4;
+    int vote = 0;
+    if (decision_ == 0) vote = absolute ? kGcodeAbsolute : incremental ? kGcodeIncremental : 0;
+    else if (decision_ == kGcodeAbsolute) vote = incremental ? kGcodeIncremental : absolute ? kGcodeAbsolute : 0;
+    else vote = absolute ? kGcodeAbsolute : incremental ? kGcodeIncremental : 0;
+    if (vote == kGcodeAbsolute) ++result_.absoluteVotes;
+    if (vote == kGcodeIncremental) ++result_.incrementalVotes;
+    if (decision_ == 0) decision_ = vote;
+    convention = decision_ == kGcodeIncremental ? kGcodeIncremental : kGcodeAbsolute;
+  }
+  if (convention == kGcodeIncremental) WriteArc(sx + i_, sy + j_, std::hypot(i_, j_), clockwise);
+  else WriteArc(i_, j_, std::hypot(sx - i_, sy - j_), clockwise);
+}
+
+void GcodeReader::ArcByRadius(bool clockwise) {
+  const double sx = lastX_, sy = lastY_, ex = x_, ey = y_;
+  const double mx = (sx + ex) / 2, my = (sy + ey) / 2;
+  const double dx = ex - mx, dy = ey - my, q = dx * dx + dy * dy;
+  if (q > r_ * r_) return;
+  double u = std::sqrt(r_ * r_ - q);
+  if ((clockwise && r_ >= 0) || (!clockwise && r_ < 0)) u = -u;
+  const double l = std::sqrt(q);
+  const double cx = l > 0 ? mx - u * dy / l : mx, cy = l > 0 ? my + u * dx / l : my;
+  WriteArc(cx, cy, std::hypot(sx - cx, sy - cy), clockwise);
+}
+
+void GcodeReader::WriteArc(double cx, double cy, double r, bool clockwise) {
+  if (!(r >= 0.001) || !std::isfinite(r)) return;
+  const double a0 = AngleAround(lastX_, lastY_, cx, cy), a1 = AngleAround(x_, y_, cx, cy);
+  double sweep = clockwise ? a1 - a0 - 2 * kPi : a1 - a0 + 2 * kPi;
+  if (sweep > 2 * kPi) sweep -= 2 * kPi;
+  if (sweep < -2 * kPi) sweep += 2 * kPi;
+  const TPathRecord arc{kArc, PathCoordinate(r), float(a0), float(sweep)};
+  last_ = {kArc, PathCoordinate(x_), PathCoordinate(y_), last_.z};
+  lastX_ = last_.x, lastY_ = last_.y;
+  Put(arc, lastX_, lastY_);
+}
+
+void GcodeReader::Finish() {
+  if (result_.error == 0 && objectOpen_) Put({kObjectEnd, 0, 0, 0}, lastX_, lastY_);
+}
+
+// ---- Post-processing ----------------------------------------------------------------
+
+// The 2D clean-up: a move held until a drawing record follows (a move
+// replaced by another is dropped), a first line that only repeats its move
+// dropped, pen records left out (the layers come from the target).
+bool CleanUp2D(const std::string& workFile) {
+  std::vector<TPathRecord> in;
+  if (!drawing::LoadPathRecords(workFile, in)) return false;
+  std::vector<TPathRecord> out;
+  out.reserve(in.size());
+  int state = 0;
+  TPathRecord move{}, line{};
+  const auto releaseLine = [&] {
+    if (!drawing::PointsCoincide(line, move)) out.push_back(line);
+    state = 0;
+  };
+  for (const TPathRecord& r : in) {
+    if (r.kind == kPen) continue;
+    if (r.kind == kMove) {
+      if (state == 2) releaseLine();
+      move = r;
+      state = 1;
+      continue;
+    }
+    if (state == 1 && r.kind == kLine) {
+      out.push_back(move);
+      line = r;
+      state = 2;
+      continue;
+    }
+    if (state == 1) out.push_back(move), state = 0;
+    if (state == 2) releaseLine();
+    out.push_back(r);
+  }
+  if (state == 2) releaseLine();
+  return drawing::SavePathRecords(workFile, out);
+}
+
+void ShowMixedConventions(const TGcodeResult& r) {
+  const int32_t a = r.absoluteVotes, i = r.incrementalVotes;
+  if (a <= 0 || i <= 0 || std::max(a, i) / double(std::min(a, i)) >= 1000) return;
+  std::string text;
+  for (const int16_t n : kTextMixed) text += (text.empty() ? "" : "\r\n") + core::LanguageText(n, -core::kTextColumns);
+  core::ShowWarning(text);
+}
+
+}  // namespace
+
+TGcodeResult ReadGcodeFile(const std::string& program, const std::string& workFile, uint8_t options,
+                           const TGcodeRecordFn& observe) {
+  drawing::TReplacingFile out(workFile);
+  core::TTextFile text;
+  core::TextFileAssign(text, program);
+  if (!out.IsOpen() || !core::TextFileReset(text)) return {};
+  GcodeReader reader(options, core::PathComponent(program, 'N') + core::PathComponent(program, 'E'), out,
+                     observe);
+  reader.result().opened = true;
+  ui::WriteInfoLine(1, core::LanguageText(kTextReading, -core::kTextColumns), kInfoBackground, kInfoText);
+  const int64_t size = core::FileByteSize(program);
+  ui::ProgressStart(int32_t(std::clamp<int64_t>(size, 1, INT32_MAX)));
+  int64_t done = 0;
+  std::string line;
+  while (!core::TextFileEof(text)) {
+    core::TextReadLineLf(text, line, kLineChars);
+    reader.Line(line);
+    done += int64_t(line.size()) + 2;
+    if ((done & 0x3FFF) < int64_t(line.size()) + 2) ui::ProgressStepPlain(int32_t(std::min<int64_t>(done, INT32_MAX)));
+    if (reader.result().error == 0 && ui::CheckEscCancel()) reader.result().error = 3;
+    if (reader.result().error != 0) break;
+  }
+  core::TextFileClose(text);
+  reader.Finish();
+  ui::ProgressEnd();
+  // Esc keeps what was read; the other stops leave the work file as it was.
+  if (reader.result().error == 0 || (reader.result().error == 3 && !reader.result().refused)) {
+    if (!out.Commit() && reader.result().error == 0) reader.result().error = 2;
+  }
+  ui::ClearInfoArea();
+  return reader.result();
+}
+
+bool ImportDinIso(const std::string& program, const std::string& targetPathFile, uint8_t options) {
+  const std::string work = core::WorkFolder + "VekAR2.TMP", flat = core::WorkFolder + "VekAR3.TMP";
+  core::DeleteFileIfPresent(work);
+  const TGcodeResult r = ReadGcodeFile(program, work, options);
+  if (!r.opened) {
+    core::ShowErrorText(kTextReadError);
+    return false;
+  }
+  if (r.error == 1) core::ShowErrorText(kTextBadData);
+  if (r.error == 2) core::ShowErrorText(kTextWriteError);
+  ShowMixedConventions(r);
+  // A refused K question ends the import without taking anything over.
+  if (r.error == 1 || r.error == 2 || r.refused) return false;
+  bool ok = true;
+  if (!r.written) {
+    // Nothing drawn: the target is left empty, as the message says.
+    drawing::TReplacingFile empty(targetPathFile);
+    ok = empty.Commit();
+    core::ShowWarning(core::LanguageText(kTextNothing1, -core::kTextColumns) + "\r\n" +
+                      core::LanguageText(kTextNothing2, -core::kTextColumns));
+  } else {
+    const bool threeD = (options & kGcode3D) != 0;
+    if (r.highestZ > 0.01f) drawing::AskShiftVectorFileZ(work, int16_t(drawing::ActiveLayer), -r.highestZ);
+    if (!threeD) ok = CleanUp2D(work);
+    if (ok) {
+      drawing::FlattenVectorFileCurves(work, flat, drawing::CurrentLayerColor(), threeD ? drawing::kFlattenAs3D : 0);
+      const bool keep = threeD && (options & kGcodeKeepObjects) != 0;
+      // The target is appended to; a target not there yet is made.
+      const uint8_t create = core::FileNameExists(targetPathFile) ? 0 : core::kCopyCreate;
+      ok = core::CopyVectorFile(flat, targetPathFile, uint8_t(create | (keep ? 0 : core::kCopyNoObjects)),
+                                drawing::CurrentLayerColor());
+    }
+  }
+  core::DeleteFileIfPresent(flat);
+  drawing::CountLayerRecords();
+  drawing::ZoomToExtents(targetPathFile, kDrawingMode);
+  return ok;
+}
+
+bool AskGcodeOptions(uint8_t& options) {
+  uint8_t block[kBlock0Size] = {};
+  core::ReadParamBlock(0, block, kBlock0Size);
+  const uint8_t stored = block[kOptionsByte];
+  ui::TFormFields f;
+  const auto label = [](int16_t n) { return core::LanguageText(n, -core::kTextColumns); };
+  const auto padded = [&](int16_t n) {
+    std::string s = label(n);
+    s.resize(8, ' ');
+    return s;
+  };
+  f[0].label = label(kTextCentre);
+  f[0].type = 'A';
+  f[0].width = 8;
+  f[0].minimum = 1;
+  f[0].maximum = 3;
+  f[0].list = ui::NewDropDownList();
+  f[0].list->entries[0].Set(padded(kTextAutomatic));
+  f[0].list->entries[1].Set(padded(kTextRelative));
+  f[0].list->entries[2].Set(padded(kTextAbsolute));
+  const int convention = stored & kGcodeConventionMask;
+  f[0].value = float(convention == 0 ? kGcodeAbsolute : convention);
+  const auto yesNo = [&](ui::TFormField& field, int16_t text, bool on) {
+    field.label = label(text);
+    field.type = 'B';
+    field.width = 4;
+    field.value = on ? 1.0f : 0.0f;
+  };
+  yesNo(f[1], kText3D, (stored & kGcode3D) != 0);
+  yesNo(f[2], kTextKeepObjects, (stored & kGcodeKeepObjects) != 0);
+  yesNo(f[3], kTextMillimetres, (stored & kGcodeInch) == 0);
+  ui::RunInputForm(label(kTextTitle), f, 4);
+  const int chosen = std::clamp(int(std::lround(f[0].value)), 1, 3);
+  options = uint8_t(chosen | (f[1].value != 0 ? kGcode3D : 0) | (f[2].value != 0 ? kGcodeKeepObjects : 0) |
+                    (f[3].value != 0 ? 0 : kGcodeInch));
+  block[kOptionsByte] = options;
+  core::WriteParamBlock(0, block, kBlock0Size);
+  return f[ui::kFormRecords - 1].decimals != kFormEscape;
+}
+
+void ImportDinIsoFile(const std::string& targetPathFile) {
+  const std::string name = ChooseExchangeFile("", kNcFileKind, false);
+  if (name.empty()) return;
+  uint8_t options = 0;
+  if (!AskGcodeOptions(options)) return;
+  core::HideCrosshair();
+  ImportDinIso(name, targetPathFile, options);
+}
+
+}  // namespace exchange
