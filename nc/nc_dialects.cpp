@@ -1,7 +1,7 @@
 // The profiles of the dialects built so far, and the writers of controller
 // 0, "DIN / ISO": plain ISO G-code with "(" ")" comments, the user's start
 // words and last line, incremental arc centres unless the settings ask for
-// absolute ones.
+// absolute ones (the arc forms of every dialect live with the arc writer).
 #include "nc/nc_dialects.hpp"
 
 #include <array>
@@ -9,6 +9,8 @@
 #include "core/nc_settings.hpp"
 
 #include "nc/nc_arc_moves.hpp"
+#include "nc/nc_body_branches.hpp"
+#include "nc/nc_feed_moves.hpp"
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_output.hpp"
@@ -20,8 +22,6 @@ namespace nc {
 namespace {
 
 constexpr uint8_t kHeaderTitleYes = 1;
-constexpr uint8_t kAbsoluteArcCentre = 1;
-constexpr int kArcCentreDecimals = 4;
 
 void WriteDinIsoHeader(TPostProcessorContext& c) {
   if (RunControllerOptions(c).HeaderTitleChoice == kHeaderTitleYes) {
@@ -51,27 +51,6 @@ void WriteDinIsoToolChange(TPostProcessorContext& c, const TNcText& axes) {
   c.CoolantPending = true;
 }
 
-void AppendCentreWords(TPostProcessorContext& c, TNcText& words, float i, float j) {
-  words += " I";
-  AppendFixedDecimals(c, words, i, kArcCentreDecimals);
-  words += " J";
-  AppendFixedDecimals(c, words, j, kArcCentreDecimals);
-}
-
-// Absolute centres come before the end words, incremental ones (centre
-// minus the start) after them.
-void AppendDinIsoArcWords(TPostProcessorContext& c, core::TPathRecord& end, TNcText& words) {
-  const core::TPathRecord centre = c.ArcCentreRecord;
-  if (c.Settings.ArcCentreForm == kAbsoluteArcCentre) {
-    AppendCentreWords(c, words, centre.x, centre.y);
-    AppendArcEndWords(c, end, words);
-    return;
-  }
-  const float i = float(centre.x - c.LastOutputPosition.x), j = float(centre.y - c.LastOutputPosition.y);
-  AppendArcEndWords(c, end, words);
-  AppendCentreWords(c, words, i, j);
-}
-
 void WriteDinIsoSwitchOff(TPostProcessorContext& c) {
   WriteNcLine(c, "M9");
   WriteNcLine(c, "S0");
@@ -87,7 +66,6 @@ TNcDialect DinIsoDialect() {
   TNcDialect d;
   d.WriteHeader = WriteDinIsoHeader;
   d.WriteToolChange = WriteDinIsoToolChange;
-  d.AppendArcWords = AppendDinIsoArcWords;
   d.WriteEndSwitchOff = WriteDinIsoSwitchOff;
   d.WriteEndClosing = WriteDinIsoClosing;
   d.toolChangeWordWhenToolsChange = " M6";  // LinuxCNC changes tools on M6 only
@@ -103,6 +81,9 @@ TProfiles BuildProfiles() {
   p[0] = DinIsoDialect();
   FillNumberProfiles(p.data(), int(p.size()));
   FillWordProfiles(p.data(), int(p.size()));
+  FillFeedProfiles(p.data(), int(p.size()));
+  FillArcProfiles(p.data(), int(p.size()));
+  FillBodyProfiles(p.data(), int(p.size()));
   return p;
 }
 

@@ -14,14 +14,6 @@
 
 namespace nc {
 
-namespace {
-
-constexpr int16_t kMsgToolLifeReached = 3213;
-constexpr size_t kFeedWordsLimit = 80;
-constexpr int16_t kCopyPen = 13;
-
-}  // namespace
-
 void WriteNcRapidMove(TPostProcessorContext& c, const TNcText& axes) {
   c.BlockNumberAtRapid = true;
   if (c.ActiveToolNumber != c.ToolNumber) {
@@ -32,55 +24,6 @@ void WriteNcRapidMove(TPostProcessorContext& c, const TNcText& axes) {
   TNcText line(c.Dialect->rapidWord);
   line += axes;
   WriteNcLine(c, line);
-}
-
-void WriteNcFeedMove(TPostProcessorContext& c, const TNcText& words, float feed) {
-  if (words.Empty()) return;
-  TNcText w(c.Dialect->linearWord);
-  w += words;
-  if (c.ToolSpindleSpeed != c.ActiveSpindleSpeed) {
-    c.ActiveSpindleSpeed = c.ToolSpindleSpeed;
-    w += ' ';
-    w += NcSpindleWord(c);
-  }
-  if (feed != c.LastFeedWritten) {
-    c.LastFeedWritten = feed;
-    w += NcFeedWord(c);
-  }
-  if (c.CoolantPending) {
-    w += ' ';
-    w += NcCoolantWord(c);
-  }
-  WriteNcLine(c, w);
-}
-
-void EmitFeedMove(TPostProcessorContext& c, core::TPathRecord& point, const core::TPathRecord&, float feed) {
-  TNcText words = NcAxisWords(c, point);
-  words.CutTo(kFeedWordsLimit);
-  WriteNcFeedMove(c, words, feed);
-}
-
-void AddPathLength(TPostProcessorContext& c, const core::TPathRecord& point) {
-  const double dx = double(point.x) - double(c.LastOutputPosition.x);
-  const double dy = double(point.y) - double(c.LastOutputPosition.y);
-  c.ToolPathLength += std::sqrt(dx * dx + dy * dy);
-}
-
-void CheckToolLife(TPostProcessorContext& c) {
-  if (c.ToolLifted || c.ToolPathLength < c.ToolLifeLength || c.Settings.SpareToolOffset <= 0) return;
-  c.ToolLifted = true;
-  c.CurrentPosition = c.LastOutputPosition;
-  c.EntryZ = c.LastOutputPosition.z;
-  c.ToolNumber += c.Settings.SpareToolOffset;
-  ui::GridText(1, 1, core::LanguageText(kMsgToolLifeReached, -39) + ui::LongIntText(c.ToolNumber, 4), 261, 12,
-               false);
-  c.ToolLifeExpired = true;
-  const float x = c.CurrentPosition.x, y = c.CurrentPosition.y;
-  c.PathPen.Flush();
-  core::SetDrawMode(kCopyPen, 14);
-  ui::DrawWorldMarker(6, x, y);
-  core::SetDrawMode(kCopyPen, 13);
-  c.PathPen.MoveTo(x, y);
 }
 
 void WriteNcRetract(TPostProcessorContext& c) {
