@@ -74,10 +74,13 @@ void PlaceCoolant(TPostProcessorContext& c, const TFeedBlockForm& f, TNcText& wo
     return;
   }
   switch (f.coolant) {
-    case TCoolantPlace::Append:
+    case TCoolantPlace::Append: {
+      const TNcText coolant = NcCoolantWord(c);
+      if (coolant.Empty()) break;  // no blank left at the end of the block
       words += ' ';
-      words += NcCoolantWord(c);
+      words += coolant;
       break;
+    }
     case TCoolantPlace::Block: WriteNcLine(c, NcCoolantWord(c)); break;
     case TCoolantPlace::BlockWhenOn:
       if (c.Settings.CoolantOn == 1) WriteNcLine(c, NcCoolantWord(c));
