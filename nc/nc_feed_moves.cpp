@@ -31,6 +31,8 @@ struct TSlots {
 void PlaceWord(TPostProcessorContext& c, const TWordPlacement& p, const TNcText& word, TNcText& words,
                TNcText& slot) {
   TNcText placed(p.before);
+  // A word with its own leading blank after a lead that ends in one: one blank.
+  if (!word.Empty() && word[0] == ' ' && !p.before.empty() && p.before.back() == ' ') placed.CutTo(placed.Size() - 1);
   placed += word;
   placed += p.after;
   switch (p.place) {
