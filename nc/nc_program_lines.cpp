@@ -162,9 +162,10 @@ void WriteNcToolList(TPostProcessorContext& c, std::string_view opener, std::str
     std::string name = tool.Name.Get();
     TrimTrailing(name);
     tool.Name.Set(name);
-    std::string text = NcToolListText(tool);
-    if (c.Dialect->toolListUpperCase) core::UpperCaseGerman(text);
-    WriteListLine(c, CommentLine(opener, text, closer).View(), asBlocks);
+    std::string line = CommentLine(opener, NcToolListText(tool), closer).Str();
+    // After the transliteration: an upper-case control reads "AE" for an umlaut.
+    if (c.Dialect->toolListUpperCase) core::UpperCaseGerman(line);
+    WriteListLine(c, line, asBlocks);
     if (variables) WriteToolVariableLines(c, tool, i + 1, asBlocks);
   }
 }

@@ -7,9 +7,9 @@
 //
 // Dialects whose header, tool change or end writers are not there yet get
 // stand-ins that write a marked line, so that their moves can be judged.
-#include <array>
 #include <map>
 
+#include "dialect_stand_ins.hpp"
 #include "nc_fixture.hpp"
 
 #include "nc/nc_dialects.hpp"
@@ -32,38 +32,6 @@ class TMemorySink final : public nc::TNcSink {
   }
   bool Finish(bool) override { return true; }
 };
-
-void StandInHeader(nc::TPostProcessorContext& c) {
-  c.ActiveToolNumber = c.FirstToolNumber;
-  c.ActiveSpindleSpeed = c.FirstToolSpindleSpeed;
-  nc::WriteNcLine(c, "(header stand-in)");
-}
-
-void StandInToolChange(nc::TPostProcessorContext& c, const nc::TNcText& axes) {
-  c.ActiveToolNumber = c.ToolNumber;
-  c.ActiveSpindleSpeed = c.ToolSpindleSpeed;
-  c.CoolantPending = true;
-  nc::WriteNcLine(c, "(tool change stand-in)");
-  if (!axes.Empty()) nc::WriteNcLine(c, nc::TNcText(c.Dialect->rapidWord) + axes);
-}
-
-void StandInEnd(nc::TPostProcessorContext&) {}
-
-const nc::TNcDialect* StandInDialectOf(int n) {
-  static const auto profiles = [] {
-    std::array<nc::TNcDialect, core::kControllerCount> p{};
-    for (int i = 0; i < core::kControllerCount; ++i) {
-      p[size_t(i)] = *nc::DialectOf(i);
-      nc::TNcDialect& d = p[size_t(i)];
-      if (d.WriteHeader == nullptr) d.WriteHeader = StandInHeader;
-      if (d.WriteToolChange == nullptr) d.WriteToolChange = StandInToolChange;
-      if (d.WriteEndSwitchOff == nullptr) d.WriteEndSwitchOff = StandInEnd;
-      if (d.WriteEndClosing == nullptr) d.WriteEndClosing = StandInEnd;
-    }
-    return p;
-  }();
-  return n >= 0 && n < core::kControllerCount ? &profiles[size_t(n)] : nullptr;
-}
 
 // Two tools; for each a contour with a rapid, a plunge and a feed change;
 // arcs of both senses and a full circle; a run of depth points; a pen
