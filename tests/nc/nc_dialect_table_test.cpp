@@ -102,6 +102,7 @@ class NcDialectTable : public NcRun {
     EXPECT_EQ(nc::WriteNcProgram(path, Path("prog.nc"), "prog", true, uint8_t(controller)),
               nc::TNcRunStatus::Complete)
         << controller;
+    raw_[controller] = gProgram;
     std::string text;
     for (const std::string& line : Lines(gProgram)) {
       EXPECT_LE(line.size(), 255u) << controller;
@@ -109,6 +110,7 @@ class NcDialectTable : public NcRun {
     }
     return text;
   }
+  std::map<int, std::string> raw_;  // the programs as written
 };
 
 TEST_F(NcDialectTable, OnePathThroughEveryDialect) {
@@ -127,6 +129,13 @@ TEST_F(NcDialectTable, OnePathThroughEveryDialect) {
   for (int n = 0; n < core::kControllerCount; ++n) {
     EXPECT_TRUE(kinds[n].count("feed")) << "no feed row for " << n;
     EXPECT_TRUE(kinds[n].count("arc")) << "no arc row for " << n;
+  }
+  // The dialects of plain ISO G-code cut the path as LinuxCNC reads them:
+  // centres absolute or relative, in four or three decimals.
+  for (int n : {0, 20, 58, 86}) {
+    const TJudgement j = Judge(raw_[n] + "M2\n", {1, 2});
+    EXPECT_EQ(j.exitCode, 0) << n;
+    ExpectCutsFollowPath(j.canon, FixturePath());
   }
   if (const char* dump = std::getenv("HOLVANE_DUMP_DIALECTS"))  // for working out new rows
     for (const auto& [n, text] : programs) std::ofstream(std::string(dump) + "/" + std::to_string(n) + ".nc") << text;
