@@ -15,6 +15,7 @@
 #include "drawing/plane_geometry.hpp"
 #include "nc/nc_arc_moves.hpp"
 #include "nc/nc_body_branches.hpp"
+#include "nc/nc_point_adjustments.hpp"
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
@@ -68,7 +69,7 @@ std::string ToolNameAfter(const std::string& name, const core::TPathRecord& r) {
 
 void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
   if (!c.ArcPending) c.PathPen.LineTo(r.x, r.y);
-  ApplyRotaryYOrigin(c, r);
+  RotaryYOriginStep(c, r);
   if (c.ArcPending) {
     WriteNcInfeed(c, c.CutDepth);
     c.ZFeedActive = 0;
@@ -78,7 +79,7 @@ void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
   }
   r.x = RoundResolution(c, r.x);
   r.y = RoundResolution(c, r.y);
-  MultiCamStationOffset(c, r);
+  StationOffsetStep(c, r);
   const core::TPathRecord& last = c.LastOutputPosition;
   if (!c.ToolLifted && r.x == last.x && r.y == last.y && last.z == c.CutDepth) return;
   if (c.Dialect->drillCycleInclude && c.ToolLifted && SameXyPoint(c, r, c.CurrentPosition)) {
@@ -97,10 +98,8 @@ void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
 
 void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
   if (!c.ArcPending) c.PathPen.LineTo(r.x, r.y);
-  float z = r.z;
-  ApplyDepthOffset(c, z);
-  r.z = z;
-  ApplyRotaryYOrigin(c, r);
+  DepthOffsetStep(c, r);
+  RotaryYOriginStep(c, r);
   if (c.Dialect->fiveAxisBody) {  // the five-axis point goes as it is, with its angles
     c.ZFeedActive = 0;
     EmitFeedMove(c, r, c.RotaryTriple, c.XyFeed);
@@ -118,7 +117,7 @@ void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
   }
   r.x = RoundResolution(c, r.x);
   r.y = RoundResolution(c, r.y);
-  MultiCamStationOffset(c, r);
+  StationOffsetStep(c, r);
   r.z += c.SurfaceZ;
   if (c.ToolLifted) WriteNcInfeed(c, c.EntryZ);
   AddPathLength(c, r);
@@ -135,8 +134,8 @@ void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
 
 void ContourStart(TPostProcessorContext& c, core::TPathRecord& r) {
   c.PathPen.MoveTo(r.x, r.y);
-  MultiCamStationOffset(c, r);
-  ApplyRotaryYOrigin(c, r);
+  StationOffsetStep(c, r);
+  RotaryYOriginStep(c, r);
   c.CurrentPosition = r;
   c.RotaryValues = c.RotaryTriple;
   if (c.Dialect->fiveAxisBody) {  // the five-axis head moves to each start at once, turned
@@ -154,11 +153,9 @@ void ContourStart(TPostProcessorContext& c, core::TPathRecord& r) {
 void ContourStartNewDepth(TPostProcessorContext& c, core::TPathRecord& r) {
   if (c.CurrentPosition.kind == 0) c.CurrentPosition = r;
   c.PathPen.MoveTo(r.x, r.y);
-  float z = r.z;
-  ApplyDepthOffset(c, z);
-  r.z = z;
-  MultiCamStationOffset(c, r);
-  ApplyRotaryYOrigin(c, r);
+  DepthOffsetStep(c, r);
+  StationOffsetStep(c, r);
+  RotaryYOriginStep(c, r);
   if (c.ToolLifted) WriteNcInfeed(c, c.CurrentPosition.z);
   c.CurrentPosition = r;
   c.RotaryValues = c.RotaryTriple;
@@ -202,13 +199,13 @@ void RotaryApproachMarker(TPostProcessorContext& c, const core::TPathRecord& r) 
 
 void RotaryStartMarker(TPostProcessorContext& c, core::TPathRecord& r) {
   c.PathPen.MoveTo(r.x, r.y);
-  ApplyRotaryYOrigin(c, r);
+  RotaryYOriginStep(c, r);
   c.CurrentPosition.x = r.x;
   c.CurrentPosition.y = r.y;
   c.ToolLifted = false;
   WriteNcRapidMove(c, NcAxisWords(c, c.CurrentPosition));
   c.EntryZ = c.SurfaceZ;
-  IncludeDinFile(c, true);
+  DinFileStep(c, true);
 }
 
 void ToolRecord(TPostProcessorContext& c, const core::TPathRecord& r) {
@@ -224,7 +221,7 @@ void ToolRecord(TPostProcessorContext& c, const core::TPathRecord& r) {
       c.CutDepth = r.y;
       c.SurfaceZ = 0.0f;
       c.RetractHeight = r.z;
-      ApplyDepthOffset(c, c.CutDepth);
+      DepthOffsetStep(c, c.CutDepth);
       c.EntryZ = c.SurfaceZ;
       break;
     case 157:
@@ -243,14 +240,14 @@ void HandleRecord(TPostProcessorContext& c, core::TPathRecord& r) {
     case 11: ContourStart(c, r); break;
     case 12: PointWithDepth(c, r); break;
     case 19:
-      ApplyRotaryYOrigin(c, r);
+      RotaryYOriginStep(c, r);
       c.ArcCentreRecord = r;  // the next kind 10 or 12 is the arc's end
       c.ArcPending = true;
       break;
     case 27: ContourStartNewDepth(c, r); break;
     case 28: NewPolyline(c, r); break;
     case 128: PenOrIncludeMarker(c, r); break;
-    case 130: IncludeDinFile(c, false); break;
+    case 130: DinFileStep(c, false); break;
     case 131:
       c.RotaryTriple.x = r.x, c.RotaryTriple.y = r.y, c.RotaryTriple.z = r.z;
       if (c.Dialect->warnsOnAxisC && std::fabs(r.z) > 0.01f) c.AxisCWarning = true;

@@ -1,10 +1,8 @@
 #pragma once
-// The per-controller steps the body loop takes on a record: depth offsets,
-// station offsets of multi-station tools, the Y origin and include files of
-// rotary contours, drilling points. Each is a no-op for the dialects whose
-// profile does not ask for it, so the body calls them unconditionally.
-#include <string>
-
+// The per-controller steps the body loop takes on a record, each a no-op
+// for the dialects whose profile does not ask for it, so that the body
+// calls them unconditionally: depth offsets, station offsets of
+// multi-station tools, the Y origin and include files of C-axis contours.
 #include "core/path_records.hpp"
 #include "nc/nc_context.hpp"
 
@@ -15,20 +13,17 @@ struct TNcDialect;
 // The body steps, path transforms and tool-list forms of the controllers
 // 0..count-1.
 void FillBodyProfiles(TNcDialect* profiles, int count);
-// Depth less the run's DepthOffset, not below 0.
-void ApplyDepthOffset(const TPostProcessorContext& c, float& depth);
-// Tools above 1000 cut at their station: the lowest set bit of the number
-// less 1000 (bits 0-8) picks the station's offset in x and y.
-void MultiCamStationOffset(const TPostProcessorContext& c, core::TPathRecord& r);
-// Whether the run frames rotary contours (C-axis contours on).
+// Whether the run frames C-axis contours: the dialect has them and the
+// settings switch them on.
 bool RotaryContoursOn(const TPostProcessorContext& c);
-// y less the Y origin of the current rotary contour.
-void ApplyRotaryYOrigin(const TPostProcessorContext& c, core::TPathRecord& r);
-// The rotary contour's start or end include file ("ErgaenzStart.DIN",
-// "ErgaenzEnde.DIN").
-void IncludeDinFile(TPostProcessorContext& c, bool start);
-// The record's x, y equal those of the reference brought to the output
-// resolution.
-bool SameXyPoint(const TPostProcessorContext& c, const core::TPathRecord& r, const core::TPathRecord& reference);
+// The depth offset on a depth, where the dialect has one.
+void DepthOffsetStep(TPostProcessorContext& c, float& depth);
+void DepthOffsetStep(TPostProcessorContext& c, core::TPathRecord& r);  // on r.z
+// The tool's station offset on x, y, where the dialect has stations.
+void StationOffsetStep(const TPostProcessorContext& c, core::TPathRecord& r);
+// The contour's Y origin on y, with C-axis contours on.
+void RotaryYOriginStep(const TPostProcessorContext& c, core::TPathRecord& r);
+// The contour's start or end include file, with C-axis contours on.
+void DinFileStep(TPostProcessorContext& c, bool start);
 
 }  // namespace nc
