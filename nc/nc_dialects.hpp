@@ -135,10 +135,12 @@ enum class TWordPlace : uint8_t {
   Drop,    // nowhere; the new value counts as written
 };
 
+// Every text has a place in memory, also when empty: texts are copied
+// from them without a test for length.
 struct TWordPlacement {
   TWordPlace place = TWordPlace::Append;
-  std::string_view before;
-  std::string_view after;
+  std::string_view before = "";
+  std::string_view after = "";
 };
 
 // Where a pending coolant word of a feed move goes.
@@ -164,7 +166,7 @@ struct TFeedBlockForm {
   TWordPlacement feed{TWordPlace::Append, "", ""};
   TCoolantPlace coolant = TCoolantPlace::Append;
   TFeedSlots slots = TFeedSlots::None;
-  std::string_view close;          // after the words ("}" of a robot's position list)
+  std::string_view close = "";     // after the words ("}" of a robot's position list)
   bool toolCallMarkOnFeed = false; // " G27" on the first feed word after a tool call
   bool cuttingOnBlock = false;     // "SCI" before the first cut after a rapid (also arcs)
   bool m14BeforeCut = false;       // "M14" before the first cut after a rapid (also arcs)
@@ -191,7 +193,7 @@ struct TArcForm {
   bool relative = false;    // centre minus the start, else the centre itself
   TArcNumber number = TArcNumber::Fixed4;
   float scale = 1.0f;  // inch dialects write centres in inches
-  std::string_view iOpen = " I", iClose, jOpen = " J", jClose;
+  std::string_view iOpen = " I", iClose = "", jOpen = " J", jClose = "";
   float iSign = 1.0f, jSign = 1.0f;
   bool bothEndWords = false;  // the end's X and Y even when unchanged
   TArcFeed feed = TArcFeed::Append;
