@@ -1,10 +1,12 @@
-// Arbitrary bytes as a tool-path file written as an NC program for
-// controller 0 into memory: odd kinds, NaN and huge numbers, arc centres
+// Arbitrary bytes as a tool-path file written as an NC program for any
+// controller dialect into memory: odd kinds, NaN and huge numbers, arc centres
 // without an end, tools out of order. The run must end without a fault; no
 // line may pass 255 characters before its CR LF; a path with a number no
 // program can carry must fail with its message instead of writing it.
-// Trailing bytes beyond whole records choose settings: rotary axis, absolute
-// arc centres, block numbering, no comment header.
+// Trailing bytes beyond whole records choose settings (rotary axis, absolute
+// arc centres, block numbering, no comment header, C-axis contours) and the
+// controller 0..111. Dialects whose header, tool-change or end writers are
+// not there yet run with the tests' stand-ins.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include "nc/nc_output.hpp"
 #include "nc/nc_run.hpp"
 #include "platform/backend.hpp"
+#include "tests/nc/dialect_stand_ins.hpp"
 #include "ui/view_transform.hpp"
 
 namespace {
@@ -69,6 +72,7 @@ std::string SetUp() {
   nc::ShowNcError = [](uint16_t n) { gErrors.push_back(n); };
   nc::ShowNcWarning = [](uint16_t n) { gErrors.push_back(n); };
   nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TMemorySink>()); };
+  nc::NcRunDialectOf = nc_test::StandInDialectOf;
   return folder;
 }
 
@@ -87,6 +91,7 @@ void ApplyOptions(uint8_t options) {
   if (options & 0x20) s.ControllerOptions[0].HeaderTitleChoice = 2;
   if (options & 0x40) s.EndX = s.EndY = -1.0f;
   if (options & 0x80) s.SafeZ = 0.0f;
+  s.NcMindFlag = (options & 1) != 0 && (options & 0x40) != 0 ? 1 : 0;
   core::WriteParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
 }
 
@@ -118,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_files::WriteFile(folder + "in.tmp", data, whole);
   gProgram.clear();
   gErrors.clear();
-  const nc::TNcRunStatus status = nc::WriteNcProgram(folder + "in.tmp", folder + "out.nc", "out", true, 0);
+  const uint8_t controller = size > whole + 1 ? uint8_t(data[whole + 1] % core::kControllerCount) : 0;
+  const nc::TNcRunStatus status = nc::WriteNcProgram(folder + "in.tmp", folder + "out.nc", "out", true, controller);
 
   if (status == nc::TNcRunStatus::Failed && gErrors.empty()) std::abort();  // a failure says so
   if (HoldsUnusableNumber(data, records) && (status != nc::TNcRunStatus::Failed || gErrors != std::vector<uint16_t>{4250}))

@@ -9,6 +9,8 @@
 
 namespace nc {
 
+struct TNcDialect;
+
 // The arc block from the last written position to the end about
 // ArcCentreRecord; the end's x and y are rounded in place. A centre on the
 // start or on the end point (closer than one output step) has no circle:
@@ -21,5 +23,11 @@ void AppendArcEndWords(TPostProcessorContext& c, core::TPathRecord& end, TNcText
 // the recorded sense; a start equal to the end is a full turn, a zero
 // radius a length of 0.
 double ArcLength(bool counterClockwise, float cx, float cy, float ex, float ey, float sx, float sy);
+// The point halfway along that arc; the end point for a zero radius.
+void ArcMidPoint(bool counterClockwise, float cx, float cy, float ex, float ey, float sx, float sy, float& mx,
+                 float& my);
+// The arc words, centre forms and arc resolutions of the controllers
+// 0..count-1 into their profiles.
+void FillArcProfiles(TNcDialect* profiles, int count);
 
 }  // namespace nc

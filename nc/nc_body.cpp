@@ -14,7 +14,9 @@
 #include "drawing/path_finish.hpp"
 #include "drawing/plane_geometry.hpp"
 #include "nc/nc_arc_moves.hpp"
+#include "nc/nc_body_branches.hpp"
 #include "nc/nc_dialects.hpp"
+#include "nc/nc_infeed.hpp"
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_output.hpp"
@@ -67,6 +69,7 @@ std::string ToolNameAfter(const std::string& name, const core::TPathRecord& r) {
 
 void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
   if (!c.ArcPending) c.PathPen.LineTo(r.x, r.y);
+  RotaryYOriginStep(c, r);
   if (c.ArcPending) {
     WriteNcInfeed(c, c.CutDepth);
     c.ZFeedActive = 0;
@@ -76,10 +79,17 @@ void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
   }
   r.x = RoundResolution(c, r.x);
   r.y = RoundResolution(c, r.y);
+  StationOffsetStep(c, r);
   const core::TPathRecord& last = c.LastOutputPosition;
   if (!c.ToolLifted && r.x == last.x && r.y == last.y && last.z == c.CutDepth) return;
+  if (c.Dialect->drillCycleInclude && c.ToolLifted && SameXyPoint(c, r, c.CurrentPosition)) {
+    WriteNcInfeed(c, c.CutDepth);  // a cut on its own start: a drilling point
+    IncludeTextFile(c, "Zyklus.PGM");
+    return;
+  }
   WriteNcInfeed(c, c.CutDepth);
   r.z = c.CutDepth;
+  if (c.Dialect->skipRepeatedPoint && r.x == last.x && r.y == last.y && r.z == last.z) return;
   AddPathLength(c, r);
   c.ZFeedActive = 0;
   EmitFeedMove(c, r, c.RotaryTriple, c.XyFeed);
@@ -88,6 +98,15 @@ void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
 
 void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
   if (!c.ArcPending) c.PathPen.LineTo(r.x, r.y);
+  DepthOffsetStep(c, r);
+  RotaryYOriginStep(c, r);
+  if (c.Dialect->fiveAxisBody) {  // the five-axis point goes as it is, with its angles
+    c.ZFeedActive = 0;
+    EmitFeedMove(c, r, c.RotaryTriple, c.XyFeed);
+    CheckToolLife(c);
+    c.ZMoveDone = true;
+    return;
+  }
   if (c.ArcPending) {
     WriteNcInfeed(c, c.LastOutputPosition.z);
     c.ZFeedActive = 0;
@@ -98,6 +117,7 @@ void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
   }
   r.x = RoundResolution(c, r.x);
   r.y = RoundResolution(c, r.y);
+  StationOffsetStep(c, r);
   r.z += c.SurfaceZ;
   if (c.ToolLifted) WriteNcInfeed(c, c.EntryZ);
   AddPathLength(c, r);
@@ -112,18 +132,30 @@ void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
   c.ZMoveDone = true;
 }
 
-void ContourStart(TPostProcessorContext& c, const core::TPathRecord& r) {
+void ContourStart(TPostProcessorContext& c, core::TPathRecord& r) {
   c.PathPen.MoveTo(r.x, r.y);
+  StationOffsetStep(c, r);
+  RotaryYOriginStep(c, r);
   c.CurrentPosition = r;
   c.RotaryValues = c.RotaryTriple;
-  c.CurrentPosition.z = -c.RetractHeight;  // the rapid comes with the next infeed
-  c.ToolLifted = true;
+  if (c.Dialect->fiveAxisBody) {  // the five-axis head moves to each start at once, turned
+    c.ToolLifted = false;
+    TNcText words = NcAxisWords(c, c.CurrentPosition);
+    words += NcRotaryAngleWords(c, c.RotaryValues);
+    WriteNcRapidMove(c, words);
+  } else {
+    c.CurrentPosition.z = -c.RetractHeight;  // the rapid comes with the next infeed
+    c.ToolLifted = true;
+  }
   c.EntryZ = c.SurfaceZ;
 }
 
-void ContourStartNewDepth(TPostProcessorContext& c, const core::TPathRecord& r) {
+void ContourStartNewDepth(TPostProcessorContext& c, core::TPathRecord& r) {
   if (c.CurrentPosition.kind == 0) c.CurrentPosition = r;
   c.PathPen.MoveTo(r.x, r.y);
+  DepthOffsetStep(c, r);
+  StationOffsetStep(c, r);
+  RotaryYOriginStep(c, r);
   if (c.ToolLifted) WriteNcInfeed(c, c.CurrentPosition.z);
   c.CurrentPosition = r;
   c.RotaryValues = c.RotaryTriple;
@@ -161,16 +193,18 @@ void RotaryApproachMarker(TPostProcessorContext& c, const core::TPathRecord& r) 
   AppendNcNumber(c, line, c.Settings.SafeZ);
   WriteNcLine(c, line.View());
   c.LastOutputPosition.z = c.CurrentPosition.z = -c.Settings.SafeZ;
-  WriteNcApproach(c, r);
+  WriteNcApproach(c, r);  // which sets the Y origin of a C-axis contour
 }
 
-void RotaryStartMarker(TPostProcessorContext& c, const core::TPathRecord& r) {
+void RotaryStartMarker(TPostProcessorContext& c, core::TPathRecord& r) {
   c.PathPen.MoveTo(r.x, r.y);
+  RotaryYOriginStep(c, r);
   c.CurrentPosition.x = r.x;
   c.CurrentPosition.y = r.y;
   c.ToolLifted = false;
   WriteNcRapidMove(c, NcAxisWords(c, c.CurrentPosition));
   c.EntryZ = c.SurfaceZ;
+  DinFileStep(c, true);
 }
 
 void ToolRecord(TPostProcessorContext& c, const core::TPathRecord& r) {
@@ -186,6 +220,7 @@ void ToolRecord(TPostProcessorContext& c, const core::TPathRecord& r) {
       c.CutDepth = r.y;
       c.SurfaceZ = 0.0f;
       c.RetractHeight = r.z;
+      DepthOffsetStep(c, c.CutDepth);
       c.EntryZ = c.SurfaceZ;
       break;
     case 157:
@@ -204,14 +239,17 @@ void HandleRecord(TPostProcessorContext& c, core::TPathRecord& r) {
     case 11: ContourStart(c, r); break;
     case 12: PointWithDepth(c, r); break;
     case 19:
+      RotaryYOriginStep(c, r);
       c.ArcCentreRecord = r;  // the next kind 10 or 12 is the arc's end
       c.ArcPending = true;
       break;
     case 27: ContourStartNewDepth(c, r); break;
     case 28: NewPolyline(c, r); break;
     case 128: PenOrIncludeMarker(c, r); break;
+    case 130: DinFileStep(c, false); break;
     case 131:
       c.RotaryTriple.x = r.x, c.RotaryTriple.y = r.y, c.RotaryTriple.z = r.z;
+      if (c.Dialect->warnsOnAxisC && std::fabs(r.z) > 0.01f) c.AxisCWarning = true;
       break;
     case 132: RotaryApproachMarker(c, r); break;
     case 134: RotaryStartMarker(c, r); break;

@@ -1,7 +1,7 @@
 // The profiles of the dialects built so far, and the writers of controller
 // 0, "DIN / ISO": plain ISO G-code with "(" ")" comments, the user's start
 // words and last line, incremental arc centres unless the settings ask for
-// absolute ones.
+// absolute ones (the arc forms of every dialect live with the arc writer).
 #include "nc/nc_dialects.hpp"
 
 #include <array>
@@ -9,6 +9,8 @@
 #include "core/nc_settings.hpp"
 
 #include "nc/nc_arc_moves.hpp"
+#include "nc/nc_body_branches.hpp"
+#include "nc/nc_feed_moves.hpp"
 #include "nc/nc_infeed.hpp"
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
@@ -23,8 +25,6 @@ namespace nc {
 namespace {
 
 constexpr uint8_t kHeaderTitleYes = 1;
-constexpr uint8_t kAbsoluteArcCentre = 1;
-constexpr int kArcCentreDecimals = 4;
 
 void WriteDinIsoHeader(TPostProcessorContext& c) {
   if (RunControllerOptions(c).HeaderTitleChoice == kHeaderTitleYes) {
@@ -42,27 +42,6 @@ void WriteDinIsoHeader(TPostProcessorContext& c) {
   WriteSafeMove(c, 2);
 }
 
-void AppendCentreWords(TPostProcessorContext& c, TNcText& words, float i, float j) {
-  words += " I";
-  AppendFixedDecimals(c, words, i, kArcCentreDecimals);
-  words += " J";
-  AppendFixedDecimals(c, words, j, kArcCentreDecimals);
-}
-
-// Absolute centres come before the end words, incremental ones (centre
-// minus the start) after them.
-void AppendDinIsoArcWords(TPostProcessorContext& c, core::TPathRecord& end, TNcText& words) {
-  const core::TPathRecord centre = c.ArcCentreRecord;
-  if (c.Settings.ArcCentreForm == kAbsoluteArcCentre) {
-    AppendCentreWords(c, words, centre.x, centre.y);
-    AppendArcEndWords(c, end, words);
-    return;
-  }
-  const float i = float(centre.x - c.LastOutputPosition.x), j = float(centre.y - c.LastOutputPosition.y);
-  AppendArcEndWords(c, end, words);
-  AppendCentreWords(c, words, i, j);
-}
-
 void WriteDinIsoSwitchOff(TPostProcessorContext& c) {
   WriteNcLine(c, "M9");
   WriteNcLine(c, "S0");
@@ -77,7 +56,6 @@ void WriteDinIsoClosing(TPostProcessorContext& c) {
 TNcDialect DinIsoDialect() {
   TNcDialect d;
   d.WriteHeader = WriteDinIsoHeader;
-  d.AppendArcWords = AppendDinIsoArcWords;
   d.WriteEndSwitchOff = WriteDinIsoSwitchOff;
   d.WriteEndClosing = WriteDinIsoClosing;
   d.toolChangeWordWhenToolsChange = " M6";  // LinuxCNC changes tools on M6 only
@@ -96,6 +74,9 @@ TProfiles BuildProfiles() {
   FillRapidProfiles(p.data(), int(p.size()));
   FillToolChangeProfiles(p.data(), int(p.size()));
   FillInfeedProfiles(p.data(), int(p.size()));
+  FillFeedProfiles(p.data(), int(p.size()));
+  FillArcProfiles(p.data(), int(p.size()));
+  FillBodyProfiles(p.data(), int(p.size()));
   return p;
 }
 

@@ -176,6 +176,87 @@ enum class TPlungeHold : uint8_t {
 // The tool-change sequence of controller 0; every profile starts with it.
 inline constexpr std::string_view kDinIsoToolChange = "G0 Z{safe}\n{T}{M6}\n{S} M3\nG0{axes}\n{P}";
 
+// ---- Feed moves, arcs and the body's controller steps ----
+
+// Where a changed spindle or feed word of a feed move goes.
+enum class TWordPlace : uint8_t {
+  Append,  // into the move block: before + word + after
+  Block,   // a block of its own in front of the move: before + word + after
+  Slot,    // the slot of the Heidenhain straight-line block
+  Drop,    // nowhere; the new value counts as written
+};
+
+// Every text has a place in memory, also when empty: texts are copied
+// from them without a test for length.
+struct TWordPlacement {
+  TWordPlace place = TWordPlace::Append;
+  std::string_view before = "";
+  std::string_view after = "";
+};
+
+// Where a pending coolant word of a feed move goes.
+enum class TCoolantPlace : uint8_t {
+  Append,       // " " + C into the move block
+  Block,        // C as a block of its own
+  BlockWhenOn,  // a block while the settings switch coolant on; else it stays pending
+  Slot,         // " " + C into the coolant slot
+  Drop,         // no word; the pending coolant counts as done
+  Keep,         // no word; it stays pending for the rapid and tool-change writers
+  RapidBlock,   // "G0 " + C, then the move block at once (the feed is modal there)
+};
+
+// The slots of the Heidenhain straight-line block "L" + axes + slots.
+enum class TFeedSlots : uint8_t {
+  None,
+  Plain,   // feed, coolant, spindle where they changed
+  WithR,   // " R" first; an unchanged feed and coolant still write " F" and " M"
+};
+
+struct TFeedBlockForm {
+  TWordPlacement spindle{TWordPlace::Append, " ", ""};
+  TWordPlacement feed{TWordPlace::Append, "", ""};
+  TCoolantPlace coolant = TCoolantPlace::Append;
+  TFeedSlots slots = TFeedSlots::None;
+  std::string_view close = "";     // after the words ("}" of a robot's position list)
+  bool toolCallMarkOnFeed = false; // " G27" on the first feed word after a tool call
+  bool cuttingOnBlock = false;     // "SCI" before the first cut after a rapid (also arcs)
+  bool m14BeforeCut = false;       // "M14" before the first cut after a rapid (also arcs)
+  // Lines of the dialect's own just before the move block.
+  void (*BeforeMove)(TPostProcessorContext& c) = nullptr;
+};
+
+// How an arc's centre and feed are written by the shared arc writer.
+enum class TArcNumber : uint8_t {
+  Nc,        // the dialect's number syntax
+  Fixed4,    // four decimals, all kept
+  Trimmed3,  // three decimals, trailing zeros and a bare point dropped
+};
+
+enum class TArcFeed : uint8_t {
+  Append,       // the feed word where it changed
+  Block,        // the feed word as a block of its own in front
+  Drop,         // never written
+  AppendWithM,  // feed word + " M" where it changed, " F M" where not (Heidenhain with R)
+};
+
+struct TArcForm {
+  bool centreFirst = true;  // centre words before the end words
+  bool relative = false;    // centre minus the start, else the centre itself
+  TArcNumber number = TArcNumber::Fixed4;
+  float scale = 1.0f;  // inch dialects write centres in inches
+  std::string_view iOpen = " I", iClose = "", jOpen = " J", jClose = "";
+  float iSign = 1.0f, jSign = 1.0f;
+  bool bothEndWords = false;  // the end's X and Y even when unchanged
+  TArcFeed feed = TArcFeed::Append;
+};
+
+// A transform of the path file before the run reads it.
+enum class TPathTransform : uint8_t {
+  None,
+  QuarterTurn,     // the path turned by a quarter turn onto the other axis
+  ContourMarkers,  // rotary contours framed by marker records (with C-axis contours on)
+};
+
 struct TNcDialect {
   // ---- Values ----
   std::string_view lineEnd = "\r\n";
@@ -252,7 +333,6 @@ struct TNcDialect {
   // The approach line of a rotary contour: lead + approachWord + rotary word + approachSuffix.
   std::string_view approachWord = "G0";
   std::string_view approachSuffix = "";
-  bool approachSetsYOrigin = false;  // C-axis contours count Y from the approach (with NcMindFlag 1)
   // The lines of a tool change as a template (nc_tool_change.hpp).
   std::string_view toolChangeSequence = kDinIsoToolChange;
   TInfeedForm infeed = TInfeedForm::Plain;
@@ -262,6 +342,20 @@ struct TNcDialect {
   bool retractAddsDiameter = false;  // the lathe's X: height plus the rotary diameter
   TPlungeHold plungeHold = TPlungeHold::None;
   bool plungeResetsFeed = false;  // the plunge writes its feed word again
+  // ---- Feed moves, arcs, path transforms and the body's steps ----
+  TFeedBlockForm feedBlock;
+  TArcForm arc;
+  TPathTransform pathTransform = TPathTransform::None;
+  bool fiveAxisBody = false;      // contour starts and depth points carry the angle words
+  bool latheFeed = false;         // a feed keeps its Z (the lathe's depth is the infeed)
+  bool depthOffset = false;       // depths less the settings' depth offset
+  bool stationOffsets = false;    // tools above 1000 cut at a station's offset
+  bool rotaryContours = false;    // C-axis contours: Y origin per contour, include files
+  bool drillCycleInclude = false; // a cut on its own start point is a drilling cycle
+  bool skipRepeatedPoint = false; // a cut to the point written last writes nothing
+  bool warnsOnAxisC = false;      // the head holds C: a path that turns it is warned about
+  bool toolListUpperCase = false; // the control reads upper case only
+  bool toolListFeedVariables = false;  // the tool list may set feed and speed variables
 };
 
 // The profile of a controller 0..111; null outside. A profile without its

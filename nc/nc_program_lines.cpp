@@ -7,6 +7,7 @@
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
 #include "core/program_folders.hpp"
+#include "core/string_helpers.hpp"
 #include "core/system_helpers.hpp"
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_moves.hpp"
@@ -132,15 +133,40 @@ void WriteRotaryDiameterLine(TPostProcessorContext& c, std::string_view opener, 
   WriteNcTextLine(c, CommentLine(opener, RotaryDiameterText(c), closer).View());
 }
 
+namespace {
+
+void WriteListLine(TPostProcessorContext& c, std::string_view line, bool asBlocks) {
+  if (asBlocks) WriteNcLine(c, line);
+  else WriteNcTextLine(c, line);
+}
+
+// ".VorschubXY1 = 1200": the tool's feeds (mm/min) and speed as variables.
+void WriteToolVariableLines(TPostProcessorContext& c, const core::TToolRecord& tool, int index, bool asBlocks) {
+  const std::string i = std::to_string(index);
+  const float feedXY = tool.FeedXY * 1000.0f, feedZ = tool.FeedZ * 1000.0f, speed = tool.SpindleSpeed;
+  const std::pair<std::string, float> lines[] = {
+      {".VorschubXY" + i + " = ", feedXY}, {".VorschubZ_" + i + " = ", feedZ}, {".SpdDrehz__" + i + " = ", speed}};
+  for (const auto& [label, value] : lines) {
+    TNcText line(label);
+    AppendRoundedInteger(c, line, value);
+    WriteListLine(c, line.View(), asBlocks);
+  }
+}
+
+}  // namespace
+
 void WriteNcToolList(TPostProcessorContext& c, std::string_view opener, std::string_view closer, bool asBlocks) {
+  const bool variables = c.Dialect->toolListFeedVariables && RunControllerOptions(c).ToolListChoice == 1;
   for (int i = 0; i < c.ToolCount; ++i) {
     core::TToolRecord& tool = c.ToolTable[size_t(i)];
     std::string name = tool.Name.Get();
     TrimTrailing(name);
     tool.Name.Set(name);
-    const TNcText line = CommentLine(opener, NcToolListText(tool), closer);
-    if (asBlocks) WriteNcLine(c, line.View());
-    else WriteNcTextLine(c, line.View());
+    std::string line = CommentLine(opener, NcToolListText(tool), closer).Str();
+    // After the transliteration: an upper-case control reads "AE" for an umlaut.
+    if (c.Dialect->toolListUpperCase) core::UpperCaseGerman(line);
+    WriteListLine(c, line, asBlocks);
+    if (variables) WriteToolVariableLines(c, tool, i + 1, asBlocks);
   }
 }
 

@@ -96,7 +96,6 @@ void SetApproach(TNcDialect& d, int n) {
   if (In({22, 47, 54}, n)) d.approachWord = "L", d.approachSuffix = " R FMAX M";
   if (In({69, 93, 105}, n)) d.approachWord = "L", d.approachSuffix = " F MAX";
   if (In({70, 71}, n)) d.approachWord = "L", d.approachSuffix = " F5000";
-  if (n == 55) d.approachSetsYOrigin = true;
 }
 
 }  // namespace
@@ -133,7 +132,8 @@ void WriteNcApproach(TPostProcessorContext& c, const core::TPathRecord& marker) 
     line += d.approachSuffix;
     WriteNcLine(c, line);
   }
-  if (d.approachSetsYOrigin && c.Settings.NcMindFlag == 1) c.RotaryYOrigin = marker.y;
+  // C-axis contours count Y from their approach.
+  if (d.rotaryContours && c.Settings.NcMindFlag == 1) c.RotaryYOrigin = marker.y;
 }
 
 void FillRapidProfiles(TNcDialect* profiles, int count) {

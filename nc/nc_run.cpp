@@ -18,6 +18,7 @@
 #include "nc/nc_output.hpp"
 #include "nc/nc_prescan.hpp"
 #include "nc/nc_program_lines.hpp"
+#include "nc/nc_rotary.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/work_report.hpp"
 
@@ -36,6 +37,7 @@ constexpr int16_t kMsgAutomaticOutput = 1675;
 constexpr uint16_t kMsgInvalidNumber = 4250;
 constexpr uint16_t kMsgPathUnreadable = 4251;
 constexpr uint16_t kMsgNoDialect = 4252;
+constexpr uint16_t kMsgAxisCNotZero = 5415;
 // The NC file's name is used whole, however deep its folder: only the
 // settings field that remembers it has a limit, and it warns and keeps its
 // old value. The longest name the system can open is the one bound.
@@ -92,11 +94,14 @@ void SetStartValues(TPostProcessorContext& c) {
   c.ReplacedAxis = options.RotaryReplacesAxis;
   c.MazakTurretMode = uint8_t(c.Settings.MazakTurretSetting);
   c.MazakRotary = c.RotaryOutput && c.Dialect->mazakRotary;
+  if (c.Dialect->depthOffset) c.DepthOffset = c.Settings.KuhlmannDepthOffset;
 }
 
 void EmptyScratchFiles() {
   core::CreateEmptyFile(core::FolderJoin(core::WorkFolder, kArcFitFileName));
   core::CreateEmptyFile(core::FolderJoin(core::WorkFolder, kScratchPathName));
+  const std::string marked = core::FolderJoin(core::WorkFolder, kMarkedPathName);
+  if (core::FileExistsPlain(marked)) core::CreateEmptyFile(marked);  // only the runs that marked a path made it
 }
 
 // Writes header, body and end; the message number of a failure, 0 when the
@@ -116,7 +121,7 @@ uint16_t WriteProgramText(TPostProcessorContext& c) {
 }
 
 TNcRunStatus RunProgram(TPostProcessorContext& c) {
-  if (!SurveyToolPath(c)) {
+  if (!TransformPathForDialect(c) || !SurveyToolPath(c)) {
     ShowRunError(kMsgPathUnreadable);
     return TNcRunStatus::Failed;
   }
@@ -140,6 +145,7 @@ TNcRunStatus RunProgram(TPostProcessorContext& c) {
   }
   if (c.PathCut) ShowRunWarning(kMsgPathCut);
   ui::NoteFileWritten(c.NcFileName);
+  if (c.AxisCWarning) ShowRunWarning(kMsgAxisCNotZero);  // the five-axis path turns C, which the machine holds
   return c.Cancelled ? TNcRunStatus::Cancelled : TNcRunStatus::Complete;
 }
 
@@ -157,11 +163,12 @@ TNcRunStatus AskFileAndWrite(const std::string& pathFile, int controller) {
 }  // namespace
 
 void (*ShowNcError)(uint16_t textNumber) = nullptr;
+const TNcDialect* (*NcRunDialectOf)(int controller) = DialectOf;
 void (*ShowNcWarning)(uint16_t textNumber) = nullptr;
 
 TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
                             bool automatic, uint8_t controllerType) {
-  const TNcDialect* dialect = DialectOf(controllerType);
+  const TNcDialect* dialect = NcRunDialectOf(controllerType);
   if (dialect == nullptr || !DialectWritesPrograms(*dialect)) {
     ShowRunError(kMsgNoDialect);
     return TNcRunStatus::Failed;

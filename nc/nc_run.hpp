@@ -45,4 +45,9 @@ std::string ProgramNameOfFile(const std::string& ncFile);
 extern void (*ShowNcError)(uint16_t textNumber);
 extern void (*ShowNcWarning)(uint16_t textNumber);
 
+// Where WriteNcProgram takes a controller's profile from (DialectOf); tests
+// put profiles of their own in its place.
+struct TNcDialect;
+extern const TNcDialect* (*NcRunDialectOf)(int controller);
+
 }  // namespace nc

@@ -9,6 +9,7 @@
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_output.hpp"
+#include "nc/nc_run.hpp"
 
 namespace nc {
 
@@ -23,6 +24,13 @@ constexpr int32_t kFirstStation = 1000;  // tool numbers above it select a stati
 
 bool In(std::initializer_list<int> controllers, int n) {
   return std::find(controllers.begin(), controllers.end(), n) != controllers.end();
+}
+
+// A warning of the word builders: to the run's warning slot where one is set
+// (the fuzz target counts them; it has no one to answer a box), else a box.
+void WordWarning(int16_t number, const std::string& text) {
+  if (ShowNcWarning != nullptr) ShowNcWarning(uint16_t(number));
+  else core::ShowWarning(text);
 }
 
 void AppendToolDigits(TToolDigits digits, int32_t n, TNcText& out) {
@@ -137,8 +145,8 @@ TNcText SiemensToolCall(TPostProcessorContext& c) {
     name = "Werkzeug" + std::to_string(c.ActiveToolNumber);
     if (!c.ToolCallWarned) {
       c.ToolCallWarned = true;
-      core::ShowWarning(core::LanguageText(kTextToolName, -39) + "= " + name + "\r\n" +
-                        core::LanguageText(kTextToolWithoutName, -39));
+      WordWarning(kTextToolWithoutName, core::LanguageText(kTextToolName, -39) + "= " + name + "\r\n" +
+                                            core::LanguageText(kTextToolWithoutName, -39));
     }
   }
   TNcText t("T=\"");
@@ -163,7 +171,8 @@ void KuhlmannSpindle(TPostProcessorContext& c, TNcText& out) {
   if (c.ActiveSpindleSpeed > kHighestStep) {
     if (!c.SpindleLimitAsked) {
       c.SpindleLimitAsked = true;
-      core::ShowWarning(core::LanguageText(kTextSpeedTooHigh, -39) + "\r\n" + core::LanguageText(kTextSpeedLimited, -39));
+      WordWarning(kTextSpeedTooHigh,
+                  core::LanguageText(kTextSpeedTooHigh, -39) + "\r\n" + core::LanguageText(kTextSpeedLimited, -39));
     }
     c.ActiveSpindleSpeed = c.ToolSpindleSpeed = kHighestStep;
   }

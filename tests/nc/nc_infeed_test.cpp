@@ -52,7 +52,7 @@ TEST(NcInfeed, RetractRapidAndPlungeByDialect) {
       {25, [](nc::TPostProcessorContext& c) { c.ToolNumber = c.ActiveToolNumber = 1001; }, "G00 Z-0.5|G00 X3. Y4."},
       {25, [](nc::TPostProcessorContext& c) { c.M12Written = true; }, "G00 Z-0.5|M22|G00 X3. Y4.|M12"},
       {11, none, "G0 Y0.5|G0 X-3 Z4"},
-      {31, none, "MOV Z-0.50|MOV X3.00 Y4.00 Z-0.50"},
+      {31, none, "MOV Z-0.50|MOV X3.00 Y4.00 Z-0.50|SCI"},  // the cutting mode on before the plunge
       {45, none, "G00 Z-0.5|G00 X3. Y4."},
       {44, none, "PTP {Z 0.5}|PTP {X 3, Y 4}"},
       {74, none, "G0 X0.5|G0 Z3 Y-4"},
@@ -122,7 +122,8 @@ TEST(NcInfeed, LatheFeedsToTheStartFromItsAxis) {
   AtNextContour(run);
   nc::WriteNcInfeed(*run.c, 0.3f);
   const std::string out = run.Lines();
-  EXPECT_EQ(out.substr(0, out.rfind('|')), "G0 Z0.5|G0 X3|G1 Z4") << out;
+  // The plunge itself writes nothing: the lathe's depth is its infeed.
+  EXPECT_EQ(out, "G0 Z0.5|G0 X3|G1 Z4");
 }
 
 // The Spinner lathe turns its turret where the tool is: at a tool change
@@ -134,7 +135,7 @@ TEST(NcInfeed, SpinnerPositionsBeforeTheRetractAtAToolChange) {
   run.c->Settings.RotaryDiameter = 40.0f;
   nc::WriteNcInfeed(*run.c, 0.3f);
   const std::string out = run.Lines();
-  EXPECT_EQ(out.substr(out.find("|G01 Z3")), "|G01 Z3 C4 F12000|G01 X40.5 F12000|G1 X39.7") << out;
+  EXPECT_EQ(out.substr(out.find("|G01 Z3")), "|G01 Z3 C4 F12000|G01 X40.5 F12000|G01 X39.7") << out;
   EXPECT_EQ(out.substr(0, 5), "T0202") << out;
 }
 
