@@ -261,6 +261,7 @@ TEST_F(HandOver, ModeFiveWritesTheWholeHpglFile) {
   EXPECT_NE(plot.find("PD400 0;\r\nPD400 400;\r\nPD0 400;\r\nPD0 0;\r\n"), std::string::npos) << plot;
   EXPECT_FALSE(fs::exists(Path("job.plt.~tmp")));
   EXPECT_EQ(Starts().size(), 1u);
+  Logged(1);  // the started program has written its log before the folder goes
 }
 
 TEST_F(HandOver, PlotOutputNotBuiltYetStartsNothing) {
