@@ -176,7 +176,7 @@ void TLogReader::Body(const std::string& text) {
     return false;
   };
   const auto limit = [](float v, float lo, float hi) { return std::clamp(v, lo, hi); };
-  if (is({">", "ENDOBJ"})) return;
+  if (word.empty() || is({">", "ENDOBJ"})) return;  // an empty line says nothing
   if (is({"GE", "GEU", "GEO"})) {
     const float x = Number(line), y = Number(line);
     return Point({word == "GEO" ? kMove : kLine, x, y, 0});

@@ -22,6 +22,7 @@
 #include "platform/files.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/input_forms.hpp"
+#include "ui/path_drawing.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
 
@@ -41,6 +42,7 @@ constexpr int kNcSettingsBlock = 14;
 constexpr uint8_t kAnyFileKind = 0, kFormEscape = 3;
 constexpr size_t kEscCheckRecords = 5000;
 constexpr const char* kWorkFile = "VekAR2.TMP";
+constexpr int16_t kCopyPen = 13;
 
 bool IsNumberChar(char c, bool exponent) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || (exponent && c == 'E');
@@ -431,11 +433,19 @@ TNciImportResult ConvertNciToPath(const std::string& nciFile, const std::string&
   return result;
 }
 
+namespace {
+// The work file appended to the layer and drawn in the layer's colour.
+bool AppendWorkFile(const std::string& work, const std::string& layerFile) {
+  core::CreateFileIfMissing(layerFile);
+  if (!core::CopyVectorFile(work, layerFile, 0, 0)) return false;
+  ui::DrawVectorFile(work, kCopyPen, drawing::CurrentLayerColor(), 0);
+  return true;
+}
+}  // namespace
+
 bool AppendImportedRecords(std::vector<TPathRecord>& records, const std::string& layerFile) {
   const std::string work = drawing::WorkFilePath(kWorkFile);
-  if (!drawing::SavePathRecords(work, records)) return false;
-  core::CreateFileIfMissing(layerFile);
-  return core::CopyVectorFile(work, layerFile, 0, 0);
+  return drawing::SavePathRecords(work, records) && AppendWorkFile(work, layerFile);
 }
 
 bool ReadNciIntoLayer(const std::string& nciFile, const std::string& layerFile, TNciMode mode) {
@@ -445,8 +455,7 @@ bool ReadNciIntoLayer(const std::string& nciFile, const std::string& layerFile, 
     core::ShowErrorText(kTextUnreadable);
     return false;
   }
-  core::CreateFileIfMissing(layerFile);
-  return core::CopyVectorFile(work, layerFile, 0, 0);
+  return AppendWorkFile(work, layerFile);
 }
 
 void ImportNciFile(const std::string& layerFile, TNciMode mode) {

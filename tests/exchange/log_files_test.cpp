@@ -166,6 +166,27 @@ TEST_F(LogFiles, ExportArcsColoursAndSize) {
   EXPECT_EQ(LinesOf(test_support::ReadFile(Path("out.log")))[6], "SIZE=-1\t-2\t4\t6\t5");
 }
 
+TEST_F(LogFiles, SizeLineHoldsTheExtentsBeforeArcFitting) {
+  ChangeBlock(0, kGeneralBytes, [](uint8_t* b) {
+    const float tolerance = 0.01f;
+    std::memcpy(b + 27, &tolerance, sizeof tolerance);
+  });
+  Records path = {{11, 10, 0, 0}};
+  for (int k = 1; k <= 90; ++k) {
+    const double a = k * 3.14159265358979 / 90;  // half a circle of radius 10 in 90 lines
+    path.push_back({10, float(10 * std::cos(a)), float(10 * std::sin(a)), 0});
+  }
+  WritePath(Path("VekAR1.TMP"), path);
+  Start("file-dialog " + Path("arc.log") + "\nwait 100\nkey Enter\nanswer ok\n");
+  exchange::ExportLogFile(Path("VekAR1.TMP"));
+  const std::vector<std::string> lines = LinesOf(test_support::ReadFile(Path("arc.log")));
+  ASSERT_GT(lines.size(), 12u);
+  EXPECT_EQ(lines[6], "SIZE=-10\t0\t10\t10\t20");
+  EXPECT_EQ(lines[11].substr(0, 4), "GEO\t");
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("KWP", 0) == 0; }),
+            lines.end());  // the lines became an arc
+}
+
 TEST_F(LogFiles, RoundTrip) {
   const Records path = {{11, 1, 2, 0}, {10, 3.25f, 4.5f, 0}, {10, -7.125f, 8, 0}, {11, 10, 10, 0}, {12, 11, 12, -0.75f}};
   Export(path);
