@@ -125,10 +125,14 @@ bool BeginLayerObject(int16_t layer, int16_t channel, const core::TToolRecord& t
   return true;
 }
 
-bool EndLayerObject(int16_t channel, const core::TBox2D& box, TObjectHeader& header, int32_t end, int32_t start) {
+void CompleteObjectHeader(const core::TBox2D& box, TObjectHeader& header, int32_t end, int32_t start) {
   header[0].x = box.min.x, header[0].y = box.min.y, header[0].z = IntBits(end - start + 1);
   header[1].x = box.max.x, header[1].y = box.max.y, header[1].z = box.min.x;
   header[3].y = box.min.y;
+}
+
+bool EndLayerObject(int16_t channel, const core::TBox2D& box, TObjectHeader& header, int32_t end, int32_t start) {
+  CompleteObjectHeader(box, header, end, start);
   return WriteRecordsAt(channel, start, header.data(), 4) &&
          WriteRecordsAt(channel, end, &header[kObjectHeaderRecords - 1], 1);
 }

@@ -26,6 +26,9 @@ bool BeginLayerObject(int16_t layer, int16_t channel, const core::TToolRecord& t
 // The box and the record count (end - start + 1) into the header at start,
 // the closing kind-9 record at end; the channel is left after it.
 bool EndLayerObject(int16_t channel, const core::TBox2D& box, TObjectHeader& header, int32_t end, int32_t start);
+// The same completion in the header alone, for writers that hold the whole
+// object in memory: header[0..3] go at start, header[12] at end.
+void CompleteObjectHeader(const core::TBox2D& box, TObjectHeader& header, int32_t end, int32_t start);
 
 // In place: every kind 1 gets the work-area minimum and, at its kind 9, the
 // object's record count; kind 5 the work-area maximum; kind 151 y := 0; kind

@@ -25,10 +25,14 @@
 #include "exchange/hpgl_import.hpp"
 #include "exchange/isel_adi_export.hpp"
 #include "exchange/laser_output.hpp"
+#include "exchange/ldp_export.hpp"
+#include "exchange/log_files.hpp"
 #include "exchange/mcr_files.hpp"
+#include "exchange/nci_files.hpp"
 #include "exchange/path_navigator.hpp"
 #include "exchange/plot_file_import.hpp"
 #include "exchange/plotter_output.hpp"
+#include "exchange/point_lists.hpp"
 #include "exchange/printing.hpp"
 #include "exchange/sor_exchange.hpp"
 #include "exchange/sor_program.hpp"
@@ -108,6 +112,11 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::StartPositionNavigator,
                       [](const std::string& file, int16_t) { StartPositionNavigator(file); });
   RegisterFormatEntry(E::KeepSingleToolObject, [](const std::string& file, int16_t) { KeepSingleToolObject(file); });
+  RegisterFormatEntry(E::ImportMastercamMenu, [](const std::string& file, int16_t) { ImportMastercamMenu(file); });
+  RegisterFormatEntry(E::ExportNciFile, [](const std::string& file, int16_t) { ExportNciFile(file); });
+  RegisterFormatEntry(E::ImportLogFile, [](const std::string& file, int16_t) { ImportLogFile(file); });
+  RegisterFormatEntry(E::ExportLogFile, [](const std::string& file, int16_t) { ExportLogFile(file); });
+  RegisterFormatEntry(E::ExportLdpMenu, [](const std::string& file, int16_t) { ExportLdpMenu(file); });
 }
 
 void InstallHooks() {

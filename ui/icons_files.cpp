@@ -492,6 +492,17 @@ void ZuendMark(TSketch& k) {
   k.Line(11, 9, 15, 9, kDark);
 }
 
+// The header of the LDP export menu: the maker's name over a project sheet
+// whose tool paths lead to a machine table.
+void DrawLangBanner(TSketch& k) {
+  k.Box(0, 0, 141, 49, kPaper), k.Frame(0, 0, 141, 49, kNavy);
+  k.Text(8, 6, "LANG", kNavy, 3, 3);
+  k.Box(92, 6, 133, 43, kWhite), k.Frame(92, 6, 133, 43, kDark);
+  k.Text(100, 10, "LDP", kTeal, 1, 2);
+  k.Line(97, 30, 110, 24, kRed), k.Line(110, 24, 122, 34, kRed), k.Line(122, 34, 129, 27, kRed);
+  k.Box(8, 40, 80, 42, kTeal);
+}
+
 }  // namespace
 
 void AddFileIcons(TRecipeList& out) {
@@ -514,6 +525,8 @@ void AddFileIcons(TRecipeList& out) {
       {"FILTERHP", 16, 16, Keeping(FormatPart, DrawHpgl), &kFormatFamily},
       {"FilterDXF", 16, 16, Format("DXF", kBlue), &kFormatFamily},
       {"FilterLANG", 16, 16, Format("ZEI", kTeal), &kFormatFamily},
+      {"LANGIcon", 16, 16, Format("LDP", kTeal), &kFormatFamily},
+      {"LANG", 142, 50, DrawLangBanner},
       {"Windows", 16, 16, Format("WMF", kGreen), &kFormatFamily},
       {"MasterCam", 16, 16, NcProgram("NCI", InOutMark), &kNcProgramFamily},
       {"FilterQuorvel", 16, 16, Format("V2R", kOrange), &kFormatFamily},

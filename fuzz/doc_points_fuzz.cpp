@@ -1,0 +1,15 @@
+// Arbitrary bytes as a ".DOC" point list read into the drawing. No fault, no
+// overrun, no hang.
+#include <cstdint>
+#include <string>
+
+#include "exchange/point_lists.hpp"
+#include "fuzz_exchange_import.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string folder = fuzz_exchange::MakeFolder("doc_points_fuzz");
+  const std::string in = fuzz_exchange::StartImport(folder, data, size);
+  fuzz_screen::StartScreen(320, 240, fuzz_screen::Answers(4));
+  exchange::ReadDocPoints(in, folder + "target.TMP", exchange::kPointListTolerance);
+  return 0;
+}

@@ -1,0 +1,237 @@
+#include "exchange/nci_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "core/tool_record.hpp"
+#include "drawing/lg1_objects.hpp"
+#include "exchange_fixture.hpp"
+
+namespace exchange_test {
+namespace {
+
+constexpr int kGeneralBytes = 152;
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+Entries EntriesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
+  Entries out;
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) out.emplace_back(lines[i], lines[i + 1]);
+  return out;
+}
+
+class NciFiles : public ExchangeFixture {
+ protected:
+  void SetUp() override {
+    ExchangeFixture::SetUp();
+    ChangeBlock(0, kGeneralBytes, [](uint8_t* b) { std::memset(b + 27, 0, 4); });  // no arc fitting
+    core::MessageBoxObserver = [](const std::string&, const std::string& text) { Boxes().push_back(text); };
+    Boxes().clear();
+  }
+  void TearDown() override {
+    core::MessageBoxObserver = nullptr;
+    ExchangeFixture::TearDown();
+  }
+  static std::vector<std::string>& Boxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
+  }
+  Records Import(const std::string& nci, exchange::TNciMode mode, exchange::TNciImportResult* result = nullptr) {
+    std::ofstream(Path("in.nci"), std::ios::binary | std::ios::trunc) << nci;
+    const exchange::TNciImportResult r = exchange::ConvertNciToPath(Path("in.nci"), Path("out.tmp"), mode);
+    EXPECT_TRUE(r.opened);
+    if (result) *result = r;
+    return ReadPath(Path("out.tmp"));
+  }
+  std::string Export(const Records& path, exchange::TNciReturnPosition ret = {7, 8, 9}) {
+    WritePath(Path("path.tmp"), path);
+    EXPECT_TRUE(exchange::WriteNciProgram(Path("path.tmp"), Path("out.nci"), ret));
+    return test_support::ReadFile(Path("out.nci"));
+  }
+};
+
+TEST_F(NciFiles, NumbersAsTheFormatWritesThem) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{12, "12."}, {0.5f, "0.5"}, {12.5f, "12.5"}, {-2, "-2."}, {0, "0."}, {1.25f, "1.25"}, {-0.125f, "-0.125"}};
+  for (const auto& c : cases) EXPECT_EQ(exchange::FormatNciNumber(c.value), c.text) << c.value;
+  EXPECT_EQ(exchange::FormatNciInteger(2.6f), "3");
+  EXPECT_EQ(exchange::FormatNciInteger(-4.4f), "-4");
+}
+
+TEST_F(NciFiles, MovesIn2DAnd3D) {
+  const std::string nci = "1\n0 1. 2. 0.5 100.\n1\n0 1. 2. 0.9 100.\n0\n0 3. 4. 2. -2.\n";
+  const Records flat = Import(nci, exchange::TNciMode::TwoD);
+  ASSERT_EQ(flat.size(), 2u);  // the second "1" at the same x and y is left out
+  EXPECT_EQ(flat[0].kind, 10);
+  EXPECT_FLOAT_EQ(+flat[0].z, -0.5f);
+  EXPECT_EQ(flat[1].kind, 11);
+  EXPECT_FLOAT_EQ(+flat[1].z, 0.0f);
+  const Records deep = Import(nci, exchange::TNciMode::ThreeD);
+  ASSERT_EQ(deep.size(), 3u);  // no tool change: no object header
+  EXPECT_EQ(deep[0].kind, 12);
+  EXPECT_EQ(deep[2].kind, 27);
+  EXPECT_FLOAT_EQ(+deep[2].z, -2.0f);
+}
+
+TEST_F(NciFiles, ArcToTheLastPointIsAFullCircleInItsDirection) {
+  for (const char* code : {"2", "3"}) {
+    const Records r =
+        Import(std::string("0\n0 10. 0. 0. -2.\n") + code + "\n0 0 10. 0. 0. 0. 1. 100.\n", exchange::TNciMode::TwoD);
+    ASSERT_GT(r.size(), 10u) << code;
+    const float firstY = r[1].y, lastX = r.back().x, lastY = r.back().y;
+    EXPECT_EQ(firstY > 0, code[0] == '3') << code;  // counter-clockwise rises from angle 0
+    EXPECT_FLOAT_EQ(lastX, 10.0f);
+    EXPECT_FLOAT_EQ(lastY, 0.0f);
+    float maxAbsY = 0;
+    for (const TPathRecord& p : r) maxAbsY = std::max(maxAbsY, std::fabs(+p.y));
+    EXPECT_NEAR(maxAbsY, 10.0f, 0.05f) << code;  // it went all the way round
+  }
+}
+
+TEST_F(NciFiles, ArcWithoutRadiusIsALineToItsEnd) {
+  const Records r = Import("0\n0 1. 1. 0. -2.\n2\n0 0 5. 5. 5. 5. 1. 100.\n", exchange::TNciMode::TwoD);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].kind, 10);
+  EXPECT_FLOAT_EQ(+r[1].x, 5.0f);
+  EXPECT_FLOAT_EQ(+r[1].y, 5.0f);
+}
+
+TEST_F(NciFiles, CodeLinesAndReadErrors) {
+  const struct {
+    const char* nci;
+    size_t records;
+    const char* message;  // a part of the first message, "" none
+  } cases[] = {
+      {"1001 \n0 0 0 3\n", 0, "unbekannte Funktion!"},
+      {"  1001\n0 0 0 3\n1\n0 1. 2. 0. 1.\n", 13 + 1, ""},
+      {"1\n0 1. 2.\n", 0, "LeseFehler"},
+      {"80\nwhatever\n1\n0 1. 2. 0. 1.\n", 1, "80 : whatever"},
+      {"1050\n9.\n", 0, "Mastercam <> Ver.8!"},
+  };
+  for (const auto& c : cases) {
+    exchange::TNciImportResult result;
+    const Records r = Import(c.nci, exchange::TNciMode::ThreeD, &result);
+    EXPECT_EQ(r.size(), c.records) << c.nci;
+    if (*c.message == 0) {
+      EXPECT_TRUE(result.messages.empty()) << c.nci;
+    } else {
+      ASSERT_FALSE(result.messages.empty()) << c.nci;
+      EXPECT_NE(result.messages[0].find(c.message), std::string::npos) << result.messages[0];
+    }
+  }
+}
+
+TEST_F(NciFiles, ToolDiameterAndTipWidthByToolType) {
+  const struct {
+    int type;
+    float diameter, tip;
+  } cases[] = {{12, 3.0f, 0.25f}, {1, 2.0f, 2.0f}};
+  for (const auto& c : cases) {
+    const std::string nci = "1013\n0 4. 0.1 1 1 0 0 0 0\n20004\n5 " + std::to_string(c.type) +
+                            " 0 0 6. 0.2 0 30.\n20006\n0 0 0 0 0 0.5\n1001\n0 0 0 5 0 0 0 18000 1.5\n"
+                            "1\n0 1. 2. 0.3 1.\n";
+    const Records r = Import(nci, exchange::TNciMode::ThreeD);
+    ASSERT_EQ(r.size(), 13u + 1u) << c.type;
+    EXPECT_EQ(r[0].kind, 1);
+    EXPECT_EQ(r[4].kind, 150);
+    EXPECT_FLOAT_EQ(+r[4].x, c.diameter) << c.type;
+    EXPECT_FLOAT_EQ(+r[4].y, c.tip) << c.type;
+    EXPECT_EQ(r[13].kind, 9);
+  }
+}
+
+TEST_F(NciFiles, MissingFileLeavesTheLayerAndShowsReadError) {
+  WritePath(Path("layer.tmp"), {{11, 1, 1, 0}});
+  WritePath(drawing::WorkFilePath("VekAR2.TMP"), {{10, 9, 9, 0}, {10, 8, 8, 0}});
+  const std::string before = test_support::ReadFile(Path("layer.tmp"));
+  Start("answer ok\n");
+  EXPECT_FALSE(exchange::ReadNciIntoLayer(Path("missing.nci"), Path("layer.tmp"), exchange::TNciMode::ThreeD));
+  EXPECT_EQ(test_support::ReadFile(Path("layer.tmp")), before);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Text 28");
+}
+
+TEST_F(NciFiles, ExportWritesToolChangesContoursAndFeeds) {
+  const Records path = {{156, 1.2f, 0.5f, 2.0f}, {155, 0, 0, 0.3f}, {157, 12000, 0, 3}, {11, 0, 0, 0},
+                        {10, 5, 0, 0},           {10, 5, 0, 0},     {10, 5, 5, 0},       {11, 10, 10, 0},
+                        {10, 12, 10, 0},         {157, 9000, 0, 4}, {11, 20, 20, 0},     {10, 21, 20, 0}};
+  const Entries e = EntriesOf(Export(path));
+  const std::string tool3 = "0 1 1 3 3 3 0 12000 1.2 0 0. 0. 0. 7. 8. 9. 0 1.";
+  const Entries expected = {
+      {"1011", "0. 0. 0. 0. 0. 0. 0. 0. 0. 0."},
+      {"1012", "0 0 1 0 0 0 0 0 0 0"},
+      {"1013", "0 10. 0. 1 0 0 0 0 2 C:\\"},
+      {"1001", tool3},                      // the first tool: no rapid before it
+      {"0", "0 0. 0. 2. -2."},              // to the start at the retract height
+      {"1", "0 0. 0. -0.5 300."},           // the plunge with the Z feed
+      {"1", "0 5. 0. -0.5 1200."},          // the repeated (5, 0) writes nothing
+      {"1", "0 5. 5. -0.5 -1."},            // the same feed again
+      {"0", "0 5. 5. 2. -2."},              // the lift
+      {"0", "0 10. 10. 2. -2."},
+      {"1", "0 10. 10. -0.5 300."},
+      {"1", "0 12. 10. -0.5 1200."},
+      {"0", "0 12. 10. 2. -2."},            // a later tool: the rapid at the lift point, then 1002
+      {"1002", "0 1 1 4 4 4 0 9000 1.2 0 0. 0. 0. 7. 8. 9. 0 1."},
+      {"0", "0 20. 20. 2. -2."},
+      {"1", "0 20. 20. -0.5 300."},
+      {"1", "0 21. 20. -0.5 1200."},
+      {"1003", "7. 8. 9."},
+  };
+  EXPECT_EQ(e, expected);
+}
+
+TEST_F(NciFiles, ExportOf3DPoints) {
+  const Records path = {{156, 1.0f, 0.0f, 1.0f}, {155, 0, 0, 0.2f}, {11, 0, 0, 0},
+                        {12, 1, 1, -0.5f},       {12, 1, 1, -0.5f}, {12, 1, 1, -0.8f}};
+  const Entries e = EntriesOf(Export(path));
+  // The lift and the start at the retract height, the point, the repeated
+  // point writes nothing, the change in z alone takes the Z feed.
+  const Entries body(e.begin() + 3, e.end());
+  const Entries expected = {{"0", "0 0. 0. 1. -2."}, {"0", "0 0. 0. 1. -2."}, {"1", "0 1. 1. 0.5 1000."},
+                            {"1", "0 1. 1. 0.8 200."}, {"1003", "7. 8. 9."}};
+  EXPECT_EQ(body, expected);
+}
+
+TEST_F(NciFiles, RoundTripOf3DPoints) {
+  Records path = {{156, 1.0f, 0.0f, 1.0f}, {157, 10000, 0, 2}, {11, 0, 0, 0}};
+  for (int k = 0; k < 20; ++k)
+    path.push_back({12, float(k) * 1.37f, float(k % 7) * 0.731f, -float(k % 5) * 0.113f});
+  const std::string text = Export(path);
+  const Records back = Import(text, exchange::TNciMode::ThreeD);
+  Records points;
+  for (const TPathRecord& r : back)
+    if (r.kind == 12 && float(r.z) < 0) points.push_back(r);
+  Records expected;
+  for (const TPathRecord& r : path)
+    if (r.kind == 12 && float(r.z) < 0) expected.push_back(r);
+  ASSERT_EQ(points.size(), expected.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_NEAR(+points[i].x, +expected[i].x, 0.001) << i;
+    EXPECT_NEAR(+points[i].y, +expected[i].y, 0.001) << i;
+    EXPECT_NEAR(+points[i].z, +expected[i].z, 0.001) << i;
+  }
+}
+
+TEST_F(NciFiles, FailedWriteKeepsTheOldFile) {
+  WritePath(Path("path.tmp"), {{11, 0, 0, 0}, {10, 1, 1, 0}});
+  std::ofstream(Path("old.nci"), std::ios::binary) << "old program";
+  Start("answer ok\n");
+  core::InjectFileFault(core::FaultPoint::Write, ENOSPC);
+  EXPECT_FALSE(exchange::WriteNciProgram(Path("path.tmp"), Path("old.nci"), {}));
+  EXPECT_EQ(test_support::ReadFile(Path("old.nci")), "old program");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "Text 8");
+  core::IoErrorCode = 0;
+}
+
+}  // namespace
+}  // namespace exchange_test
