@@ -1,0 +1,567 @@
+#include "machine/job_run.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/param_store.hpp"
+#include "machine/job_progress.hpp"
+#include "machine/machine_driver.hpp"
+#include "platform/files.hpp"
+
+namespace machine {
+
+int64_t JobRunRecordBudget = 0;
+
+namespace {
+
+constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+enum PassState : uint8_t { kRaised = 0, kCutting2D = 1, kCutting3D = 2, kToolStart = 3 };
+enum SpeedMode : uint8_t { kSpeedUnknown = 0, kSpeedRapid = 1, kSpeedXY = 2, kSpeedZ = 3 };
+
+bool Yes(char c) { return c == 'J'; }
+// The types whose tool lengths and parking move the machine itself.
+bool ParksItself(uint8_t t) { return t == 0 || t == 2 || t == 4 || t == 5 || t == 8 || t == 9 || t == 10; }
+bool SubtractsToolLength(uint8_t t) { return ParksItself(t); }
+
+struct TRun {
+  core::TMachineRecord& rec;
+  TMachineJob& job;
+  bool open;
+  std::vector<core::TPathRecord> records;  // the whole path file
+  bool truncated = false;                  // the file ends inside a record
+  int64_t budget = 0;
+
+  float curX = 0, curY = 0, curZ = 0;  // machine position after all offsets
+  float prevX = 0, prevY = 0, prevZ = 0;
+  core::TBox3D axisBox{};
+  // The job tool.
+  int16_t toolNumber = 0;
+  float feedXY = 0, feedZ = 0, rapid = 0, depth = 0, retract = 0, lifeLimit = kUnlimited;
+  float spindle = 0;
+  float z1 = 0, z2 = 0, z3 = 0;
+  float passDepth = 0, passFactor = 1, prevPassDepth = 0;
+  bool clip = false;
+  uint8_t speedMode = kSpeedUnknown;
+  float shownXY = -1;
+  int16_t spindleTool = 0;
+  float toolOffset = 0;
+  float lengthDone = 0;
+  bool lifeReached = false;
+  int32_t record = 0, toolFirstRecord = 0;
+  int16_t toolIndex = 1;
+  int16_t startPass = 1;
+  uint8_t state = kToolStart;
+  bool first = true;
+  float shiftX = 0, shiftY = 0, offX = 0, offY = 0;
+  TJobProgress progress;
+  bool showNow = true;
+};
+
+const core::TToolRecord& JobTool(const TRun& r) {
+  const int16_t i = std::clamp<int16_t>(r.toolIndex, 1, std::max<int16_t>(r.job.toolCount, 1));
+  return r.job.tools[size_t(i - 1)];
+}
+const TToolStatistics& JobStats(const TRun& r) {
+  const int16_t i = std::clamp<int16_t>(r.toolIndex, 1, std::max<int16_t>(r.job.toolCount, 1));
+  return r.job.toolStats[size_t(i - 1)];
+}
+
+const core::TFixture* Fixture(const core::TMachineRecord& rec) {
+  const uint8_t f = rec.CurrentFixture;
+  return f >= 1 && f <= core::kFixtureCount ? &rec.Fixtures[f - 1] : nullptr;
+}
+void FixtureOffsets(const core::TMachineRecord& rec, float& fx, float& fy, float& fz) {
+  const core::TFixture* f = Fixture(rec);
+  fx = f != nullptr ? +f->X : 0.0f, fy = f != nullptr ? +f->Y : 0.0f, fz = f != nullptr ? +f->Z : 0.0f;
+}
+
+float PlaceOffset(const core::TMachineRecord& rec, int16_t tool) {
+  const int16_t n = tool >= 1 && tool <= core::kToolPlaceCount ? tool : 1;
+  return rec.ToolPlaces[n - 1].ToolLengthOffset;
+}
+
+float AxisOf(float x, float y, float z, char letter, float own) {
+  switch (letter) {
+    case 'X': return x;
+    case 'Y': return y;
+    case 'Z': return z;
+    case 'x': return -x;
+    case 'y': return -y;
+    case 'z': return -z;
+    default: return own;
+  }
+}
+
+void MoveAbsolute(TRun& r, bool move, float x, float y, float z) {
+  r.curX = x, r.curY = y, r.curZ = z;
+  if (move && MachineErrorCode == 0) MachineMoveTo(r.rec, true, x, y, z);
+}
+
+void OutputMove(TRun& r, bool rapid, bool zeroZ, float x, float y, float z) {
+  if (MachineErrorCode != 0) return;
+  if (!rapid) {
+    r.lengthDone += std::sqrt((x - r.prevX) * (x - r.prevX) + (y - r.prevY) * (y - r.prevY) +
+                              (z - r.prevZ) * (z - r.prevZ));
+    const int16_t step = r.rec.SisterToolStep;
+    if (r.lifeLimit < 3.4e38f && r.lengthDone >= r.lifeLimit && step > 0) r.lifeReached = true;
+    r.progress.toolLengthDone = r.lengthDone;
+  }
+  r.prevX = x, r.prevY = y, r.prevZ = z;
+  if (Yes(r.rec.ArrayRun)) x += r.offX, y += r.offY;
+  else x += r.shiftX, y += r.shiftY;
+  const char lx = r.rec.AxisLetters[0], ly = r.rec.AxisLetters[1], lz = r.rec.AxisLetters[2];
+  float mx = AxisOf(x, y, z, lx, x), my = AxisOf(x, y, z, ly, y), mz = AxisOf(x, y, z, lz, z);
+  float fx, fy, fz;
+  FixtureOffsets(r.rec, fx, fy, fz);
+  mx += fx, my += fy, mz += fz;
+  const uint8_t type = r.rec.MachineType;
+  if (SubtractsToolLength(type)) mz -= r.toolOffset;
+  if (zeroZ) mz = 0;
+  r.curX = mx, r.curY = my, r.curZ = mz;
+  if (!r.open) return;
+  const bool belowChecked = type == 0 || type == 2 || type == 4 || type == 5;
+  if (belowChecked && r.rec.ToolChanger >= 1 && mz < 0) {
+    MachineErrorCode = kErrBelowSurface;
+    return;
+  }
+  MachineMoveTo(r.rec, rapid, mx, my, mz);
+}
+
+void UseRapidSpeed(TRun& r) {
+  if (r.speedMode == kSpeedRapid) return;
+  r.progress.feedZ = r.feedZ * 0.06f, r.progress.feedXY = r.feedXY * 0.06f;
+  if (r.open) SetMachineXYSpeed(r.rec, r.rapid), SetMachineZSpeed(r.rec, r.rapid);
+  r.speedMode = kSpeedRapid;
+}
+void UseZFeed(TRun& r) {
+  if (r.speedMode == kSpeedZ) return;
+  r.progress.feedZ = r.feedZ * 0.06f;
+  if (r.open) SetMachineZSpeed(r.rec, r.feedZ);
+  r.speedMode = kSpeedZ;
+}
+void UseXYFeed(TRun& r) {
+  const float v = r.feedXY * 0.06f;
+  if (r.speedMode == kSpeedXY && r.shownXY == v) return;
+  r.shownXY = v, r.progress.feedXY = v;
+  if (r.open) SetMachineXYSpeed(r.rec, r.feedXY);
+  r.speedMode = kSpeedXY;
+}
+
+void ParkMachine(TRun& r) {
+  const bool move = r.open && ParksItself(r.rec.MachineType);
+  MoveAbsolute(r, move, r.curX, r.curY, 0);
+  MoveAbsolute(r, move, r.rec.ParkX, r.rec.ParkY, 0);
+  r.state = kRaised;
+}
+
+void SpindleOffAfterRun(TRun& r) {
+  if (r.open && Yes(r.rec.SwitchSpindle)) MachineSpindleOff(r.rec);
+}
+
+// A stop or a read error: the machine is parked and the spindle switched
+// off before the kind is set, so that drivers which skip commands while an
+// error is pending still send them. After a serial error nothing can go out.
+void StopWithPark(TRun& r, uint16_t kind) {
+  if (MachineErrorCode == 0) {
+    ParkMachine(r);
+    SpindleOffAfterRun(r);
+  }
+  if (MachineErrorCode == 0) MachineErrorCode = kind;
+  if (r.open) MachineFlush(r.rec);
+}
+
+void SetZLevels(TRun& r, float factor) {
+  if (Yes(r.rec.ZeroOnSurface)) r.z1 = -r.rec.SurfaceClearance, r.z2 = 0, r.z3 = r.depth * factor;
+  else r.z1 = 0, r.z2 = r.retract, r.z3 = r.depth * factor + r.retract;
+}
+
+bool NextDepthPass(TRun& r) {
+  if (MachineErrorCode != 0) return false;
+  const core::TToolRecord& t = JobTool(r);
+  const float deepest = JobStats(r).deepestZ;
+  const uint8_t flags = t.StepFlags;
+  r.clip = false;
+  const auto passes = [&](float v) { return std::round(v * 1000.0f) / 1000.0f - 0.001f > r.prevPassDepth; };
+  float next = 0;
+  bool found = false;
+  for (int k = 0; k < 5 && !found; ++k) {
+    const float v = t.StepDepths[k];
+    if (passes(v)) next = v, found = true, r.clip = (flags >> k & 1) != 0;
+  }
+  if (!found && passes(deepest)) next = deepest, found = true;
+  bool further = false;
+  if (found) {
+    next = std::min(next, deepest);
+    if (next > r.prevPassDepth) r.passDepth = next, further = true;
+  }
+  if (deepest > 0) r.passFactor = r.passDepth / deepest;
+  else r.passFactor = 1, further = false;
+  if (further) {
+    r.prevPassDepth = r.passDepth;
+    r.record = r.toolFirstRecord;
+    r.progress.contoursDone = 0;
+  }
+  SetZLevels(r, r.passFactor);
+  return further;
+}
+
+void StartJobTool(TRun& r) {
+  if (r.first) {
+    if (r.open) {
+      core::TPathRecord at{0, r.rec.LastX, r.rec.LastY, 0};
+      ReadMachinePosition(at, r.rec);
+      const float x = at.x, y = at.y;
+      MachineMoveTo(r.rec, true, x, y, 0);
+    }
+    r.first = false;
+  } else {
+    OutputMove(r, true, true, r.prevX, r.prevY, r.prevZ);
+  }
+  r.state = kToolStart;
+  r.toolIndex = std::min(r.toolIndex, r.job.toolCount);
+  const core::TToolRecord& t = JobTool(r);
+  r.toolNumber = t.ToolNumber;
+  r.feedXY = std::min(+t.FeedXY, +r.rec.MaxFeed) / 0.06f;
+  r.feedZ = std::min(+t.FeedZ, +r.rec.MaxFeed) / 0.06f;
+  r.rapid = r.rec.RapidSpeed / 0.06f;
+  r.spindle = t.SpindleSpeed, r.depth = t.EngravingDepth, r.retract = t.RetractHeight;
+  const float life = t.ToolLife;
+  r.lifeLimit = life > 1.0f ? life : kUnlimited;
+  r.progress.toolLifeLimit = r.lifeLimit;
+  r.progress.toolLengthTotal = t.Value108;  // the tool's path length
+  r.progress.toolLengthDone = 0;
+  r.progress.spindleSpeed = int32_t(std::lround(r.spindle));
+  r.progress.contoursTotal = int16_t(JobStats(r).contourCount);
+  r.progress.deepestZ = JobStats(r).deepestZ;
+  r.progress.contoursDone = 0;
+  ChangeJobTool(r.rec, r.toolNumber, r.open);
+  if (r.open && MachineErrorCode == 0) {
+    if (Yes(r.rec.SwitchSpindle)) SetMachineSpindleSpeed(r.rec, r.spindle), MachineSpindleOn(r.rec);
+  }
+  r.spindleTool = r.toolNumber;
+  r.prevPassDepth = 0;
+  if (r.startPass >= 2) {
+    r.prevPassDepth = t.StepDepths[std::min(r.startPass, int16_t(6)) - 2];
+    r.startPass = 1;
+  }
+  r.toolFirstRecord = r.record;
+  NextDepthPass(r);
+}
+
+void EndBlock(TRun& r) {
+  if (r.open) MachineEndBlock(r.rec);
+}
+
+void PointWithDepth(TRun& r, float rx, float ry, float z) {
+  const bool clipping = r.passFactor < 1 && r.clip;
+  const float d = clipping ? std::min(z, r.passDepth) : z * r.passFactor;
+  float ax = r.prevX, ay = r.prevY;
+  if (clipping && z >= r.passDepth) SegmentPlaneCrossing(r.prevX, r.prevY, rx, ry, z, r.passDepth, ax, ay);
+  OutputMove(r, true, false, ax, ay, r.z1);
+  OutputMove(r, true, false, ax, ay, r.z2);
+  if (rx != ax || ry != ay) UseXYFeed(r);
+  else UseZFeed(r);
+  OutputMove(r, false, false, rx, ry, r.z2 + d);
+}
+
+void HandleRecord(TRun& r, const core::TPathRecord& rec) {
+  const uint8_t kind = rec.kind;
+  const float rx = rec.x, ry = rec.y, rz = rec.z;
+  switch (kind) {
+    case 10:
+      if (r.state == kRaised) {
+        EndBlock(r);
+        OutputMove(r, true, false, r.prevX, r.prevY, r.z2);
+        UseZFeed(r);
+        OutputMove(r, false, false, r.prevX, r.prevY, r.z3);
+        UseXYFeed(r);
+        OutputMove(r, false, false, rx, ry, r.z3);
+        r.state = kCutting2D, ++r.progress.contoursDone;
+      } else if (r.state == kCutting2D) {
+        UseXYFeed(r);
+        OutputMove(r, false, false, rx, ry, r.z3);
+      } else if (r.state == kCutting3D) {
+        UseXYFeed(r);
+        OutputMove(r, false, false, r.prevX, r.prevY, r.z3);
+        OutputMove(r, false, false, rx, ry, r.z3);
+      } else {
+        EndBlock(r);
+        OutputMove(r, true, true, rx, ry, 0);
+        OutputMove(r, true, false, rx, ry, r.z1);
+        OutputMove(r, true, false, rx, ry, r.z2);
+        UseZFeed(r);
+        OutputMove(r, false, false, rx, ry, r.z3);
+        r.state = kCutting2D, ++r.progress.contoursDone;
+      }
+      break;
+    case 11: case 13: case 27:
+      if (r.state == kRaised) {
+        OutputMove(r, true, false, rx, ry, r.z1);
+      } else if (r.state == kToolStart) {
+        OutputMove(r, true, true, rx, ry, 0);
+        OutputMove(r, true, false, rx, ry, r.z1);
+      } else {
+        UseRapidSpeed(r);
+        OutputMove(r, true, false, r.prevX, r.prevY, r.z1);
+        OutputMove(r, true, false, rx, ry, r.z1);
+      }
+      r.state = kRaised;
+      break;
+    case 12: {
+      const bool clipping = r.passFactor < 1 && r.clip;
+      const float d = clipping ? std::min(rz, r.passDepth) : rz * r.passFactor;
+      if (r.state == kRaised) {
+        EndBlock(r);
+        PointWithDepth(r, rx, ry, rz);
+        ++r.progress.contoursDone;
+      } else if (r.state == kToolStart) {
+        EndBlock(r);
+        OutputMove(r, true, true, rx, ry, 0);
+        OutputMove(r, true, false, rx, ry, r.z1);
+        OutputMove(r, true, false, rx, ry, r.z2);
+        UseZFeed(r);
+        OutputMove(r, false, false, rx, ry, r.z2 + d);
+        ++r.progress.contoursDone;
+      } else {
+        UseXYFeed(r);
+        OutputMove(r, false, false, rx, ry, r.z2 + d);
+      }
+      r.state = kCutting3D;
+      break;
+    }
+    case 133:
+      if (r.open) SetMachineOutput(r.rec, rx, ry);
+      break;
+    case 156: r.feedXY = rx / 0.06f; break;
+    case 157:
+      r.speedMode = kSpeedUnknown;
+      if (!NextDepthPass(r) && MachineErrorCode == 0) {
+        ++r.toolIndex;
+        if (r.toolIndex <= r.job.toolCount) StartJobTool(r);
+      }
+      r.showNow = true;
+      break;
+    default: break;
+  }
+}
+
+void SisterTool(TRun& r) {
+  r.lifeReached = false;
+  r.lengthDone = 0;
+  r.toolNumber = int16_t(r.toolNumber + r.rec.SisterToolStep);
+  if (r.state == kRaised) return ChangeJobTool(r.rec, r.toolNumber, r.open);
+  const uint8_t state = r.state;
+  const float x = r.prevX, y = r.prevY, z = r.prevZ;
+  UseRapidSpeed(r);
+  OutputMove(r, true, false, x, y, r.z1);
+  ChangeJobTool(r.rec, r.toolNumber, r.open);
+  OutputMove(r, true, false, x, y, r.z2);
+  UseZFeed(r);
+  OutputMove(r, false, false, x, y, z);
+  UseXYFeed(r);
+  r.state = state;
+}
+
+void RunJobPass(TRun& r, bool park, bool first) {
+  r.speedMode = kSpeedUnknown;
+  float fx, fy, fz;
+  FixtureOffsets(r.rec, fx, fy, fz);
+  const core::TBox3D& e = r.job.extents;
+  const float minX = e.min.x, minY = e.min.y, minZ = e.min.z, maxX = e.max.x, maxY = e.max.y, maxZ = e.max.z;
+  if (Yes(r.rec.CheckTravel)) {
+    uint8_t detail = 0;
+    if (minX + fx + r.offX < 0) detail = kTravelXMin;
+    if (minY + fy + r.offY < 0) detail = kTravelYMin;
+    if (minZ + fz < 0) detail = kTravelZMin;
+    if (maxX + fx + r.offX > r.rec.TravelX) detail = kTravelXMax;
+    if (maxY + fy + r.offY > r.rec.TravelY) detail = kTravelYMax;
+    if (maxZ + fz > r.rec.TravelZ) detail = kTravelZMax;
+    if (detail != 0) {
+      MachineErrorCode = MachineError(kErrTravel, detail);
+      return;
+    }
+  } else {
+    MachineErrorCode = 0;
+  }
+  const core::TFixture* f = Fixture(r.rec);
+  const float ax0 = r.axisBox.min.x, ax1 = r.axisBox.max.x, ay0 = r.axisBox.min.y, ay1 = r.axisBox.max.y;
+  r.shiftX = f != nullptr && Yes(f->CentreX) ? fx - ((ax0 + fx) + (ax1 + fx)) / 2 : 0;
+  r.shiftY = f != nullptr && Yes(f->CentreY) ? fy - ((ay0 + fy) + (ay1 + fy)) / 2 : 0;
+  r.first = first;
+  StartJobTool(r);
+  if (MachineErrorCode != 0) return;
+  const int32_t end = r.job.endRecord;
+  while (MachineErrorCode == 0 && r.record < end) {
+    if (r.budget > 0 && --r.budget == 0) break;
+    if (size_t(r.record) >= r.records.size()) {
+      if (r.truncated) return StopWithPark(r, kErrReadFailed);
+      if (!NextDepthPass(r)) break;
+      continue;
+    }
+    const core::TPathRecord rec = r.records[size_t(r.record)];
+    ++r.record;
+    HandleRecord(r, rec);
+    if (r.lifeReached && MachineErrorCode == 0) SisterTool(r);
+    if (MachineErrorCode != 0) break;
+    if (r.showNow || r.record % 4 == 0) {
+      UpdateJobProgress(r.progress, r.showNow);
+      r.showNow = false;
+      if (r.progress.stopFlag != 0) return StopWithPark(r, kErrUserStop);
+    }
+  }
+  if (MachineErrorCode != 0) {
+    if (r.open) MachineFlush(r.rec);
+    return;
+  }
+  UseRapidSpeed(r);
+  OutputMove(r, true, false, r.prevX, r.prevY, r.z1);
+  r.state = kRaised;
+  if (park) ParkMachine(r);
+  SpindleOffAfterRun(r);
+  r.toolIndex = 1;
+}
+
+void LoadRecords(TRun& r) {
+  std::string bytes;
+  if (platform::ReadWholeFile(r.job.pathFile, bytes) != 0) {
+    r.truncated = true;
+    return;
+  }
+  const size_t n = bytes.size() / sizeof(core::TPathRecord);
+  r.truncated = bytes.size() % sizeof(core::TPathRecord) != 0;
+  r.records.resize(n);
+  if (n > 0) std::memcpy(r.records.data(), bytes.data(), n * sizeof(core::TPathRecord));
+}
+
+void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
+  TRun r{rec, job, open};
+  r.budget = JobRunRecordBudget;
+  if (job.status != kJobLoaded || job.toolCount < 1 || job.tools.empty()) {
+    MachineErrorCode = kErrJobNotLoadable;
+  } else {
+    LoadRecords(r);
+    const core::TPathRecord lo = job.extents.min, hi = job.extents.max;
+    for (int a = 0; a < 3; ++a) {
+      const char l = rec.AxisLetters[a];
+      float mn = MachineAxisValue(lo, l), mx = MachineAxisValue(hi, l);
+      if (mn > mx) std::swap(mn, mx);
+      (a == 0 ? r.axisBox.min.x : a == 1 ? r.axisBox.min.y : r.axisBox.min.z) = mn;
+      (a == 0 ? r.axisBox.max.x : a == 1 ? r.axisBox.max.y : r.axisBox.max.z) = mx;
+    }
+    r.prevX = rec.LastX, r.prevY = rec.LastY, r.prevZ = r.axisBox.min.z;
+    r.curX = rec.LastX, r.curY = rec.LastY, r.curZ = 0;
+    r.record = job.startRecord;
+    r.toolIndex = job.startTool;
+    r.startPass = job.startPass;
+    r.progress.piece = r.progress.pieceTotal = 1;
+    OpenJobProgressWindow(r.progress);
+    r.spindleTool = rec.CurrentToolNumber;
+    r.toolOffset = PlaceOffset(rec, r.spindleTool);
+    if (open) OpenMachine(rec, job.tools[0]);
+    if (MachineErrorCode == 0) {
+      const int16_t reps = rec.Repetitions;
+      if (reps > 0) rec.ArrayRun = 'N';
+      if (reps > 0 && open) {
+        r.progress.pieceTotal = int16_t(reps + 1);
+        for (int i = job.startRepetition; i <= reps && MachineErrorCode == 0; ++i) {
+          if (i > job.startRepetition) {
+            r.record = kJobDefaultStart;
+            MachineProgramStop(rec);
+          }
+          r.progress.piece = int16_t(i + 1);
+          RunJobPass(r, Yes(rec.ParkAfterJob), true);
+        }
+      } else if (Yes(rec.ArrayRun)) {
+        const int16_t cols = rec.ArrayColumns, rows = rec.ArrayRows;
+        r.progress.pieceTotal = int16_t(cols * rows);
+        int16_t c0 = job.startColumn;
+        for (int16_t row = job.startRow; row <= rows && MachineErrorCode == 0; ++row) {
+          for (int16_t c = c0; c <= cols && MachineErrorCode == 0; ++c) {
+            const bool firstCell = row == job.startRow && c == job.startColumn;
+            r.progress.piece = int16_t(c + cols * (row - 1));
+            r.offX = float(c - 1) * rec.ArrayPitchX, r.offY = float(row - 1) * rec.ArrayPitchY;
+            RunJobPass(r, Yes(rec.ParkAfterJob) && row == rows && c == cols, firstCell);
+            if (MachineErrorCode == 0) r.record = kJobDefaultStart;
+          }
+          c0 = 1;
+        }
+      } else {
+        RunJobPass(r, Yes(rec.ParkAfterJob), true);
+      }
+    }
+    rec.LastX = r.curX, rec.LastY = r.curY;
+    if (open) CloseMachineNormal(rec);
+    CloseJobProgressWindow(r.progress);
+  }
+  if ((MachineErrorCode & 0xFF) == kErrTravel) ShowTravelLimitOutline(job, rec);
+  ReportMachineError();
+}
+
+void StoreRecord(const core::TMachineRecord& rec) {
+  core::WriteParamBlock(core::kMachineBlock, &rec, int(sizeof rec));
+}
+
+}  // namespace
+
+float MachineAxisValue(const core::TPathRecord& p, char letter) {
+  const float x = p.x, y = p.y, z = p.z;
+  switch (letter) {
+    case 'X': return x;
+    case 'Y': return y;
+    case 'Z': return z;
+    case 'x': return -x;
+    case 'y': return -y;
+    case 'z': return -z;
+    default: return 0;
+  }
+}
+
+float SurfaceClearance(const core::TMachineRecord& rec) { return Yes(rec.ZeroOnSurface) ? +rec.SurfaceClearance : 0.0f; }
+
+void SegmentPlaneCrossing(float px, float py, float rx, float ry, float z, float d, float& cx, float& cy) {
+  if (z == 0) {
+    cx = rx, cy = ry;
+    return;
+  }
+  cx = px + d / z * (rx - px), cy = py + d / z * (ry - py);
+}
+
+void ChangeJobTool(core::TMachineRecord& rec, int16_t tool, bool open) {
+  if (rec.CurrentToolNumber == tool) return;
+  if (open) MachineToolChange(tool, rec);
+  rec.CurrentToolNumber = tool;
+}
+
+void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
+  if (Yes(rec.ArrayRun)) LoadMachineJob(job, true, SurfaceClearance(rec));
+  switch (mode) {
+    case kRunJob:
+      ResetJobRestart(job);
+      job.endRecord = kJobToEnd;
+      RunJobLoop(rec, job, true);
+      StoreRecord(rec);
+      DisconnectMachine(rec);
+      break;
+    case kRunPreview: {
+      const core::TMachineRecord kept = rec;
+      const TMachineJob keptJob = job;
+      rec.ShowRunIn3D = 'J';
+      ResetJobRestart(job);
+      job.endRecord = kJobToEnd;
+      RunJobLoop(rec, job, false);
+      rec = kept;
+      job = keptJob;
+      break;
+    }
+    default:
+      // The restart modes wait for the restart dialog and the tool set-up
+      // for its machine dialogs; until then they change nothing.
+      break;
+  }
+}
+
+}  // namespace machine
