@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/language_texts.hpp"
 #include "core/param_store.hpp"
 #include "machine/job_progress.hpp"
 #include "machine/machine_driver.hpp"
@@ -57,6 +58,9 @@ struct TRun {
   uint8_t state = kToolStart;
   bool first = true;
   float shiftX = 0, shiftY = 0, offX = 0, offY = 0;
+  float toolOffsetX = 0;  // the fixture X offset grows by the per-tool offset
+  bool spindleRunning = false;
+  int32_t shownSpeed = 0;
   TJobProgress progress;
   bool showNow = true;
 };
@@ -117,7 +121,7 @@ void OutputMove(TRun& r, bool rapid, bool zeroZ, float x, float y, float z) {
   float mx = AxisOf(x, y, z, lx, x), my = AxisOf(x, y, z, ly, y), mz = AxisOf(x, y, z, lz, z);
   float fx, fy, fz;
   FixtureOffsets(r.rec, fx, fy, fz);
-  mx += fx, my += fy, mz += fz;
+  mx += fx + r.toolOffsetX, my += fy, mz += fz;
   const uint8_t type = r.rec.MachineType;
   if (SubtractsToolLength(type)) mz -= r.toolOffset;
   if (zeroZ) mz = 0;
@@ -209,6 +213,152 @@ bool NextDepthPass(TRun& r) {
   return further;
 }
 
+
+// ---- Tool changes -------------------------------------------------------------------
+
+// The moves at one tool place, all rapid in machine coordinates over the
+// tool-change travel height H: approach, over the place, down, clamp, up,
+// back to the approach.
+void VisitToolPlace(TRun& r, int16_t tool, bool pick) {
+  if (tool < 1 || tool > core::kToolPlaceCount) return;
+  const core::TToolPlace& p = r.rec.ToolPlaces[tool - 1];
+  const float h = r.rec.ToolChangeTravelHeight;
+  const float ax = p.ApproachX, ay = p.ApproachY, px = p.X, py = p.Y, pz = p.Z;
+  const auto to = [&](float x, float y, float z) {
+    if (MachineErrorCode == 0) MoveAbsolute(r, r.open, x, y, z);
+  };
+  to(ax, ay, h);
+  to(px, py, h);
+  to(px, py, pz);
+  if (MachineErrorCode == 0 && r.open) {
+    if (pick) MachineClampReleaseOff(r.rec);
+    else MachineClampReleaseOn(r.rec);
+  }
+  to(px, py, h);
+  to(ax, ay, h);
+}
+
+void ApproachPoint(const core::TMachineRecord& rec, int16_t tool, float& x, float& y) {
+  const int16_t n = tool >= 1 && tool <= core::kToolPlaceCount ? tool : 1;
+  x = rec.ToolPlaces[n - 1].ApproachX, y = rec.ToolPlaces[n - 1].ApproachY;
+}
+
+void WarnManualToolChange(const core::TMachineRecord& rec, int16_t tool) {
+  if (rec.MachineType == kKuhlmann) return;
+  core::ShowWarning(core::LanguageText(821, -39) + "\r\n" + core::LanguageText(822, -39) + std::to_string(tool) +
+                    "\r\n" + core::LanguageText(823, -39));
+}
+
+void ChangeToolInSpindle(TRun& r, int16_t tool) {
+  UseRapidSpeed(r);
+  if (Yes(r.rec.AutoToolChanger)) {
+    float ax, ay;
+    MoveAbsolute(r, r.open, r.curX, r.curY, 0);
+    ApproachPoint(r.rec, r.spindleTool, ax, ay);
+    if (MachineErrorCode == 0) MoveAbsolute(r, r.open, ax, ay, 0);
+    if (MachineErrorCode == 0) VisitToolPlace(r, r.spindleTool, false);
+    if (MachineErrorCode == 0) VisitToolPlace(r, tool, true);
+    ApproachPoint(r.rec, tool, ax, ay);
+    if (MachineErrorCode == 0) MoveAbsolute(r, r.open, ax, ay, 0);
+    return;
+  }
+  const float perTool = r.rec.XOffsetPerTool;
+  if (perTool == 0) {
+    MoveAbsolute(r, r.open, r.curX, r.curY, 0);
+    if (Yes(r.rec.ParkAfterJob) && r.rec.MachineType != kKuhlmann && MachineErrorCode == 0)
+      MoveAbsolute(r, r.open, r.rec.ParkX, r.rec.ParkY, 0);
+    // The window with the tool's picture belongs to the machine screen;
+    // the warning is what waits for the operator.
+    if (MachineErrorCode == 0) WarnManualToolChange(r.rec, tool);
+    return;
+  }
+  if (r.toolIndex > 1) r.toolOffsetX += perTool;
+  MoveAbsolute(r, r.open, r.curX, r.curY, 0);
+}
+
+// The tool length of the tool now in the spindle: probed where the machine
+// can; the touch-off in the jog panel is not available here, so a machine
+// without a probe cannot measure (kind 8).
+void MeasureToolLength(TRun& r, int16_t tool) {
+  float z = -1;
+  if (r.rec.ToolLengthMethod == 1 && MachineCapability(r.rec, 2)) z = ProbeZDown(r.rec);
+  if (z < 0) {
+    MachineErrorCode = kErrNoToolLength;
+    return;
+  }
+  const bool place = tool >= 1 && tool <= core::kToolPlaceCount;
+  float offset = place ? +r.rec.ToolPlaces[tool - 1].ToolLengthOffset : r.toolOffset;
+  if (z != r.rec.ProbeStartZ) {
+    offset = r.rec.ReferenceLength - z;
+    if (place) r.rec.ToolPlaces[tool - 1].ToolLengthOffset = offset;
+  }
+  if (offset <= 0) {
+    MachineErrorCode = kErrNoToolLength;
+    return;
+  }
+  r.toolOffset = offset;
+}
+
+void ChangeInRun(TRun& r, int16_t tool) {
+  const uint8_t type = r.rec.MachineType;
+  if (!r.open) return;
+  const float keptX = r.curX, keptY = r.curY;
+  SuspendMachine(r.rec);
+  if (type == kKuhlmann) MachineToolChange(tool, r.rec);
+  r.spindleRunning = false, r.shownSpeed = 0;
+  if (tool > core::kToolPlaceCount) {
+    bool yes = false;
+    core::AskYesNoTwoLines(core::LanguageText(15, -39), core::LanguageText(1103, 29) + std::to_string(tool), yes);
+    if (!yes) {
+      MachineErrorCode = kErrUserStop;
+      MachineFlush(r.rec);
+      return;
+    }
+    r.spindleTool = tool;
+  }
+  const uint8_t method = r.rec.ToolLengthMethod;
+  if (method == 1 || method == 2) {
+    if (tool != r.spindleTool) ChangeToolInSpindle(r, tool);
+    if (MachineErrorCode == 0) MeasureToolLength(r, tool);
+  } else if (method == 3) {
+    if (tool != r.spindleTool) ChangeToolInSpindle(r, tool);
+    if (tool >= 1 && tool <= core::kToolPlaceCount) r.toolOffset = r.rec.ToolPlaces[tool - 1].ToolLengthOffset;
+  } else {
+    MachineErrorCode = kErrToolLengthMethod;
+  }
+  if (MachineErrorCode != 0) return;
+  MoveAbsolute(r, true, keptX, keptY, 0);
+  ResumeMachine(r.rec);
+}
+
+void ChangeJobTool(TRun& r) {
+  const uint8_t type = r.rec.MachineType;
+  const bool skip = type == kVhf && r.rec.ToolChanger == 0;
+  const int16_t tool = r.toolNumber == 0 ? int16_t(1) : r.toolNumber;
+  const int16_t inSpindle = r.rec.CurrentToolNumber;
+  if (tool != inSpindle && !skip) {
+    if (type == kMimaki || type == kLangMcg || type == kKuhlmann) {
+      r.spindleTool = inSpindle;
+      ChangeInRun(r, tool);
+      if (MachineErrorCode != 0) return;
+    } else if (r.open) {
+      MachineToolChange(tool, r.rec);
+    }
+    r.rec.CurrentToolNumber = tool;
+  }
+  if (r.open && Yes(r.rec.SwitchSpindle) && MachineErrorCode == 0 &&
+      (!r.spindleRunning || r.shownSpeed != int32_t(std::lround(r.spindle)))) {
+    MachineSpindleOn(r.rec);
+    SetMachineSpindleSpeed(r.rec, r.spindle);
+    r.shownSpeed = int32_t(std::lround(r.spindle));
+    r.spindleRunning = true;
+  }
+  r.lifeReached = false;
+  r.lengthDone = 0;
+  r.progress.contoursDone = 0;
+  r.spindleTool = tool;
+}
+
 void StartJobTool(TRun& r) {
   if (r.first) {
     if (r.open) {
@@ -238,11 +388,8 @@ void StartJobTool(TRun& r) {
   r.progress.contoursTotal = int16_t(JobStats(r).contourCount);
   r.progress.deepestZ = JobStats(r).deepestZ;
   r.progress.contoursDone = 0;
-  ChangeJobTool(r.rec, r.toolNumber, r.open);
-  if (r.open && MachineErrorCode == 0) {
-    if (Yes(r.rec.SwitchSpindle)) SetMachineSpindleSpeed(r.rec, r.spindle), MachineSpindleOn(r.rec);
-  }
-  r.spindleTool = r.toolNumber;
+  ChangeJobTool(r);
+  if (MachineErrorCode != 0) return;
   r.prevPassDepth = 0;
   if (r.startPass >= 2) {
     r.prevPassDepth = t.StepDepths[std::min(r.startPass, int16_t(6)) - 2];
@@ -353,12 +500,12 @@ void SisterTool(TRun& r) {
   r.lifeReached = false;
   r.lengthDone = 0;
   r.toolNumber = int16_t(r.toolNumber + r.rec.SisterToolStep);
-  if (r.state == kRaised) return ChangeJobTool(r.rec, r.toolNumber, r.open);
+  if (r.state == kRaised) return ChangeJobTool(r);
   const uint8_t state = r.state;
   const float x = r.prevX, y = r.prevY, z = r.prevZ;
   UseRapidSpeed(r);
   OutputMove(r, true, false, x, y, r.z1);
-  ChangeJobTool(r.rec, r.toolNumber, r.open);
+  ChangeJobTool(r);
   OutputMove(r, true, false, x, y, r.z2);
   UseZFeed(r);
   OutputMove(r, false, false, x, y, z);
@@ -528,12 +675,6 @@ void SegmentPlaneCrossing(float px, float py, float rx, float ry, float z, float
     return;
   }
   cx = px + d / z * (rx - px), cy = py + d / z * (ry - py);
-}
-
-void ChangeJobTool(core::TMachineRecord& rec, int16_t tool, bool open) {
-  if (rec.CurrentToolNumber == tool) return;
-  if (open) MachineToolChange(tool, rec);
-  rec.CurrentToolNumber = tool;
 }
 
 void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {

@@ -28,9 +28,6 @@ float SurfaceClearance(const core::TMachineRecord& rec);
 // when z is 0.
 void SegmentPlaneCrossing(float px, float py, float rx, float ry, float z, float d, float& cx, float& cy);
 
-// Makes the job's tool n the tool in the spindle.
-void ChangeJobTool(core::TMachineRecord& rec, int16_t tool, bool open);
-
 // The walk's record budget for a run: a bound on how many records a run
 // may handle (the fuzz target keeps runs short); 0 unlimited.
 extern int64_t JobRunRecordBudget;

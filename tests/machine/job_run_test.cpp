@@ -22,6 +22,7 @@ using core::TPathRecord;
 std::vector<std::string> calls;
 int failAtMove = -1;  // the n-th move gives a serial error
 int moves = 0;
+float probeZ = -1;
 
 std::string F(float v) {
   std::ostringstream s;
@@ -49,6 +50,9 @@ m::TMachineDriver Recording() {
   d.spindleOff = [](m::TRec) { Log("spindle off"); };
   d.setOutput = [](m::TRec, float o, float a) { Log("output " + F(o) + " " + F(a)); };
   d.close = [](m::TRec, uint8_t) { calls.push_back("close"); };
+  d.clampReleaseOn = [](m::TRec) { Log("clamp on"); };
+  d.clampReleaseOff = [](m::TRec) { Log("clamp off"); };
+  d.probeZDown = [](m::TRec) { return probeZ; };
   d.flush = [](m::TRec) { calls.push_back("flush"); };
   return d;
 }
@@ -62,8 +66,8 @@ class JobRun : public machine_test::MachineFixture {
     MachineFixture::SetUp();
     m::ResetMachineDriverState();
     m::InstallMachineDriver(m::kLangMcg, Recording());
-    m::InstallMachineDriver(m::kVhf, Recording());  // takes tool changes
-    calls.clear(), failAtMove = -1, moves = 0;
+    for (uint8_t type : {m::kKuhlmann, m::kGravograph}) m::InstallMachineDriver(type, Recording());
+    calls.clear(), failAtMove = -1, moves = 0, probeZ = -1;
     core::ReadParamBlock(core::kMachineBlock, &rec, int(sizeof rec));
     rec.MachineType = m::kLangMcg;
     rec.ToolChanger = 0;
@@ -82,6 +86,9 @@ class JobRun : public machine_test::MachineFixture {
     rec.CurrentToolNumber = 1;
     for (int i = 0; i < core::kToolPlaceCount; ++i) rec.ToolPlaces[i].ToolLengthOffset = 0;
     rec.SisterToolStep = 0;
+    rec.ToolLengthMethod = 3;
+    rec.AutoToolChanger = 'N';
+    rec.XOffsetPerTool = 0;
   }
   void TearDown() override {
     m::ResetMachineDriverState();
@@ -250,7 +257,7 @@ TEST_F(JobRun, ToolLifeChangesToTheSisterTool) {
     job.tools[0].ToolLife = life;
     rec.SisterToolStep = 1;
     rec.CurrentToolNumber = 1;
-    rec.MachineType = m::kVhf;
+    rec.MachineType = m::kGravograph;  // changes tools itself
     m::RunMachineJob(rec, job, m::kRunJob);
     const bool changed = std::find(calls.begin(), calls.end(), "tool 2") != calls.end();
     EXPECT_EQ(changed, life > 1.0f) << life;
@@ -311,6 +318,83 @@ TEST_F(JobRun, StopAndReadErrorStillPark) {
     Job({{11, 10, 10, 0}, {10, 20, 10, 0}, {10, 30, 10, 0}}, 1.0f);
     m::RunMachineJob(rec, job, m::kRunJob);
     EXPECT_EQ(calls, (std::vector<std::string>{"open", "G0 0 0 0", "G0 10 10 0", "G0 10 10 -2", "close"}));
+  }
+}
+
+// Tool places t: place (10t, 100, 30), approach (10t, 80); travel height 5.
+TEST_F(JobRun, AutomaticChangerPutsAndPicks) {
+  Job({{11, 1, 1, 0}}, 1.0f);
+  job.tools[0].ToolNumber = 7;
+  rec.AutoToolChanger = 'J';
+  rec.CurrentToolNumber = 3;
+  rec.ToolChangeTravelHeight = 5;
+  for (int t = 1; t <= 9; ++t) {
+    core::TToolPlace p{float(10 * t), 100, 30, float(10 * t), 80, 1};
+    rec.ToolPlaces[t - 1] = p;
+  }
+  m::RunMachineJob(rec, job, m::kRunJob);
+  const std::vector<std::string> want = {
+      "G0 0 0 0",    "G0 30 80 0",  "G0 30 80 5",  "G0 30 100 5", "G0 30 100 30", "clamp on",
+      "G0 30 100 5", "G0 30 80 5",  "G0 70 80 5",  "G0 70 100 5", "G0 70 100 30", "clamp off",
+      "G0 70 100 5", "G0 70 80 5",  "G0 70 80 0",  "G0 0 0 0"};
+  ASSERT_GE(calls.size(), want.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + 2, calls.begin() + 2 + long(want.size())), want);
+  EXPECT_EQ(+rec.CurrentToolNumber, 7);
+}
+
+// Without a changer the tools sit side by side: each further tool works the
+// per-tool offset further in X, and no one is asked to change anything.
+TEST_F(JobRun, PerToolXOffsetShiftsEachFurtherTool) {
+  Job({{11, 10, 10, 0}, {157, 0, 0, 0}, {11, 10, 10, 0}, {157, 0, 0, 0}, {11, 10, 10, 0}}, 1.0f);
+  job.toolCount = 3;
+  job.tools[1].ToolNumber = 2, job.tools[2].ToolNumber = 3;
+  job.toolStats[1].firstRecord = 14, job.toolStats[2].firstRecord = 16;
+  rec.XOffsetPerTool = 25;
+  m::RunMachineJob(rec, job, m::kRunJob);
+  std::vector<std::string> over;
+  for (const std::string& c : calls)
+    if (c.rfind("G0", 0) == 0 && c.find(" 10 -2") != std::string::npos) over.push_back(c);
+  // The next tool starts where the last one stood raised; the end lifts once.
+  EXPECT_EQ(over, (std::vector<std::string>{"G0 10 10 -2", "G0 35 10 -2", "G0 60 10 -2", "G0 60 10 -2"}));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(JobRun, ToolAbove99IsChangedByHandOrNotAtAll) {
+  Start("answer no\nwait 100000000\n");
+  Job({{11, 1, 1, 0}, {10, 5, 5, 0}}, 1.0f);
+  job.tools[0].ToolNumber = 120;
+  rec.MachineType = m::kKuhlmann;
+  m::RunMachineJob(rec, job, m::kRunJob);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Text 15\r\n" + core::LanguageText(1103, 29) + "120");
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "flush"), calls.end());
+  for (const std::string& c : calls) EXPECT_NE(c.rfind("G1", 0), 0u) << c;
+  EXPECT_EQ(+rec.CurrentToolNumber, 1);
+}
+
+// Method 1 on a machine with a probe: the measured Z gives the offset,
+// unless it is the "not measured" Z; no height at all stops with kind 8.
+TEST_F(JobRun, ProbedToolLength) {
+  struct Case { float z; float offset; bool refused; };
+  const Case cases[] = {{12, 88, false}, {40, 3, false}, {-1, 3, true}};
+  rec.ToolLengthMethod = 1;
+  rec.ReferenceLength = 100, rec.ProbeStartZ = 40;
+  for (const Case& c : cases) {
+    Start("answer ok\nanswer ok\nwait 100000000\n");
+    boxes.clear();
+    Job({{11, 1, 1, 0}}, 1.0f);
+    job.tools[0].ToolNumber = 2;
+    rec.CurrentToolNumber = 1;
+    rec.ToolPlaces[1].ToolLengthOffset = 3;
+    probeZ = c.z;
+    m::RunMachineJob(rec, job, m::kRunJob);
+    EXPECT_FLOAT_EQ(+rec.ToolPlaces[1].ToolLengthOffset, c.offset) << c.z;
+    // The manual change is announced first.
+    ASSERT_EQ(boxes.size(), c.refused ? 2u : 1u);
+    EXPECT_EQ(boxes[0], "Text 821\r\nText 8222\r\nText 823");
+    if (c.refused) {
+      EXPECT_EQ(boxes[1], "Text 839");
+    }
   }
 }
 
