@@ -513,7 +513,67 @@ void SisterTool(TRun& r) {
   r.state = state;
 }
 
-void RunJobPass(TRun& r, bool park, bool first) {
+// ---- Array cell marks -------------------------------------------------------------
+
+void MarkAt(TRun& r, const std::vector<std::pair<float, float>>& points) {
+  OutputMove(r, true, false, points[0].first, points[0].second, r.z1);
+  OutputMove(r, true, false, points[0].first, points[0].second, r.z2);
+  UseZFeed(r);
+  OutputMove(r, false, false, points[0].first, points[0].second, r.z3);
+  if (points.size() > 1) {
+    UseXYFeed(r);
+    for (size_t k = 1; k < points.size(); ++k) OutputMove(r, false, false, points[k].first, points[k].second, r.z3);
+  }
+  UseRapidSpeed(r);
+  OutputMove(r, true, false, points.back().first, points.back().second, r.z1);
+}
+
+// The marking tool comes from the tool table of settings block 15.
+bool LoadMarkingTool(TRun& r) {
+  std::vector<core::TToolRecord> table(core::kToolTableEntries);
+  core::ReadParamBlock(core::kToolTableBlock, table.data(), int(table.size() * sizeof(core::TToolRecord)));
+  const int16_t n = r.rec.MarkingTool;
+  if (n < 0 || n >= core::kToolTableEntries) return false;
+  const core::TToolRecord& t = table[size_t(n)];
+  r.toolNumber = t.ToolNumber;
+  r.feedXY = std::min(+t.FeedXY, +r.rec.MaxFeed) / 0.06f;
+  r.feedZ = std::min(+t.FeedZ, +r.rec.MaxFeed) / 0.06f;
+  r.rapid = r.rec.RapidSpeed / 0.06f;
+  r.spindle = t.SpindleSpeed, r.depth = t.EngravingDepth, r.retract = t.RetractHeight;
+  const float life = t.ToolLife;
+  r.lifeLimit = life > 1.0f ? life : kUnlimited;
+  SetZLevels(r, 1.0f);
+  return true;
+}
+
+void MarkArrayCell(TRun& r, uint8_t mode) {
+  if (!Yes(r.rec.ArrayRun) || mode == 0) return;
+  UseRapidSpeed(r);
+  OutputMove(r, true, false, r.prevX, r.prevY, r.z1);
+  r.state = kRaised;
+  if (mode > 3) {
+    MachineErrorCode = kErrToolLengthMethod;  // kind 20: no such mark
+    return;
+  }
+  if (!LoadMarkingTool(r)) {
+    MachineErrorCode = kErrToolLengthMethod;
+    return;
+  }
+  ChangeJobTool(r);
+  const float x0 = r.axisBox.min.x, x1 = r.axisBox.max.x, y0 = r.axisBox.min.y, y1 = r.axisBox.max.y;
+  if (mode == 1) {
+    MarkAt(r, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+  } else if (mode == 2) {
+    MarkAt(r, {{x0 + 5, y0}, {x0, y0}, {x0, y0 + 5}});
+    MarkAt(r, {{x1 - 5, y0}, {x1, y0}, {x1, y0 + 5}});
+    MarkAt(r, {{x1 - 5, y1}, {x1, y1}, {x1, y1 - 5}});
+    MarkAt(r, {{x0 + 5, y1}, {x0, y1}, {x0, y1 - 5}});
+  } else {
+    for (const auto& p : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x1, y1}, std::pair{x0, y1}}) MarkAt(r, {p});
+  }
+}
+
+void RunJobPass(TRun& r, bool park, uint8_t marking, bool first) {
   r.speedMode = kSpeedUnknown;
   float fx, fy, fz;
   FixtureOffsets(r.rec, fx, fy, fz);
@@ -567,9 +627,26 @@ void RunJobPass(TRun& r, bool park, bool first) {
   UseRapidSpeed(r);
   OutputMove(r, true, false, r.prevX, r.prevY, r.z1);
   r.state = kRaised;
+  MarkArrayCell(r, marking);
+  if (MachineErrorCode != 0) {
+    if (r.open) MachineFlush(r.rec);
+    return;
+  }
   if (park) ParkMachine(r);
   SpindleOffAfterRun(r);
   r.toolIndex = 1;
+}
+
+// Before a further piece: the machines the operator loads by hand ask
+// first; no ends the run quietly.
+bool AskBetweenPieces(TRun& r) {
+  if (!Yes(r.rec.StopBetweenRepetitions) || !ParksItself(r.rec.MachineType)) return true;
+  bool yes = false;
+  core::AskYesNoTwoLines(core::LanguageText(15, -39), core::LanguageText(1104, -39), yes);
+  if (yes) return true;
+  MachineErrorCode = kErrUserStop;
+  MachineFlush(r.rec);
+  return false;
 }
 
 void LoadRecords(TRun& r) {
@@ -617,10 +694,11 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
         for (int i = job.startRepetition; i <= reps && MachineErrorCode == 0; ++i) {
           if (i > job.startRepetition) {
             r.record = kJobDefaultStart;
+            if (!AskBetweenPieces(r)) break;
             MachineProgramStop(rec);
           }
           r.progress.piece = int16_t(i + 1);
-          RunJobPass(r, Yes(rec.ParkAfterJob), true);
+          RunJobPass(r, Yes(rec.ParkAfterJob), 0, true);
         }
       } else if (Yes(rec.ArrayRun)) {
         const int16_t cols = rec.ArrayColumns, rows = rec.ArrayRows;
@@ -631,13 +709,13 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
             const bool firstCell = row == job.startRow && c == job.startColumn;
             r.progress.piece = int16_t(c + cols * (row - 1));
             r.offX = float(c - 1) * rec.ArrayPitchX, r.offY = float(row - 1) * rec.ArrayPitchY;
-            RunJobPass(r, Yes(rec.ParkAfterJob) && row == rows && c == cols, firstCell);
+            RunJobPass(r, Yes(rec.ParkAfterJob) && row == rows && c == cols, rec.ArrayMarkingMode, firstCell);
             if (MachineErrorCode == 0) r.record = kJobDefaultStart;
           }
           c0 = 1;
         }
       } else {
-        RunJobPass(r, Yes(rec.ParkAfterJob), true);
+        RunJobPass(r, Yes(rec.ParkAfterJob), 0, true);
       }
     }
     rec.LastX = r.curX, rec.LastY = r.curY;

@@ -398,4 +398,58 @@ TEST_F(JobRun, ProbedToolLength) {
   }
 }
 
+TEST_F(JobRun, RepetitionsRunAgainFromTheFirstPathRecord) {
+  Job({{11, 10, 10, 0}, {10, 20, 10, 0}}, 1.0f);
+  rec.Repetitions = 2;
+  rec.StopBetweenRepetitions = 'N';
+  m::RunMachineJob(rec, job, m::kRunJob);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "G1 20 10 0.2"), 3);
+  EXPECT_EQ(rec.ArrayRun, 'N');
+
+  // Asked before each further piece; no ends quietly with a flush.
+  calls.clear(), boxes.clear();
+  Start("answer no\nwait 100000000\n");
+  rec.MachineType = m::kKuhlmann;
+  rec.StopBetweenRepetitions = 'J';
+  m::RunMachineJob(rec, job, m::kRunJob);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Text 15\r\nText 1104");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "G1 20 10 0.2"), 1);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "flush"), calls.end());
+}
+
+// Cell marks with the marking tool of the tool table (depth 0.3 here) on
+// the box (0, 0) - (20, 20) the array run loads from the file's head.
+TEST_F(JobRun, ArrayCellMarks) {
+  std::vector<core::TToolRecord> table(core::kToolTableEntries);
+  core::ReadParamBlock(core::kToolTableBlock, table.data(), int(table.size() * sizeof(core::TToolRecord)));
+  table[4].ToolNumber = 1, table[4].EngravingDepth = 0.3f, table[4].FeedXY = 1.2f, table[4].FeedZ = 0.6f;
+  core::WriteParamBlock(core::kToolTableBlock, table.data(), int(table.size() * sizeof(core::TToolRecord)));
+  struct Case { uint8_t mode; std::vector<std::string> feeds; };
+  const Case cases[] = {
+      {1, {"G1 0 0 0.3", "G1 20 0 0.3", "G1 20 20 0.3", "G1 0 20 0.3", "G1 0 0 0.3"}},
+      {2, {"G1 5 0 0.3", "G1 0 0 0.3", "G1 0 5 0.3", "G1 15 0 0.3", "G1 20 0 0.3", "G1 20 5 0.3", "G1 15 20 0.3",
+           "G1 20 20 0.3", "G1 20 15 0.3", "G1 5 20 0.3", "G1 0 20 0.3", "G1 0 15 0.3"}},
+      {3, {"G1 0 0 0.3", "G1 20 0 0.3", "G1 20 20 0.3", "G1 0 20 0.3"}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    Job({{11, 1, 1, 0}}, 1.0f);
+    job = {};
+    job.pathFile = folder + "job.tmp";
+    rec.ArrayRun = 'J', rec.ArrayColumns = 1, rec.ArrayRows = 1, rec.ArrayPitchX = rec.ArrayPitchY = 0;
+    rec.ArrayMarkingMode = c.mode, rec.MarkingTool = 4;
+    m::RunMachineJob(rec, job, m::kRunJob);
+    EXPECT_EQ(Feeds(), c.feeds) << int(c.mode);
+  }
+  Start("answer ok\nwait 100000000\n");
+  boxes.clear();
+  rec.ArrayMarkingMode = 4;
+  job = {};
+  job.pathFile = folder + "job.tmp";
+  m::RunMachineJob(rec, job, m::kRunJob);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Text 58");
+}
+
 }  // namespace
