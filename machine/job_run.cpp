@@ -335,7 +335,7 @@ void ChangeJobTool(TRun& r) {
   const uint8_t type = r.rec.MachineType;
   const bool skip = type == kVhf && r.rec.ToolChanger == 0;
   const int16_t tool = r.toolNumber == 0 ? int16_t(1) : r.toolNumber;
-  const int16_t inSpindle = r.rec.CurrentToolNumber;
+  const int16_t inSpindle = r.rec.SpindleTool;
   if (tool != inSpindle && !skip) {
     if (type == kMimaki || type == kLangMcg || type == kKuhlmann) {
       r.spindleTool = inSpindle;
@@ -344,7 +344,7 @@ void ChangeJobTool(TRun& r) {
     } else if (r.open) {
       MachineToolChange(tool, r.rec);
     }
-    r.rec.CurrentToolNumber = tool;
+    r.rec.SpindleTool = tool;
   }
   if (r.open && Yes(r.rec.SwitchSpindle) && MachineErrorCode == 0 &&
       (!r.spindleRunning || r.shownSpeed != int32_t(std::lround(r.spindle)))) {
@@ -683,7 +683,7 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     r.startPass = job.startPass;
     r.progress.piece = r.progress.pieceTotal = 1;
     OpenJobProgressWindow(r.progress);
-    r.spindleTool = rec.CurrentToolNumber;
+    r.spindleTool = rec.SpindleTool;
     r.toolOffset = PlaceOffset(rec, r.spindleTool);
     if (open) OpenMachine(rec, job.tools[0]);
     if (MachineErrorCode == 0) {
@@ -730,6 +730,83 @@ void StoreRecord(const core::TMachineRecord& rec) {
   core::WriteParamBlock(core::kMachineBlock, &rec, int(sizeof rec));
 }
 
+// ---- Checks before a run ------------------------------------------------------------
+
+// Changes of the tool number walking the job's tools from the start tool
+// while a tool's part begins before the end record, starting from none.
+int ToolChangeCount(const TMachineJob& job) {
+  int count = 0;
+  int16_t last = 0;
+  for (int16_t i = std::max<int16_t>(job.startTool, 1); i <= job.toolCount; ++i) {
+    if (job.toolStats[size_t(i - 1)].firstRecord > job.endRecord) break;
+    const int16_t n = job.tools[size_t(i - 1)].ToolNumber;
+    if (n != last) ++count, last = n;
+  }
+  return count;
+}
+
+void WarnToolOffsetMode() {
+  core::ShowWarning(core::LanguageText(5580, 16) + "\r\n" + core::LanguageText(2325, -39));
+}
+
+bool ToolLengthChecksPass(const core::TMachineRecord& rec, const TMachineJob& job) {
+  const uint8_t type = rec.MachineType;
+  if (type == kUndefinedMachine || type == kDinIso || type == kRoland3D || type == kRoland2D || type > kRoland2D)
+    return true;
+  if (rec.ToolLengthMethod != 3 && !(rec.ReferenceLength > PlaceOffset(rec, rec.CurrentToolNumber))) {
+    std::string text = core::LanguageText(5580, 16);
+    for (int16_t n : {1240, 1241, 1593, 1594, 1595, 1596}) text += "\r\n" + core::LanguageText(n, -39);
+    core::ShowWarning(text);
+    return false;
+  }
+  if (job.toolCount < 1) {
+    core::ShowWarning(core::LanguageText(1243, -39));
+    return false;
+  }
+  float depth = job.extents.max.z;
+  if (Yes(rec.ZeroOnSurface)) {
+    depth = 0;
+    for (int16_t i = 0; i < job.toolCount; ++i) depth = std::max(depth, job.toolStats[size_t(i)].deepestZ);
+  }
+  float fx, fy, fz;
+  FixtureOffsets(rec, fx, fy, fz);
+  if (rec.ToolChanger >= 1) {
+    for (int16_t i = 0; i < job.toolCount; ++i) {
+      const int16_t n = job.tools[size_t(i)].ToolNumber;
+      if (n >= 1 && n <= core::kToolPlaceCount && !(rec.ToolPlaces[n - 1].ToolLengthOffset < fz)) {
+        core::ShowErrorText(839);
+        return false;
+      }
+    }
+  }
+  if (fz + depth > rec.TravelZ) {
+    MachineErrorCode = MachineError(kErrTravel, kTravelZMax);
+    ReportMachineError();
+    return false;
+  }
+  return true;
+}
+
+// All must pass; a refusal has told the user why.
+bool PreRunChecksPass(const core::TMachineRecord& rec, const TMachineJob& job, bool firstCheck) {
+  const int changes = ToolChangeCount(job);
+  const bool offsetMode = rec.XOffsetPerTool != 0;
+  if (firstCheck && offsetMode && job.toolCount > 2 && changes > 2) {
+    WarnToolOffsetMode();
+    return false;
+  }
+  if (!ToolLengthChecksPass(rec, job)) return false;
+  if (firstCheck && offsetMode && Yes(rec.AutoToolChanger) && job.toolCount > 1) {
+    WarnToolOffsetMode();
+    return false;
+  }
+  if (changes >= 2 && rec.MachineType == kVhf && rec.ToolChanger == 0) {
+    return core::AskYesNo(std::to_string(changes) + " " + core::LanguageText(1683, 20) + "\r\n" +
+                          core::LanguageText(2716, -39) + "\r\n" + core::LanguageText(15, -39));
+  }
+  return true;
+}
+
 }  // namespace
 
 float MachineAxisValue(const core::TPathRecord& p, char letter) {
@@ -760,6 +837,7 @@ void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
   switch (mode) {
     case kRunJob:
       ResetJobRestart(job);
+      if (!PreRunChecksPass(rec, job, true)) return;
       job.endRecord = kJobToEnd;
       RunJobLoop(rec, job, true);
       StoreRecord(rec);

@@ -83,7 +83,7 @@ class JobRun : public machine_test::MachineFixture {
     rec.Fixtures[0].CentreX = rec.Fixtures[0].CentreY = 'N';
     rec.LastX = rec.LastY = 0;
     rec.ParkX = 300, rec.ParkY = 200;
-    rec.CurrentToolNumber = 1;
+    rec.SpindleTool = 1;
     for (int i = 0; i < core::kToolPlaceCount; ++i) rec.ToolPlaces[i].ToolLengthOffset = 0;
     rec.SisterToolStep = 0;
     rec.ToolLengthMethod = 3;
@@ -239,15 +239,60 @@ TEST_F(JobRun, TravelCheckKeepsTheLastFailingAxis) {
   }
 }
 
+// With a tool-length system a tool whose stored length does not lie above
+// the fixture's Z refuses the run; one that does, but would still go below
+// Z 0, stops at that move without sending it.
 TEST_F(JobRun, BelowZeroWithToolChangerIsRefused) {
-  Start("answer ok\nwait 100000000\n");
-  Job({{11, 1, 1, 0}}, 1.0f);
+  struct Case { float fixtureZ, offset; const char* box; size_t moves; };
+  const Case cases[] = {{0, 5, "Text 839", 0}, {6, 5, "Text 1102", 2}};
   rec.ToolChanger = 1;
-  rec.ToolPlaces[0].ToolLengthOffset = 5;  // every height lies below Z 0
-  m::RunMachineJob(rec, job, m::kRunJob);
-  for (const std::string& c : calls) EXPECT_NE(c.substr(c.size() - 2), "-7") << c;
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Text 1102");
+  for (const Case& c : cases) {
+    Start("answer ok\nwait 100000000\n");
+    calls.clear(), boxes.clear();
+    Job({{11, 1, 1, 0}}, 1.0f);
+    rec.Fixtures[0].Z = c.fixtureZ;
+    rec.ToolPlaces[0].ToolLengthOffset = c.offset;
+    m::RunMachineJob(rec, job, m::kRunJob);
+    size_t sent = 0;
+    for (const std::string& call : calls) {
+      sent += call.rfind("G", 0) == 0;
+      EXPECT_NE(call.substr(call.size() - 2), "-1") << call;  // Z1 - 2 + 6 - 5
+    }
+    EXPECT_EQ(sent, c.moves);  // the start and the rise over the contour
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], c.box);
+  }
+}
+
+// The checks before a run: the reference length against the reference
+// tool's stored length, a job without tools, the travel in Z, the per-tool
+// X offset with many tools.
+TEST_F(JobRun, PreRunChecksRefuse) {
+  struct Case { const char* name; uint8_t method; float reference; int16_t tools; float travelZ; float xOffset;
+                std::string box; };
+  const std::string firstLine = core::LanguageText(5580, 16);
+  const Case cases[] = {
+      {"reference length", 1, 3, 1, 100, 0,
+       firstLine + "\r\nText 1240\r\nText 1241\r\nText 1593\r\nText 1594\r\nText 1595\r\nText 1596"},
+      {"no tool", 3, 100, 0, 100, 0, "Text 1243"},
+      {"travel Z", 3, 100, 1, 0.5f, 0, "Text 836\r\nZMax > Text 877!"},
+      {"X offset and many tools", 3, 100, 3, 100, 25, firstLine + "\r\nText 2325"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("answer ok\nwait 100000000\n");
+    calls.clear(), boxes.clear();
+    Job({{11, 1, 1, 0}}, 1.0f);
+    job.toolCount = c.tools;
+    for (int16_t i = 0; i < 3; ++i) job.tools[size_t(i)].ToolNumber = int16_t(i + 1);
+    rec.ToolLengthMethod = c.method, rec.ReferenceLength = c.reference, rec.CurrentToolNumber = 1;
+    rec.ToolPlaces[0].ToolLengthOffset = 3;
+    rec.TravelZ = c.travelZ, rec.XOffsetPerTool = c.xOffset;
+    m::RunMachineJob(rec, job, m::kRunJob);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], c.box);
+  }
 }
 
 TEST_F(JobRun, ToolLifeChangesToTheSisterTool) {
@@ -256,7 +301,7 @@ TEST_F(JobRun, ToolLifeChangesToTheSisterTool) {
     Job({{11, 0, 0, 0}, {10, 60, 0, 0}, {10, 120, 0, 0}, {10, 130, 0, 0}}, 1.0f);
     job.tools[0].ToolLife = life;
     rec.SisterToolStep = 1;
-    rec.CurrentToolNumber = 1;
+    rec.SpindleTool = 1;
     rec.MachineType = m::kGravograph;  // changes tools itself
     m::RunMachineJob(rec, job, m::kRunJob);
     const bool changed = std::find(calls.begin(), calls.end(), "tool 2") != calls.end();
@@ -326,7 +371,7 @@ TEST_F(JobRun, AutomaticChangerPutsAndPicks) {
   Job({{11, 1, 1, 0}}, 1.0f);
   job.tools[0].ToolNumber = 7;
   rec.AutoToolChanger = 'J';
-  rec.CurrentToolNumber = 3;
+  rec.SpindleTool = 3;
   rec.ToolChangeTravelHeight = 5;
   for (int t = 1; t <= 9; ++t) {
     core::TToolPlace p{float(10 * t), 100, 30, float(10 * t), 80, 1};
@@ -339,23 +384,24 @@ TEST_F(JobRun, AutomaticChangerPutsAndPicks) {
       "G0 70 100 5", "G0 70 80 5",  "G0 70 80 0",  "G0 0 0 0"};
   ASSERT_GE(calls.size(), want.size() + 2);
   EXPECT_EQ(std::vector<std::string>(calls.begin() + 2, calls.begin() + 2 + long(want.size())), want);
-  EXPECT_EQ(+rec.CurrentToolNumber, 7);
+  EXPECT_EQ(+rec.SpindleTool, 7);
 }
 
 // Without a changer the tools sit side by side: each further tool works the
 // per-tool offset further in X, and no one is asked to change anything.
+// (A fresh run of more than two tools in this mode is refused beforehand.)
 TEST_F(JobRun, PerToolXOffsetShiftsEachFurtherTool) {
-  Job({{11, 10, 10, 0}, {157, 0, 0, 0}, {11, 10, 10, 0}, {157, 0, 0, 0}, {11, 10, 10, 0}}, 1.0f);
-  job.toolCount = 3;
-  job.tools[1].ToolNumber = 2, job.tools[2].ToolNumber = 3;
-  job.toolStats[1].firstRecord = 14, job.toolStats[2].firstRecord = 16;
+  Job({{11, 10, 10, 0}, {157, 0, 0, 0}, {11, 10, 10, 0}}, 1.0f);
+  job.toolCount = 2;
+  job.tools[1].ToolNumber = 2;
+  job.toolStats[1].firstRecord = 14;
   rec.XOffsetPerTool = 25;
   m::RunMachineJob(rec, job, m::kRunJob);
   std::vector<std::string> over;
   for (const std::string& c : calls)
     if (c.rfind("G0", 0) == 0 && c.find(" 10 -2") != std::string::npos) over.push_back(c);
   // The next tool starts where the last one stood raised; the end lifts once.
-  EXPECT_EQ(over, (std::vector<std::string>{"G0 10 10 -2", "G0 35 10 -2", "G0 60 10 -2", "G0 60 10 -2"}));
+  EXPECT_EQ(over, (std::vector<std::string>{"G0 10 10 -2", "G0 35 10 -2", "G0 35 10 -2"}));
   EXPECT_TRUE(boxes.empty());
 }
 
@@ -369,7 +415,7 @@ TEST_F(JobRun, ToolAbove99IsChangedByHandOrNotAtAll) {
   EXPECT_EQ(boxes[0], "Text 15\r\n" + core::LanguageText(1103, 29) + "120");
   EXPECT_NE(std::find(calls.begin(), calls.end(), "flush"), calls.end());
   for (const std::string& c : calls) EXPECT_NE(c.rfind("G1", 0), 0u) << c;
-  EXPECT_EQ(+rec.CurrentToolNumber, 1);
+  EXPECT_EQ(+rec.SpindleTool, 1);
 }
 
 // Method 1 on a machine with a probe: the measured Z gives the offset,
@@ -384,7 +430,7 @@ TEST_F(JobRun, ProbedToolLength) {
     boxes.clear();
     Job({{11, 1, 1, 0}}, 1.0f);
     job.tools[0].ToolNumber = 2;
-    rec.CurrentToolNumber = 1;
+    rec.SpindleTool = 1;
     rec.ToolPlaces[1].ToolLengthOffset = 3;
     probeZ = c.z;
     m::RunMachineJob(rec, job, m::kRunJob);
