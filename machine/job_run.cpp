@@ -12,6 +12,7 @@
 #include "machine/job_progress.hpp"
 #include "machine/machine_driver.hpp"
 #include "platform/files.hpp"
+#include "ui/input_forms.hpp"
 
 namespace machine {
 
@@ -832,6 +833,134 @@ void SegmentPlaneCrossing(float px, float py, float rx, float ry, float z, float
   cx = px + d / z * (rx - px), cy = py + d / z * (ry - py);
 }
 
+bool AskToolNumber(int16_t& tool, int16_t minimum, const core::TMachineRecord& rec) {
+  ui::TFormFields fields;
+  fields[0].label = core::LanguageText(1784, -39);
+  fields[0].type = 'I';
+  fields[0].value = float(tool);
+  fields[0].minimum = float(minimum);
+  fields[0].maximum = float(core::kToolPlaceCount);
+  fields[0].width = 2;
+  const int16_t inSpindle = rec.SpindleTool;
+  ui::RunInputForm(core::LanguageText(1257, -39) + "(" + std::to_string(inSpindle) + ")", fields, 1);
+  if (fields[ui::kFormRecords - 1].decimals == 3) return false;
+  tool = int16_t(std::lround(fields[0].value));
+  return true;
+}
+
+namespace {
+
+// Extraction and spray stay off while a tool is set up; the close gives
+// them back.
+struct TKeptOutputs {
+  core::TMachineRecord& rec;
+  char extraction, spray;
+  explicit TKeptOutputs(core::TMachineRecord& r) : rec(r), extraction(r.Extraction), spray(r.Spray) {
+    rec.Extraction = rec.Spray = 'N';
+  }
+  ~TKeptOutputs() { rec.Extraction = extraction, rec.Spray = spray; }
+};
+
+void SetUpVisit(core::TMachineRecord& rec, int16_t tool, bool pick) {
+  if (tool < 1 || tool > core::kToolPlaceCount) return;
+  const core::TToolPlace& p = rec.ToolPlaces[tool - 1];
+  const float h = rec.ToolChangeTravelHeight;
+  const float ax = p.ApproachX, ay = p.ApproachY, px = p.X, py = p.Y, pz = p.Z;
+  const auto to = [&](float x, float y, float z) {
+    if (MachineErrorCode == 0) MachineMoveTo(rec, true, x, y, z);
+  };
+  to(ax, ay, h), to(px, py, h), to(px, py, pz);
+  if (MachineErrorCode == 0) {
+    if (pick) MachineClampReleaseOff(rec);
+    else MachineClampReleaseOn(rec);
+  }
+  to(px, py, h), to(ax, ay, h);
+}
+
+}  // namespace
+
+void SetUpToolAndMeasure(const TMachineJob& job, core::TMachineRecord& rec, bool ask, bool park) {
+  const int16_t inSpindle = rec.SpindleTool;
+  int16_t tool = inSpindle;
+  if (!AskToolNumber(tool, 1, rec)) return;
+  if (tool == inSpindle) {
+    if (rec.ToolLengthMethod >= 3) {
+      core::ShowWarning(core::LanguageText(1785, -39) + "\r\n" + core::LanguageText(1786, -39));
+      return;
+    }
+    if (ask && !core::AskYesNo(core::LanguageText(942, 29) + " J/N?")) return;
+  }
+  TKeptOutputs kept(rec);
+  OpenMachine(rec, job.tools.empty() ? core::TToolRecord{} : job.tools[0]);
+  SetMachineXYSpeed(rec, rec.RapidSpeed / 0.06f);
+  float x = rec.LastX, y = rec.LastY;
+  SuspendMachine(rec);
+  if (tool != inSpindle) {
+    if (Yes(rec.AutoToolChanger)) {
+      float ax, ay;
+      ApproachPoint(rec, inSpindle, ax, ay);
+      if (MachineErrorCode == 0) MachineMoveTo(rec, true, ax, ay, 0);
+      if (inSpindle > 0) SetUpVisit(rec, inSpindle, false);
+      SetUpVisit(rec, tool, true);
+      ApproachPoint(rec, tool, x, y);
+      if (MachineErrorCode == 0) MachineMoveTo(rec, true, x, y, 0);
+    } else {
+      if (MachineErrorCode == 0) MachineMoveTo(rec, true, x, y, 0);
+      if (MachineErrorCode == 0) WarnManualToolChange(rec, tool);
+    }
+  }
+  const uint8_t method = rec.ToolLengthMethod;
+  if (MachineErrorCode == 0 && (method == 1 || method == 2)) {
+    // The touch-off in the jog panel is not available here: without a
+    // probe no length is measured.
+    const float z = method == 1 && MachineCapability(rec, 2) ? ProbeZDown(rec) : -1.0f;
+    if (z < 0) {
+      MachineErrorCode = kErrNoToolLength;
+    } else {
+      float offset = rec.ToolPlaces[tool - 1].ToolLengthOffset;
+      if (z != rec.ProbeStartZ) offset = rec.ReferenceLength - z, rec.ToolPlaces[tool - 1].ToolLengthOffset = offset;
+      if (offset <= 0) MachineErrorCode = kErrNoToolLength;
+    }
+  }
+  rec.SpindleTool = tool;
+  if (park && Yes(rec.ParkAfterJob)) {
+    if (MachineErrorCode == 0) MachineMoveTo(rec, true, rec.ParkX, rec.ParkY, 0);
+    x = rec.ParkX, y = rec.ParkY;
+  } else {
+    x = rec.ProbeX, y = rec.ProbeY;
+  }
+  rec.LastX = x, rec.LastY = y;
+  ResumeMachine(rec);
+  CloseMachineNormal(rec);
+  ReportMachineError();
+}
+
+void SetUpToolVhf(const TMachineJob& job, core::TMachineRecord& rec, bool park) {
+  int16_t tool = rec.SpindleTool;
+  if (!AskToolNumber(tool, 0, rec)) return;
+  {
+    TKeptOutputs kept(rec);
+    OpenMachine(rec, job.tools.empty() ? core::TToolRecord{} : job.tools[0]);
+    SetMachineXYSpeed(rec, rec.RapidSpeed / 0.06f);
+    SuspendMachine(rec);
+    SetMachineSpindleSpeed(rec, 0);
+    MachineToolChange(tool, rec);
+    rec.SpindleTool = tool;
+    if (park && Yes(rec.ParkAfterJob)) {
+      MachineMoveTo(rec, true, rec.ParkX, rec.ParkY, 0);
+      rec.LastX = rec.ParkX, rec.LastY = rec.ParkY;
+    }
+    ResumeMachine(rec);
+    CloseMachine(rec, 0);
+  }
+  ReportMachineError();
+}
+
+void SetToolNumberOnly(core::TMachineRecord& rec) {
+  int16_t tool = rec.SpindleTool;
+  if (AskToolNumber(tool, 0, rec)) rec.SpindleTool = tool;
+}
+
 void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
   if (Yes(rec.ArrayRun)) LoadMachineJob(job, true, SurfaceClearance(rec));
   switch (mode) {
@@ -854,9 +983,18 @@ void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
       job = keptJob;
       break;
     }
+    case kRunToolSetUp: {
+      const uint8_t type = rec.MachineType;
+      if (type == kUndefinedMachine || type == kDinIso || type > kRoland2D) break;
+      if (type == kVhf) SetUpToolVhf(job, rec, true);
+      else if (type >= kGravograph) SetToolNumberOnly(rec);
+      else SetUpToolAndMeasure(job, rec, true, true);
+      StoreRecord(rec);
+      break;
+    }
     default:
-      // The restart modes wait for the restart dialog and the tool set-up
-      // for its machine dialogs; until then they change nothing.
+      // The restart modes start from the point the restart dialog chooses;
+      // until it exists they change nothing.
       break;
   }
 }

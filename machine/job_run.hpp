@@ -33,3 +33,16 @@ void SegmentPlaneCrossing(float px, float py, float rx, float ry, float z, float
 extern int64_t JobRunRecordBudget;
 
 }  // namespace machine
+
+namespace machine {
+
+// The tool number the user names, minimum (0 or 1) to 99; false when the
+// form was cancelled (the number is then unchanged).
+bool AskToolNumber(int16_t& tool, int16_t minimum, const core::TMachineRecord& rec);
+// The tool set-up of the machine screen, by machine type (RunMachineJob
+// mode 5): names the tool now in the spindle, changes to it and measures it.
+void SetUpToolAndMeasure(const TMachineJob& job, core::TMachineRecord& rec, bool ask, bool park);
+void SetUpToolVhf(const TMachineJob& job, core::TMachineRecord& rec, bool park);
+void SetToolNumberOnly(core::TMachineRecord& rec);
+
+}  // namespace machine

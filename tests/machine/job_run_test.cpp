@@ -498,4 +498,39 @@ TEST_F(JobRun, ArrayCellMarks) {
   EXPECT_EQ(boxes[0], "Text 58");
 }
 
+// The tool number form: 0 is refused with minimum 1 (the form stays until
+// a valid number) and accepted with minimum 0; Esc leaves the number.
+TEST_F(JobRun, AskToolNumberKeepsItsRange) {
+  struct Case { int16_t minimum; const char* script; bool answered; int16_t tool; };
+  const Case cases[] = {
+      {1, "key Backspace\ntext 0\nkey Enter\nkey Esc\n", false, 4},
+      {0, "key Backspace\ntext 0\nkey Enter\n", true, 0},
+      {1, "key Backspace\ntext 7\nkey Enter\n", true, 7},
+  };
+  for (const Case& c : cases) {
+    Start(std::string(c.script) + "wait 100000000\n");
+    int16_t tool = 4;
+    EXPECT_EQ(m::AskToolNumber(tool, c.minimum, rec), c.answered) << c.script;
+    EXPECT_EQ(tool, c.tool) << c.script;
+  }
+}
+
+// A set-up keeps extraction and spray off while the machine is open and
+// gives them back afterwards.
+TEST_F(JobRun, ToolSetUpRestoresExtractionAndSpray) {
+  static char seenExtraction = 0;
+  m::TMachineDriver d = Recording();
+  d.open = [](m::TRec r, const core::TToolRecord&, bool, bool) { seenExtraction = r.Extraction; };
+  m::InstallMachineDriver(m::kVhf, d);
+  Job({{11, 1, 1, 0}}, 1.0f);
+  rec.MachineType = m::kVhf;
+  rec.Extraction = 'J', rec.Spray = 'J';
+  Start("key Backspace\ntext 5\nkey Enter\nwait 100000000\n");
+  m::RunMachineJob(rec, job, m::kRunToolSetUp);
+  EXPECT_EQ(seenExtraction, 'N');
+  EXPECT_EQ(rec.Extraction, 'J');
+  EXPECT_EQ(rec.Spray, 'J');
+  EXPECT_EQ(+rec.SpindleTool, 5);
+}
+
 }  // namespace
