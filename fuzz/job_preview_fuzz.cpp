@@ -35,7 +35,8 @@ std::unique_ptr<machine::TDinOutput> Memory(const std::string&) { return std::ma
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
     // No message box is expected: one without an answer ends the run loudly.
-    platform::SetHost(platform::CreateHeadlessBackend(64, 64, "wait 1000\n"));
+    // The progress window reads the (virtual) clock; the wait outlasts every run.
+    platform::SetHost(platform::CreateHeadlessBackend(64, 64, "wait 2000000000\n"));
     return fuzz_files::PrivateFolder("job_preview_fuzz");
   }();
   core::WorkFolder = core::ProgramFolder = folder;
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string body(reinterpret_cast<const char*>(data), whole);
   for (size_t p = 0; p < body.size(); p += 13)
     if (uint8_t(body[p]) >= core::kToolRecordFirstKind || uint8_t(body[p]) <= 7) body[p] = 10;
-  fuzz_files::WriteFile(folder + "job.tmp", bytes.data(), bytes.size());
+  fuzz_files::WriteFile(folder + "job.tmp", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   {
     std::FILE* f = std::fopen((folder + "job.tmp").c_str(), "ab");
     if (f != nullptr) std::fwrite(body.data(), 1, body.size(), f), std::fclose(f);
@@ -81,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   job.pathFile = folder + "job.tmp";
   machine::LoadMachineJob(job, false, 0.0f);
   if (job.status == machine::kJobLoaded) {
+    // Without a path length the progress window neither polls for the
+    // user's stop nor asks about it: no input is scripted here.
+    for (core::TToolRecord& t : job.tools) t.Value108 = 0;
     machine::RunMachineJob(rec, job, machine::kRunPreview);
     machine::SetDinIsoToolTable(&job.tools);
     machine::RunMachineJob(rec, job, machine::kRunJob);
