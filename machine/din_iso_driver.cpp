@@ -300,12 +300,24 @@ void SetSpindle(TDinState& s, const core::TMachineRecord& rec, float speed) {
   s.spindleSpeed = rec.SwitchSpindle == 'J' ? int32_t(std::lround(double(speed))) : 0;
 }
 
+// A tool name inside a comment line: control characters would break the
+// line and brackets would end the comment early.
+std::string CommentSafe(std::string text) {
+  for (char& c : text) {
+    if (uint8_t(c) < 0x20) c = ' ';
+    if (c == '(') c = '[';
+    if (c == ')') c = ']';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 void WriteToolList(TDinState& s, const core::TToolRecord& first) {
   const auto line = [&](const std::string& text) { WriteLine(s, s.commentOpen + text + s.commentClose); };
   const auto f = [](float x, int decimals = 3) { return ui::FloatText(6, uint8_t(decimals), x); };
   const auto one = [&](const core::TToolRecord& t) {
     const int16_t n = t.ToolNumber;
-    line(" WSt=" + f(n, 0) + "  Weg=" + f(t.Value108, 0) + "  FrText=" + t.Name.Get() + "  ---");
+    line(" WSt=" + f(n, 0) + "  Weg=" + f(t.Value108, 0) + "  FrText=" + CommentSafe(t.Name.Get()) + "  ---");
     line(" FEt=" + f(t.EngravingDepth) + "  Off=" + f(t.RetractHeight) + "  FrS=" + f(t.TipWidth) +
          "  FWi=" + f(t.ConeAngle));
     line(" FrK=" + f(t.CornerRadius) + "  VXY=" + f(t.FeedXY) + "  EVZ=" + f(t.FeedZ) +

@@ -9,6 +9,7 @@
 
 #include "core/language_texts.hpp"
 #include "core/param_store.hpp"
+#include "machine/din_iso_driver.hpp"
 #include "machine/job_progress.hpp"
 #include "machine/machine_driver.hpp"
 #include "platform/files.hpp"
@@ -686,7 +687,13 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     OpenJobProgressWindow(r.progress);
     r.spindleTool = rec.SpindleTool;
     r.toolOffset = PlaceOffset(rec, r.spindleTool);
-    if (open) OpenMachine(rec, job.tools[0]);
+    // The file driver lists the job's tools in its header.
+    std::vector<core::TToolRecord> listed(job.tools.begin(), job.tools.begin() + std::min<int>(job.toolCount, 199));
+    listed.push_back(core::TToolRecord{});
+    if (open) {
+      SetDinIsoToolTable(&listed);
+      OpenMachine(rec, job.tools[0]);
+    }
     if (MachineErrorCode == 0) {
       const int16_t reps = rec.Repetitions;
       if (reps > 0) rec.ArrayRun = 'N';
@@ -721,6 +728,7 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     }
     rec.LastX = r.curX, rec.LastY = r.curY;
     if (open) CloseMachineNormal(rec);
+    SetDinIsoToolTable(nullptr);
     CloseJobProgressWindow(r.progress);
   }
   if ((MachineErrorCode & 0xFF) == kErrTravel) ShowTravelLimitOutline(job, rec);

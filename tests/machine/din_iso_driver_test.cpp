@@ -9,7 +9,9 @@
 #include <fstream>
 #include <regex>
 
+#include "core/path_records.hpp"
 #include "machine/din_iso_driver.hpp"
+#include "machine/job_run.hpp"
 #include "machine/machine_driver.hpp"
 #include "machine_fixture.hpp"
 #include "platform/process.hpp"
@@ -92,6 +94,9 @@ class DinIsoDriver : public machine_test::MachineFixture {
   }
 
   void UseMemory() { machine::DinOutputFactory = MemoryOutput; }
+  static void m_run(core::TMachineRecord& r, machine::TMachineJob& job) {
+    machine::RunMachineJob(r, job, machine::kRunJob);
+  }
 
   // One job: tool 1 engraves a square, a programmed stop, tool 2 drills a
   // point, the end. Speeds in mm/s (20 mm/s = 1.2 m/min).
@@ -230,6 +235,57 @@ TEST_F(DinIsoDriver, GoldenProgramPerDialect) {
     const std::string end = dialect == 1 ? " *\r\n" : "\r\n";
     EXPECT_EQ(written.substr(written.size() - end.size()), end);
   }
+}
+
+// LinuxCNC's interpreter on the output file: its exit code and canon text.
+int Rs274(const std::string& folder, const std::string& program, std::string& canon) {
+  std::ofstream(folder + "tool.tbl") << "T1 P1 Z0 D3.0\nT2 P2 Z0 D3.0\n";
+  const std::vector<std::string> argv = {"rs274", "-g", "-v", folder + "rs274.var", "-t", folder + "tool.tbl",
+                                         program, folder + "canon.txt"};
+  int exitCode = -1, err = 0;
+  const char* home = std::getenv("HOME");
+  const std::string keptHome = home != nullptr ? home : "";
+  setenv("HOME", folder.c_str(), 1);  // its tool table's memory map stays private
+  EXPECT_TRUE(platform::RunProcessAndWait(argv, true, exitCode, err)) << err;
+  setenv("HOME", keptHome.c_str(), 1);
+  canon = test_support::ReadFile(folder + "canon.txt");
+  return exitCode;
+}
+
+// A whole job run on the file driver: LinuxCNC reads the program and cuts
+// the contour and the point at their depths.
+TEST_F(DinIsoDriver, JobRunEndToEnd) {
+  core::TToolRecord t = Tool(1, 18000, "V-Stichel");
+  t.RetractHeight = 0.5f, t.FeedXY = 1.2f, t.FeedZ = 0.6f;
+  std::vector<core::TPathRecord> path = {{1, 0, 0, 0}, {5, 40, 30, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}};
+  for (const core::TPathRecord& r : core::ToolToPathRecords(t)) path.push_back(r);
+  const std::vector<core::TPathRecord> body = {{11, 10, 10, 0}, {10, 30, 10, 0}, {10, 30, 20, 0}, {11, 35, 25, 0},
+                                               {12, 35, 25, 0.4f}};
+  path.insert(path.end(), body.begin(), body.end());
+  std::string bytes(path.size() * sizeof(core::TPathRecord), '\0');
+  std::memcpy(bytes.data(), path.data(), bytes.size());
+  std::ofstream(folder + "job.tmp", std::ios::binary) << bytes;
+  machine::TMachineJob job;
+  job.pathFile = folder + "job.tmp";
+  machine::LoadMachineJob(job, false, 0);
+  ASSERT_EQ(job.status, machine::kJobLoaded);
+  core::ReadParamBlock(core::kMachineBlock, &rec, int(sizeof rec));
+  rec.MachineType = machine::kDinIso, rec.OutputVariant = 0, rec.CheckTravel = 'N', rec.ArrayRun = 'N';
+  rec.Repetitions = 0, rec.ZeroOnSurface = 'N', rec.ParkZ = 10, rec.ShowRunIn3D = 'N';
+  rec.CurrentFixture = 1, rec.Fixtures[0].X = rec.Fixtures[0].Y = rec.Fixtures[0].Z = 0;
+  m_run(rec, job);
+  ASSERT_EQ(machine::MachineErrorCode, 0);
+  std::string canon;
+  EXPECT_EQ(Rs274(folder, OutFile(), canon), 0);
+  static const std::regex feed(R"(STRAIGHT_FEED\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+))");
+  std::vector<std::string> feeds;
+  for (std::sregex_iterator it(canon.begin(), canon.end(), feed), end; it != end; ++it)
+    feeds.push_back(std::string((*it)[1]) + " " + std::string((*it)[2]) + " " + std::string((*it)[3]));
+  // Down to the tool's depth under its retract, along the contour; the
+  // point at its own depth.
+  EXPECT_EQ(feeds, (std::vector<std::string>{"10.0000 10.0000 -0.7000", "30.0000 10.0000 -0.7000",
+                                             "30.0000 20.0000 -0.7000", "35.0000 25.0000 -0.9000"}));
+  machine::FreeMachineJob(job);
 }
 
 // LinuxCNC's interpreter reads the program and moves as the driver was told.
