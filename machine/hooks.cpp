@@ -1,7 +1,9 @@
-// Exit closes the serial port and releases the driver through these hooks.
+// Exit closes the serial port and releases the driver through these hooks;
+// the drivers built so far fill their slots of the table here.
 #include "machine/hooks.hpp"
 
 #include "core/program_hooks.hpp"
+#include "machine/din_iso_driver.hpp"
 #include "machine/machine_driver.hpp"
 #include "machine/serial_port.hpp"
 
@@ -10,6 +12,7 @@ namespace machine {
 void InstallHooks() {
   core::Hooks.CloseComPort = CloseComPort;
   core::Hooks.ReleaseMcgDriverState = ReleaseMcgDriverState;
+  InstallDinIsoDriver();
 }
 
 }  // namespace machine

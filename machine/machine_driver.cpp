@@ -174,6 +174,7 @@ void ReportMachineError() {
     case kErrNoToolLength: core::ShowErrorText(839); break;
     case 9: core::ShowErrorText(157); break;
     case kErrBelowSurface: core::ShowErrorText(1102); break;
+    case kErrOutputFile: core::ShowErrorText(8); break;
     default: core::ShowErrorText(58); break;
   }
   MachineErrorCode = 0;

@@ -33,7 +33,8 @@ inline constexpr uint8_t kMimaki = 0, kUndefinedMachine = 1, kLangMcg = 2, kDinI
 // Error kinds (low byte of MachineErrorCode).
 inline constexpr uint16_t kErrReadFailed = 1, kErrJobNotLoadable = 2, kErrSerial = 3, kErrTravel = 4,
                           kErrUserStop = 5, kErrNoToolLength = 8, kErrBelowSurface = 10,
-                          kErrToolLengthCheck = 11, kErrToolLengthMethod = 20;
+                          kErrToolLengthCheck = 11, kErrOutputFile = 12,
+                          kErrToolLengthMethod = 20;
 // Details of kind 4.
 inline constexpr uint8_t kTravelXMin = 1, kTravelYMin = 2, kTravelZMin = 3, kTravelXMax = 4, kTravelYMax = 5,
                          kTravelZMax = 6;

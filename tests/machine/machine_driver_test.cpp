@@ -229,6 +229,7 @@ TEST_F(MachineDriver, ReportMachineErrorShowsOneMessagePerKind) {
       {2, Error, "Text 42"},
       {8, Error, "Text 839"},
       {10, Error, "Text 1102"},
+      {12, Error, "Text 8"},
       {m::MachineError(3, 9), None, ""},
       {m::MachineError(3, 104), None, ""},
       {m::MachineError(3, 5), Error, "Text 8355"},

@@ -1,0 +1,1010 @@
+#include "machine/job_run.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/language_texts.hpp"
+#include "core/param_store.hpp"
+#include "machine/din_iso_driver.hpp"
+#include "machine/job_progress.hpp"
+#include "machine/machine_driver.hpp"
+#include "platform/files.hpp"
+#include "ui/input_forms.hpp"
+
+namespace machine {
+
+int64_t JobRunRecordBudget = 0;
+
+namespace {
+
+constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+enum PassState : uint8_t { kRaised = 0, kCutting2D = 1, kCutting3D = 2, kToolStart = 3 };
+enum SpeedMode : uint8_t { kSpeedUnknown = 0, kSpeedRapid = 1, kSpeedXY = 2, kSpeedZ = 3 };
+
+bool Yes(char c) { return c == 'J'; }
+// The types whose tool lengths and parking move the machine itself.
+bool ParksItself(uint8_t t) { return t == 0 || t == 2 || t == 4 || t == 5 || t == 8 || t == 9 || t == 10; }
+bool SubtractsToolLength(uint8_t t) { return ParksItself(t); }
+
+struct TRun {
+  core::TMachineRecord& rec;
+  TMachineJob& job;
+  bool open;
+  std::vector<core::TPathRecord> records;  // the whole path file
+  bool truncated = false;                  // the file ends inside a record
+  int64_t budget = 0;
+
+  float curX = 0, curY = 0, curZ = 0;  // machine position after all offsets
+  float prevX = 0, prevY = 0, prevZ = 0;
+  core::TBox3D axisBox{};
+  // The job tool.
+  int16_t toolNumber = 0;
+  float feedXY = 0, feedZ = 0, rapid = 0, depth = 0, retract = 0, lifeLimit = kUnlimited;
+  float spindle = 0;
+  float z1 = 0, z2 = 0, z3 = 0;
+  float passDepth = 0, passFactor = 1, prevPassDepth = 0;
+  bool clip = false;
+  uint8_t speedMode = kSpeedUnknown;
+  float shownXY = -1;
+  int16_t spindleTool = 0;
+  float toolOffset = 0;
+  float lengthDone = 0;
+  bool lifeReached = false;
+  int32_t record = 0, toolFirstRecord = 0;
+  int16_t toolIndex = 1;
+  int16_t startPass = 1;
+  uint8_t state = kToolStart;
+  bool first = true;
+  float shiftX = 0, shiftY = 0, offX = 0, offY = 0;
+  float toolOffsetX = 0;  // the fixture X offset grows by the per-tool offset
+  bool spindleRunning = false;
+  int32_t shownSpeed = 0;
+  TJobProgress progress;
+  bool showNow = true;
+};
+
+const core::TToolRecord& JobTool(const TRun& r) {
+  const int16_t i = std::clamp<int16_t>(r.toolIndex, 1, std::max<int16_t>(r.job.toolCount, 1));
+  return r.job.tools[size_t(i - 1)];
+}
+const TToolStatistics& JobStats(const TRun& r) {
+  const int16_t i = std::clamp<int16_t>(r.toolIndex, 1, std::max<int16_t>(r.job.toolCount, 1));
+  return r.job.toolStats[size_t(i - 1)];
+}
+
+const core::TFixture* Fixture(const core::TMachineRecord& rec) {
+  const uint8_t f = rec.CurrentFixture;
+  return f >= 1 && f <= core::kFixtureCount ? &rec.Fixtures[f - 1] : nullptr;
+}
+void FixtureOffsets(const core::TMachineRecord& rec, float& fx, float& fy, float& fz) {
+  const core::TFixture* f = Fixture(rec);
+  fx = f != nullptr ? +f->X : 0.0f, fy = f != nullptr ? +f->Y : 0.0f, fz = f != nullptr ? +f->Z : 0.0f;
+}
+
+float PlaceOffset(const core::TMachineRecord& rec, int16_t tool) {
+  const int16_t n = tool >= 1 && tool <= core::kToolPlaceCount ? tool : 1;
+  return rec.ToolPlaces[n - 1].ToolLengthOffset;
+}
+
+float AxisOf(float x, float y, float z, char letter, float own) {
+  switch (letter) {
+    case 'X': return x;
+    case 'Y': return y;
+    case 'Z': return z;
+    case 'x': return -x;
+    case 'y': return -y;
+    case 'z': return -z;
+    default: return own;
+  }
+}
+
+void MoveAbsolute(TRun& r, bool move, float x, float y, float z) {
+  r.curX = x, r.curY = y, r.curZ = z;
+  if (move && MachineErrorCode == 0) MachineMoveTo(r.rec, true, x, y, z);
+}
+
+void OutputMove(TRun& r, bool rapid, bool zeroZ, float x, float y, float z) {
+  if (MachineErrorCode != 0) return;
+  if (!rapid) {
+    r.lengthDone += std::sqrt((x - r.prevX) * (x - r.prevX) + (y - r.prevY) * (y - r.prevY) +
+                              (z - r.prevZ) * (z - r.prevZ));
+    const int16_t step = r.rec.SisterToolStep;
+    if (r.lifeLimit < 3.4e38f && r.lengthDone >= r.lifeLimit && step > 0) r.lifeReached = true;
+    r.progress.toolLengthDone = r.lengthDone;
+  }
+  r.prevX = x, r.prevY = y, r.prevZ = z;
+  if (Yes(r.rec.ArrayRun)) x += r.offX, y += r.offY;
+  else x += r.shiftX, y += r.shiftY;
+  const char lx = r.rec.AxisLetters[0], ly = r.rec.AxisLetters[1], lz = r.rec.AxisLetters[2];
+  float mx = AxisOf(x, y, z, lx, x), my = AxisOf(x, y, z, ly, y), mz = AxisOf(x, y, z, lz, z);
+  float fx, fy, fz;
+  FixtureOffsets(r.rec, fx, fy, fz);
+  mx += fx + r.toolOffsetX, my += fy, mz += fz;
+  const uint8_t type = r.rec.MachineType;
+  if (SubtractsToolLength(type)) mz -= r.toolOffset;
+  if (zeroZ) mz = 0;
+  r.curX = mx, r.curY = my, r.curZ = mz;
+  if (!r.open) return;
+  const bool belowChecked = type == 0 || type == 2 || type == 4 || type == 5;
+  if (belowChecked && r.rec.ToolChanger >= 1 && mz < 0) {
+    MachineErrorCode = kErrBelowSurface;
+    return;
+  }
+  MachineMoveTo(r.rec, rapid, mx, my, mz);
+}
+
+void UseRapidSpeed(TRun& r) {
+  if (r.speedMode == kSpeedRapid) return;
+  r.progress.feedZ = r.feedZ * 0.06f, r.progress.feedXY = r.feedXY * 0.06f;
+  if (r.open) SetMachineXYSpeed(r.rec, r.rapid), SetMachineZSpeed(r.rec, r.rapid);
+  r.speedMode = kSpeedRapid;
+}
+void UseZFeed(TRun& r) {
+  if (r.speedMode == kSpeedZ) return;
+  r.progress.feedZ = r.feedZ * 0.06f;
+  if (r.open) SetMachineZSpeed(r.rec, r.feedZ);
+  r.speedMode = kSpeedZ;
+}
+void UseXYFeed(TRun& r) {
+  const float v = r.feedXY * 0.06f;
+  if (r.speedMode == kSpeedXY && r.shownXY == v) return;
+  r.shownXY = v, r.progress.feedXY = v;
+  if (r.open) SetMachineXYSpeed(r.rec, r.feedXY);
+  r.speedMode = kSpeedXY;
+}
+
+void ParkMachine(TRun& r) {
+  const bool move = r.open && ParksItself(r.rec.MachineType);
+  MoveAbsolute(r, move, r.curX, r.curY, 0);
+  MoveAbsolute(r, move, r.rec.ParkX, r.rec.ParkY, 0);
+  r.state = kRaised;
+}
+
+void SpindleOffAfterRun(TRun& r) {
+  if (r.open && Yes(r.rec.SwitchSpindle)) MachineSpindleOff(r.rec);
+}
+
+// A stop or a read error: the machine is parked and the spindle switched
+// off before the kind is set, so that drivers which skip commands while an
+// error is pending still send them. After a serial error nothing can go out.
+void StopWithPark(TRun& r, uint16_t kind) {
+  if (MachineErrorCode == 0) {
+    ParkMachine(r);
+    SpindleOffAfterRun(r);
+  }
+  if (MachineErrorCode == 0) MachineErrorCode = kind;
+  if (r.open) MachineFlush(r.rec);
+}
+
+void SetZLevels(TRun& r, float factor) {
+  if (Yes(r.rec.ZeroOnSurface)) r.z1 = -r.rec.SurfaceClearance, r.z2 = 0, r.z3 = r.depth * factor;
+  else r.z1 = 0, r.z2 = r.retract, r.z3 = r.depth * factor + r.retract;
+}
+
+bool NextDepthPass(TRun& r) {
+  if (MachineErrorCode != 0) return false;
+  const core::TToolRecord& t = JobTool(r);
+  const float deepest = JobStats(r).deepestZ;
+  const uint8_t flags = t.StepFlags;
+  r.clip = false;
+  const auto passes = [&](float v) { return std::round(v * 1000.0f) / 1000.0f - 0.001f > r.prevPassDepth; };
+  float next = 0;
+  bool found = false;
+  for (int k = 0; k < 5 && !found; ++k) {
+    const float v = t.StepDepths[k];
+    if (passes(v)) next = v, found = true, r.clip = (flags >> k & 1) != 0;
+  }
+  if (!found && passes(deepest)) next = deepest, found = true;
+  bool further = false;
+  if (found) {
+    next = std::min(next, deepest);
+    if (next > r.prevPassDepth) r.passDepth = next, further = true;
+  }
+  if (deepest > 0) r.passFactor = r.passDepth / deepest;
+  else r.passFactor = 1, further = false;
+  if (further) {
+    r.prevPassDepth = r.passDepth;
+    r.record = r.toolFirstRecord;
+    r.progress.contoursDone = 0;
+  }
+  SetZLevels(r, r.passFactor);
+  return further;
+}
+
+
+// ---- Tool changes -------------------------------------------------------------------
+
+// The moves at one tool place, all rapid in machine coordinates over the
+// tool-change travel height H: approach, over the place, down, clamp, up,
+// back to the approach.
+void VisitToolPlace(TRun& r, int16_t tool, bool pick) {
+  if (tool < 1 || tool > core::kToolPlaceCount) return;
+  const core::TToolPlace& p = r.rec.ToolPlaces[tool - 1];
+  const float h = r.rec.ToolChangeTravelHeight;
+  const float ax = p.ApproachX, ay = p.ApproachY, px = p.X, py = p.Y, pz = p.Z;
+  const auto to = [&](float x, float y, float z) {
+    if (MachineErrorCode == 0) MoveAbsolute(r, r.open, x, y, z);
+  };
+  to(ax, ay, h);
+  to(px, py, h);
+  to(px, py, pz);
+  if (MachineErrorCode == 0 && r.open) {
+    if (pick) MachineClampReleaseOff(r.rec);
+    else MachineClampReleaseOn(r.rec);
+  }
+  to(px, py, h);
+  to(ax, ay, h);
+}
+
+void ApproachPoint(const core::TMachineRecord& rec, int16_t tool, float& x, float& y) {
+  const int16_t n = tool >= 1 && tool <= core::kToolPlaceCount ? tool : 1;
+  x = rec.ToolPlaces[n - 1].ApproachX, y = rec.ToolPlaces[n - 1].ApproachY;
+}
+
+void WarnManualToolChange(const core::TMachineRecord& rec, int16_t tool) {
+  if (rec.MachineType == kKuhlmann) return;
+  core::ShowWarning(core::LanguageText(821, -39) + "\r\n" + core::LanguageText(822, -39) + std::to_string(tool) +
+                    "\r\n" + core::LanguageText(823, -39));
+}
+
+void ChangeToolInSpindle(TRun& r, int16_t tool) {
+  UseRapidSpeed(r);
+  if (Yes(r.rec.AutoToolChanger)) {
+    float ax, ay;
+    MoveAbsolute(r, r.open, r.curX, r.curY, 0);
+    ApproachPoint(r.rec, r.spindleTool, ax, ay);
+    if (MachineErrorCode == 0) MoveAbsolute(r, r.open, ax, ay, 0);
+    if (MachineErrorCode == 0) VisitToolPlace(r, r.spindleTool, false);
+    if (MachineErrorCode == 0) VisitToolPlace(r, tool, true);
+    ApproachPoint(r.rec, tool, ax, ay);
+    if (MachineErrorCode == 0) MoveAbsolute(r, r.open, ax, ay, 0);
+    return;
+  }
+  const float perTool = r.rec.XOffsetPerTool;
+  if (perTool == 0) {
+    MoveAbsolute(r, r.open, r.curX, r.curY, 0);
+    if (Yes(r.rec.ParkAfterJob) && r.rec.MachineType != kKuhlmann && MachineErrorCode == 0)
+      MoveAbsolute(r, r.open, r.rec.ParkX, r.rec.ParkY, 0);
+    // The window with the tool's picture belongs to the machine screen;
+    // the warning is what waits for the operator.
+    if (MachineErrorCode == 0) WarnManualToolChange(r.rec, tool);
+    return;
+  }
+  if (r.toolIndex > 1) r.toolOffsetX += perTool;
+  MoveAbsolute(r, r.open, r.curX, r.curY, 0);
+}
+
+// The tool length of the tool now in the spindle: probed where the machine
+// can; the touch-off in the jog panel is not available here, so a machine
+// without a probe cannot measure (kind 8).
+void MeasureToolLength(TRun& r, int16_t tool) {
+  float z = -1;
+  if (r.rec.ToolLengthMethod == 1 && MachineCapability(r.rec, 2)) z = ProbeZDown(r.rec);
+  if (z < 0) {
+    MachineErrorCode = kErrNoToolLength;
+    return;
+  }
+  const bool place = tool >= 1 && tool <= core::kToolPlaceCount;
+  float offset = place ? +r.rec.ToolPlaces[tool - 1].ToolLengthOffset : r.toolOffset;
+  if (z != r.rec.ProbeStartZ) {
+    offset = r.rec.ReferenceLength - z;
+    if (place) r.rec.ToolPlaces[tool - 1].ToolLengthOffset = offset;
+  }
+  if (offset <= 0) {
+    MachineErrorCode = kErrNoToolLength;
+    return;
+  }
+  r.toolOffset = offset;
+}
+
+void ChangeInRun(TRun& r, int16_t tool) {
+  const uint8_t type = r.rec.MachineType;
+  if (!r.open) return;
+  const float keptX = r.curX, keptY = r.curY;
+  SuspendMachine(r.rec);
+  if (type == kKuhlmann) MachineToolChange(tool, r.rec);
+  r.spindleRunning = false, r.shownSpeed = 0;
+  if (tool > core::kToolPlaceCount) {
+    bool yes = false;
+    core::AskYesNoTwoLines(core::LanguageText(15, -39), core::LanguageText(1103, 29) + std::to_string(tool), yes);
+    if (!yes) {
+      MachineErrorCode = kErrUserStop;
+      MachineFlush(r.rec);
+      return;
+    }
+    r.spindleTool = tool;
+  }
+  const uint8_t method = r.rec.ToolLengthMethod;
+  if (method == 1 || method == 2) {
+    if (tool != r.spindleTool) ChangeToolInSpindle(r, tool);
+    if (MachineErrorCode == 0) MeasureToolLength(r, tool);
+  } else if (method == 3) {
+    if (tool != r.spindleTool) ChangeToolInSpindle(r, tool);
+    if (tool >= 1 && tool <= core::kToolPlaceCount) r.toolOffset = r.rec.ToolPlaces[tool - 1].ToolLengthOffset;
+  } else {
+    MachineErrorCode = kErrToolLengthMethod;
+  }
+  if (MachineErrorCode != 0) return;
+  MoveAbsolute(r, true, keptX, keptY, 0);
+  ResumeMachine(r.rec);
+}
+
+void ChangeJobTool(TRun& r) {
+  const uint8_t type = r.rec.MachineType;
+  const bool skip = type == kVhf && r.rec.ToolChanger == 0;
+  const int16_t tool = r.toolNumber == 0 ? int16_t(1) : r.toolNumber;
+  const int16_t inSpindle = r.rec.SpindleTool;
+  if (tool != inSpindle && !skip) {
+    if (type == kMimaki || type == kLangMcg || type == kKuhlmann) {
+      r.spindleTool = inSpindle;
+      ChangeInRun(r, tool);
+      if (MachineErrorCode != 0) return;
+    } else if (r.open) {
+      MachineToolChange(tool, r.rec);
+    }
+    r.rec.SpindleTool = tool;
+  }
+  if (r.open && Yes(r.rec.SwitchSpindle) && MachineErrorCode == 0 &&
+      (!r.spindleRunning || r.shownSpeed != int32_t(std::lround(r.spindle)))) {
+    MachineSpindleOn(r.rec);
+    SetMachineSpindleSpeed(r.rec, r.spindle);
+    r.shownSpeed = int32_t(std::lround(r.spindle));
+    r.spindleRunning = true;
+  }
+  r.lifeReached = false;
+  r.lengthDone = 0;
+  r.progress.contoursDone = 0;
+  r.spindleTool = tool;
+}
+
+void StartJobTool(TRun& r) {
+  if (r.first) {
+    if (r.open) {
+      core::TPathRecord at{0, r.rec.LastX, r.rec.LastY, 0};
+      ReadMachinePosition(at, r.rec);
+      const float x = at.x, y = at.y;
+      MachineMoveTo(r.rec, true, x, y, 0);
+    }
+    r.first = false;
+  } else {
+    OutputMove(r, true, true, r.prevX, r.prevY, r.prevZ);
+  }
+  r.state = kToolStart;
+  r.toolIndex = std::min(r.toolIndex, r.job.toolCount);
+  const core::TToolRecord& t = JobTool(r);
+  r.toolNumber = t.ToolNumber;
+  r.feedXY = std::min(+t.FeedXY, +r.rec.MaxFeed) / 0.06f;
+  r.feedZ = std::min(+t.FeedZ, +r.rec.MaxFeed) / 0.06f;
+  r.rapid = r.rec.RapidSpeed / 0.06f;
+  r.spindle = t.SpindleSpeed, r.depth = t.EngravingDepth, r.retract = t.RetractHeight;
+  const float life = t.ToolLife;
+  r.lifeLimit = life > 1.0f ? life : kUnlimited;
+  r.progress.toolLifeLimit = r.lifeLimit;
+  r.progress.toolLengthTotal = t.Value108;  // the tool's path length
+  r.progress.toolLengthDone = 0;
+  r.progress.spindleSpeed = int32_t(std::lround(r.spindle));
+  r.progress.contoursTotal = int16_t(JobStats(r).contourCount);
+  r.progress.deepestZ = JobStats(r).deepestZ;
+  r.progress.contoursDone = 0;
+  ChangeJobTool(r);
+  if (MachineErrorCode != 0) return;
+  r.prevPassDepth = 0;
+  if (r.startPass >= 2) {
+    r.prevPassDepth = t.StepDepths[std::min(r.startPass, int16_t(6)) - 2];
+    r.startPass = 1;
+  }
+  r.toolFirstRecord = r.record;
+  NextDepthPass(r);
+}
+
+void EndBlock(TRun& r) {
+  if (r.open) MachineEndBlock(r.rec);
+}
+
+void PointWithDepth(TRun& r, float rx, float ry, float z) {
+  const bool clipping = r.passFactor < 1 && r.clip;
+  const float d = clipping ? std::min(z, r.passDepth) : z * r.passFactor;
+  float ax = r.prevX, ay = r.prevY;
+  if (clipping && z >= r.passDepth) SegmentPlaneCrossing(r.prevX, r.prevY, rx, ry, z, r.passDepth, ax, ay);
+  OutputMove(r, true, false, ax, ay, r.z1);
+  OutputMove(r, true, false, ax, ay, r.z2);
+  if (rx != ax || ry != ay) UseXYFeed(r);
+  else UseZFeed(r);
+  OutputMove(r, false, false, rx, ry, r.z2 + d);
+}
+
+void HandleRecord(TRun& r, const core::TPathRecord& rec) {
+  const uint8_t kind = rec.kind;
+  const float rx = rec.x, ry = rec.y, rz = rec.z;
+  switch (kind) {
+    case 10:
+      if (r.state == kRaised) {
+        EndBlock(r);
+        OutputMove(r, true, false, r.prevX, r.prevY, r.z2);
+        UseZFeed(r);
+        OutputMove(r, false, false, r.prevX, r.prevY, r.z3);
+        UseXYFeed(r);
+        OutputMove(r, false, false, rx, ry, r.z3);
+        r.state = kCutting2D, ++r.progress.contoursDone;
+      } else if (r.state == kCutting2D) {
+        UseXYFeed(r);
+        OutputMove(r, false, false, rx, ry, r.z3);
+      } else if (r.state == kCutting3D) {
+        UseXYFeed(r);
+        OutputMove(r, false, false, r.prevX, r.prevY, r.z3);
+        OutputMove(r, false, false, rx, ry, r.z3);
+      } else {
+        EndBlock(r);
+        OutputMove(r, true, true, rx, ry, 0);
+        OutputMove(r, true, false, rx, ry, r.z1);
+        OutputMove(r, true, false, rx, ry, r.z2);
+        UseZFeed(r);
+        OutputMove(r, false, false, rx, ry, r.z3);
+        r.state = kCutting2D, ++r.progress.contoursDone;
+      }
+      break;
+    case 11: case 13: case 27:
+      if (r.state == kRaised) {
+        OutputMove(r, true, false, rx, ry, r.z1);
+      } else if (r.state == kToolStart) {
+        OutputMove(r, true, true, rx, ry, 0);
+        OutputMove(r, true, false, rx, ry, r.z1);
+      } else {
+        UseRapidSpeed(r);
+        OutputMove(r, true, false, r.prevX, r.prevY, r.z1);
+        OutputMove(r, true, false, rx, ry, r.z1);
+      }
+      r.state = kRaised;
+      break;
+    case 12: {
+      const bool clipping = r.passFactor < 1 && r.clip;
+      const float d = clipping ? std::min(rz, r.passDepth) : rz * r.passFactor;
+      if (r.state == kRaised) {
+        EndBlock(r);
+        PointWithDepth(r, rx, ry, rz);
+        ++r.progress.contoursDone;
+      } else if (r.state == kToolStart) {
+        EndBlock(r);
+        OutputMove(r, true, true, rx, ry, 0);
+        OutputMove(r, true, false, rx, ry, r.z1);
+        OutputMove(r, true, false, rx, ry, r.z2);
+        UseZFeed(r);
+        OutputMove(r, false, false, rx, ry, r.z2 + d);
+        ++r.progress.contoursDone;
+      } else {
+        UseXYFeed(r);
+        OutputMove(r, false, false, rx, ry, r.z2 + d);
+      }
+      r.state = kCutting3D;
+      break;
+    }
+    case 133:
+      if (r.open) SetMachineOutput(r.rec, rx, ry);
+      break;
+    case 156: r.feedXY = rx / 0.06f; break;
+    case 157:
+      r.speedMode = kSpeedUnknown;
+      if (!NextDepthPass(r) && MachineErrorCode == 0) {
+        ++r.toolIndex;
+        if (r.toolIndex <= r.job.toolCount) StartJobTool(r);
+      }
+      r.showNow = true;
+      break;
+    default: break;
+  }
+}
+
+void SisterTool(TRun& r) {
+  r.lifeReached = false;
+  r.lengthDone = 0;
+  r.toolNumber = int16_t(r.toolNumber + r.rec.SisterToolStep);
+  if (r.state == kRaised) return ChangeJobTool(r);
+  const uint8_t state = r.state;
+  const float x = r.prevX, y = r.prevY, z = r.prevZ;
+  UseRapidSpeed(r);
+  OutputMove(r, true, false, x, y, r.z1);
+  ChangeJobTool(r);
+  OutputMove(r, true, false, x, y, r.z2);
+  UseZFeed(r);
+  OutputMove(r, false, false, x, y, z);
+  UseXYFeed(r);
+  r.state = state;
+}
+
+// ---- Array cell marks -------------------------------------------------------------
+
+void MarkAt(TRun& r, const std::vector<std::pair<float, float>>& points) {
+  OutputMove(r, true, false, points[0].first, points[0].second, r.z1);
+  OutputMove(r, true, false, points[0].first, points[0].second, r.z2);
+  UseZFeed(r);
+  OutputMove(r, false, false, points[0].first, points[0].second, r.z3);
+  if (points.size() > 1) {
+    UseXYFeed(r);
+    for (size_t k = 1; k < points.size(); ++k) OutputMove(r, false, false, points[k].first, points[k].second, r.z3);
+  }
+  UseRapidSpeed(r);
+  OutputMove(r, true, false, points.back().first, points.back().second, r.z1);
+}
+
+// The marking tool comes from the tool table of settings block 15.
+bool LoadMarkingTool(TRun& r) {
+  std::vector<core::TToolRecord> table(core::kToolTableEntries);
+  core::ReadParamBlock(core::kToolTableBlock, table.data(), int(table.size() * sizeof(core::TToolRecord)));
+  const int16_t n = r.rec.MarkingTool;
+  if (n < 0 || n >= core::kToolTableEntries) return false;
+  const core::TToolRecord& t = table[size_t(n)];
+  r.toolNumber = t.ToolNumber;
+  r.feedXY = std::min(+t.FeedXY, +r.rec.MaxFeed) / 0.06f;
+  r.feedZ = std::min(+t.FeedZ, +r.rec.MaxFeed) / 0.06f;
+  r.rapid = r.rec.RapidSpeed / 0.06f;
+  r.spindle = t.SpindleSpeed, r.depth = t.EngravingDepth, r.retract = t.RetractHeight;
+  const float life = t.ToolLife;
+  r.lifeLimit = life > 1.0f ? life : kUnlimited;
+  SetZLevels(r, 1.0f);
+  return true;
+}
+
+void MarkArrayCell(TRun& r, uint8_t mode) {
+  if (!Yes(r.rec.ArrayRun) || mode == 0) return;
+  UseRapidSpeed(r);
+  OutputMove(r, true, false, r.prevX, r.prevY, r.z1);
+  r.state = kRaised;
+  if (mode > 3) {
+    MachineErrorCode = kErrToolLengthMethod;  // kind 20: no such mark
+    return;
+  }
+  if (!LoadMarkingTool(r)) {
+    MachineErrorCode = kErrToolLengthMethod;
+    return;
+  }
+  ChangeJobTool(r);
+  const float x0 = r.axisBox.min.x, x1 = r.axisBox.max.x, y0 = r.axisBox.min.y, y1 = r.axisBox.max.y;
+  if (mode == 1) {
+    MarkAt(r, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+  } else if (mode == 2) {
+    MarkAt(r, {{x0 + 5, y0}, {x0, y0}, {x0, y0 + 5}});
+    MarkAt(r, {{x1 - 5, y0}, {x1, y0}, {x1, y0 + 5}});
+    MarkAt(r, {{x1 - 5, y1}, {x1, y1}, {x1, y1 - 5}});
+    MarkAt(r, {{x0 + 5, y1}, {x0, y1}, {x0, y1 - 5}});
+  } else {
+    for (const auto& p : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x1, y1}, std::pair{x0, y1}}) MarkAt(r, {p});
+  }
+}
+
+void RunJobPass(TRun& r, bool park, uint8_t marking, bool first) {
+  r.speedMode = kSpeedUnknown;
+  float fx, fy, fz;
+  FixtureOffsets(r.rec, fx, fy, fz);
+  const core::TBox3D& e = r.job.extents;
+  const float minX = e.min.x, minY = e.min.y, minZ = e.min.z, maxX = e.max.x, maxY = e.max.y, maxZ = e.max.z;
+  if (Yes(r.rec.CheckTravel)) {
+    uint8_t detail = 0;
+    if (minX + fx + r.offX < 0) detail = kTravelXMin;
+    if (minY + fy + r.offY < 0) detail = kTravelYMin;
+    if (minZ + fz < 0) detail = kTravelZMin;
+    if (maxX + fx + r.offX > r.rec.TravelX) detail = kTravelXMax;
+    if (maxY + fy + r.offY > r.rec.TravelY) detail = kTravelYMax;
+    if (maxZ + fz > r.rec.TravelZ) detail = kTravelZMax;
+    if (detail != 0) {
+      MachineErrorCode = MachineError(kErrTravel, detail);
+      return;
+    }
+  } else {
+    MachineErrorCode = 0;
+  }
+  const core::TFixture* f = Fixture(r.rec);
+  const float ax0 = r.axisBox.min.x, ax1 = r.axisBox.max.x, ay0 = r.axisBox.min.y, ay1 = r.axisBox.max.y;
+  r.shiftX = f != nullptr && Yes(f->CentreX) ? fx - ((ax0 + fx) + (ax1 + fx)) / 2 : 0;
+  r.shiftY = f != nullptr && Yes(f->CentreY) ? fy - ((ay0 + fy) + (ay1 + fy)) / 2 : 0;
+  r.first = first;
+  StartJobTool(r);
+  if (MachineErrorCode != 0) return;
+  const int32_t end = r.job.endRecord;
+  while (MachineErrorCode == 0 && r.record < end) {
+    if (r.budget > 0 && --r.budget == 0) break;
+    if (size_t(r.record) >= r.records.size()) {
+      if (r.truncated) return StopWithPark(r, kErrReadFailed);
+      if (!NextDepthPass(r)) break;
+      continue;
+    }
+    const core::TPathRecord rec = r.records[size_t(r.record)];
+    ++r.record;
+    HandleRecord(r, rec);
+    if (r.lifeReached && MachineErrorCode == 0) SisterTool(r);
+    if (MachineErrorCode != 0) break;
+    if (r.showNow || r.record % 4 == 0) {
+      UpdateJobProgress(r.progress, r.showNow);
+      r.showNow = false;
+      if (r.progress.stopFlag != 0) return StopWithPark(r, kErrUserStop);
+    }
+  }
+  if (MachineErrorCode != 0) {
+    if (r.open) MachineFlush(r.rec);
+    return;
+  }
+  UseRapidSpeed(r);
+  OutputMove(r, true, false, r.prevX, r.prevY, r.z1);
+  r.state = kRaised;
+  MarkArrayCell(r, marking);
+  if (MachineErrorCode != 0) {
+    if (r.open) MachineFlush(r.rec);
+    return;
+  }
+  if (park) ParkMachine(r);
+  SpindleOffAfterRun(r);
+  r.toolIndex = 1;
+}
+
+// Before a further piece: the machines the operator loads by hand ask
+// first; no ends the run quietly.
+bool AskBetweenPieces(TRun& r) {
+  if (!Yes(r.rec.StopBetweenRepetitions) || !ParksItself(r.rec.MachineType)) return true;
+  bool yes = false;
+  core::AskYesNoTwoLines(core::LanguageText(15, -39), core::LanguageText(1104, -39), yes);
+  if (yes) return true;
+  MachineErrorCode = kErrUserStop;
+  MachineFlush(r.rec);
+  return false;
+}
+
+void LoadRecords(TRun& r) {
+  std::string bytes;
+  if (platform::ReadWholeFile(r.job.pathFile, bytes) != 0) {
+    r.truncated = true;
+    return;
+  }
+  const size_t n = bytes.size() / sizeof(core::TPathRecord);
+  r.truncated = bytes.size() % sizeof(core::TPathRecord) != 0;
+  r.records.resize(n);
+  if (n > 0) std::memcpy(r.records.data(), bytes.data(), n * sizeof(core::TPathRecord));
+}
+
+void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
+  TRun r{rec, job, open};
+  r.budget = JobRunRecordBudget;
+  if (job.status != kJobLoaded || job.toolCount < 1 || job.tools.empty()) {
+    MachineErrorCode = kErrJobNotLoadable;
+  } else {
+    LoadRecords(r);
+    const core::TPathRecord lo = job.extents.min, hi = job.extents.max;
+    for (int a = 0; a < 3; ++a) {
+      const char l = rec.AxisLetters[a];
+      float mn = MachineAxisValue(lo, l), mx = MachineAxisValue(hi, l);
+      if (mn > mx) std::swap(mn, mx);
+      (a == 0 ? r.axisBox.min.x : a == 1 ? r.axisBox.min.y : r.axisBox.min.z) = mn;
+      (a == 0 ? r.axisBox.max.x : a == 1 ? r.axisBox.max.y : r.axisBox.max.z) = mx;
+    }
+    r.prevX = rec.LastX, r.prevY = rec.LastY, r.prevZ = r.axisBox.min.z;
+    r.curX = rec.LastX, r.curY = rec.LastY, r.curZ = 0;
+    r.record = job.startRecord;
+    r.toolIndex = job.startTool;
+    r.startPass = job.startPass;
+    r.progress.piece = r.progress.pieceTotal = 1;
+    OpenJobProgressWindow(r.progress);
+    r.spindleTool = rec.SpindleTool;
+    r.toolOffset = PlaceOffset(rec, r.spindleTool);
+    // The file driver lists the job's tools in its header.
+    std::vector<core::TToolRecord> listed(job.tools.begin(), job.tools.begin() + std::min<int>(job.toolCount, 199));
+    listed.push_back(core::TToolRecord{});
+    if (open) {
+      SetDinIsoToolTable(&listed);
+      OpenMachine(rec, job.tools[0]);
+    }
+    if (MachineErrorCode == 0) {
+      const int16_t reps = rec.Repetitions;
+      if (reps > 0) rec.ArrayRun = 'N';
+      if (reps > 0 && open) {
+        r.progress.pieceTotal = int16_t(reps + 1);
+        for (int i = job.startRepetition; i <= reps && MachineErrorCode == 0; ++i) {
+          if (i > job.startRepetition) {
+            r.record = kJobDefaultStart;
+            if (!AskBetweenPieces(r)) break;
+            MachineProgramStop(rec);
+          }
+          r.progress.piece = int16_t(i + 1);
+          RunJobPass(r, Yes(rec.ParkAfterJob), 0, true);
+        }
+      } else if (Yes(rec.ArrayRun)) {
+        const int16_t cols = rec.ArrayColumns, rows = rec.ArrayRows;
+        r.progress.pieceTotal = int16_t(cols * rows);
+        int16_t c0 = job.startColumn;
+        for (int16_t row = job.startRow; row <= rows && MachineErrorCode == 0; ++row) {
+          for (int16_t c = c0; c <= cols && MachineErrorCode == 0; ++c) {
+            const bool firstCell = row == job.startRow && c == job.startColumn;
+            r.progress.piece = int16_t(c + cols * (row - 1));
+            r.offX = float(c - 1) * rec.ArrayPitchX, r.offY = float(row - 1) * rec.ArrayPitchY;
+            RunJobPass(r, Yes(rec.ParkAfterJob) && row == rows && c == cols, rec.ArrayMarkingMode, firstCell);
+            if (MachineErrorCode == 0) r.record = kJobDefaultStart;
+          }
+          c0 = 1;
+        }
+      } else {
+        RunJobPass(r, Yes(rec.ParkAfterJob), 0, true);
+      }
+    }
+    rec.LastX = r.curX, rec.LastY = r.curY;
+    if (open) CloseMachineNormal(rec);
+    SetDinIsoToolTable(nullptr);
+    CloseJobProgressWindow(r.progress);
+  }
+  if ((MachineErrorCode & 0xFF) == kErrTravel) ShowTravelLimitOutline(job, rec);
+  ReportMachineError();
+}
+
+void StoreRecord(const core::TMachineRecord& rec) {
+  core::WriteParamBlock(core::kMachineBlock, &rec, int(sizeof rec));
+}
+
+// ---- Checks before a run ------------------------------------------------------------
+
+// Changes of the tool number walking the job's tools from the start tool
+// while a tool's part begins before the end record, starting from none.
+int ToolChangeCount(const TMachineJob& job) {
+  int count = 0;
+  int16_t last = 0;
+  for (int16_t i = std::max<int16_t>(job.startTool, 1); i <= job.toolCount; ++i) {
+    if (job.toolStats[size_t(i - 1)].firstRecord > job.endRecord) break;
+    const int16_t n = job.tools[size_t(i - 1)].ToolNumber;
+    if (n != last) ++count, last = n;
+  }
+  return count;
+}
+
+void WarnToolOffsetMode() {
+  core::ShowWarning(core::LanguageText(5580, 16) + "\r\n" + core::LanguageText(2325, -39));
+}
+
+bool ToolLengthChecksPass(const core::TMachineRecord& rec, const TMachineJob& job) {
+  const uint8_t type = rec.MachineType;
+  if (type == kUndefinedMachine || type == kDinIso || type == kRoland3D || type == kRoland2D || type > kRoland2D)
+    return true;
+  if (rec.ToolLengthMethod != 3 && !(rec.ReferenceLength > PlaceOffset(rec, rec.CurrentToolNumber))) {
+    std::string text = core::LanguageText(5580, 16);
+    for (int16_t n : {1240, 1241, 1593, 1594, 1595, 1596}) text += "\r\n" + core::LanguageText(n, -39);
+    core::ShowWarning(text);
+    return false;
+  }
+  if (job.toolCount < 1) {
+    core::ShowWarning(core::LanguageText(1243, -39));
+    return false;
+  }
+  float depth = job.extents.max.z;
+  if (Yes(rec.ZeroOnSurface)) {
+    depth = 0;
+    for (int16_t i = 0; i < job.toolCount; ++i) depth = std::max(depth, job.toolStats[size_t(i)].deepestZ);
+  }
+  float fx, fy, fz;
+  FixtureOffsets(rec, fx, fy, fz);
+  if (rec.ToolChanger >= 1) {
+    for (int16_t i = 0; i < job.toolCount; ++i) {
+      const int16_t n = job.tools[size_t(i)].ToolNumber;
+      if (n >= 1 && n <= core::kToolPlaceCount && !(rec.ToolPlaces[n - 1].ToolLengthOffset < fz)) {
+        core::ShowErrorText(839);
+        return false;
+      }
+    }
+  }
+  if (fz + depth > rec.TravelZ) {
+    MachineErrorCode = MachineError(kErrTravel, kTravelZMax);
+    ReportMachineError();
+    return false;
+  }
+  return true;
+}
+
+// All must pass; a refusal has told the user why.
+bool PreRunChecksPass(const core::TMachineRecord& rec, const TMachineJob& job, bool firstCheck) {
+  const int changes = ToolChangeCount(job);
+  const bool offsetMode = rec.XOffsetPerTool != 0;
+  if (firstCheck && offsetMode && job.toolCount > 2 && changes > 2) {
+    WarnToolOffsetMode();
+    return false;
+  }
+  if (!ToolLengthChecksPass(rec, job)) return false;
+  if (firstCheck && offsetMode && Yes(rec.AutoToolChanger) && job.toolCount > 1) {
+    WarnToolOffsetMode();
+    return false;
+  }
+  if (changes >= 2 && rec.MachineType == kVhf && rec.ToolChanger == 0) {
+    return core::AskYesNo(std::to_string(changes) + " " + core::LanguageText(1683, 20) + "\r\n" +
+                          core::LanguageText(2716, -39) + "\r\n" + core::LanguageText(15, -39));
+  }
+  return true;
+}
+
+}  // namespace
+
+float MachineAxisValue(const core::TPathRecord& p, char letter) {
+  const float x = p.x, y = p.y, z = p.z;
+  switch (letter) {
+    case 'X': return x;
+    case 'Y': return y;
+    case 'Z': return z;
+    case 'x': return -x;
+    case 'y': return -y;
+    case 'z': return -z;
+    default: return 0;
+  }
+}
+
+float SurfaceClearance(const core::TMachineRecord& rec) { return Yes(rec.ZeroOnSurface) ? +rec.SurfaceClearance : 0.0f; }
+
+void SegmentPlaneCrossing(float px, float py, float rx, float ry, float z, float d, float& cx, float& cy) {
+  if (z == 0) {
+    cx = rx, cy = ry;
+    return;
+  }
+  cx = px + d / z * (rx - px), cy = py + d / z * (ry - py);
+}
+
+bool AskToolNumber(int16_t& tool, int16_t minimum, const core::TMachineRecord& rec) {
+  ui::TFormFields fields;
+  fields[0].label = core::LanguageText(1784, -39);
+  fields[0].type = 'I';
+  fields[0].value = float(tool);
+  fields[0].minimum = float(minimum);
+  fields[0].maximum = float(core::kToolPlaceCount);
+  fields[0].width = 2;
+  const int16_t inSpindle = rec.SpindleTool;
+  ui::RunInputForm(core::LanguageText(1257, -39) + "(" + std::to_string(inSpindle) + ")", fields, 1);
+  if (fields[ui::kFormRecords - 1].decimals == 3) return false;
+  tool = int16_t(std::lround(fields[0].value));
+  return true;
+}
+
+namespace {
+
+// Extraction and spray stay off while a tool is set up; the close gives
+// them back.
+struct TKeptOutputs {
+  core::TMachineRecord& rec;
+  char extraction, spray;
+  explicit TKeptOutputs(core::TMachineRecord& r) : rec(r), extraction(r.Extraction), spray(r.Spray) {
+    rec.Extraction = rec.Spray = 'N';
+  }
+  ~TKeptOutputs() { rec.Extraction = extraction, rec.Spray = spray; }
+};
+
+void SetUpVisit(core::TMachineRecord& rec, int16_t tool, bool pick) {
+  if (tool < 1 || tool > core::kToolPlaceCount) return;
+  const core::TToolPlace& p = rec.ToolPlaces[tool - 1];
+  const float h = rec.ToolChangeTravelHeight;
+  const float ax = p.ApproachX, ay = p.ApproachY, px = p.X, py = p.Y, pz = p.Z;
+  const auto to = [&](float x, float y, float z) {
+    if (MachineErrorCode == 0) MachineMoveTo(rec, true, x, y, z);
+  };
+  to(ax, ay, h), to(px, py, h), to(px, py, pz);
+  if (MachineErrorCode == 0) {
+    if (pick) MachineClampReleaseOff(rec);
+    else MachineClampReleaseOn(rec);
+  }
+  to(px, py, h), to(ax, ay, h);
+}
+
+}  // namespace
+
+void SetUpToolAndMeasure(const TMachineJob& job, core::TMachineRecord& rec, bool ask, bool park) {
+  const int16_t inSpindle = rec.SpindleTool;
+  int16_t tool = inSpindle;
+  if (!AskToolNumber(tool, 1, rec)) return;
+  if (tool == inSpindle) {
+    if (rec.ToolLengthMethod >= 3) {
+      core::ShowWarning(core::LanguageText(1785, -39) + "\r\n" + core::LanguageText(1786, -39));
+      return;
+    }
+    if (ask && !core::AskYesNo(core::LanguageText(942, 29) + " J/N?")) return;
+  }
+  TKeptOutputs kept(rec);
+  OpenMachine(rec, job.tools.empty() ? core::TToolRecord{} : job.tools[0]);
+  SetMachineXYSpeed(rec, rec.RapidSpeed / 0.06f);
+  float x = rec.LastX, y = rec.LastY;
+  SuspendMachine(rec);
+  if (tool != inSpindle) {
+    if (Yes(rec.AutoToolChanger)) {
+      float ax, ay;
+      ApproachPoint(rec, inSpindle, ax, ay);
+      if (MachineErrorCode == 0) MachineMoveTo(rec, true, ax, ay, 0);
+      if (inSpindle > 0) SetUpVisit(rec, inSpindle, false);
+      SetUpVisit(rec, tool, true);
+      ApproachPoint(rec, tool, x, y);
+      if (MachineErrorCode == 0) MachineMoveTo(rec, true, x, y, 0);
+    } else {
+      if (MachineErrorCode == 0) MachineMoveTo(rec, true, x, y, 0);
+      if (MachineErrorCode == 0) WarnManualToolChange(rec, tool);
+    }
+  }
+  const uint8_t method = rec.ToolLengthMethod;
+  if (MachineErrorCode == 0 && (method == 1 || method == 2)) {
+    // The touch-off in the jog panel is not available here: without a
+    // probe no length is measured.
+    const float z = method == 1 && MachineCapability(rec, 2) ? ProbeZDown(rec) : -1.0f;
+    if (z < 0) {
+      MachineErrorCode = kErrNoToolLength;
+    } else {
+      float offset = rec.ToolPlaces[tool - 1].ToolLengthOffset;
+      if (z != rec.ProbeStartZ) offset = rec.ReferenceLength - z, rec.ToolPlaces[tool - 1].ToolLengthOffset = offset;
+      if (offset <= 0) MachineErrorCode = kErrNoToolLength;
+    }
+  }
+  rec.SpindleTool = tool;
+  if (park && Yes(rec.ParkAfterJob)) {
+    if (MachineErrorCode == 0) MachineMoveTo(rec, true, rec.ParkX, rec.ParkY, 0);
+    x = rec.ParkX, y = rec.ParkY;
+  } else {
+    x = rec.ProbeX, y = rec.ProbeY;
+  }
+  rec.LastX = x, rec.LastY = y;
+  ResumeMachine(rec);
+  CloseMachineNormal(rec);
+  ReportMachineError();
+}
+
+void SetUpToolVhf(const TMachineJob& job, core::TMachineRecord& rec, bool park) {
+  int16_t tool = rec.SpindleTool;
+  if (!AskToolNumber(tool, 0, rec)) return;
+  {
+    TKeptOutputs kept(rec);
+    OpenMachine(rec, job.tools.empty() ? core::TToolRecord{} : job.tools[0]);
+    SetMachineXYSpeed(rec, rec.RapidSpeed / 0.06f);
+    SuspendMachine(rec);
+    SetMachineSpindleSpeed(rec, 0);
+    MachineToolChange(tool, rec);
+    rec.SpindleTool = tool;
+    if (park && Yes(rec.ParkAfterJob)) {
+      MachineMoveTo(rec, true, rec.ParkX, rec.ParkY, 0);
+      rec.LastX = rec.ParkX, rec.LastY = rec.ParkY;
+    }
+    ResumeMachine(rec);
+    CloseMachine(rec, 0);
+  }
+  ReportMachineError();
+}
+
+void SetToolNumberOnly(core::TMachineRecord& rec) {
+  int16_t tool = rec.SpindleTool;
+  if (AskToolNumber(tool, 0, rec)) rec.SpindleTool = tool;
+}
+
+void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
+  if (Yes(rec.ArrayRun)) LoadMachineJob(job, true, SurfaceClearance(rec));
+  switch (mode) {
+    case kRunJob:
+      ResetJobRestart(job);
+      if (!PreRunChecksPass(rec, job, true)) return;
+      job.endRecord = kJobToEnd;
+      RunJobLoop(rec, job, true);
+      StoreRecord(rec);
+      DisconnectMachine(rec);
+      break;
+    case kRunPreview: {
+      const core::TMachineRecord kept = rec;
+      const TMachineJob keptJob = job;
+      rec.ShowRunIn3D = 'J';
+      ResetJobRestart(job);
+      job.endRecord = kJobToEnd;
+      RunJobLoop(rec, job, false);
+      rec = kept;
+      job = keptJob;
+      break;
+    }
+    case kRunToolSetUp: {
+      const uint8_t type = rec.MachineType;
+      if (type == kUndefinedMachine || type == kDinIso || type > kRoland2D) break;
+      if (type == kVhf) SetUpToolVhf(job, rec, true);
+      else if (type >= kGravograph) SetToolNumberOnly(rec);
+      else SetUpToolAndMeasure(job, rec, true, true);
+      StoreRecord(rec);
+      break;
+    }
+    default:
+      // The restart modes start from the point the restart dialog chooses;
+      // until it exists they change nothing.
+      break;
+  }
+}
+
+}  // namespace machine
