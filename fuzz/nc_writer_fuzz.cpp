@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz_files.hpp"
+#include "nc/nc_dialects.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
@@ -31,7 +32,6 @@
 #include "nc/nc_output.hpp"
 #include "nc/nc_run.hpp"
 #include "platform/backend.hpp"
-#include "tests/nc/dialect_stand_ins.hpp"
 #include "ui/view_transform.hpp"
 
 namespace {
@@ -72,7 +72,7 @@ std::string SetUp() {
   nc::ShowNcError = [](uint16_t n) { gErrors.push_back(n); };
   nc::ShowNcWarning = [](uint16_t n) { gErrors.push_back(n); };
   nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TMemorySink>()); };
-  nc::NcRunDialectOf = nc_test::StandInDialectOf;
+  nc::NcRunDialectOf = nc::DialectOf;
   return folder;
 }
 

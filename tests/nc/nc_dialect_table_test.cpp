@@ -5,11 +5,8 @@
 // where "\n" in a snippet separates lines of the program. Block numbers
 // are off, so a snippet is the text of the lines itself.
 //
-// Dialects whose header, tool change or end writers are not there yet get
-// stand-ins that write a marked line, so that their moves can be judged.
 #include <map>
 
-#include "dialect_stand_ins.hpp"
 #include "nc_fixture.hpp"
 
 #include "nc/nc_dialects.hpp"
@@ -85,7 +82,7 @@ class NcDialectTable : public NcRun {
   void SetUp() override {
     NcRun::SetUp();
     nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TMemorySink>()); };
-    nc::NcRunDialectOf = StandInDialectOf;
+    nc::NcRunDialectOf = nc::DialectOf;
     nc::ShowNcWarning = CountWarning;
     Settings([](core::TNcSettings& s) {
       s.RotaryDiameter = 50.0f;  // rotary output on; the rotary axis replaces no axis
@@ -107,8 +104,11 @@ class NcDialectTable : public NcRun {
               nc::TNcRunStatus::Complete)
         << controller;
     raw_[controller] = gProgram;
+    // A lone end-of-file byte (4 or 26) after the last line end.
+    std::string lines = gProgram;
+    if (!lines.empty() && (lines.back() == 4 || lines.back() == 26)) lines.pop_back();
     std::string text;
-    for (const std::string& line : Lines(gProgram)) {
+    for (const std::string& line : Lines(lines)) {
       EXPECT_LE(line.size(), 255u) << controller;
       text += line + "\n";
     }
@@ -134,10 +134,23 @@ TEST_F(NcDialectTable, OnePathThroughEveryDialect) {
     EXPECT_TRUE(kinds[n].count("feed")) << "no feed row for " << n;
     EXPECT_TRUE(kinds[n].count("arc")) << "no arc row for " << n;
   }
-  // The dialects of plain ISO G-code cut the path as LinuxCNC reads them:
-  // centres absolute or relative, in four or three decimals.
-  for (int n : {0, 57, 58, 86}) {
+  // Whole programs of the dialects of plain ISO G-code, header and end
+  // included, cut the path as LinuxCNC reads them: centres absolute or
+  // relative, in four or three decimals, tools called with M6 and G43 H.
+  for (int n : {0, 24, 26, 27, 28, 57, 65, 85, 89, 94, 95, 96, 110}) {
     const TJudgement j = Judge(raw_[n] + "M2\n", {1, 2});
+    EXPECT_EQ(j.exitCode, 0) << n;
+    ExpectCutsFollowPath(j.canon, FixturePath());
+  }
+  // Two more with words LinuxCNC does not know: their program-number line
+  // ("%1", "%12345*%") and Mach3's scale cancel "G50". The rest of them.
+  for (int n : {58, 86}) {
+    std::string program;
+    for (std::string line : Lines(raw_[n])) {
+      if (const size_t g50 = line.find(" G50"); g50 != std::string::npos) line.erase(g50, 4);
+      if (line.empty() || line[0] != '%') program += line + "\n";
+    }
+    const TJudgement j = Judge(program + "M2\n", {1, 2});
     EXPECT_EQ(j.exitCode, 0) << n;
     ExpectCutsFollowPath(j.canon, FixturePath());
   }
