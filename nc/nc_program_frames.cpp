@@ -553,6 +553,8 @@ void FillRows(TNcDialect* profiles, int count, const TRow& rows, TSet set) {
 }  // namespace
 
 void FillProgramFrameProfiles(TNcDialect* profiles, int count) {
+  // The Heidenhain DIN/ISO blocks end in " *", the FANUC O-MD blocks in ";".
+  if (count > 24) profiles[1].lineEnd = " *\r\n", profiles[24].lineEnd = ";\r\n";
   // Controller 0 keeps its own writers.
   for (int n = 1; n < count; ++n) {
     TNcDialect& d = profiles[n];

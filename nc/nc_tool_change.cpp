@@ -476,7 +476,7 @@ const TSequenceRow kSequences[] = {
     {{42}, "G00 G91 G30Z0\n{?cool}M09\nG30X0Y0\nG00 Z{safe} M05\nM01\n{T}{M6}\nG90 G54\n"
            "G00{XY} Z{tz} {S} M03{hold}\nG43 H{n2} Z{safe}\n{P}\n{?cool}{C}"},
     {{43}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\nM3 {S}\nH{n} Z{safe}\nE1 G0{XY} Z{tz}\n{P}\n{?cool}{C}\n{hold}"},
-    {{44}, "{noadopt}PTP {lb}{axes}{rb}"},
+    {{44}, "{?axes}{noadopt}PTP {lb}{axes}{rb}"},
     {{45}, "G00 Z{-safe}\nG00 {T}\n{S}\nG00{axes}"},
     {{46}, "G0 Z{safe}\n{T} {S} M3\nG0{axes}\n{P}"},
     {{47}, "L Z{safe} R FMAX M\nTOOL DEF {n} L0 R0\n{T} {S}\nL R F{M6}\nL{axesY} R FMAX M03\n{P}{F0}"},
