@@ -5,8 +5,7 @@
 // program can carry must fail with its message instead of writing it.
 // Trailing bytes beyond whole records choose settings (rotary axis, absolute
 // arc centres, block numbering, no comment header, C-axis contours) and the
-// controller 0..111. Dialects whose header, tool-change or end writers are
-// not there yet run with the tests' stand-ins.
+// controller 0..111, whose header, start block and end are written with it.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -130,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (HoldsUnusableNumber(data, records) && (status != nc::TNcRunStatus::Failed || gErrors != std::vector<uint16_t>{4250}))
     std::abort();  // not finite: the run must stop with its message
   if (status == nc::TNcRunStatus::Complete) {
+    // Some dialects end the file with one end-of-file byte after the last line.
+    std::string& text = gProgram;
+    if (!text.empty() && (text.back() == 4 || text.back() == 26)) text.pop_back();
     size_t start = 0;
     while (start < gProgram.size()) {
       const size_t end = gProgram.find("\r\n", start);

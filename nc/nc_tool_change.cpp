@@ -356,6 +356,16 @@ void WriteComposedLine(TSequenceRun& run, TLineWriter writer, const TNcText& lin
 void RunLine(TSequenceRun& run, std::string_view text) {
   if (!LineConditions(run, text)) return;
   const TLineWriter writer = TakeLineWriter(text);
+  // A raw line's end is written after its text, which a long program name
+  // may have cut at 255 characters: the line keeps its end.
+  std::string_view rawEnd;
+  if (writer == TLineWriter::Raw) {
+    for (const std::string_view end : {std::string_view("{eol}"), std::string_view("{crlf}")}) {
+      if (text.size() < end.size() || text.substr(text.size() - end.size()) != end) continue;
+      text.remove_suffix(end.size());
+      rawEnd = end == "{eol}" ? NcLineEnd(run.c) : std::string_view("\r\n");
+    }
+  }
   TNcText line;
   while (!text.empty()) {
     const size_t open = text.find('{');
@@ -372,6 +382,7 @@ void RunLine(TSequenceRun& run, std::string_view text) {
     text.remove_prefix(close + 1);
   }
   WriteComposedLine(run, writer, line);
+  if (!rawEnd.empty()) WriteNcText(run.c, rawEnd);
 }
 
 bool AdoptsInSequence(std::string_view sequence) {

@@ -112,8 +112,10 @@ class NcDialectTable : public NcRun {
     std::string lines = gProgram;
     if (!lines.empty() && (lines.back() == 4 || lines.back() == 26)) lines.pop_back();
     std::string text;
+    // At most 255 characters before the block end (" *" of 1, ";" of 24).
+    const size_t longest = 255u + (controller == 1 ? 2u : controller == 24 ? 1u : 0u);
     for (const std::string& line : Lines(lines)) {
-      EXPECT_LE(line.size(), 255u) << controller;
+      EXPECT_LE(line.size(), longest) << controller;
       text += line + "\n";
     }
     return text;
@@ -244,6 +246,9 @@ TEST_F(NcDialectTable, StartBlocksHeadersAndEndsFollowTheirSettings) {
       {72, none, {"%_N_myprog1_MPF\n"}, {}, "my prog (1)\""},
       {79, none, {"[\n\"my prog\"\n"}, {}, "my \"prog\""},
       {55, none, {"%001 (a [b])\n"}, {}, "a (b)"},
+      // a name of 255 characters: every line is cut and keeps its end
+      {1, none, {"\n%" + std::string(254, 'n') + " *\n"}, {}, std::string(255, 'n')},
+      {69, none, {"BEGIN PGM nnn"}, {}, std::string(255, 'n')},
   };
   const std::string path = WritePath(FixturePath());
   for (const TFrameCase& k : cases) {
