@@ -160,6 +160,13 @@ TEST_F(NcDialectTable, OnePathThroughEveryDialect) {
     EXPECT_EQ(j.exitCode, 0) << n;
     ExpectCutsFollowPath(j.canon, FixturePath());
   }
+  // One whole program per family, byte for byte (the two-tool path with
+  // arcs, rotary output on): fixtures/nc/programs/<controller>.nc.
+  for (int n : {0, 1, 9, 22, 24, 31, 36, 44, 55, 74, 86, 102}) {
+    const std::string golden = std::string(HOLVANE_TEST_FIXTURES) + "/nc/programs/" + std::to_string(n) + ".nc";
+    if (std::getenv("HOLVANE_WRITE_GOLDENS") != nullptr) std::ofstream(golden, std::ios::binary) << raw_[n];
+    EXPECT_EQ(raw_[n], test_support::ReadFile(golden)) << n;
+  }
   if (const char* dump = std::getenv("HOLVANE_DUMP_DIALECTS"))  // for working out new rows
     for (const auto& [n, text] : programs) std::ofstream(std::string(dump) + "/" + std::to_string(n) + ".nc") << text;
 }
