@@ -234,6 +234,8 @@ TEST_F(NcDialectTable, StartBlocksHeadersAndEndsFollowTheirSettings) {
       {102, none, {"G98\nG01 E550 F12000\nG54\nG18\nG01 X250 T00\nZ150\n", "(DREHACHSEN-DURCHMESSER"}, {}},
       {103, none, {"G98\nG01 E550 F12000\nG54\nG18\nG01 X250 T00\nZ150\n"}, {"DURCHMESSER"}},
       {79, none, {"G0 Z10\nG0 X0 Y0\nT1 G17 S12000\nG68 P3\nG0 X0 Y0\n"}, {}},
+      {8, none, {"%1\nG0 Z10\nG0 G90 X0 Y0\nG0 Z10\nT1"}, {}},  // no tool of its own: the first rapid calls it
+      {10, none, {"%1\nG0 Z10\nG0 G90 X0 Y0\nG0 Z10\n"}, {}},
       // headers
       {0, titleOff, {"T1 M6\n"}, {"CAD/CAM"}},
       {25, titleOff, {"M90\n"}, {"CAD/CAM"}},
