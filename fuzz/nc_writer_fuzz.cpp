@@ -5,8 +5,7 @@
 // program can carry must fail with its message instead of writing it.
 // Trailing bytes beyond whole records choose settings (rotary axis, absolute
 // arc centres, block numbering, no comment header, C-axis contours) and the
-// controller 0..111. Dialects whose header, tool-change or end writers are
-// not there yet run with the tests' stand-ins.
+// controller 0..111, whose header, start block and end are written with it.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "fuzz_files.hpp"
+#include "nc/nc_dialects.hpp"
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
@@ -31,7 +31,6 @@
 #include "nc/nc_output.hpp"
 #include "nc/nc_run.hpp"
 #include "platform/backend.hpp"
-#include "tests/nc/dialect_stand_ins.hpp"
 #include "ui/view_transform.hpp"
 
 namespace {
@@ -72,7 +71,7 @@ std::string SetUp() {
   nc::ShowNcError = [](uint16_t n) { gErrors.push_back(n); };
   nc::ShowNcWarning = [](uint16_t n) { gErrors.push_back(n); };
   nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TMemorySink>()); };
-  nc::NcRunDialectOf = nc_test::StandInDialectOf;
+  nc::NcRunDialectOf = nc::DialectOf;
   return folder;
 }
 
@@ -130,6 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (HoldsUnusableNumber(data, records) && (status != nc::TNcRunStatus::Failed || gErrors != std::vector<uint16_t>{4250}))
     std::abort();  // not finite: the run must stop with its message
   if (status == nc::TNcRunStatus::Complete) {
+    // Some dialects end the file with one end-of-file byte after the last line.
+    std::string& text = gProgram;
+    if (!text.empty() && (text.back() == 4 || text.back() == 26)) text.pop_back();
     size_t start = 0;
     while (start < gProgram.size()) {
       const size_t end = gProgram.find("\r\n", start);

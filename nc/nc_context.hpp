@@ -74,6 +74,7 @@ struct TPostProcessorContext {
   // ---- Rotary axis ----
   float RotaryFactor = 1.0f;  // degrees per millimetre of the replaced axis
   bool RotaryOutput = false;
+  bool RotaryOutputAtEnd = false;  // RotaryOutput as the program end found it
   bool RotaryAxisUsed = false;
   uint8_t RotaryAxisLetter = 1;  // 1 A, 2 B, 3 C, 4 none
   uint8_t ReplacedAxis = 2;      // 1 X, 2 Y, 3 none

@@ -15,6 +15,7 @@
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_output.hpp"
+#include "nc/nc_program_frames.hpp"
 #include "nc/nc_program_lines.hpp"
 #include "nc/nc_rapids.hpp"
 #include "nc/nc_tool_change.hpp"
@@ -77,6 +78,7 @@ TProfiles BuildProfiles() {
   FillFeedProfiles(p.data(), int(p.size()));
   FillArcProfiles(p.data(), int(p.size()));
   FillBodyProfiles(p.data(), int(p.size()));
+  FillProgramFrameProfiles(p.data(), int(p.size()));
   return p;
 }
 

@@ -250,6 +250,36 @@ struct TArcForm {
   TArcFeed feed = TArcFeed::Append;
 };
 
+// ---- Comment header, start block and program end ----
+
+// The writer of a header line.
+enum class THeaderWriter : uint8_t {
+  Text,   // the characters and CR LF, never numbered
+  Block,  // a block: number, words, the dialect's line end
+  Upper,  // a block upper-cased
+};
+
+// Where the rotary diameter of the comment group goes.
+enum class THeaderRotary : uint8_t {
+  WhenRotary,            // a text line in opener2/closer2 when the rotary axis is written
+  AlwaysText,            // a text line in opener2/closer2, also without rotary words
+  BlockWhenRotary,       // a block in "(" ")" when the rotary axis is written
+  TextAndBlock,          // a text line in "[" "]", then also a block in "(" ")"
+  AlwaysUpper,           // always, an upper-cased block in "(" ")"
+  None,
+};
+
+// The comment group that identifies a program: title line, export line,
+// rotary diameter and tool list, in the dialect's comment syntax.
+struct THeaderComments {
+  std::string_view opener = "(", closer = ")";
+  THeaderWriter writer = THeaderWriter::Text;
+  std::string_view opener2 = "(", closer2 = ")";  // rotary line and tool list
+  THeaderRotary rotary = THeaderRotary::WhenRotary;
+  bool toolList = true;
+  bool toolListNumbered = false;
+};
+
 // A transform of the path file before the run reads it.
 enum class TPathTransform : uint8_t {
   None,
@@ -356,6 +386,15 @@ struct TNcDialect {
   bool warnsOnAxisC = false;      // the head holds C: a path that turns it is warned about
   bool toolListUpperCase = false; // the control reads upper case only
   bool toolListFeedVariables = false;  // the tool list may set feed and speed variables
+  // ---- Comment header, start block and program end (line templates of
+  // nc_tool_change.hpp, read by nc_program_frames.hpp) ----
+  THeaderComments headerComments;
+  std::string_view headerSequence = "";  // the comment header
+  std::string_view startSequence = "";   // the start block
+  std::string_view endRetract = "{rapid}";  // the rapid of the retract words
+  std::string_view endSwitchOff = "";
+  std::string_view endMove = "{endmove}";
+  std::string_view endClosing = "M30";
 };
 
 // The profile of a controller 0..111; null outside. A profile without its

@@ -13,6 +13,7 @@
 #include "nc/nc_moves.hpp"
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_output.hpp"
+#include "nc/nc_tool_change.hpp"
 #include "ui/info_lines.hpp"
 
 namespace nc {
@@ -82,9 +83,47 @@ void AppendCommentText(TNcText& out, std::string_view text) {
   for (const char ch : ascii) out += ch == '(' ? '[' : ch == ')' ? ']' : ch;
 }
 
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Drops every occurrence of the token, also those that dropping forms.
+bool DropToken(std::string& s, std::string_view token) {
+  bool dropped = false;
+  if (token.empty()) return false;
+  for (size_t at = s.find(token); at != std::string::npos; at = s.find(token)) {
+    s.erase(at, token.size());
+    dropped = true;
+  }
+  return dropped;
+}
+
+}  // namespace
+
+void AppendCommentTextFor(TNcText& out, std::string_view text, std::string_view opener, std::string_view closer) {
+  TNcText converted;
+  AppendCommentText(converted, text);
+  std::string s(converted.View());
+  // A comment that has a closer ends at the first one inside the text, and
+  // a nested opener breaks it on some controllers: both go ("*)" of
+  // "(* *)", "]" of "[ ]", "*/" of "/* */"; the parentheses became
+  // brackets above, which "[ ]" comments then drop too).
+  const std::string_view close = TrimBlanks(closer), open = TrimBlanks(opener);
+  if (!close.empty()) {
+    while (DropToken(s, close) | DropToken(s, open)) {
+    }
+    if (close == "]") DropToken(s, "[");
+  }
+  out += std::string_view(s);
+}
+
 TNcText CommentLine(std::string_view opener, std::string_view text, std::string_view closer) {
   TNcText inner;
-  AppendCommentText(inner, text);
+  AppendCommentTextFor(inner, text, opener, closer);
   inner.CutTo(kNcTextCapacity - opener.size() - closer.size());
   TNcText line(opener);
   return line.Append(inner).Append(closer);
@@ -172,7 +211,9 @@ void WriteNcToolList(TPostProcessorContext& c, std::string_view opener, std::str
 
 void WriteSafeHeight(TPostProcessorContext& c) {
   TNcText t("G0 Z");
-  AppendNcNumber(c, t, c.Settings.SafeZ);
+  // Controllers that count Z downwards reach the safe height at -safe.
+  const float safeZ = c.Settings.SafeZ;
+  AppendNcNumber(c, t, c.Dialect->retractNegated ? -safeZ : safeZ);
   WriteNcLine(c, t.View());
   c.SafeHeightWritten = true;
 }
@@ -231,9 +272,14 @@ void WriteNcEnd(TPostProcessorContext& c) {
   core::TPathRecord endMove = EndMoveStart(c);
   // The tool leaves the cut before coolant and spindle stop: a spindle
   // that stops in the material breaks the tool.
-  WriteEndRetract(c, endMove);
+  const std::string_view retract = c.Dialect->endRetract;
+  // Only a retract that writes the words marks them as written.
+  const TNcText words = retract.find("{rapid}") != std::string_view::npos ? NcAxisWords(c, endMove) : TNcText();
+  RunNcLineTemplate(c, retract, words);
   c.Dialect->WriteEndSwitchOff(c);
-  WriteEndPositionMove(c, endMove);
+  // The switch-off may call a tool (tool 0): the end moves change none.
+  c.ActiveToolNumber = c.ToolNumber;
+  RunNcLineTemplate(c, c.Dialect->endMove);
   c.Dialect->WriteEndClosing(c);
 }
 
@@ -241,7 +287,10 @@ void WriteNcComment(TPostProcessorContext& c, std::string_view text) {
   WriteNcLine(c, CommentLine(c.Dialect->commentOpener, text, c.Dialect->commentCloser).View());
 }
 
-void StopRotaryOutput(TPostProcessorContext& c) { c.RotaryOutput = false; }
+void StopRotaryOutput(TPostProcessorContext& c) {
+  c.RotaryOutputAtEnd = c.RotaryOutput;
+  c.RotaryOutput = false;
+}
 
 core::TPathRecord EndMoveStart(TPostProcessorContext& c) {
   c.ActiveToolNumber = c.ToolNumber;
@@ -252,6 +301,12 @@ core::TPathRecord EndMoveStart(TPostProcessorContext& c) {
 
 void WriteEndRetract(TPostProcessorContext& c, core::TPathRecord& endMove) {
   WriteNcRapidMove(c, NcAxisWords(c, endMove));
+}
+
+void WriteEndPositionMove(TPostProcessorContext& c) {
+  core::TPathRecord endMove = c.LastOutputPosition;
+  endMove.z = -c.Settings.SafeZ;
+  WriteEndPositionMove(c, endMove);
 }
 
 void WriteEndPositionMove(TPostProcessorContext& c, core::TPathRecord& endMove) {

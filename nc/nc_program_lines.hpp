@@ -33,6 +33,8 @@ void WriteEndRetract(TPostProcessorContext& c, core::TPathRecord& endMove);
 // The rapid move to the end position, when the settings give one (EndX or
 // EndY at 0 or above).
 void WriteEndPositionMove(TPostProcessorContext& c, core::TPathRecord& endMove);
+// The same from the last written position at the safe height.
+void WriteEndPositionMove(TPostProcessorContext& c);
 
 // The text in plain ASCII: the DOS letters of the texts and the
 // Windows-1252 letters above 127 transliterated ("ue" for "ü"), control
@@ -42,6 +44,9 @@ void AppendAsciiText(std::string& out, std::string_view text);
 // ")" becomes "]" (a nested parenthesis ends or breaks the comment for most
 // controllers).
 void AppendCommentText(TNcText& out, std::string_view text);
+// Comment text for a comment between opener and closer: as above, and
+// without that syntax's closer or opener inside.
+void AppendCommentTextFor(TNcText& out, std::string_view text, std::string_view opener, std::string_view closer);
 // opener + the text as comment text + closer, cut so that the closer stays.
 TNcText CommentLine(std::string_view opener, std::string_view text, std::string_view closer);
 

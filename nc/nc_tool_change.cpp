@@ -11,6 +11,10 @@
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_output.hpp"
+#include "nc/nc_aux_lines.hpp"
+#include "nc/nc_program_frames.hpp"
+#include "nc/nc_program_lines.hpp"
+#include "nc/nc_rapids.hpp"
 #include "nc/nc_words.hpp"
 
 namespace nc {
@@ -103,6 +107,22 @@ constexpr TCondition kConditions[] = {
     {"ra2", [](const TRun& r) { return r.c.ReplacedAxis == 2; }},
     {"away2", [](const TRun& r) { return AwayFromSafe(r.c, kIselSafeTolerance); }},
     {"away3", [](const TRun& r) { return AwayFromSafe(r.c, kEckelmannSafeTolerance); }},
+    // the program's header, start block and end
+    {"start", [](const TRun& r) { return StartPositionSet(r.c); }},
+    {"title", [](const TRun& r) { return RunControllerOptions(r.c).HeaderTitleChoice == 1; }},
+    {"aux3", [](const TRun& r) { return r.c.Settings.AuxDeviceChoice == 3; }},
+    {"m15any", [](const TRun& r) { return r.c.M15State != 0; }},
+    {"rl1", [](const TRun& r) { return r.c.RotaryAxisLetter == 1; }},
+    {"rl2", [](const TRun& r) { return r.c.RotaryAxisLetter == 2; }},
+    {"rl3", [](const TRun& r) { return r.c.RotaryAxisLetter == 3; }},
+    {"cobalm", [](const TRun& r) { return r.c.CobalmOption; }},
+    {"nmo0", [](const TRun& r) { return r.c.Settings.NcMindOption == 0; }},
+    {"b0", [](const TRun& r) { return r.c.LastRotaryOutput.y != 0.0f; }},
+    {"endset", [](const TRun& r) { return EndPositionSet(r.c); }},
+    {"savedrot", [](const TRun& r) { return r.c.RotaryOutputAtEnd; }},
+    {"pe2", [](const TRun& r) { return r.c.Settings.ProgramEndForm == 2; }},
+    {"lastcall", [](const TRun& r) { return r.c.LastToolCall != 0; }},
+    {"m12", [](const TRun& r) { return r.c.M12Written; }},
 };
 
 // The pieces of a line, by name: words appended to the line, whole lines
@@ -195,6 +215,75 @@ constexpr TPiece kPieces[] = {
     {"firsttc0", [](TRun& r, TNcText&) { r.c.FirstToolChangePending = false; }},
     {"hci0", [](TRun& r, TNcText&) { r.c.HciPending = false; }},
     {"m15z", [](TRun& r, TNcText&) { r.c.M15State = 0; }},
+    // the program's header, start block and end (nc_program_frames.hpp)
+    {"take", [](TRun& r, TNcText&) { TakeFirstTool(r.c); }},
+    {"takeT", [](TRun& r, TNcText&) { r.c.ActiveToolNumber = r.c.FirstToolNumber; }},
+    {"takeN", [](TRun& r, TNcText&) { r.c.ToolNumber = r.c.FirstToolNumber, r.c.ActiveSpindleSpeed = r.c.FirstToolSpindleSpeed; }},
+    {"A0", [](TRun& r, TNcText&) { r.c.ActiveToolNumber = 0; }},
+    {"ti0", [](TRun& r, TNcText&) { r.c.ToolIndex = 0; }},
+    {"Y0", [](TRun& r, TNcText&) { r.c.LastOutputPosition.y = 0.0f; }},
+    {"fx0", [](TRun& r, TNcText&) { HoldFirstContourStart(r.c), r.c.LastOutputPosition.y = 0.0f; }},
+    {"zdone", [](TRun& r, TNcText&) { r.c.SafeHeightWritten = true; }},
+    {"lf085", [](TRun& r, TNcText&) { r.c.LastFeedWritten = kKoernerStartFeed; }},
+    {"lc0", [](TRun& r, TNcText&) { r.c.LastToolCall = 0; }},
+    {"m120", [](TRun& r, TNcText&) { r.c.M12Written = false; }},
+    {"bn9001", [](TRun& r, TNcText&) { r.c.NextBlockNumber = 9001; }},
+    {"bn1", [](TRun& r, TNcText&) { r.c.NextBlockNumber = 1; }},
+    {"0", [](TRun& r, TNcText& l) { l += Number(r.c, 0.0f); }},
+    {"bx0", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.PathBox.min.x); }},
+    {"by0", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.PathBox.min.y); }},
+    {"bz0", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.PathBox.min.z); }},
+    {"bz0m5", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.PathBox.min.z - 5.0f); }},
+    {"bx1", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.PathBox.max.x); }},
+    {"by1", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.PathBox.max.y); }},
+    {"bz1", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.PathBox.max.z); }},
+    {"bdz", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.PathBox.max.z - r.c.PathBox.min.z); }},
+    {"top", [](TRun& r, TNcText& l) { l += Number(r.c, BlankTop(r.c)); }},
+    {"wx0", [](TRun& r, TNcText& l) { l += Number(r.c, WorkArea().min.x); }},
+    {"wy0", [](TRun& r, TNcText& l) { l += Number(r.c, WorkArea().min.y); }},
+    {"wx1", [](TRun& r, TNcText& l) { l += Number(r.c, WorkArea().max.x); }},
+    {"wy1", [](TRun& r, TNcText& l) { l += Number(r.c, WorkArea().max.y); }},
+    {"wdx", [](TRun& r, TNcText& l) { l += Number(r.c, WorkArea().max.x - WorkArea().min.x); }},
+    {"wdy", [](TRun& r, TNcText& l) { l += Number(r.c, WorkArea().max.y - WorkArea().min.y); }},
+    {"retract", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.FirstToolRetract); }},
+    {"zret", [](TRun& r, TNcText&) { r.c.LastOutputPosition.z = -r.c.FirstToolRetract; }},
+    {"extra", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.ToolExtraValue); }},
+    {"fx", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.FirstContourStart.x); }},
+    {"fy", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.FirstContourStart.y); }},
+    {"fset", [](TRun& r, TNcText&) { HoldFirstContourStart(r.c); }},
+    {"px", [](TRun& r, TNcText& l) { l += Number(r.c, FirstXyPoint(r.c).x); }},
+    {"py", [](TRun& r, TNcText& l) { l += Number(r.c, FirstXyPoint(r.c).y); }},
+    {"-px", [](TRun& r, TNcText& l) { l += Number(r.c, -FirstXyPoint(r.c).x); }},
+    {"-py", [](TRun& r, TNcText& l) { l += Number(r.c, -FirstXyPoint(r.c).y); }},
+    {"pset", [](TRun& r, TNcText&) { if (!StartPositionSet(r.c)) HoldFirstContourStart(r.c); }},
+    {"sset", [](TRun& r, TNcText&) { r.c.LastOutputPosition.x = r.c.Settings.StartX, r.c.LastOutputPosition.y = r.c.Settings.StartY; }},
+    {"rnd", [](TRun& r, TNcText&) { RoundLastXy(r.c); }},
+    {"csy", [](TRun& r, TNcText& l) { l += Number(r.c, -r.c.RotaryFactor * r.c.Settings.StartY); }},
+    {"f3rd", [](TRun& r, TNcText& l) { l += ShortNumberText(r.c.Settings.RotaryDiameter); }},
+    {"f3rdh", [](TRun& r, TNcText& l) { l += ShortNumberText(r.c.Settings.RotaryDiameter / 2.0f); }},
+    {"fastvel", [](TRun& r, TNcText& l) { AppendRoundedInteger(r.c, l, float(double(r.c.Settings.RapidSpeed) * 1.0e6 / 60.0)); }},
+    {"mind3", [](TRun& r, TNcText& l) { AppendZeroPadded(l, r.c.Settings.NcMindNumber, 3); }},
+    {"pname", [](TRun& r, TNcText& l) { l += ProgramNameText(r.c, TProgramNameForm::Plain); }},
+    {"pgm", [](TRun& r, TNcText& l) { l += ProgramNameText(r.c, TProgramNameForm::NoBlanks); }},
+    {"mpf", [](TRun& r, TNcText& l) { l += ProgramNameText(r.c, TProgramNameForm::Identifier); }},
+    {"qname", [](TRun& r, TNcText& l) { l += ProgramNameText(r.c, TProgramNameForm::NoQuotes); }},
+    {"cname", [](TRun& r, TNcText& l) { l += ProgramNameText(r.c, TProgramNameForm::InComment); }},
+    {"date", [](TRun&, TNcText& l) { l += std::string_view(NcDateText()); }},
+    {"eol", [](TRun& r, TNcText& l) { l += NcLineEnd(r.c); }},
+    {"crlf", [](TRun&, TNcText& l) { l += "\r\n"; }},
+    {"endwords", [](TRun& r, TNcText& l) { l += std::string_view(r.c.Settings.EndWords.Get()); }},
+    {"firstxy", [](TRun& r, TNcText&) { WriteFirstXyMove(r.c, "G0 X", " Y"); }},
+    {"safefirst", [](TRun& r, TNcText&) { if (!r.c.SafeHeightWritten) WriteSafeHeight(r.c); }},
+    {"p2011", [](TRun& r, TNcText&) { WriteP2011Line(r.c); }},
+    {"titleline", [](TRun& r, TNcText&) { WriteHeaderTitleLine(r.c); }},
+    {"exportline", [](TRun& r, TNcText&) { WriteHeaderExportLine(r.c); }},
+    {"rotline", [](TRun& r, TNcText&) { WriteHeaderRotaryLines(r.c); }},
+    {"toollist", [](TRun& r, TNcText&) { WriteHeaderToolList(r.c); }},
+    {"hlines", [](TRun& r, TNcText&) { WriteNcHeaderLines(r.c); }},
+    {"siemens", [](TRun& r, TNcText&) { WriteSiemensProgramHeader(r.c); }},
+    {"kopf", [](TRun& r, TNcText&) { IncludeTextFile(r.c, "ErgaenzKopf.PGM"); }},
+    {"ende", [](TRun& r, TNcText&) { IncludeTextFile(r.c, "ErgaenzEnde.PGM"); }},
+    {"endmove", [](TRun& r, TNcText&) { WriteEndPositionMove(r.c); }},
 };
 
 const TCondition* FindCondition(std::string_view name) {
@@ -237,8 +326,46 @@ bool LineConditions(TSequenceRun& run, std::string_view& text) {
   return held;
 }
 
+// How a composed line goes out: "{text}", "{raw}", "{upper}" or "{rapid}"
+// in front of the line (after its conditions); a block when none.
+enum class TLineWriter : uint8_t { Block, Text, Raw, Upper, Rapid };
+
+TLineWriter TakeLineWriter(std::string_view& text) {
+  constexpr std::pair<std::string_view, TLineWriter> kWriters[] = {{"{text}", TLineWriter::Text},
+                                                                   {"{raw}", TLineWriter::Raw},
+                                                                   {"{upper}", TLineWriter::Upper},
+                                                                   {"{rapid}", TLineWriter::Rapid}};
+  for (const auto& [prefix, writer] : kWriters) {
+    if (text.substr(0, prefix.size()) != prefix) continue;
+    text.remove_prefix(prefix.size());
+    return writer;
+  }
+  return TLineWriter::Block;
+}
+
+void WriteComposedLine(TSequenceRun& run, TLineWriter writer, const TNcText& line) {
+  switch (writer) {
+    case TLineWriter::Block: WriteNcLine(run.c, line); break;
+    case TLineWriter::Text: WriteNcTextLine(run.c, line.View()); break;
+    case TLineWriter::Raw: WriteNcText(run.c, line.View()); break;
+    case TLineWriter::Upper: WriteNcLineUpper(run.c, line.View()); break;
+    case TLineWriter::Rapid: WriteNcRapidMove(run.c, TNcText(run.axes).Append(line.View())); break;
+  }
+}
+
 void RunLine(TSequenceRun& run, std::string_view text) {
   if (!LineConditions(run, text)) return;
+  const TLineWriter writer = TakeLineWriter(text);
+  // A raw line's end is written after its text, which a long program name
+  // may have cut at 255 characters: the line keeps its end.
+  std::string_view rawEnd;
+  if (writer == TLineWriter::Raw) {
+    for (const std::string_view end : {std::string_view("{eol}"), std::string_view("{crlf}")}) {
+      if (text.size() < end.size() || text.substr(text.size() - end.size()) != end) continue;
+      text.remove_suffix(end.size());
+      rawEnd = end == "{eol}" ? NcLineEnd(run.c) : std::string_view("\r\n");
+    }
+  }
   TNcText line;
   while (!text.empty()) {
     const size_t open = text.find('{');
@@ -254,7 +381,8 @@ void RunLine(TSequenceRun& run, std::string_view text) {
     else line += text.substr(open, close + 1 - open);  // not a piece: the text as it stands
     text.remove_prefix(close + 1);
   }
-  WriteNcLine(run.c, line);
+  WriteComposedLine(run, writer, line);
+  if (!rawEnd.empty()) WriteNcText(run.c, rawEnd);
 }
 
 bool AdoptsInSequence(std::string_view sequence) {
@@ -265,6 +393,10 @@ bool AdoptsInSequence(std::string_view sequence) {
 
 void RunToolChangeTemplate(TPostProcessorContext& c, std::string_view sequence, const TNcText& axes) {
   if (!AdoptsInSequence(sequence)) AdoptTool(c), AdoptSpindle(c);
+  RunNcLineTemplate(c, sequence, axes);
+}
+
+void RunNcLineTemplate(TPostProcessorContext& c, std::string_view sequence, const TNcText& axes) {
   TSequenceRun run{c, axes};
   while (!sequence.empty()) {
     const size_t end = sequence.find('\n');
@@ -279,7 +411,7 @@ std::string_view UnknownToolChangePiece(std::string_view sequence) {
     const size_t close = sequence.find('}', open);
     if (close == std::string_view::npos) return sequence.substr(open);
     std::string_view name = sequence.substr(open + 1, close - open - 1);
-    if (name == ":") continue;
+    if (name == ":" || name == "text" || name == "raw" || name == "upper" || name == "rapid") continue;
     if (name.substr(0, 1) == "?") {
       name.remove_prefix(name.substr(0, 2) == "?!" ? 2 : 1);
       if (FindCondition(name) == nullptr) return name;
@@ -355,7 +487,7 @@ const TSequenceRow kSequences[] = {
     {{42}, "G00 G91 G30Z0\n{?cool}M09\nG30X0Y0\nG00 Z{safe} M05\nM01\n{T}{M6}\nG90 G54\n"
            "G00{XY} Z{tz} {S} M03{hold}\nG43 H{n2} Z{safe}\n{P}\n{?cool}{C}"},
     {{43}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\nM3 {S}\nH{n} Z{safe}\nE1 G0{XY} Z{tz}\n{P}\n{?cool}{C}\n{hold}"},
-    {{44}, "{noadopt}PTP {lb}{axes}{rb}"},
+    {{44}, "{?axes}{noadopt}PTP {lb}{axes}{rb}"},
     {{45}, "G00 Z{-safe}\nG00 {T}\n{S}\nG00{axes}"},
     {{46}, "G0 Z{safe}\n{T} {S} M3\nG0{axes}\n{P}"},
     {{47}, "L Z{safe} R FMAX M\nTOOL DEF {n} L0 R0\n{T} {S}\nL R F{M6}\nL{axesY} R FMAX M03\n{P}{F0}"},

@@ -32,6 +32,11 @@
 // m15, tool1000, tcw2 and tcw4 (the run's controller options choose the
 // tool-change word 2 or 4), aux1, aux2, ra1, ra2, away2, away3 (the last Z not the safe height
 // within 0.01 / 0.001). State pieces of a line left out do not happen.
+// After its conditions a line may name its writer: {text} a text line with
+// CR LF, {raw} the characters alone, {upper} an upper-cased block, {rapid}
+// the dialect's rapid of the axis words and the line; a block otherwise.
+// The pieces of the program's header, start block and end are listed with
+// their writers in nc_program_frames.hpp.
 #include <string_view>
 
 #include "nc/nc_context.hpp"
@@ -45,6 +50,10 @@ struct TNcDialect;
 void WriteToolChangeSequence(TPostProcessorContext& c, const TNcText& axes);
 // Runs one template (tests run their own).
 void RunToolChangeTemplate(TPostProcessorContext& c, std::string_view sequence, const TNcText& axes);
+// Runs a template of lines without taking over the tool first: the
+// program's header and end (nc_program_frames.hpp). `axes` are the words
+// of "{axes}" and of a "{rapid}" line.
+void RunNcLineTemplate(TPostProcessorContext& c, std::string_view sequence, const TNcText& axes = TNcText());
 // The first name in braces that is no piece or condition; empty when all are.
 std::string_view UnknownToolChangePiece(std::string_view sequence);
 // The sequences of the controllers 0..count-1 into their profiles.

@@ -169,8 +169,8 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
   // The tool path handed over in mode 1 ("Exportieren", then the hand-over
   // put first among the latest exports): its data file in the program
   // folder does not fit block 14, so the field keeps its old value (no cut
-  // name to hand over next time) and the NC writer gets the whole name; the
-  // controller of mode 1 is not built yet, so nothing is written or started.
+  // name to hand over next time) and the NC writer gets the whole name: the
+  // isel program of mode 1 is written there under that name.
   PrepareHandOver(program_ / "TRUV.PAR", "/bin/true");
   const RunResult r3 = Run(endWizard + "click 1180 178\nwait 500\nclick 1180 409\nwait 3000\n" +  // the point raster again
                                "click 1180 246\nwait 1000\nclick 1190 248\nanswer ok\nanswer ok\n" +
@@ -178,14 +178,14 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
                            "1280x800");
   ASSERT_EQ(+r3.exitCode, 0) << r3.stderrText;
   EXPECT_EQ(Count(r3.stderrText, "TRUV.PAR, Block 14: NcOutputFile |"), 1) << r3.stderrText;
-  EXPECT_EQ(Count(r3.stderrText, "Steuerung noch nicht verfügbar!"), 1) << r3.stderrText;
+  EXPECT_EQ(Count(r3.stderrText, "Steuerung noch nicht verfügbar!"), 0) << r3.stderrText;
+  EXPECT_NE(ReadFile((program_ / "isel.ncp").string()).find("PROGEND"), std::string::npos);
   EXPECT_EQ(SavedNcSettings(program_ / "TRUV.PAR").NcOutputFile.Get(), "");
   EXPECT_EQ(ReadFile(job.string()), program);
   // Every file outside the program folder is the test's own or the NC program.
   for (const auto& e : fs::recursive_directory_iterator(root_)) {
     if (!e.is_regular_file()) continue;
     const std::string path = e.path().string();
-    EXPECT_NE(e.path().filename(), "isel.ncp") << path;
     if (path.rfind(program_.string() + "/", 0) == 0) continue;
     EXPECT_TRUE(e.path() == root_ / "script.txt" || e.path() == root_ / "stderr.txt" || e.path() == picture ||
                 e.path() == job)

@@ -1,8 +1,8 @@
 // The body loop's steps of single controllers: drilling points with their
 // cycle file, repeated points of a dialect that writes every axis, the depth
 // offset, and the warning for a five-axis path that turns the held C axis.
-#include "dialect_stand_ins.hpp"
 #include "nc_fixture.hpp"
+#include "nc/nc_dialects.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ class NcBodyBranches : public NcRun {
   void SetUp() override {
     NcRun::SetUp();
     nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TMemorySink>()); };
-    nc::NcRunDialectOf = StandInDialectOf;
+    nc::NcRunDialectOf = nc::DialectOf;
     gWarnings.clear();
     nc::ShowNcWarning = [](uint16_t n) { gWarnings.push_back(n); };
     Settings([](core::TNcSettings& s) { s.BlockNumberMode = 0; });

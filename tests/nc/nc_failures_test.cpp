@@ -2,9 +2,11 @@
 // arc pre-pass's scratch files: a failed run keeps the old NC file and leaves
 // no temporary file; a cancelled one still gets its end; the caller's path
 // file is never written.
+#include <array>
 #include "nc_fixture.hpp"
 
 #include "core/input_polling.hpp"
+#include "nc/nc_dialects.hpp"
 
 namespace {
 
@@ -105,14 +107,29 @@ TEST_F(NcFailure, AnUnreadablePathWritesNoProgram) {
 
 // A controller whose profile forms its numbers and words but has no
 // writers of whole programs yet is refused; nothing is written.
+// Every controller writes programs; a profile that lacks one of its writers
+// (a dialect being added) is still refused before any file is touched.
+const nc::TNcDialect* ProfileWithoutItsWriter(int n) {
+  static std::array<nc::TNcDialect, 3> profiles = [] {
+    std::array<nc::TNcDialect, 3> p{*nc::DialectOf(1), *nc::DialectOf(25), *nc::DialectOf(87)};
+    p[0].WriteHeader = nullptr;
+    p[1].WriteEndSwitchOff = nullptr;
+    p[2].WriteEndClosing = nullptr;
+    return p;
+  }();
+  return n >= 0 && n < 3 ? &profiles[size_t(n)] : nullptr;
+}
+
 TEST_F(NcFailure, AControllerWithoutItsWritersIsRefused) {
   const std::string path = WritePath(LongPath(10));
-  for (uint8_t controller : {1, 25, 87, 111}) {
+  nc::NcRunDialectOf = ProfileWithoutItsWriter;
+  for (uint8_t controller : {0, 1, 2}) {
     ShownErrors().clear();
     EXPECT_EQ(nc::WriteNcProgram(path, Path("new.ngc"), "new", true, controller), nc::TNcRunStatus::Failed);
     EXPECT_EQ(ShownErrors(), std::vector<uint16_t>{4252}) << int(controller);
     EXPECT_FALSE(fs::exists(Path("new.ngc"))) << int(controller);
   }
+  nc::NcRunDialectOf = nc::DialectOf;
 }
 
 TEST_F(NcFailure, ANumberNoProgramCarriesEndsTheRun) {

@@ -129,7 +129,8 @@ TEST_F(NcFeedMoves, CoolantOffKeepsTheCoolantWordPendingOnTheIselAndFanucDialect
     on.c->CoolantPending = true;
     on.Feed(" X10");
     EXPECT_FALSE(on.c->CoolantPending) << controller;
-    EXPECT_EQ(on.Lines().substr(0, 3), "M8\n") << controller;
+    // FANUC O-MD blocks end in ";".
+    EXPECT_EQ(on.Lines().substr(0, 3), controller == 24 ? "M8;" : "M8\n") << controller;
   }
 }
 

@@ -36,10 +36,10 @@ struct TRun {
   std::unique_ptr<nc::TPostProcessorContext> c = std::make_unique<nc::TPostProcessorContext>();
 };
 
-TEST(NcDialectProfiles, EveryControllerHasOneAndOnlyDinIsoWritesProgramsYet) {
+TEST(NcDialectProfiles, EveryControllerHasOneAndWritesPrograms) {
   for (int n = 0; n < core::kControllerCount; ++n) {
     ASSERT_NE(nc::DialectOf(n), nullptr) << n;
-    EXPECT_EQ(nc::DialectWritesPrograms(*nc::DialectOf(n)), n == 0) << n;
+    EXPECT_TRUE(nc::DialectWritesPrograms(*nc::DialectOf(n))) << n;
   }
   EXPECT_EQ(nc::DialectOf(-1), nullptr);
   EXPECT_EQ(nc::DialectOf(core::kControllerCount), nullptr);

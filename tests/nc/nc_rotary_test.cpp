@@ -4,8 +4,8 @@
 #include <cmath>
 #include <regex>
 
-#include "dialect_stand_ins.hpp"
 #include "nc_fixture.hpp"
+#include "nc/nc_dialects.hpp"
 
 #include "nc/nc_rotary.hpp"
 
@@ -37,7 +37,7 @@ class NcRotary : public NcRun {
   void SetUp() override {
     NcRun::SetUp();
     nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TMemorySink>()); };
-    nc::NcRunDialectOf = StandInDialectOf;
+    nc::NcRunDialectOf = nc::DialectOf;
   }
   void TearDown() override {
     nc::NcRunDialectOf = nc::DialectOf;
