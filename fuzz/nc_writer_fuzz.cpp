@@ -49,8 +49,8 @@ class TMemorySink final : public nc::TNcSink {
 };
 
 std::string SetUp() {
-  // No message box may appear: errors and warnings are counted through
-  // ShowNcError and ShowNcWarning, and the script never runs out.
+  // No message box may appear: errors are counted through ShowNcError,
+  // warnings go to ShowNcWarning, and the script never runs out.
   platform::SetHost(platform::CreateHeadlessBackend(320, 240, "wait 2000000000\n"));
   core::AcquireScreenDC();
   core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
@@ -69,7 +69,7 @@ std::string SetUp() {
   core::OpenLanguageTextFile(folder + "TRUV.TX0");
   core::EditionCode = 18;
   nc::ShowNcError = [](uint16_t n) { gErrors.push_back(n); };
-  nc::ShowNcWarning = [](uint16_t n) { gErrors.push_back(n); };
+  nc::ShowNcWarning = [](uint16_t) {};  // a speed held to a dialect's limit, say: no failure
   nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TMemorySink>()); };
   nc::NcRunDialectOf = nc::DialectOf;
   return folder;
