@@ -1,6 +1,7 @@
 #include "exchange/hpgl_export.hpp"
 
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,33 @@ THpglSettings ReadHpglSettings() {
   return s;
 }
 
+bool WalkExportPages(drawing::TChannel& in, int32_t total, const std::function<void(const TPathRecord&)>& record) {
+  ui::ProgressStart(total);
+  core::SetDrawMode(kCopyMode, kExportColour);
+  std::vector<TPathRecord> page(core::kPageRecords);
+  int32_t done = 0;
+  for (;;) {
+    uint16_t n = 0;
+    if (!in.Read(page.data(), uint16_t(page.size()), n)) {
+      if (core::IoErrorCode == 0) core::IoErrorCode = 1011;
+      return false;
+    }
+    for (uint16_t i = 0; i < n; ++i) record(page[i]);
+    done += n;
+    ui::FlushPathPolyline();
+    ui::ProgressStep(done);
+    // The bar draws in its own colours; the path goes on in the export's.
+    core::SetDrawMode(kCopyMode, kExportColour);
+    if (n < page.size() || done >= total) break;
+    if (ui::CheckEscCancel()) {
+      ui::FlushPathPolyline();
+      return false;
+    }
+  }
+  ui::FlushPathPolyline();
+  return true;
+}
+
 int32_t HpglStep(double mm, double unit, int32_t offset) {
   const double v = mm / unit + offset;
   if (std::isnan(v)) return 0;
@@ -141,29 +169,7 @@ bool BuildHpglText(const std::string& pathFile, const THpglSettings& settings, s
     return false;
   }
   text.reserve(text.size() + size_t(total) * 16);
-  ui::ProgressStart(total);
-  core::SetDrawMode(kCopyMode, kExportColour);
-  std::vector<TPathRecord> page(core::kPageRecords);
-  int32_t done = 0;
-  for (;;) {
-    uint16_t n = 0;
-    if (!in.Read(page.data(), uint16_t(page.size()), n)) {
-      if (core::IoErrorCode == 0) core::IoErrorCode = 1011;
-      return false;
-    }
-    for (uint16_t i = 0; i < n; ++i) writer.Record(page[i]);
-    done += n;
-    ui::FlushPathPolyline();
-    ui::ProgressStep(done);
-    // The bar draws in its own colours; the path goes on in the export's.
-    core::SetDrawMode(kCopyMode, kExportColour);
-    if (n < page.size() || done >= total) break;
-    if (ui::CheckEscCancel()) {
-      ui::FlushPathPolyline();
-      return false;
-    }
-  }
-  ui::FlushPathPolyline();
+  if (!WalkExportPages(in, total, [&](const TPathRecord& r) { writer.Record(r); })) return false;
   writer.Line({"PU0", std::string_view(&settings.separator, 1), "0;"});
   writer.Line({"SP0;"});
   return true;

@@ -4,7 +4,11 @@
 // line. The plotter dialects with their headers and 3D moves are written
 // elsewhere; this is the plain form any HP-GL reader takes.
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "core/path_records.hpp"
+#include "drawing/record_pages.hpp"
 
 namespace exchange {
 
@@ -22,6 +26,12 @@ THpglSettings ReadHpglSettings();
 // A length as a whole number of plotter steps: mm / unit + offset, rounded
 // (halves to even) and limited to +-kHpglLargestStep; a missing number is 0.
 int32_t HpglStep(double mm, double unit, int32_t offset);
+
+// The records of an open path file page by page to `record`, drawn in the
+// export colour as they go, with the progress bar and an Esc check between
+// pages. False when a page cannot be read (IoErrorCode 1011 unless set) or
+// on Esc; `total` is the record count the bar runs to.
+bool WalkExportPages(drawing::TChannel& in, int32_t total, const std::function<void(const core::TPathRecord&)>& record);
 
 // The HP-GL text of the path file, each line ending in CR LF. False when
 // the path file cannot be read whole or the user cancelled with Esc (then

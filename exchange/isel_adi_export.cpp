@@ -14,6 +14,7 @@
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
 #include "exchange/file_choice.hpp"
+#include "exchange/hpgl_export.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/path_drawing.hpp"
 #include "ui/progress_bar.hpp"
@@ -98,29 +99,7 @@ bool BuildIselAdiText(const std::string& pathFile, std::string& text) {
   }
   const int32_t total = in.RecordCount();
   text.reserve(text.size() + size_t(std::max(total, 0)) * 14);
-  ui::ProgressStart(total);
-  core::SetDrawMode(kCopyMode, kExportColour);
-  std::vector<TPathRecord> page(core::kPageRecords);
-  int32_t done = 0;
-  for (;;) {
-    uint16_t n = 0;
-    if (!in.Read(page.data(), uint16_t(page.size()), n)) {
-      if (core::IoErrorCode == 0) core::IoErrorCode = 1011;
-      return false;
-    }
-    for (uint16_t i = 0; i < n; ++i) writer.Record(page[i]);
-    done += n;
-    ui::FlushPathPolyline();
-    ui::ProgressStep(done);
-    // The bar draws in its own colours; the path goes on in the export's.
-    core::SetDrawMode(kCopyMode, kExportColour);
-    if (n < page.size() || done >= total) break;
-    if (ui::CheckEscCancel()) {
-      ui::FlushPathPolyline();
-      return false;
-    }
-  }
-  ui::FlushPathPolyline();
+  if (!WalkExportPages(in, total, [&](const TPathRecord& r) { writer.Record(r); })) return false;
   writer.Line({"2,0,0"});
   return true;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "nc_fixture.hpp"
+#include "nc_memory_run.hpp"
 
 #include "nc/nc_aux_lines.hpp"
 #include "nc/nc_dialects.hpp"
@@ -12,17 +13,6 @@
 namespace {
 
 using nc_test::NcRun;
-
-class TLineSink final : public nc::TNcSink {
- public:
-  bool Begin(const std::string&) override { return true; }
-  size_t Write(const char* data, size_t size) override {
-    bytes.append(data, size);
-    return size;
-  }
-  bool Finish(bool) override { return true; }
-  std::string bytes;
-};
 
 struct TLineRun {
   explicit TLineRun(int controller) {
@@ -40,7 +30,7 @@ struct TLineRun {
     return text;
   }
   std::unique_ptr<nc::TPostProcessorContext> c = std::make_unique<nc::TPostProcessorContext>();
-  TLineSink sink;
+  nc_test::TMemorySink sink;
 };
 
 using NcAuxLines = NcRun;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "nc_fixture.hpp"
+#include "nc_memory_run.hpp"
 
 #include "nc/nc_arc_moves.hpp"
 #include "nc/nc_dialects.hpp"
@@ -15,17 +16,6 @@ namespace {
 
 using nc_test::NcRun;
 using core::TPathRecord;
-
-class TLineSink final : public nc::TNcSink {
- public:
-  bool Begin(const std::string&) override { return true; }
-  size_t Write(const char* data, size_t size) override {
-    bytes.append(data, size);
-    return size;
-  }
-  bool Finish(bool) override { return true; }
-  std::string bytes;
-};
 
 // A run of one controller, tool 1 at 12000/min and 1.2 m/min already
 // written, coolant done, at (0, 0) and depth 0.2, numbering no blocks.
@@ -58,7 +48,7 @@ struct TMoveRun {
     nc::WriteNcArc(*c, end, feed);
   }
   std::unique_ptr<nc::TPostProcessorContext> c = std::make_unique<nc::TPostProcessorContext>();
-  TLineSink sink;
+  nc_test::TMemorySink sink;
 };
 
 using NcFeedMoves = NcRun;

@@ -17,21 +17,11 @@
 #include "platform/backend.hpp"
 #include "platform/script.hpp"
 #include "nc_fixture.hpp"
+#include "nc_memory_run.hpp"
 
 namespace {
 
 using nc_test::NcRun;
-
-class TLineSink final : public nc::TNcSink {
- public:
-  bool Begin(const std::string&) override { return true; }
-  size_t Write(const char* data, size_t size) override {
-    bytes.append(data, size);
-    return size;
-  }
-  bool Finish(bool) override { return true; }
-  std::string bytes;
-};
 
 // A run of one controller with the factory settings, numbering no blocks.
 struct TWordRun {
@@ -69,7 +59,7 @@ struct TWordRun {
     return nc::NcCoolantWord(*c).Str();
   }
   std::unique_ptr<nc::TPostProcessorContext> c = std::make_unique<nc::TPostProcessorContext>();
-  TLineSink sink;
+  nc_test::TMemorySink sink;
 };
 
 std::vector<std::string>& Shown() {
