@@ -124,8 +124,10 @@ core::TNcSettings SavedNcSettings(const fs::path& parFile) {
 TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
   fs::path deep = root_;
   while (deep.string().size() < 300) {
+    // The last name must not come out empty (a bare slash would leave the
+    // folder one character short), so the one before it leaves room.
     const size_t left = 300 - deep.string().size() - 1;
-    deep /= std::string(std::min<size_t>(left, 120), 'd');
+    deep /= std::string(left <= 120 ? left : std::min<size_t>(120, left - 2), 'd');
   }
   ASSERT_EQ(deep.string().size(), 300u);
   fs::create_directories(deep.parent_path());

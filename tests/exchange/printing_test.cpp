@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "core/base_drawing.hpp"
 #include "core/param_records.hpp"
 #include "core/tool_record.hpp"
@@ -253,6 +257,14 @@ class Queues : public Printing {
     if (!backend || RunCommand("lpstat -r 2>/dev/null").find("is running") == std::string::npos ||
         RunCommand("lpstat -r 2>/dev/null").find("not running") != std::string::npos)
       GTEST_SKIP() << "no CUPS scheduler with the capture backend";
+    // One queue test at a time: a queue another test adds meanwhile would
+    // move the rows of the printer list under this test's click.
+    lock_ = open("/tmp/holvane_print_queues.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock_ >= 0) flock(lock_, LOCK_EX);
+  }
+  void TearDown() override {
+    Printing::TearDown();
+    if (lock_ >= 0) close(lock_);
   }
   // Each test has queues of its own names (tests run side by side);
   // tools/test.sh removes them at the end.
@@ -267,6 +279,9 @@ class Queues : public Printing {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return ReadFile(Path(capture));
   }
+
+ private:
+  int lock_ = -1;
 };
 
 // Dark pixels' bounds in a PGM of pdftoppm.
