@@ -388,7 +388,9 @@ TControllerDialogLayout ControllerDialogLayout() {
   l.areas[kAreaParameter] = rect(maxX - kParameterX, buttonTop, maxX - kParameterX + kButtonWidth, buttonBottom);
   l.areas[kAreaOk] = rect(maxX - kOkX, buttonTop, maxX - kOkX + kButtonWidth, buttonBottom);
   l.areas[kAreaEsc] = rect(maxX - kEscX, buttonTop, maxX - kEscX + kButtonWidth, buttonBottom);
-  l.panelColumn = int16_t(listRight / 8 + 4);
+  // Three cells right of the list (not four), so that the value boxes stay
+  // inside the panel's frame and on the screen.
+  l.panelColumn = int16_t(listRight / 8 + 3);
   l.panelRow = 7;
   for (int k = 1; k <= kLastRow; ++k) {
     const int y = (l.panelRow + k - 1) * 16;
