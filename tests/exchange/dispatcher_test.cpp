@@ -1,8 +1,9 @@
 // The dispatcher: the NC exports (the controller list answered with OK,
-// the output file asked for and remembered, the automatic output into the file chosen last or, before any
-// was chosen, into the settings' automatic output file, judged by
-// LinuxCNC); every code of its tables against recording fakes in the format
-// table; the view commands; the formats not built yet; the ".V2R" export.
+// the output file asked for and remembered, the automatic output into the
+// file chosen last or, before any was chosen, into the settings' automatic
+// output file, judged by LinuxCNC); every code of its tables against
+// recording fakes in the format table; the view commands; the formats not
+// built yet; the ".V2R" export.
 #include "core/display_options.hpp"
 #include "core/program_entry.hpp"
 #include "exchange/dispatcher.hpp"
