@@ -1,6 +1,7 @@
 // The product reaches the NC output through its export hooks.
 #include "nc/hooks.hpp"
 
+#include "nc/nc_header_lines.hpp"
 #include "nc/nc_run.hpp"
 #include "photo/export_hooks.hpp"
 
@@ -21,6 +22,7 @@ photo::TExportResult ExportResultOf(TNcRunStatus status) {
 }  // namespace
 
 void InstallHooks() {
+  NcHeaderLinesDialog = EditNcHeaderLines;
   photo::ExportHooks.ExportDinIsoAutomatic = [](const std::string& pathFile) {
     return ExportResultOf(ExportDinIsoAutomatic(pathFile));
   };

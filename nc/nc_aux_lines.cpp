@@ -28,9 +28,13 @@ void WriteFirstToolCall(TPostProcessorContext& c, std::string_view middle, std::
   c.CoolantPending = true;
 }
 
+void (*NcHeaderLinesDialog)(const std::string& controllerName, TNcHeaderLines& lines) = nullptr;
+
 void WriteNcHeaderLines(TPostProcessorContext& c) {
   TNcHeaderLines lines{};
   core::ReadParamBlock(kNcHeaderLinesBlock, &lines, int(sizeof lines));
+  if (!c.AutomaticRun && NcHeaderLinesDialog != nullptr && c.ControllerType < core::kControllerSlots)
+    NcHeaderLinesDialog(c.Settings.ControllerNames[c.ControllerType].Get(), lines);
   for (int i = 0; i < kNcHeaderLineCount; ++i) {
     const std::string line = lines.Lines[i].Get();
     if (!line.empty()) WriteNcTextLine(c, line);

@@ -24,8 +24,13 @@ static_assert(sizeof(TNcHeaderLines) == 204);
 // The first tool becomes the tool in use; its call: tool word + middle +
 // spindle word + end, as a block. The coolant is then pending.
 void WriteFirstToolCall(TPostProcessorContext& c, std::string_view middle, std::string_view end);
-// The header lines of settings block 56 as they are stored, each that is
-// not empty as a text line (no block number).
+// The dialog in which an interactive run lets the user edit the header
+// lines before they are written (controller name, lines in and out); set
+// at start-up. Null: the lines are written as stored.
+extern void (*NcHeaderLinesDialog)(const std::string& controllerName, TNcHeaderLines& lines);
+// The header lines of settings block 56, each that is not empty as a text
+// line (no block number). An interactive run shows them in the dialog
+// first and writes the lines it returns; an automatic run asks nothing.
 void WriteNcHeaderLines(TPostProcessorContext& c);
 // A Siemens workpiece name from a folder: its last component with only
 // letters, digits and "_" kept; "NC" when nothing is left.

@@ -12,6 +12,7 @@
 #include "core/param_store.hpp"
 #include "core/path_files.hpp"
 #include "core/program_folders.hpp"
+#include "nc/controller_dialog.hpp"
 #include "nc/nc_body.hpp"
 #include "nc/nc_controllers.hpp"
 #include "nc/nc_dialects.hpp"
@@ -189,8 +190,6 @@ TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFi
   EmptyScratchFiles();
   return status;
 }
-
-int ControllerSelectionDialog() { return ReadNcSettings().CurrentController; }
 
 std::string ProgramNameOfFile(const std::string& ncFile) { return core::PathComponent(ncFile, 'N'); }
 

@@ -33,9 +33,6 @@ TNcRunStatus ExportDinIsoLastController(const std::string& pathFile);
 // last or, while none was chosen, the settings' automatic output file.
 TNcRunStatus ExportDinIsoAutomatic(const std::string& pathFile);
 
-// The controller of the selection dialog; below 0 when it was cancelled.
-// Until the controller list is built it is the one chosen last.
-int ControllerSelectionDialog();
 // The program name of an output file: its name without folder and extension.
 std::string ProgramNameOfFile(const std::string& ncFile);
 

@@ -97,7 +97,11 @@ std::string FieldText(const TFormField& f, int16_t width) {
     case 'D': return YesNoValueText(f.value);
     case 'A': {
       const int k = int(std::lround(f.value));
-      if (f.list == nullptr || k < 1 || k > kDropDownEntries) return {};
+      if (f.list == nullptr) return {};
+      // A stored value the list has no entry for is shown as its number; it
+      // stays unless an entry is picked.
+      if (k < 1 || k > kDropDownEntries || f.list->entries[k - 1].length == 0)
+        return FloatText(uint8_t(width), 0, f.value);
       return f.list->entries[k - 1].Get();
     }
     case 'F': return f.valueText;

@@ -30,12 +30,12 @@ TEST_F(ProgramRun, TheNavigatorShortensTheToolPathBeforeTheExport) {
                              "wait 500\n" + At(kMenuX, 409) + "wait 5000\n";
   // The export menu, "Alle", "Exporthilfen", "Start ab Position"; in the
   // navigator "Punkt anklicken" at (10, 12) mm, "Übernehmen" declined, then
-  // confirmed; the helper closed, "DIN/ISO" from the list.
+  // confirmed; the helper closed, "DIN/ISO" from the list, OK in the controller list.
   const std::string navigator = Wizard(5) + "wait 1000\n" + At(1200, 382) + "wait 800\n" + At(1197, 492) +
                                 "wait 800\n" + At(1167, 573) + "wait 1500\n" + At(1157, 631) +
                                 "wait 500\ntext 10 12\nkey Enter\nwait 800\n" + At(1150, 736) +
                                 "wait 300\nanswer no\nwait 500\n" + At(1150, 736) + "wait 300\nanswer yes\nwait 1000\n" +
-                                At(1262, 487) + "wait 800\n" + At(1185, 471) + "file-dialog " + job.string() +
+                                At(1262, 487) + "wait 800\n" + At(1185, 471) + "wait 500\n" + At(1120, 95) + "file-dialog " + job.string() +
                                 "\nwait 2000\nclick 600 400 right\nwait 500\n";
   const RunResult r = Run(raster + navigator, "1280x800");
   ASSERT_EQ(+r.exitCode, 0) << r.stderrText;

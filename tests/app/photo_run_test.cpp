@@ -50,9 +50,10 @@ std::string WizardToTheRaster(const fs::path& picture) {
 
 // The export menu of the tool path, opened by a click at y (it stands 32
 // pixels above the pointer): its first entry, the latest export "DIN/ISO",
-// asks for the NC file; then the menu is closed.
+// shows the controller list, whose OK (at the right screen edge) takes the
+// controller chosen last and asks for the NC file; then the menu is closed.
 std::string ExportDinIso(int y, const fs::path& ncFile) {
-  return "wait 500\nclick 1190 " + std::to_string(y + 2) + "\nfile-dialog " + ncFile.string() + "\nwait 1500\n" +
+  return "wait 500\nclick 1190 " + std::to_string(y + 2) + "\nwait 500\nclick 1120 95\nfile-dialog " + ncFile.string() + "\nwait 1500\n" +
          Click(600, 400, " right");
 }
 

@@ -158,7 +158,8 @@ TEST_F(ProgramRun, RunsFromAFolderWithA300CharacterPath) {
       "click 1200 " + wizard(3) + "\nwait 500\nclick 1180 277\nwait 1000\n" +      // mirror X
       "click 1200 " + wizard(4) + "\nwait 1000\nclick 1180 251\nwait 1000\n" +      // the point raster
       "click 1180 346\nwait 300\ntext 0.5\nkey Enter\nwait 500\nclick 1180 409\nwait 5000\n" +
-      "click 1200 " + wizard(5) + "\nwait 1000\nclick 1190 316\nfile-dialog " + job.string() +  // DIN/ISO
+      "click 1200 " + wizard(5) + "\nwait 1000\nclick 1190 316\nwait 500\nclick 1120 95\nfile-dialog " +  // DIN/ISO, OK
+      job.string() +
       "\nanswer ok\nanswer ok\nwait 3000\nclick 600 400 right\nwait 500\nclose\nanswer yes\n";
   RunResult r2 = Run(road, "1280x800");
   ASSERT_EQ(+r2.exitCode, 0) << r2.stderrText;

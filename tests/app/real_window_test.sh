@@ -285,8 +285,10 @@ click() { printf 'click %s %s%s\nidle\nwait 1500\n' "$1" "$2" "${3:-}"; }
   click 1180 251; printf 'wait 500\nshot %s/4_raster.png\n' "$shots"
   click 1180 409; printf 'wait 3000\nidle\nshot %s/4_result.png\n' "$shots"
   click 1200 314; printf 'wait 500\nshot %s/5_export.png\n' "$shots"
-  # The export menu's first entry, the latest export "DIN/ISO", asks for the file.
-  printf 'click 1190 316\nfile-dialog %s\nidle\nwait 3000\n' "$work/walk/JOB.TXT"
+  # The export menu's first entry, the latest export "DIN/ISO", shows the
+  # controller list; its OK takes "DIN / ISO" and asks for the file.
+  printf 'click 1190 316\nwait 500\nshot %s/5_controller.png\nclick 1120 95\nfile-dialog %s\nidle\nwait 3000\n' \
+    "$shots" "$work/walk/JOB.TXT"
   click 600 400 ' right'; printf 'wait 500\nshot %s/5_done.png\nclose\nanswer yes\n' "$shots"
 } > "$work/walk.script"
 cat > "$work/run_walk.sh" <<INNER
@@ -302,7 +304,7 @@ if [ "$walk_rc" != 0 ] || [ ! -s "$work/walk/JOB.TXT" ]; then
   cat "$work/walk.err"; exit 1
 fi
 previous=""
-for shot in 0_wizard 1_import 2_filter 3_mirror 4_method 4_raster 4_result 5_export 5_done; do
+for shot in 0_wizard 1_import 2_filter 3_mirror 4_method 4_raster 4_result 5_export 5_controller 5_done; do
   if [ ! -s "$shots/$shot.png" ]; then echo "wizard walk: no picture $shot"; exit 1; fi
   if [ -n "$previous" ] && [ "$(compare -metric AE "$shots/$shot.png" "$shots/$previous.png" null: 2>&1)" = 0 ]; then
     echo "wizard walk: $shot shows nothing new after $previous"; exit 1

@@ -19,6 +19,7 @@
 
 #include "app/program_run.hpp"
 #include "app/road_judge.hpp"
+#include "core/nc_settings.hpp"
 #include "core/param_records.hpp"
 #include "core/param_store.hpp"
 #include "core/relief_header.hpp"
@@ -45,9 +46,10 @@ std::string PictureToNc(const fs::path& picture) {
 
 // The export menu of the tool path, opened by a click at y (it stands 32
 // pixels above the pointer): its first entry, the latest export "DIN/ISO",
-// asks for the NC file; then the menu is closed.
+// shows the controller list, whose OK (at the right screen edge) takes the
+// controller chosen last and asks for the NC file; then the menu is closed.
 std::string ExportDinIso(int y, const fs::path& ncFile) {
-  return "wait 500\nclick 1190 " + std::to_string(y + 2) + "\nfile-dialog " + ncFile.string() + "\nwait 3000\n" +
+  return "wait 500\nclick 1190 " + std::to_string(y + 2) + "\nwait 500\nclick 1120 95\nfile-dialog " + ncFile.string() + "\nwait 3000\n" +
          Click(600, 400, " right");
 }
 
@@ -302,6 +304,43 @@ TEST_F(RoadRun, ReliefWithAHoleEngravesItsCellsWithData) {
   }
   EXPECT_EQ(inside, 0);
   EXPECT_GT(around, 50);
+}
+
+// The export from the side menu through the controller list: another
+// controller clicked, then "DIN / ISO" again, OK, the file dialog, the
+// program. rs274 accepts it, the choice is saved with the settings, and a
+// picture of the list stays for review (at the right edge, x 735..1279,
+// y 65..342 at 1280 x 800).
+TEST_F(RoadRun, ControllerListThenDinIsoProgram) {
+  StartOnce();
+  core::TReliefHeader h{};
+  h.FileKind = 2, h.Rows = 60, h.Columns = 80, h.RawMin = 0, h.RawMax = 255;
+  h.StepX = h.StepY = 0.1f, h.ZScale = 0.01f, h.ZMax = 2.55f;
+  std::vector<int16_t> cells(size_t(h.Rows) * h.Columns);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t(40 + i % 90);
+  {
+    std::ofstream out(program_ / "RELAR0.TMR", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
+  }
+  const fs::path shot = root_ / "controller_dialog.png";
+  // List rows: 16 pixels from y 97; OK at (1120, 95).
+  const std::string script = kEndStartWizard + Click(1180, MenuY(6)) + "wait 500\n" + Click(1180, 409) +
+                             "wait 3000\n" + Click(1180, MenuY(10)) + "wait 500\nclick 1190 " +
+                             std::to_string(MenuY(10) + 2) + "\nwait 500\n" + Click(800, 97 + 16 + 8) +
+                             Click(800, 97 + 8) + "shot " + shot.string() + "\nclick 1120 95\nfile-dialog " +
+                             (program_ / "JOB.TXT").string() + "\nwait 3000\n" + Click(600, 400, " right") + kExit;
+  const RunResult r = Run(script, "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ExpectProgramMatchesRecords(program_ / "WLayer0.TMP");
+  const std::vector<uint8_t> par = test_support::ReadFileBytes((program_ / "TRUV.PAR").string());
+  ASSERT_EQ(par.size(), size_t(core::kParamImageSize));
+  core::TNcSettings nc{};
+  std::memcpy(&nc, par.data() + core::ParamBlockOffset(core::kNcSettingsBlock), sizeof nc);
+  EXPECT_EQ(+nc.CurrentController, 0);
+  EXPECT_GT(fs::file_size(shot), 1000u);
+  if (const char* keep = std::getenv("HOLVANE_SHOTS"))
+    fs::copy_file(shot, fs::path(keep) / shot.filename(), fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

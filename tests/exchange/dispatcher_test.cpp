@@ -1,14 +1,16 @@
-// The dispatcher: the NC exports (the output file asked for and
-// remembered, the automatic output into the file chosen last or, before any
-// was chosen, into the settings' automatic output file, judged by
-// LinuxCNC); every code of its tables against recording fakes in the format
-// table; the view commands; the formats not built yet; the ".V2R" export.
+// The dispatcher: the NC exports (the controller list answered with OK,
+// the output file asked for and remembered, the automatic output into the
+// file chosen last or, before any was chosen, into the settings' automatic
+// output file, judged by LinuxCNC); every code of its tables against
+// recording fakes in the format table; the view commands; the formats not
+// built yet; the ".V2R" export.
 #include "core/display_options.hpp"
 #include "core/program_entry.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/format_entries.hpp"
 #include "exchange/hooks.hpp"
 #include "exchange_fixture.hpp"
+#include "nc/controller_dialog.hpp"
 #include "nc/nc_fixture.hpp"
 
 namespace {
@@ -43,7 +45,10 @@ class NcExport : public NcRun {
 };
 
 TEST_F(NcExport, TheOutputFileIsAskedForAndRemembered) {
-  Start("file-dialog " + dir_ + "engraving.TXT\n");
+  // The controller list first: its OK takes the controller chosen last.
+  const core::TScreenRect ok = nc::ControllerDialogLayout().areas[nc::kAreaOk];
+  Start("click " + std::to_string((ok.left + ok.right) / 2) + " " + std::to_string((ok.top + ok.bottom) / 2) +
+        "\nfile-dialog " + dir_ + "engraving.TXT\n");
   Dispatch(exchange::kCmdExportDinIso, false);
   const std::string program = test_support::ReadFile(Path("engraving.TXT"));
   EXPECT_NE(program.find("G1 X8 F1200\r\n"), std::string::npos) << program;
