@@ -347,8 +347,10 @@ TEST_F(NcDialectTable, WholeProgramsFollowTheirFirstToolRotaryStateAndToolList) 
        {"G75\nG0 Z-10.\nG0 X0. Y0.\nG00 T1000\nG97 S12000\n"}, {}},
       // The rotary axis in place of X: after the start position the first
       // move still writes the axis; without one the contour start is X's.
-      {"rotary X after a start position", 0, options(0, replaceX), {}, {"G0 Z10\nG0 X0 Y0\nG0 Z0.5\nG0 A0\nG1 Z-0.2 F400 M8\n"}, {}},
-      {"rotary X without a start position", 0, noStart, {}, {"G0 Z10\nG0 X0 Y0\nG0 Z0.5\nG1 Z-0.2 F400 M8\n"}, {"\nG0 A0\n"}},
+      {"rotary X after a start position", 0, options(0, replaceX), {},
+       {"G0 Z10\nG0 X0 Y0\nG0 Z0.5\nG0 A0\nG1 Z-0.2 F400 M8\n"}, {}},
+      {"rotary X without a start position", 0, noStart, {}, {"G0 Z10\nG0 X0 Y0\nG0 Z0.5\nG1 Z-0.2 F400 M8\n"},
+       {"\nG0 A0\n"}},
       // Turning B back at the end only when it stands elsewhere.
       {"108 with B turned", 108, none, FixturePath(Tool(1, 0.2f, 12000.0f), {{131, 0, 0.5f, 0}}),
        {"G114 K=P781 B0 L2\n", "\nG0 Z10 B0\nM9\nG114\nM101\n"}, {}},
@@ -397,8 +399,9 @@ TEST_F(NcDialectTable, WholeProgramsFollowTheirFirstToolRotaryStateAndToolList) 
   for (const TProgramCase& k : cases) {
     Settings(k.change);
     const std::string text = ProgramFor(k.controller, WritePath(k.path.empty() ? FixturePath() : k.path), "prog");
-    for (const std::string& p : k.present) EXPECT_NE(text.find(p), std::string::npos) << k.name << ": " << p << "\n" << text;
-    for (const std::string& a : k.absent) EXPECT_EQ(text.find(a), std::string::npos) << k.name << ": " << a << "\n" << text;
+    for (const std::string& p : k.present)
+      EXPECT_NE(text.find(p), std::string::npos) << k.name << ": " << p << "\n" << text;
+    for (const std::string& a : k.absent) EXPECT_EQ(text.find(a), std::string::npos) << k.name << ": " << a;
     if (!k.noRotaryAfter.empty()) {
       const size_t from = text.find(k.noRotaryAfter);
       ASSERT_NE(from, std::string::npos) << k.name;
