@@ -188,11 +188,15 @@ void PenOrIncludeMarker(TPostProcessorContext& c, const core::TPathRecord& r) {
   }
 }
 
+// The lift to the safe height before a rotary contour is the controller's
+// own retract: a plain "G0 Z" plunges where Z counts downwards, runs along
+// the part where X is the depth (the Spinner lathes) and is no word at all
+// in the plain-language and robot dialects.
 void RotaryApproachMarker(TPostProcessorContext& c, const core::TPathRecord& r) {
-  TNcText line("G0 Z");
-  AppendNcNumber(c, line, c.Settings.SafeZ);
-  WriteNcLine(c, line.View());
-  c.LastOutputPosition.z = c.CurrentPosition.z = -c.Settings.SafeZ;
+  const float retract = c.RetractHeight;
+  c.RetractHeight = c.Settings.SafeZ;
+  WriteNcRetract(c);
+  c.RetractHeight = retract;
   WriteNcApproach(c, r);  // which sets the Y origin of a C-axis contour
 }
 

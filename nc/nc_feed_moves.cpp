@@ -30,6 +30,9 @@ struct TSlots {
 
 void PlaceWord(TPostProcessorContext& c, const TWordPlacement& p, const TNcText& word, TNcText& words,
                TNcText& slot) {
+  // A dialect without the word (KUKA's spindle, say) gets no lone blank:
+  // inside "LIN {...}" or at the end of a block it is no word at all.
+  if (word.Empty() && p.place == TWordPlace::Append && p.after.empty()) return;
   TNcText placed(p.before);
   // A word with its own leading blank after a lead that ends in one: one blank.
   if (!word.Empty() && word[0] == ' ' && !p.before.empty() && p.before.back() == ' ') placed.CutTo(placed.Size() - 1);

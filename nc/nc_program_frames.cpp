@@ -328,11 +328,13 @@ const TTemplateRow kStarts[] = {
     {{42}, "{take}G17 G21 G90 G40 G80 G98\nG00 G91 G30Z0\nG30X0Y0\nM01\n{T}{M6}\nG90 G54\n"
            "G00 X{px} Y{py} {S} M03{pset}\nG43 H{n2} Z{safe}\n{P}"},
     {{43}, "{take}G90 G80 G40 G17\n{T}{M6}\nM3 {S}\nH{n} Z{safe}\nE1 G0 X{px} Y{py}{pset}\n{P}"},
+    // KRL separates the parts of a position by commas, as the moves of the
+    // body write them.
     {{44}, ";--------- Deklarationsteil ---------\nEXT BAS (BAS_COMMAND :IN,REAL :IN )\nDECL AXIS HOME\n{raw}{crlf}\n"
            ";---------- Initialisierung ---------\nBAS (#INITMOV,0 )\n;Initialisierung von Geschwindigkeiten,\n"
            ";Beschleunigungen, $BASE, $TOOL, etc.\nHOME={lb}AXIS: A1 0,A2 -90,A3 90,A4 0,A5 0,A6 0{rb}\n{raw}{crlf}\n"
            ";------------- Hauptteil ------------\nPTP HOME  ; SAK-Fahrt, Homeposition\n{raw}{crlf}\n"
-           "PTP {lb}X {px} Y {py} Z {safe}{rb}{pset}"},
+           "PTP {lb}X {px}, Y {py}, Z {safe}{rb}{pset}"},
     {{45}, "{take}G17\nG90\nG75\n{S}\nG00 {T}\n{safefirst}\nG00 X{px} Y{py}{pset}"},
     {{46}, "{take}{T} {S} M3\n{P}{safefirst}\nG0 G40 G90 X{px} Y{py}{pset}"},
     {{47}, "BEGIN PGM {pgm} MM\n" BLK "{take}TOOL DEF {n} L0 R0\n{T} {S}\nL R F{M6}\n{P}L Z{safe} R FMAX M03\n"

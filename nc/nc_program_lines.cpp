@@ -223,7 +223,8 @@ void WriteFirstXyMove(TPostProcessorContext& c, std::string_view xWord, std::str
   TNcText xy(xWord);
   const float sx = c.Settings.StartX, sy = c.Settings.StartY;
   const bool startSet = sx > -9999.0f && sy > -9999.0f;
-  const float x = startSet ? sx : c.FirstContourStart.x, y = startSet ? sy : c.FirstContourStart.y;
+  const float fx = c.FirstContourStart.x, fy = c.FirstContourStart.y;  // copies: the record is packed
+  const float x = startSet ? sx : fx, y = startSet ? sy : fy;
   AppendNcNumber(c, xy, x);
   xy += yWord;
   AppendNcNumber(c, xy, y);

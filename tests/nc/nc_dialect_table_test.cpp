@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "nc_fixture.hpp"
+#include "nc_memory_run.hpp"
 
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_output.hpp"
@@ -26,7 +27,7 @@ std::string gProgram;
 int gWarnings = 0;
 void CountWarning(uint16_t) { ++gWarnings; }  // a speed held to a dialect's limit, say
 
-class TMemorySink final : public nc::TNcSink {
+class TProgramSink final : public nc::TNcSink {
  public:
   bool Begin(const std::string&) override { return true; }
   size_t Write(const char* data, size_t size) override {
@@ -39,9 +40,12 @@ class TMemorySink final : public nc::TNcSink {
 // Two tools; for each a contour with a rapid, a plunge and a feed change;
 // arcs of both senses and a full circle; a run of depth points; a pen
 // marker; a rotary contour's approach and start markers.
-std::vector<TPathRecord> FixturePath() {
+// The first tool can be given (its number, corner radius, ...); "start"
+// records go in front of everything (rotary angles, say).
+std::vector<TPathRecord> FixturePath(const core::TToolRecord& first = Tool(1, 0.2f, 12000.0f),
+                                     const std::vector<TPathRecord>& start = {}) {
   std::vector<TPathRecord> r = {{1, 0, 0, 0}, {5, 40, 40, 0}};
-  core::TToolRecord first = Tool(1, 0.2f, 12000.0f);
+  r.insert(r.end(), start.begin(), start.end());
   const core::TToolPathRecords firstRecords = core::ToolToPathRecords(first);
   r.insert(r.end(), firstRecords.begin(), firstRecords.end());
   const std::vector<TPathRecord> contour = {
@@ -85,7 +89,7 @@ class NcDialectTable : public NcRun {
  protected:
   void SetUp() override {
     NcRun::SetUp();
-    nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TMemorySink>()); };
+    nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TProgramSink>()); };
     nc::NcRunDialectOf = nc::DialectOf;
     nc::ShowNcWarning = CountWarning;
     Settings([](core::TNcSettings& s) {
@@ -273,6 +277,156 @@ TEST_F(NcDialectTable, StartBlocksHeadersAndEndsFollowTheirSettings) {
   // 50 hands its program over: it ends with the retract alone.
   const std::string fifty = ProgramFor(50, path);
   EXPECT_EQ(fifty.substr(fifty.size() - 7), "G0 Z10\n");
+}
+
+// The rotary contour markers taken out: a path of plain contours.
+std::vector<TPathRecord> PlainPath() {
+  std::vector<TPathRecord> r = FixturePath();
+  std::erase_if(r, [](const TPathRecord& p) { return p.kind == 130 || p.kind == 132 || p.kind == 134; });
+  return r;
+}
+
+core::TToolRecord FirstTool(void (*change)(core::TToolRecord&)) {
+  core::TToolRecord t = Tool(1, 0.2f, 12000.0f);
+  change(t);
+  return t;
+}
+
+// A rotary word: " A", " B" or " C" followed by a number.
+bool HasRotaryWord(const std::string& line) {
+  static const std::regex word(" [ABC]-?[0-9]");
+  return std::regex_search(line, word);
+}
+
+struct TProgramCase {
+  const char* name;
+  int controller;
+  std::function<void(core::TNcSettings&)> change;
+  std::vector<TPathRecord> path;  // empty: the fixture path
+  std::vector<std::string> present, absent;
+  // After this line no move carries a rotary word (the set-up line "G115"
+  // of the Eckelmann controllers names the axis).
+  std::string noRotaryAfter = "";
+};
+
+// Whole programs under the first tool, the rotary state, the block numbers
+// and the tool list that change their start block, header and end.
+TEST_F(NcDialectTable, WholeProgramsFollowTheirFirstToolRotaryStateAndToolList) {
+  const auto none = [](core::TNcSettings&) {};
+  const auto options = [](int n, void (*change)(core::TNcControllerOptions&)) {
+    return [n, change](core::TNcSettings& s) {
+      core::TNcControllerOptions o = s.ControllerOptions[n];
+      change(o);
+      s.ControllerOptions[n] = o;
+    };
+  };
+  const auto replaceX = [](core::TNcControllerOptions& o) { o.RotaryReplacesAxis = 1, o.RotaryLetter = 1; };
+  const auto noStart = [replaceX](core::TNcSettings& s) {
+    core::TNcControllerOptions o = s.ControllerOptions[0];
+    replaceX(o);
+    s.ControllerOptions[0] = o;
+    s.StartX = -9999.0f;  // exactly -9999 counts as not set
+  };
+  const auto p2011 = [](int n) {
+    return [n](core::TNcSettings& s) {
+      s.RotaryDiameter = 40.0f;
+      core::TNcControllerOptions o = s.ControllerOptions[n];
+      o.RotaryReplacesAxis = 2, o.RotaryLetter = 1;
+      s.ControllerOptions[n] = o;
+    };
+  };
+  const auto numbered = [](core::TNcSettings& s) { s.BlockNumberMode = 1; };
+  core::TNcSettings original;
+  Settings([&original](core::TNcSettings& s) { original = s; });
+  const std::vector<TProgramCase> cases = {
+      // MultiCam's station tools (above 1000) are no spindle tools: no tool
+      // or spindle line in the start block; tool 1000 still is one.
+      {"25 station tool", 25, none, FixturePath(FirstTool([](core::TToolRecord& t) { t.ToolNumber = 1001; })),
+       {"G75\nG0 Z-10.\nG0 X0. Y0.\nG0 Z-0.5\n", "\nM38\nG98 P300 D1\nG01 Z0.2 F7\n"}, {"G00 T1001", "G97 S12000"}},
+      {"25 spindle tool", 25, none, FixturePath(FirstTool([](core::TToolRecord& t) { t.ToolNumber = 1000; })),
+       {"G75\nG0 Z-10.\nG0 X0. Y0.\nG00 T1000\nG97 S12000\n"}, {}},
+      // The rotary axis in place of X: after the start position the first
+      // move still writes the axis; without one the contour start is X's.
+      {"rotary X after a start position", 0, options(0, replaceX), {},
+       {"G0 Z10\nG0 X0 Y0\nG0 Z0.5\nG0 A0\nG1 Z-0.2 F400 M8\n"}, {}},
+      {"rotary X without a start position", 0, noStart, {}, {"G0 Z10\nG0 X0 Y0\nG0 Z0.5\nG1 Z-0.2 F400 M8\n"},
+       {"\nG0 A0\n"}},
+      // Turning B back at the end only when it stands elsewhere.
+      {"108 with B turned", 108, none, FixturePath(Tool(1, 0.2f, 12000.0f), {{131, 0, 0.5f, 0}}),
+       {"G114 K=P781 B0 L2\n", "\nG0 Z10 B0\nM9\nG114\nM101\n"}, {}},
+      {"108 with B at 0", 108, none, FixturePath(Tool(1, 0.2f, 12000.0f), {{131, 0, 0, 0}}),
+       {"G114 K=P781 B0 L2\n", "\nG0 Z10\nM9\nG114\nM101\n"}, {"B0\nM9"}},
+      // 101's cutting mode ends with "M15" after the last cut.
+      {"101 end", 101, none, {}, {"G1 X8 Z-0.3\nM15\nM71\nG1 E0\nG0 Z0\nS2T0\n"}, {}},
+      // 105 turns the rotary axis back, unless no letter is chosen.
+      {"105 with A", 105, options(105, [](core::TNcControllerOptions& o) { o.RotaryLetter = 1; }), {},
+       {"L Z10 F MAX M03\nL X0 Y0 F MAX\nL A0 F MAX\n", "\nL A0 F MAX\nL M30\n"}, {}},
+      {"105 without a letter", 105, options(105, [](core::TNcControllerOptions& o) { o.RotaryLetter = 4; }), {},
+       {"L Z10 F MAX M03\nL X0 Y0 F MAX\n", "\nL M30\nEND PGM prog MM\n"},
+       {"L A0 F MAX", "L B0 F MAX", "L C0 F MAX"}},
+      // 53 and 97 number their comment blocks from 9001, their start block from 1.
+      {"53 numbered", 53, numbered, {},
+       {"%PM\nN9001 (Holvane", "\nN9002 (Export", "\n[Drehachsen-Durchmesser  50.000]\nN9003 (Drehachsen",
+        "\nN9005 (T2 FrS=0.05 FWi=20 SnR=1.5 FEt=0.3  Fraeser)\nN1 G17\nN2 G51\n"},
+       {}},
+      {"97 numbered", 97, numbered, {},
+       {"%PM9001\nN9001\nN9001 (Holvane", "\nN9005 (T2 FrS=0.05 FWi=20 SnR=1.5 FEt=0.3  Fraeser)\nN1 G17\nN2 G52\n"},
+       {}},
+      // The tool list: the corner radius only where there is one; BES-Grav
+      // with its list gives each tool's feeds and speed as variables.
+      {"corner radius", 86, none, FixturePath(FirstTool([](core::TToolRecord& t) { t.CornerRadius = 0.25f; })),
+       {"(T1 FrS=0.05 FrK=0.25 FWi=20 SnR=1.5 FEt=0.2  V-Stichel)\n(T2 FrS=0.05 FWi=20 SnR"}, {}},
+      {"no corner radius", 86, none, {}, {"(T1 FrS=0.05 FWi=20 SnR=1.5 FEt=0.2  V-Stichel)\n"}, {"FrK="}},
+      {"37 with its tool list", 37, options(37, [](core::TNcControllerOptions& o) { o.ToolListChoice = 1; }), {},
+       {"(T1 FrS=0.05 FWi=20 SnR=1.5 FEt=0.2  V-Stichel)\n.VorschubXY1 = 1200\n.VorschubZ_1 = 400\n"
+        ".SpdDrehz__1 = 12000\n(T2 FrS=0.05 FWi=20 SnR=1.5 FEt=0.3  Fraeser)\n.VorschubXY2 = 800\n"
+        ".VorschubZ_2 = 300\n.SpdDrehz__2 = 18000\n"},
+       {}},
+      {"37 without", 37, none, {}, {"(T2 FrS=0.05 FWi=20 SnR=1.5 FEt=0.3  Fraeser)\n"}, {".Vorschub", ".SpdDrehz"}},
+      // The Eckelmann parameter turns the part: no rotary words after it,
+      // where controller 0 writes them.
+      {"0 with the rotary axis for Y", 0, p2011(0), PlainPath(), {"G0 Z0.5\nG0 A0\n", "\nG0 X30 A0\n"}, {}},
+      {"20 P2011", 20, p2011(20), PlainPath(), {":P2011=20\n"}, {}, ":P2011=20"},
+      {"55 P2011", 55, p2011(55), PlainPath(), {":P2011=20\n"}, {}, ":P2011=20"},
+      {"59 P2011", 59, p2011(59), PlainPath(), {":P2011=20\n"}, {}, ":P2011=20"},
+      {"91 P2011", 91, p2011(91), PlainPath(), {":P2011=20\n"}, {}, ":P2011=20"},
+      // Before a rotary contour the tool lifts the way the controller lifts:
+      // up where Z counts downwards, out of the part where X is the depth.
+      {"25 lift", 25, none, {}, {"G01 X5. F13\nG00 Z-10.\nM22\n"}, {"\nG0 Z10.\n"}},
+      {"45 lift", 45, none, {}, {"G01 X5. F800.\nG00 Z-10.\n"}, {"\nG0 Z10.\n"}},
+      {"74 lift", 74, none, {}, {"G1 Z5 F800\nG0 X10\n"}, {"\nG0 Z10\n"}},
+  };
+  for (const TProgramCase& k : cases) {
+    Settings(k.change);
+    const std::string text = ProgramFor(k.controller, WritePath(k.path.empty() ? FixturePath() : k.path), "prog");
+    for (const std::string& p : k.present)
+      EXPECT_NE(text.find(p), std::string::npos) << k.name << ": " << p << "\n" << text;
+    for (const std::string& a : k.absent) EXPECT_EQ(text.find(a), std::string::npos) << k.name << ": " << a;
+    if (!k.noRotaryAfter.empty()) {
+      const size_t from = text.find(k.noRotaryAfter);
+      ASSERT_NE(from, std::string::npos) << k.name;
+      std::istringstream rest(text.substr(from));
+      for (std::string line; std::getline(rest, line);) {
+        const bool setUp = line.rfind("G115 ", 0) == 0;
+        EXPECT_FALSE(!setUp && HasRotaryWord(line)) << k.name << ": " << line;
+      }
+    }
+    Settings([&original](core::TNcSettings& s) { s = original; });
+  }
+}
+
+// The end of 101 ends its cutting mode whatever state is left, the
+// driver's start value 255 included; 0 is no cutting mode.
+TEST(NcProgramEnd, EckelmannCuttingModeEndsForEveryState) {
+  for (const uint8_t state : {uint8_t(255), uint8_t(1), uint8_t(0)}) {
+    TMemoryRun run(101);
+    run.SameTool();
+    run.c->M15State = state;
+    nc::WriteNcEnd(*run.c);
+    const std::string end = run.Lines();
+    EXPECT_EQ(end.rfind("M15|", 0) == 0, state != 0) << int(state) << ": " << end;
+    EXPECT_EQ(run.c->M15State, 0) << int(state);
+  }
 }
 
 // A comment's text cannot end or nest its comment, whatever its syntax.
