@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+#include <fstream>
+
 #include "core/param_store.hpp"
+#include "core/path_records.hpp"
+#include "core/tool_record.hpp"
+#include "machine/job_run.hpp"
 #include "machine/machine_driver.hpp"
 #include "machine_fixture.hpp"
 #include "mcg_peer.hpp"
@@ -345,6 +351,52 @@ TEST_F(McgDriver, AZeroStepRefusesToConnect) {
   }
   mcg.Sync();
   EXPECT_EQ(mcg.Log(), "") << "nothing sent";
+}
+
+// A whole run on the simulated machine: the contour is cut and the
+// machine ends at its park position.
+TEST_F(McgDriver, AJobRunEndsAtTheParkPosition) {
+  using core::TPathRecord;
+  core::TToolRecord t;
+  core::InitToolRecord(t, 7);
+  t.ToolNumber = 1, t.EngravingDepth = 0.2f, t.RetractHeight = 0.5f, t.FeedXY = 1.2f, t.FeedZ = 0.6f;
+  t.SpindleSpeed = 20000;
+  std::vector<TPathRecord> all = {{1, 0, 0, 0}, {5, 20, 20, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}};
+  for (const TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
+  for (const TPathRecord& r : std::vector<TPathRecord>{{11, 10, 10, 0}, {12, 20, 10, 1}, {12, 20, 15, 1}})
+    all.push_back(r);
+  std::string bytes(all.size() * sizeof(TPathRecord), '\0');
+  std::memcpy(bytes.data(), all.data(), bytes.size());
+  std::ofstream(folder + "job.tmp", std::ios::binary) << bytes;
+  m::TMachineJob job;
+  job.tools.assign(m::kJobToolLimit, t);
+  job.toolStats.assign(m::kJobToolLimit, m::TToolStatistics{12, 1, 1.0f});
+  job.toolCount = 1;
+  job.status = m::kJobLoaded;
+  job.pathFile = folder + "job.tmp";
+  job.extents.min = {1, 10, 10, 0};
+  job.extents.max = {5, 20, 15, 1.0f};
+  rec.ToolChanger = 0, rec.ToolLengthMethod = 3, rec.CheckTravel = 'N', rec.ArrayRun = 'N', rec.Repetitions = 0;
+  rec.ZeroOnSurface = 'N', rec.TravelZ = 100, rec.XOffsetPerTool = 0, rec.AutoToolChanger = 'N';
+  std::memcpy(rec.AxisLetters, "XYZA", 4);
+  rec.CurrentFixture = 1;
+  rec.Fixtures[0].X = rec.Fixtures[0].Y = rec.Fixtures[0].Z = 0;
+  rec.SpindleTool = 1, rec.ToolPlaces[0].ToolLengthOffset = 0;
+  rec.LastX = rec.LastY = 0;
+  rec.ParkAfterJob = 'J', rec.ParkX = 30, rec.ParkY = 20;
+  rec.SwitchSpindle = 'J';
+  m::RunMachineJob(rec, job, m::kRunJob);
+  EXPECT_EQ(m::MachineErrorCode, 0);
+  mcg.Sync();
+  EXPECT_EQ(mcg.Pos(0), 3000);
+  EXPECT_EQ(mcg.Pos(1), 2000);
+  EXPECT_EQ(mcg.Pos(2), 0);
+  // The contour was cut: a feed move along it went out, and all is off.
+  bool fed = false;
+  for (const auto& f : mcg.Frames()) fed = fed || (f.cmd & 0xE0) == 0x20 || (f.cmd & 0xF0) == 0x10;
+  EXPECT_TRUE(fed);
+  EXPECT_FALSE(mcg.Output(12) || mcg.Output(13));
+  EXPECT_EQ(mcg.Frames().back().cmd, 'T');
 }
 
 }  // namespace
