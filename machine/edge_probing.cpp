@@ -268,7 +268,7 @@ float ProbeZLevel(core::TMachineRecord& rec, float x, float y) {
     form[size_t(i)].maximum = i == 3 ? 999.0f : 9999.999f;
     form[size_t(i)].minimum = i == 3 ? 0.0f : -9999.999f;
   }
-  ui::RunPicturedInputForm(Text(3068), form, 4, "_Taster1_B.BMP", 100, 80);
+  ui::RunPicturedInputForm(Text(3068), form, 4, "_Taster1_B", 100, 80);
   const uint8_t exit = form[ui::kFormRecords - 1].decimals;
   if (exit == 3) return 0;
   if (exit == 9) {
@@ -566,7 +566,7 @@ void RunEdgeProbingMenu(core::TMachineRecord& rec, TMachineJob& job, uint8_t fix
     menu.entries[6] = Text(automatic ? 3044 : 3045);
     for (int i = 0; i < 7; ++i) menu.pictureKeys[size_t(i)] = kKeys[i];
     menu.attributes[6] = automatic ? 0x31 : 0x21;
-    menu.pictureName = "_Taster1_B.BMP";
+    menu.pictureName = "_Taster1_B";
     menu.pictureWidth = 221, menu.pictureHeight = 60;
     menu.noteLines = &notes;
     ui::RunChoiceMenu(menu);
