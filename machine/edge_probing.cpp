@@ -360,8 +360,10 @@ class TEdgeDialog {
         command = clicked, exit = 0;
         continue;
       }
-      if (!edited) {
-        command = 3;  // back to the fields after a button's action
+      // A command without a field passes the last move on; after a
+      // button's own action the fields take the input again.
+      if (!edited && exit != 2 && exit != 4 && exit != 5) {
+        command = 3, exit = 0;
         continue;
       }
       if (exit == 2 || exit == 5) command = std::min(command + 1, LastCommand());
@@ -447,12 +449,17 @@ class TEdgeDialog {
     ui::DrawTextButton(Text(2147), text_[1], 260, 0, false);
     ui::DrawTextButton(Text(787), text_[2], 260, 0, false);
     for (int k = 0; k < EdgeCount(p_.cycle); ++k)
-      ui::DrawTextButton(NameOf(p_.cycle, k + 1), select_[size_t(k)], k + 1 == p_.selected ? 12 : 261, 0, false);
+      ui::DrawTextButton(NameOf(p_.cycle, k + 1), select_[size_t(k)], k + 1 == p_.selected ? 12 : 261,
+                         k + 1 == p_.selected ? 15 : 0, false);
   }
 
   // Button 1..17 under a left click, 0 none.
+  // The click that ended a field is taken where it was pressed, once the
+  // button is up again.
   int ClickedButton() const {
     if (core::MouseButtons() != 2) return 0;
+    core::MouseX = core::MouseMessageX, core::MouseY = core::MouseMessageY;
+    for (core::RefreshMouseState(); core::MouseButtons() != 0; core::RefreshMouseState()) core::WaitForMessage();
     if (ui::MouseInButton(ok_)) return 1;
     if (ui::MouseInButton(cancel_)) return 2;
     for (int r = 0; r < 8; ++r)

@@ -91,7 +91,7 @@ void DrawChannelRow(const McgDriverState& s, int16_t row) {
   }
   core::SetFillStyle(1, 260);
   const int16_t tx = int16_t((s.statusWindow.left / 8 + 4) * 8);
-  core::DrawFilledRect(tx, y, int16_t(s.statusWindow.right - 4), int16_t(y + 15));
+  core::DrawFilledRect(tx, int16_t(y - 2), int16_t(s.statusWindow.right - 4), int16_t(y + 15));
   core::SetDrawColor(274);
   core::DrawTextXY(tx, y, kChannelNames[channel]);
 }
@@ -108,7 +108,8 @@ void UpdateStatusWindow(McgDriverState& s) {
     core::DrawBitmapResource(int16_t(s.statusWindow.left + 5), int16_t(row * 16 + 2), 25, 25,
                              on ? "AktionEin" : "AktionAus", platform::kSrcCopy);
     core::SetFillStyle(1, 260);
-    core::DrawFilledRect(tx, int16_t(row * 16), int16_t(s.statusWindow.right - 4), int16_t(row * 16 + 15));
+    // The letters reach a little above their row.
+    core::DrawFilledRect(tx, int16_t(row * 16 - 2), int16_t(s.statusWindow.right - 4), int16_t(row * 16 + 15));
     core::SetDrawColor(274);
     core::DrawTextXY(tx, int16_t(row * 16), on ? kRows[k].on : kRows[k].off);
   }

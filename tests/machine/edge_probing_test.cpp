@@ -235,4 +235,38 @@ TEST_F(EdgeProbing, FailedProbesStoreNothing) {
   mcg.pty.Attach();
 }
 
+// The dialog as the user drives it: probe +X, choose -X, probe it, accept;
+// the fixture takes the centre in X and keeps its Y. Esc in a field leaves
+// everything as it was.
+TEST_F(EdgeProbing, TheDialogProbesAndAcceptsWithItsButtons) {
+  mcg.AddBlock(10, -50, 50, 50, 0);
+  SetStart(m::kEdgeStart, 0, 1, 5);
+  SetStart(m::kEdgeStart + 3, 30, -60, 5);
+  SetStart(m::kEdgeStart + 6, 60, 0, 5);
+  SetStart(m::kEdgeStart + 9, 30, 60, 5);
+  const int left = ((core::ScreenMaxX + 1) / 2 - 192) / 8 * 8, right = left + 383;
+  const int top = ((core::ScreenMaxY + 1) / 2 / 16 - 12) * 16;
+  auto click = [](int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 50\n"; };
+  const std::string probe = click(right - 68, top + 75), accept = click(right - 68, top + 107);
+  Start("wait 50\n" + probe + click(left + 170, top + 78) + "wait 50\n" + probe + accept +
+        "answer ok\nwait 100000000\n");
+  m::TMachineJob job;
+  uint8_t state = 0;
+  boxes.clear();
+  m::RunEdgeProbingDialog(m::TEdgeCycle::Rectangle, rec, job, 2, state);
+  EXPECT_EQ(state, m::kEdgeAccepted);
+  const float x = rec.Fixtures[1].X, y = rec.Fixtures[1].Y;
+  EXPECT_NEAR(x, 30, 0.002f);
+  EXPECT_EQ(y, 8);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "Text 3037");
+
+  Start("answer no\nwait 50\nkey Esc\nwait 100000000\n");  // the circle's start points are unset
+  rec.Fixtures[1].X = 7;
+  m::RunEdgeProbingDialog(m::TEdgeCycle::Circle, rec, job, 2, state);
+  EXPECT_EQ(state, m::kEdgeCancelled);
+  const float kept = rec.Fixtures[1].X;
+  EXPECT_EQ(kept, 7);
+}
+
 }  // namespace
