@@ -246,7 +246,9 @@ void Connect(TRec rec, bool extraction, bool spray) {
     MachineErrorCode = MachineError(kErrMachineSteps, 0);
     return;
   }
-  if ((s.flags & kMcgConnected) == 0) {
+  // A port closed behind the driver's back (the job run may close it) is
+  // opened again: writes to a closed port would vanish without a word.
+  if ((s.flags & kMcgConnected) == 0 || !ComPortOpen) {
     OpenComPort(rec.ComPort, rec.BaudRate, rec.Parity, rec.StopBits, rec.DataBits, rec.Handshake, rec.ByteDelay);
     if (SerialStatus > 0) NoteSerialError();
   }
