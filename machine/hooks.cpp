@@ -5,6 +5,7 @@
 #include "core/program_hooks.hpp"
 #include "machine/din_iso_driver.hpp"
 #include "machine/machine_driver.hpp"
+#include "machine/mcg_driver.hpp"
 #include "machine/serial_port.hpp"
 
 namespace machine {
@@ -13,6 +14,7 @@ void InstallHooks() {
   core::Hooks.CloseComPort = CloseComPort;
   core::Hooks.ReleaseMcgDriverState = ReleaseMcgDriverState;
   InstallDinIsoDriver();
+  InstallMcgDriver();
 }
 
 }  // namespace machine

@@ -1008,3 +1008,25 @@ void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
 }
 
 }  // namespace machine
+
+namespace machine {
+
+void CheckToolLengthBeforeProbing(const TMachineJob& job, core::TMachineRecord& rec, bool park) {
+  if (rec.ToolLengthMethod == 3) return;
+  const int16_t reference = rec.CurrentToolNumber;
+  if (rec.ReferenceLength > PlaceOffset(rec, reference)) {
+    const int16_t firstTool = job.tools.empty() ? 0 : job.tools[0].ToolNumber;
+    const std::string question =
+        core::LanguageText(1787, -39) + "\r\n" + core::LanguageText(1788, -39) + "\r\n" +
+        core::LanguageText(1789, -39) + " " + std::to_string(rec.SpindleTool) + "\r\n" +
+        core::LanguageText(1790, -39) + " " + std::to_string(firstTool) + "\r\n" + core::LanguageText(2062, 29) +
+        std::to_string(reference) + " !\r\n" + core::LanguageText(1791, -39);
+    if (core::AskYesNo(question)) SetUpToolAndMeasure(job, rec, false, park);
+    return;
+  }
+  core::ShowWarning(core::LanguageText(1240, -39) + "\r\n" + core::LanguageText(1241, -39) + "\r\n" +
+                    core::LanguageText(1242, -39));
+  MachineErrorCode = MachineError(kErrToolLengthCheck, 0);
+}
+
+}  // namespace machine

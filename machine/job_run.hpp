@@ -46,3 +46,14 @@ void SetUpToolVhf(const TMachineJob& job, core::TMachineRecord& rec, bool park);
 void SetToolNumberOnly(core::TMachineRecord& rec);
 
 }  // namespace machine
+
+namespace machine {
+
+// Before a probing cycle: the probe's length must be known against the
+// reference tool. Nothing with the table-only method (3). When the
+// reference length exceeds the stored length of the reference tool the
+// user may measure now (SetUpToolAndMeasure); otherwise a warning and
+// MachineErrorCode kind 11 stop the cycle.
+void CheckToolLengthBeforeProbing(const TMachineJob& job, core::TMachineRecord& rec, bool park);
+
+}  // namespace machine

@@ -175,6 +175,7 @@ void ReportMachineError() {
     case 9: core::ShowErrorText(157); break;
     case kErrBelowSurface: core::ShowErrorText(1102); break;
     case kErrOutputFile: core::ShowErrorText(8); break;
+    case kErrMachineSteps: core::ShowErrorText(5680); break;
     default: core::ShowErrorText(58); break;
   }
   MachineErrorCode = 0;

@@ -35,6 +35,9 @@ inline constexpr uint16_t kErrReadFailed = 1, kErrJobNotLoadable = 2, kErrSerial
                           kErrUserStop = 5, kErrNoToolLength = 8, kErrBelowSurface = 10,
                           kErrToolLengthCheck = 11, kErrOutputFile = 12,
                           kErrToolLengthMethod = 20;
+// A machine record whose axis step is 0 or less (a damaged record): the
+// LANG MCG driver refuses to connect, as every move would divide by it.
+inline constexpr uint16_t kErrMachineSteps = 13;
 // Details of kind 4.
 inline constexpr uint8_t kTravelXMin = 1, kTravelYMin = 2, kTravelZMin = 3, kTravelXMax = 4, kTravelYMax = 5,
                          kTravelZMax = 6;

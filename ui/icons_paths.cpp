@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "ui/bitmap_store.hpp"
 #include "ui/icon_kit.hpp"
 
 namespace ui::icons {
@@ -745,6 +746,85 @@ void DrawTimeNeeded(TSketch& k) {
   k.Box(2, 0, 13, 1, kBrown), k.Box(2, 14, 13, 15, kBrown);
 }
 
+// ---- Probing on the LANG MCG machine ------------------------------------------------
+// The status lamps of the transfer window, the probe, and the edge probing
+// cycles: a part (grey) with the probe ball (red) at its contacts.
+void DrawLamp(TSketch& k, uint32_t c) {
+  k.Disc(12.5, 12.5, 10.5, kDark);
+  k.Disc(12.5, 12.5, 9, c);
+  k.Disc(9.5, 9.5, 2.5, kWhite);
+}
+void DrawLampOn(TSketch& k) { DrawLamp(k, kLime); }
+void DrawLampOff(TSketch& k) { DrawLamp(k, kDarkRed); }
+void ProbeStylus(TSketch& k, int x, int tipY, int r) {
+  k.Box(x - 1, 0, x + 1, tipY - r, kGrey);
+  k.Disc(x + 0.5, tipY + 0.5, r, kRed);
+}
+void DrawProbeMenuPicture(TSketch& k) {
+  k.Box(60, 0, 160, 14, kDark);            // the spindle
+  k.Box(100, 14, 120, 30, kBrass);         // the probe's body
+  ProbeStylus(k, 110, 44, 4);
+  k.Box(0, 48, 220, 59, kGrey);            // the part's top face
+  k.Line(0, 48, 220, 48, kBlack);
+  for (int x : {30, 190}) Arrow(k, x < 110 ? -1 : 1, 0, kBlue, 1.5, x, 24);
+}
+void DrawRectangleCycle(TSketch& k, bool special) {
+  k.Box(25, 20, 75, 60, kGrey);
+  k.Frame(25, 20, 75, 60, kBlack);
+  const int contacts[][2] = {{21, 40}, {79, 40}, {50, 16}, {50, 64}};
+  for (int i = 0; i < (special ? 3 : 4); ++i) k.Disc(contacts[i][0] + 0.5, contacts[i][1] + 0.5, 3, kRed);
+  k.Line(30, 40, 70, 40, kNavy), k.Line(50, 25, 50, 55, kNavy);
+  if (special) k.Line(60, 20, 60, 34, kOrange), k.Line(50, 34, 60, 34, kOrange);
+}
+void DrawCircleCycle(TSketch& k, bool inner) {
+  if (inner) {
+    k.Box(15, 8, 85, 72, kGrey);
+    k.Disc(50, 40, 24, ui::kIconSilver);
+  } else {
+    k.Disc(50, 40, 24, kGrey);
+  }
+  k.Ring(50, 40, 23.5, 24.5, kBlack);
+  const double r = inner ? 20.5 : 27.5;
+  for (double a : {30.0, 150.0, 270.0}) {
+    const double t = a * 3.14159265358979 / 180;
+    k.Disc(50 + r * std::cos(t), 40 - r * std::sin(t), 3, kRed);
+  }
+  k.Line(45, 40, 55, 40, kNavy), k.Line(50, 35, 50, 45, kNavy);
+}
+void DrawTeachFixture(TSketch& k) {
+  k.Box(2, 9, 13, 14, kGrey);
+  k.Line(7, 0, 7, 6, kNavy), k.Line(4, 3, 10, 3, kNavy);
+  k.Disc(7.5, 7.5, 1.5, kRed);
+}
+void DrawRectangleKey(TSketch& k) {
+  k.Frame(3, 4, 12, 11, kBlack);
+  k.Dot(1, 7, kRed), k.Dot(14, 7, kRed), k.Dot(7, 2, kRed), k.Dot(7, 13, kRed);
+}
+void DrawSpecialKey(TSketch& k) {
+  k.Frame(3, 4, 12, 11, kBlack);
+  k.Dot(1, 7, kRed), k.Dot(14, 7, kRed), k.Dot(7, 2, kRed);
+  k.Line(9, 4, 9, 7, kOrange);
+}
+void DrawCircleKey(TSketch& k) {
+  k.Ring(7.5, 7.5, 4, 5, kBlack);
+  k.Dot(13, 7, kRed), k.Dot(2, 7, kRed), k.Dot(7, 13, kRed);
+}
+void DrawInnerCircleKey(TSketch& k) {
+  k.Box(0, 0, 15, 15, kGrey);
+  k.Disc(7.5, 7.5, 5, ui::kIconSilver);
+  k.Ring(7.5, 7.5, 4.5, 5.5, kBlack);
+  k.Disc(7.5, 7.5, 1.5, kRed);
+}
+void DrawZLevelKey(TSketch& k) {
+  k.Box(1, 11, 14, 15, kGrey);
+  ProbeStylus(k, 7, 8, 2);
+  Arrow(k, 0, 1, kBlue, 0.5, 12, 5);
+}
+void DrawAutoProbeKey(TSketch& k) {
+  ProbeStylus(k, 5, 10, 2);
+  k.Text(9, 5, "A", kNavy);
+}
+
 }  // namespace
 
 void AddPathIcons(TRecipeList& out) {
@@ -831,6 +911,20 @@ void AddPathIcons(TRecipeList& out) {
       {"Summe", 16, 16, DrawSum},
       {"ZeitVerstrichen", 16, 16, DrawTimeElapsed},
       {"ZeitBenoetigt", 16, 16, DrawTimeNeeded},
+      {"AktionEin", 25, 25, DrawLampOn},
+      {"AktionAus", 25, 25, DrawLampOff},
+      {"_Taster1_B", 221, 60, DrawProbeMenuPicture},
+      {"_RechtEckKante", 100, 80, [](TSketch& k) { DrawRectangleCycle(k, false); }},
+      {"_RechtEckKanteS", 100, 80, [](TSketch& k) { DrawRectangleCycle(k, true); }},
+      {"_KreisKante", 100, 80, [](TSketch& k) { DrawCircleCycle(k, false); }},
+      {"_KrsKanteInn", 100, 80, [](TSketch& k) { DrawCircleCycle(k, true); }},
+      {"_SpannmPosit", 16, 16, DrawTeachFixture},
+      {"_REckKantenM", 16, 16, DrawRectangleKey},
+      {"_RechtSpezMess", 16, 16, DrawSpecialKey},
+      {"_KrsKantenM", 16, 16, DrawCircleKey},
+      {"_KrsInnKante", 16, 16, DrawInnerCircleKey},
+      {"_ZLevelTast", 16, 16, DrawZLevelKey},
+      {"_TasterAutom", 16, 16, DrawAutoProbeKey},
   };
   out.insert(out.end(), std::begin(recipes), std::end(recipes));
 }
