@@ -11,6 +11,7 @@
 #include "core/param_store.hpp"
 #include "machine/din_iso_driver.hpp"
 #include "machine/job_progress.hpp"
+#include "machine/jog_dialog.hpp"
 #include "machine/machine_driver.hpp"
 #include "platform/files.hpp"
 #include "ui/input_forms.hpp"
@@ -218,6 +219,19 @@ bool NextDepthPass(TRun& r) {
 
 // ---- Tool changes -------------------------------------------------------------------
 
+// The tool touched off by hand: the jog panel opens at the measuring
+// position and the Z the user teaches is the measured one. A cancel leaves
+// the measuring Z, which counts as "not measured": the stored length stays.
+void TouchOffTool(core::TMachineRecord& rec, int16_t tool, const std::string& prompt, float& x, float& y, float& z) {
+  x = rec.ProbeX, y = rec.ProbeY, z = rec.ProbeStartZ;
+  float a = 0;
+  const uint8_t mode = MachineCapability(rec, 2) ? kJogProbeButton : 0;
+  const std::string caption =
+      core::LanguageText(824, -39) + " " + std::to_string(tool) + " " + core::LanguageText(825, -39);
+  DrawJogPanel(caption, prompt, x, y, z, a, rec, mode, kJogX | kJogY | kJogZ | kJogA);
+  core::IoErrorCode = 0;
+}
+
 // The moves at one tool place, all rapid in machine coordinates over the
 // tool-change travel height H: approach, over the place, down, clamp, up,
 // back to the approach.
@@ -279,11 +293,17 @@ void ChangeToolInSpindle(TRun& r, int16_t tool) {
 }
 
 // The tool length of the tool now in the spindle: probed where the machine
-// can; the touch-off in the jog panel is not available here, so a machine
-// without a probe cannot measure (kind 8).
+// can, else touched off in the jog panel at the measuring position.
 void MeasureToolLength(TRun& r, int16_t tool) {
   float z = -1;
-  if (r.rec.ToolLengthMethod == 1 && MachineCapability(r.rec, 2)) z = ProbeZDown(r.rec);
+  if (r.rec.ToolLengthMethod == 1 && MachineCapability(r.rec, 2)) {
+    z = ProbeZDown(r.rec);
+  } else {
+    float x = 0, y = 0;
+    TouchOffTool(r.rec, tool, JobTool(r).Name.Get(), x, y, z);
+    if (MachineErrorCode == 0) MoveAbsolute(r, true, x, y, 0);
+  }
+  if (MachineErrorCode != 0) return;
   if (z < 0) {
     MachineErrorCode = kErrNoToolLength;
     return;
@@ -805,7 +825,9 @@ bool PreRunChecksPass(const core::TMachineRecord& rec, const TMachineJob& job, b
     return false;
   }
   if (!ToolLengthChecksPass(rec, job)) return false;
-  if (firstCheck && offsetMode && Yes(rec.AutoToolChanger) && job.toolCount > 1) {
+  // A restart always refuses side-by-side tools: the X offset of the tools
+  // it skips would be missing.
+  if (offsetMode && (!firstCheck || Yes(rec.AutoToolChanger)) && job.toolCount > 1) {
     WarnToolOffsetMode();
     return false;
   }
@@ -919,12 +941,17 @@ void SetUpToolAndMeasure(const TMachineJob& job, core::TMachineRecord& rec, bool
   }
   const uint8_t method = rec.ToolLengthMethod;
   if (MachineErrorCode == 0 && (method == 1 || method == 2)) {
-    // The touch-off in the jog panel is not available here: without a
-    // probe no length is measured.
-    const float z = method == 1 && MachineCapability(rec, 2) ? ProbeZDown(rec) : -1.0f;
-    if (z < 0) {
-      MachineErrorCode = kErrNoToolLength;
+    float z = -1;
+    if (method == 1 && MachineCapability(rec, 2)) {
+      z = ProbeZDown(rec);
     } else {
+      float tx = 0, ty = 0;
+      TouchOffTool(rec, tool, "", tx, ty, z);
+      if (MachineErrorCode == 0) MachineMoveTo(rec, true, tx, ty, 0);
+    }
+    if (MachineErrorCode == 0 && z < 0) {
+      MachineErrorCode = kErrNoToolLength;
+    } else if (MachineErrorCode == 0) {
       float offset = rec.ToolPlaces[tool - 1].ToolLengthOffset;
       if (z != rec.ProbeStartZ) offset = rec.ReferenceLength - z, rec.ToolPlaces[tool - 1].ToolLengthOffset = offset;
       if (offset <= 0) MachineErrorCode = kErrNoToolLength;
@@ -969,6 +996,18 @@ void SetToolNumberOnly(core::TMachineRecord& rec) {
   if (AskToolNumber(tool, 0, rec)) rec.SpindleTool = tool;
 }
 
+ChooseRestartPointFn ChooseRestartPointHook = nullptr;
+
+namespace {
+
+// The restart dialog sets the job's start fields; without it no restart
+// point can be chosen and nothing runs.
+bool ChooseRestart(core::TMachineRecord& rec, TMachineJob& job) {
+  return ChooseRestartPointHook != nullptr && ChooseRestartPointHook(rec, job);
+}
+
+}  // namespace
+
 void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
   if (Yes(rec.ArrayRun)) LoadMachineJob(job, true, SurfaceClearance(rec));
   switch (mode) {
@@ -1000,9 +1039,24 @@ void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
       StoreRecord(rec);
       break;
     }
+    case kRunRestart:
+      if (!ChooseRestart(rec, job) || !PreRunChecksPass(rec, job, false)) return;
+      RunJobLoop(rec, job, true);
+      StoreRecord(rec);
+      DisconnectMachine(rec);
+      break;
+    case kRunRestartPreview: {
+      if (!ChooseRestart(rec, job)) return;
+      // The whole record comes back, not only the 3D switch: the walk
+      // without a machine would leave its own end as the machine's last
+      // position, where the next run would start from.
+      const core::TMachineRecord kept = rec;
+      rec.ShowRunIn3D = 'J';
+      RunJobLoop(rec, job, false);
+      rec = kept;
+      break;
+    }
     default:
-      // The restart modes start from the point the restart dialog chooses;
-      // until it exists they change nothing.
       break;
   }
 }
