@@ -193,6 +193,25 @@ TEST_F(JogPanel, HandButtonOnlyWithTheCapability) {
   EXPECT_EQ(core::IoErrorCode, 0);
 }
 
+// The active block is framed in red: at the start the X/Y block; Tab moves
+// the frame to Z/A only when the caller asked for Z or A.
+TEST_F(JogPanel, ActiveBlockIsFramedInRed) {
+  static platform::Surface seen;
+  core::MessageBoxObserver = [](const std::string&, const std::string&) { seen = platform::Host().Screen(); };
+  struct Case { uint8_t flags; const char* keys; bool zaRed; };
+  const Case cases[] = {{0x1F, "", false}, {0x1F, "key Tab\n", true}, {0x13, "key Tab\n", false}};
+  for (const Case& c : cases) {
+    Start(std::string(c.keys) + kOk + "answer yes\nwait 100000000\n");
+    ui_test::SetDistinctPaletteColors();  // entry 12 is (94, 140, 86)
+    m::DrawJogPanel("Jog", "", x, y, z, a, rec, 0, c.flags);
+    ASSERT_EQ(seen.width, 640);
+    const uint32_t red = platform::Rgb(94, 140, 86);
+    // The left edges of the two block frames (x0 and x0 + 176, halfway down).
+    EXPECT_EQ(seen.At(292, 216) == red, !c.zaRed) << int(c.flags) << c.keys;
+    EXPECT_EQ(seen.At(468, 216) == red, c.zaRed) << int(c.flags) << c.keys;
+  }
+}
+
 TEST(JogPrompt, EmptyPromptNamesTheAxes) {
   EXPECT_EQ(m::JogPromptText("", 0x17), "Input XYZ");
   EXPECT_EQ(m::JogPromptText("", 0x1A), "Input YA");
