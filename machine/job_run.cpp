@@ -9,6 +9,7 @@
 
 #include "core/language_texts.hpp"
 #include "core/param_store.hpp"
+#include "drawing/projection_3d.hpp"
 #include "machine/din_iso_driver.hpp"
 #include "machine/job_progress.hpp"
 #include "machine/jog_dialog.hpp"
@@ -66,6 +67,11 @@ struct TRun {
   int32_t shownSpeed = 0;
   TJobProgress progress;
   bool showNow = true;
+  // The 3D run view mirrors the moves: in job coordinates, or with the
+  // machine frame in machine coordinates over the machine table.
+  bool viewOn = false, machineFrame = false;
+  core::TBox3D viewBox{};
+  drawing::TProjection3D view;
 };
 
 const core::TToolRecord& JobTool(const TRun& r) {
@@ -103,8 +109,14 @@ float AxisOf(float x, float y, float z, char letter, float own) {
   }
 }
 
+void DrawRunMove(TRun& r, bool rapid, float x, float y, float z) {
+  if (rapid) drawing::ProjectionTravelTo(r.view, x, y, z);
+  else drawing::ProjectionLineTo(r.view, x, y, z);
+}
+
 void MoveAbsolute(TRun& r, bool move, float x, float y, float z) {
   r.curX = x, r.curY = y, r.curZ = z;
+  if (r.viewOn && r.machineFrame) DrawRunMove(r, true, x, y, z);
   if (move && MachineErrorCode == 0) MachineMoveTo(r.rec, true, x, y, z);
 }
 
@@ -118,8 +130,14 @@ void OutputMove(TRun& r, bool rapid, bool zeroZ, float x, float y, float z) {
     r.progress.toolLengthDone = r.lengthDone;
   }
   r.prevX = x, r.prevY = y, r.prevZ = z;
-  if (Yes(r.rec.ArrayRun)) x += r.offX, y += r.offY;
-  else x += r.shiftX, y += r.shiftY;
+  const bool jobView = r.viewOn && !r.machineFrame;
+  if (Yes(r.rec.ArrayRun)) {
+    x += r.offX, y += r.offY;
+    if (jobView) DrawRunMove(r, rapid, x, y, z);
+  } else {
+    if (jobView) DrawRunMove(r, rapid, x, y, z);
+    x += r.shiftX, y += r.shiftY;
+  }
   const char lx = r.rec.AxisLetters[0], ly = r.rec.AxisLetters[1], lz = r.rec.AxisLetters[2];
   float mx = AxisOf(x, y, z, lx, x), my = AxisOf(x, y, z, ly, y), mz = AxisOf(x, y, z, lz, z);
   float fx, fy, fz;
@@ -129,6 +147,7 @@ void OutputMove(TRun& r, bool rapid, bool zeroZ, float x, float y, float z) {
   if (SubtractsToolLength(type)) mz -= r.toolOffset;
   if (zeroZ) mz = 0;
   r.curX = mx, r.curY = my, r.curZ = mz;
+  if (r.viewOn && r.machineFrame) DrawRunMove(r, rapid, mx, my, mz);
   if (!r.open) return;
   const bool belowChecked = type == 0 || type == 2 || type == 4 || type == 5;
   if (belowChecked && r.rec.ToolChanger >= 1 && mz < 0) {
@@ -397,6 +416,7 @@ void StartJobTool(TRun& r) {
   r.toolIndex = std::min(r.toolIndex, r.job.toolCount);
   const core::TToolRecord& t = JobTool(r);
   r.toolNumber = t.ToolNumber;
+  r.view.lineColor = t.ColorNumber;
   r.feedXY = std::min(+t.FeedXY, +r.rec.MaxFeed) / 0.06f;
   r.feedZ = std::min(+t.FeedZ, +r.rec.MaxFeed) / 0.06f;
   r.rapid = r.rec.RapidSpeed / 0.06f;
@@ -683,6 +703,33 @@ void LoadRecords(TRun& r) {
   if (n > 0) std::memcpy(r.records.data(), bytes.data(), n * sizeof(core::TPathRecord));
 }
 
+// The box the run view shows: the machine table, or the job's extents
+// (raised by the clearance when Z 0 is the workpiece surface).
+core::TBox3D RunViewBox(const core::TMachineRecord& rec, const TMachineJob& job) {
+  core::TBox3D box{};
+  if (Yes(rec.RunViewMachineFrame)) {
+    box.max = {5, rec.TravelX, rec.TravelY, rec.TravelZ};
+    return box;
+  }
+  box = job.extents;
+  const float clearance = SurfaceClearance(rec);
+  box.min.z -= clearance, box.max.z -= clearance;
+  return box;
+}
+
+// A new run view; the travel-line colour choice 1-3 shows the travels.
+void BeginRunView(TRun& r) {
+  if (!r.viewOn) return;
+  static constexpr int16_t kTravelColours[3] = {7, 3, 12};
+  const uint8_t choice = r.rec.RunViewLineColour;
+  const bool travels = choice >= 1 && choice <= 3;
+  const int16_t lineColour = r.view.lineColor;
+  drawing::BeginProjection3D(r.viewBox, r.view, 0, r.rec.RunViewRotation, r.rec.RunViewTilt, travels ? 'J' : 'N',
+                             true, false);
+  if (travels) r.view.travelColor = kTravelColours[choice - 1];
+  r.view.lineColor = lineColour;
+}
+
 void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
   TRun r{rec, job, open};
   r.budget = JobRunRecordBudget;
@@ -714,6 +761,8 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
       SetDinIsoToolTable(&listed);
       OpenMachine(rec, job.tools[0]);
     }
+    r.viewOn = Yes(rec.ShowRunIn3D), r.machineFrame = Yes(rec.RunViewMachineFrame);
+    r.viewBox = RunViewBox(rec, job);
     if (MachineErrorCode == 0) {
       const int16_t reps = rec.Repetitions;
       if (reps > 0) rec.ArrayRun = 'N';
@@ -726,11 +775,23 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
             MachineProgramStop(rec);
           }
           r.progress.piece = int16_t(i + 1);
+          BeginRunView(r);
+          if (r.viewOn) {
+            const core::TPathRecord at = i == job.startRepetition || !r.machineFrame
+                                             ? r.viewBox.min
+                                             : core::TPathRecord{0, r.curX, r.curY, r.curZ};
+            drawing::ProjectionMoveTo(r.view, at.x, at.y, at.z);
+          }
           RunJobPass(r, Yes(rec.ParkAfterJob), 0, true);
         }
       } else if (Yes(rec.ArrayRun)) {
         const int16_t cols = rec.ArrayColumns, rows = rec.ArrayRows;
         r.progress.pieceTotal = int16_t(cols * rows);
+        if (!r.machineFrame) {
+          r.viewBox.max.x += float(cols - 1) * rec.ArrayPitchX;
+          r.viewBox.max.y += float(rows - 1) * rec.ArrayPitchY;
+        }
+        BeginRunView(r);
         int16_t c0 = job.startColumn;
         for (int16_t row = job.startRow; row <= rows && MachineErrorCode == 0; ++row) {
           for (int16_t c = c0; c <= cols && MachineErrorCode == 0; ++c) {
@@ -743,8 +804,10 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
           c0 = 1;
         }
       } else {
+        BeginRunView(r);
         RunJobPass(r, Yes(rec.ParkAfterJob), 0, true);
       }
+      if (r.viewOn) drawing::EndProjection3D(r.view);
     }
     rec.LastX = r.curX, rec.LastY = r.curY;
     if (open) CloseMachineNormal(rec);

@@ -563,6 +563,28 @@ TEST_F(JobRun, ToolLengthTouchedOffInTheJogPanel) {
   }
 }
 
+// The preview draws the run in the 3D view; a run with the view switched
+// off leaves the screen as it was.
+TEST_F(JobRun, RunViewDrawsOnlyWhenSwitchedOn) {
+  const auto changedPixels = [&](uint8_t mode) {
+    Start("wait 100000000\n");
+    ui_test::SetDistinctPaletteColors();
+    Job({{11, 0, 0, 0}, {10, 60, 0, 0}, {10, 60, 40, 0}, {12, 5, 5, 1}}, 1.0f);
+    const platform::Surface before = platform::Host().Screen();
+    m::RunMachineJob(rec, job, mode);
+    const platform::Surface& after = platform::Host().Screen();
+    size_t n = 0;
+    for (size_t i = 0; i < before.px.size(); ++i) n += before.px[i] != after.px[i];
+    return n;
+  };
+  rec.ShowRunIn3D = 'N';
+  rec.RunViewRotation = 20, rec.RunViewTilt = 40, rec.RunViewLineColour = 1;
+  EXPECT_EQ(changedPixels(m::kRunJob), 0u);
+  EXPECT_GT(changedPixels(m::kRunPreview), 100u);
+  rec.RunViewMachineFrame = 'J';
+  EXPECT_GT(changedPixels(m::kRunPreview), 100u);
+}
+
 int32_t restartRecord = 0;
 bool restartChosen = false;
 bool ChooseTestRestart(core::TMachineRecord&, m::TMachineJob& j) {
