@@ -24,6 +24,7 @@ int64_t JobRunRecordBudget = 0;
 namespace {
 
 constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+constexpr float kLargestViewExtent = 1.0e6f;  // mm
 enum PassState : uint8_t { kRaised = 0, kCutting2D = 1, kCutting3D = 2, kToolStart = 3 };
 enum SpeedMode : uint8_t { kSpeedUnknown = 0, kSpeedRapid = 1, kSpeedXY = 2, kSpeedZ = 3 };
 
@@ -719,6 +720,11 @@ core::TBox3D RunViewBox(const core::TMachineRecord& rec, const TMachineJob& job)
 
 // A new run view; the travel-line colour choice 1-3 shows the travels.
 void BeginRunView(TRun& r) {
+  const core::TBox3D& b = r.viewBox;
+  // No table is a kilometre long: a box beyond that comes from a damaged
+  // file, and its projection could not be placed on the screen.
+  for (const float v : {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z})
+    if (!(std::fabs(v) <= kLargestViewExtent)) r.viewOn = false;
   if (!r.viewOn) return;
   static constexpr int16_t kTravelColours[3] = {7, 3, 12};
   const uint8_t choice = r.rec.RunViewLineColour;
