@@ -585,6 +585,22 @@ TEST_F(JobRun, RunViewDrawsOnlyWhenSwitchedOn) {
   EXPECT_GT(changedPixels(m::kRunPreview), 100u);
 }
 
+// The tool set-up of the machine screen touches off the same way.
+TEST_F(JobRun, ToolSetUpTouchesOffInTheJogPanel) {
+  rec.ToolLengthMethod = 2;
+  rec.ReferenceLength = 100, rec.ProbeX = 50, rec.ProbeY = 60, rec.ProbeStartZ = 40;
+  rec.SpindleTool = 1;
+  Job({{11, 1, 1, 0}}, 1.0f);
+  Start("key Backspace\ntext 2\nkey Enter\nanswer ok\nkey Tab\ntext 2\ntext Z\ntext E\nwait 100000000\n");
+  m::RunMachineJob(rec, job, m::kRunToolSetUp);
+  EXPECT_FLOAT_EQ(+rec.ToolPlaces[1].ToolLengthOffset, 58);  // 100 - (40 + 2)
+  EXPECT_EQ(+rec.SpindleTool, 2);
+  EXPECT_EQ(calls[calls.size() - 2], "G0 50 60 0");  // up over the taught X, Y, then closed
+  core::TMachineRecord stored;
+  core::ReadParamBlock(core::kMachineBlock, &stored, int(sizeof stored));
+  EXPECT_FLOAT_EQ(+stored.ToolPlaces[1].ToolLengthOffset, 58);
+}
+
 int32_t restartRecord = 0;
 bool restartChosen = false;
 bool ChooseTestRestart(core::TMachineRecord&, m::TMachineJob& j) {
