@@ -9,8 +9,10 @@
 
 #include "core/language_texts.hpp"
 #include "core/param_store.hpp"
+#include "drawing/projection_3d.hpp"
 #include "machine/din_iso_driver.hpp"
 #include "machine/job_progress.hpp"
+#include "machine/jog_dialog.hpp"
 #include "machine/machine_driver.hpp"
 #include "platform/files.hpp"
 #include "ui/input_forms.hpp"
@@ -22,6 +24,7 @@ int64_t JobRunRecordBudget = 0;
 namespace {
 
 constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+constexpr float kLargestViewExtent = 1.0e6f;  // mm
 enum PassState : uint8_t { kRaised = 0, kCutting2D = 1, kCutting3D = 2, kToolStart = 3 };
 enum SpeedMode : uint8_t { kSpeedUnknown = 0, kSpeedRapid = 1, kSpeedXY = 2, kSpeedZ = 3 };
 
@@ -65,6 +68,11 @@ struct TRun {
   int32_t shownSpeed = 0;
   TJobProgress progress;
   bool showNow = true;
+  // The 3D run view mirrors the moves: in job coordinates, or with the
+  // machine frame in machine coordinates over the machine table.
+  bool viewOn = false, machineFrame = false;
+  core::TBox3D viewBox{};
+  drawing::TProjection3D view;
 };
 
 const core::TToolRecord& JobTool(const TRun& r) {
@@ -102,8 +110,14 @@ float AxisOf(float x, float y, float z, char letter, float own) {
   }
 }
 
+void DrawRunMove(TRun& r, bool rapid, float x, float y, float z) {
+  if (rapid) drawing::ProjectionTravelTo(r.view, x, y, z);
+  else drawing::ProjectionLineTo(r.view, x, y, z);
+}
+
 void MoveAbsolute(TRun& r, bool move, float x, float y, float z) {
   r.curX = x, r.curY = y, r.curZ = z;
+  if (r.viewOn && r.machineFrame) DrawRunMove(r, true, x, y, z);
   if (move && MachineErrorCode == 0) MachineMoveTo(r.rec, true, x, y, z);
 }
 
@@ -117,8 +131,14 @@ void OutputMove(TRun& r, bool rapid, bool zeroZ, float x, float y, float z) {
     r.progress.toolLengthDone = r.lengthDone;
   }
   r.prevX = x, r.prevY = y, r.prevZ = z;
-  if (Yes(r.rec.ArrayRun)) x += r.offX, y += r.offY;
-  else x += r.shiftX, y += r.shiftY;
+  const bool jobView = r.viewOn && !r.machineFrame;
+  if (Yes(r.rec.ArrayRun)) {
+    x += r.offX, y += r.offY;
+    if (jobView) DrawRunMove(r, rapid, x, y, z);
+  } else {
+    if (jobView) DrawRunMove(r, rapid, x, y, z);
+    x += r.shiftX, y += r.shiftY;
+  }
   const char lx = r.rec.AxisLetters[0], ly = r.rec.AxisLetters[1], lz = r.rec.AxisLetters[2];
   float mx = AxisOf(x, y, z, lx, x), my = AxisOf(x, y, z, ly, y), mz = AxisOf(x, y, z, lz, z);
   float fx, fy, fz;
@@ -128,6 +148,7 @@ void OutputMove(TRun& r, bool rapid, bool zeroZ, float x, float y, float z) {
   if (SubtractsToolLength(type)) mz -= r.toolOffset;
   if (zeroZ) mz = 0;
   r.curX = mx, r.curY = my, r.curZ = mz;
+  if (r.viewOn && r.machineFrame) DrawRunMove(r, rapid, mx, my, mz);
   if (!r.open) return;
   const bool belowChecked = type == 0 || type == 2 || type == 4 || type == 5;
   if (belowChecked && r.rec.ToolChanger >= 1 && mz < 0) {
@@ -218,6 +239,19 @@ bool NextDepthPass(TRun& r) {
 
 // ---- Tool changes -------------------------------------------------------------------
 
+// The tool touched off by hand: the jog panel opens at the measuring
+// position and the Z the user teaches is the measured one. A cancel leaves
+// the measuring Z, which counts as "not measured": the stored length stays.
+void TouchOffTool(core::TMachineRecord& rec, int16_t tool, const std::string& prompt, float& x, float& y, float& z) {
+  x = rec.ProbeX, y = rec.ProbeY, z = rec.ProbeStartZ;
+  float a = 0;
+  const uint8_t mode = MachineCapability(rec, 2) ? kJogProbeButton : 0;
+  const std::string caption =
+      core::LanguageText(824, -39) + " " + std::to_string(tool) + " " + core::LanguageText(825, -39);
+  DrawJogPanel(caption, prompt, x, y, z, a, rec, mode, kJogX | kJogY | kJogZ | kJogA);
+  core::IoErrorCode = 0;
+}
+
 // The moves at one tool place, all rapid in machine coordinates over the
 // tool-change travel height H: approach, over the place, down, clamp, up,
 // back to the approach.
@@ -279,11 +313,17 @@ void ChangeToolInSpindle(TRun& r, int16_t tool) {
 }
 
 // The tool length of the tool now in the spindle: probed where the machine
-// can; the touch-off in the jog panel is not available here, so a machine
-// without a probe cannot measure (kind 8).
+// can, else touched off in the jog panel at the measuring position.
 void MeasureToolLength(TRun& r, int16_t tool) {
   float z = -1;
-  if (r.rec.ToolLengthMethod == 1 && MachineCapability(r.rec, 2)) z = ProbeZDown(r.rec);
+  if (r.rec.ToolLengthMethod == 1 && MachineCapability(r.rec, 2)) {
+    z = ProbeZDown(r.rec);
+  } else {
+    float x = 0, y = 0;
+    TouchOffTool(r.rec, tool, JobTool(r).Name.Get(), x, y, z);
+    if (MachineErrorCode == 0) MoveAbsolute(r, true, x, y, 0);
+  }
+  if (MachineErrorCode != 0) return;
   if (z < 0) {
     MachineErrorCode = kErrNoToolLength;
     return;
@@ -377,6 +417,7 @@ void StartJobTool(TRun& r) {
   r.toolIndex = std::min(r.toolIndex, r.job.toolCount);
   const core::TToolRecord& t = JobTool(r);
   r.toolNumber = t.ToolNumber;
+  r.view.lineColor = t.ColorNumber;
   r.feedXY = std::min(+t.FeedXY, +r.rec.MaxFeed) / 0.06f;
   r.feedZ = std::min(+t.FeedZ, +r.rec.MaxFeed) / 0.06f;
   r.rapid = r.rec.RapidSpeed / 0.06f;
@@ -663,6 +704,38 @@ void LoadRecords(TRun& r) {
   if (n > 0) std::memcpy(r.records.data(), bytes.data(), n * sizeof(core::TPathRecord));
 }
 
+// The box the run view shows: the machine table, or the job's extents
+// (raised by the clearance when Z 0 is the workpiece surface).
+core::TBox3D RunViewBox(const core::TMachineRecord& rec, const TMachineJob& job) {
+  core::TBox3D box{};
+  if (Yes(rec.RunViewMachineFrame)) {
+    box.max = {5, rec.TravelX, rec.TravelY, rec.TravelZ};
+    return box;
+  }
+  box = job.extents;
+  const float clearance = SurfaceClearance(rec);
+  box.min.z -= clearance, box.max.z -= clearance;
+  return box;
+}
+
+// A new run view; the travel-line colour choice 1-3 shows the travels.
+void BeginRunView(TRun& r) {
+  const core::TBox3D& b = r.viewBox;
+  // No table is a kilometre long: a box beyond that comes from a damaged
+  // file, and its projection could not be placed on the screen.
+  for (const float v : {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z})
+    if (!(std::fabs(v) <= kLargestViewExtent)) r.viewOn = false;
+  if (!r.viewOn) return;
+  static constexpr int16_t kTravelColours[3] = {7, 3, 12};
+  const uint8_t choice = r.rec.RunViewLineColour;
+  const bool travels = choice >= 1 && choice <= 3;
+  const int16_t lineColour = r.view.lineColor;
+  drawing::BeginProjection3D(r.viewBox, r.view, 0, r.rec.RunViewRotation, r.rec.RunViewTilt, travels ? 'J' : 'N',
+                             true, false);
+  if (travels) r.view.travelColor = kTravelColours[choice - 1];
+  r.view.lineColor = lineColour;
+}
+
 void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
   TRun r{rec, job, open};
   r.budget = JobRunRecordBudget;
@@ -694,6 +767,8 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
       SetDinIsoToolTable(&listed);
       OpenMachine(rec, job.tools[0]);
     }
+    r.viewOn = Yes(rec.ShowRunIn3D), r.machineFrame = Yes(rec.RunViewMachineFrame);
+    r.viewBox = RunViewBox(rec, job);
     if (MachineErrorCode == 0) {
       const int16_t reps = rec.Repetitions;
       if (reps > 0) rec.ArrayRun = 'N';
@@ -706,11 +781,23 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
             MachineProgramStop(rec);
           }
           r.progress.piece = int16_t(i + 1);
+          BeginRunView(r);
+          if (r.viewOn) {
+            const core::TPathRecord at = i == job.startRepetition || !r.machineFrame
+                                             ? r.viewBox.min
+                                             : core::TPathRecord{0, r.curX, r.curY, r.curZ};
+            drawing::ProjectionMoveTo(r.view, at.x, at.y, at.z);
+          }
           RunJobPass(r, Yes(rec.ParkAfterJob), 0, true);
         }
       } else if (Yes(rec.ArrayRun)) {
         const int16_t cols = rec.ArrayColumns, rows = rec.ArrayRows;
         r.progress.pieceTotal = int16_t(cols * rows);
+        if (!r.machineFrame) {
+          r.viewBox.max.x += float(cols - 1) * rec.ArrayPitchX;
+          r.viewBox.max.y += float(rows - 1) * rec.ArrayPitchY;
+        }
+        BeginRunView(r);
         int16_t c0 = job.startColumn;
         for (int16_t row = job.startRow; row <= rows && MachineErrorCode == 0; ++row) {
           for (int16_t c = c0; c <= cols && MachineErrorCode == 0; ++c) {
@@ -723,8 +810,10 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
           c0 = 1;
         }
       } else {
+        BeginRunView(r);
         RunJobPass(r, Yes(rec.ParkAfterJob), 0, true);
       }
+      if (r.viewOn) drawing::EndProjection3D(r.view);
     }
     rec.LastX = r.curX, rec.LastY = r.curY;
     if (open) CloseMachineNormal(rec);
@@ -805,7 +894,9 @@ bool PreRunChecksPass(const core::TMachineRecord& rec, const TMachineJob& job, b
     return false;
   }
   if (!ToolLengthChecksPass(rec, job)) return false;
-  if (firstCheck && offsetMode && Yes(rec.AutoToolChanger) && job.toolCount > 1) {
+  // A restart always refuses side-by-side tools: the X offset of the tools
+  // it skips would be missing.
+  if (offsetMode && (!firstCheck || Yes(rec.AutoToolChanger)) && job.toolCount > 1) {
     WarnToolOffsetMode();
     return false;
   }
@@ -919,12 +1010,17 @@ void SetUpToolAndMeasure(const TMachineJob& job, core::TMachineRecord& rec, bool
   }
   const uint8_t method = rec.ToolLengthMethod;
   if (MachineErrorCode == 0 && (method == 1 || method == 2)) {
-    // The touch-off in the jog panel is not available here: without a
-    // probe no length is measured.
-    const float z = method == 1 && MachineCapability(rec, 2) ? ProbeZDown(rec) : -1.0f;
-    if (z < 0) {
-      MachineErrorCode = kErrNoToolLength;
+    float z = -1;
+    if (method == 1 && MachineCapability(rec, 2)) {
+      z = ProbeZDown(rec);
     } else {
+      float tx = 0, ty = 0;
+      TouchOffTool(rec, tool, "", tx, ty, z);
+      if (MachineErrorCode == 0) MachineMoveTo(rec, true, tx, ty, 0);
+    }
+    if (MachineErrorCode == 0 && z < 0) {
+      MachineErrorCode = kErrNoToolLength;
+    } else if (MachineErrorCode == 0) {
       float offset = rec.ToolPlaces[tool - 1].ToolLengthOffset;
       if (z != rec.ProbeStartZ) offset = rec.ReferenceLength - z, rec.ToolPlaces[tool - 1].ToolLengthOffset = offset;
       if (offset <= 0) MachineErrorCode = kErrNoToolLength;
@@ -969,6 +1065,18 @@ void SetToolNumberOnly(core::TMachineRecord& rec) {
   if (AskToolNumber(tool, 0, rec)) rec.SpindleTool = tool;
 }
 
+ChooseRestartPointFn ChooseRestartPointHook = nullptr;
+
+namespace {
+
+// The restart dialog sets the job's start fields; without it no restart
+// point can be chosen and nothing runs.
+bool ChooseRestart(core::TMachineRecord& rec, TMachineJob& job) {
+  return ChooseRestartPointHook != nullptr && ChooseRestartPointHook(rec, job);
+}
+
+}  // namespace
+
 void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
   if (Yes(rec.ArrayRun)) LoadMachineJob(job, true, SurfaceClearance(rec));
   switch (mode) {
@@ -1000,9 +1108,24 @@ void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
       StoreRecord(rec);
       break;
     }
+    case kRunRestart:
+      if (!ChooseRestart(rec, job) || !PreRunChecksPass(rec, job, false)) return;
+      RunJobLoop(rec, job, true);
+      StoreRecord(rec);
+      DisconnectMachine(rec);
+      break;
+    case kRunRestartPreview: {
+      if (!ChooseRestart(rec, job)) return;
+      // The whole record comes back, not only the 3D switch: the walk
+      // without a machine would leave its own end as the machine's last
+      // position, where the next run would start from.
+      const core::TMachineRecord kept = rec;
+      rec.ShowRunIn3D = 'J';
+      RunJobLoop(rec, job, false);
+      rec = kept;
+      break;
+    }
     default:
-      // The restart modes start from the point the restart dialog chooses;
-      // until it exists they change nothing.
       break;
   }
 }

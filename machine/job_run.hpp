@@ -28,6 +28,13 @@ float SurfaceClearance(const core::TMachineRecord& rec);
 // when z is 0.
 void SegmentPlaneCrossing(float px, float py, float rx, float ry, float z, float d, float& cx, float& cy);
 
+// The restart dialog of modes 2 and 4: the user picks where in the job the
+// run begins (the job's start, end, tool, pass and copy fields); true when
+// the run is to go ahead from there. The restart module fills it at
+// start-up; empty, the restart modes run nothing.
+using ChooseRestartPointFn = bool (*)(core::TMachineRecord& rec, TMachineJob& job);
+extern ChooseRestartPointFn ChooseRestartPointHook;
+
 // The walk's record budget for a run: a bound on how many records a run
 // may handle (the fuzz target keeps runs short); 0 unlimited.
 extern int64_t JobRunRecordBudget;

@@ -656,6 +656,8 @@ void AddToolkitIcons(TRecipeList& out) {
       {"MarkRechts", 16, 16, [](TSketch& k) { Arrow(k, 1, 0, kNavy); }},
       {"MarkHoch", 16, 16, [](TSketch& k) { Arrow(k, 0, -1, kNavy); }},
       {"MarkHochR", 16, 16, [](TSketch& k) { Arrow(k, 1, -1, kNavy); }},
+      // The jog panel's move up and left.
+      {"MarkHochLi", 16, 16, [](TSketch& k) { Arrow(k, -1, -1, kNavy); }},
       {"MarkStPkt", 16, 16, DrawStartPoint},
       {"MarkSuch", 16, 16, DrawMarkSearch},
       {"MarkF2", 5, 5, [](TSketch& k) { k.Shape({{0, 0}, {5, 0}, {2.5, 5}}, kRed); }},

@@ -91,6 +91,7 @@ class JobRun : public machine_test::MachineFixture {
     rec.XOffsetPerTool = 0;
   }
   void TearDown() override {
+    m::ChooseRestartPointHook = nullptr;
     m::ResetMachineDriverState();
     MachineFixture::TearDown();
   }
@@ -531,6 +532,123 @@ TEST_F(JobRun, ToolSetUpRestoresExtractionAndSpray) {
   EXPECT_EQ(rec.Extraction, 'J');
   EXPECT_EQ(rec.Spray, 'J');
   EXPECT_EQ(+rec.SpindleTool, 5);
+}
+
+// Without a probe the tool is touched off in the jog panel at the measuring
+// position: the taught Z gives the length; a cancel leaves the measuring Z,
+// which keeps the stored length, and the run goes on.
+TEST_F(JobRun, ToolLengthTouchedOffInTheJogPanel) {
+  struct Case { const char* name; const char* panel; float offset; };
+  const Case cases[] = {
+      {"three 2 mm steps down, Z taught", "key Tab\ntext 2\ntext 2\ntext 2\ntext Z\ntext E\n", 54},
+      {"cancelled", "key Esc\nanswer yes\n", 3},
+  };
+  rec.ToolLengthMethod = 2;
+  rec.ReferenceLength = 100, rec.ProbeX = 50, rec.ProbeY = 60, rec.ProbeStartZ = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(std::string("answer ok\n") + c.panel + "wait 100000000\n");
+    calls.clear(), boxes.clear();
+    Job({{11, 1, 1, 0}, {10, 5, 5, 0}}, 1.0f);
+    job.tools[0].ToolNumber = 2;
+    rec.SpindleTool = 1;
+    rec.ToolPlaces[1].ToolLengthOffset = 3;
+    m::RunMachineJob(rec, job, m::kRunJob);
+    EXPECT_FLOAT_EQ(+rec.ToolPlaces[1].ToolLengthOffset, c.offset);
+    EXPECT_EQ(m::MachineErrorCode, 0);
+    // The panel opened over the measuring position and ended up there at Z 0.
+    const std::vector<std::string> panel = {"G0 50 60 0", "G0 50 60 40"};
+    EXPECT_NE(std::search(calls.begin(), calls.end(), panel.begin(), panel.end()), calls.end());
+    EXPECT_EQ(Feeds().size(), 2u);  // the run went on
+  }
+}
+
+// The preview draws the run in the 3D view; a run with the view switched
+// off leaves the screen as it was.
+TEST_F(JobRun, RunViewDrawsOnlyWhenSwitchedOn) {
+  const auto changedPixels = [&](uint8_t mode) {
+    Start("wait 100000000\n");
+    ui_test::SetDistinctPaletteColors();
+    Job({{11, 0, 0, 0}, {10, 60, 0, 0}, {10, 60, 40, 0}, {12, 5, 5, 1}}, 1.0f);
+    const platform::Surface before = platform::Host().Screen();
+    m::RunMachineJob(rec, job, mode);
+    const platform::Surface& after = platform::Host().Screen();
+    size_t n = 0;
+    for (size_t i = 0; i < before.px.size(); ++i) n += before.px[i] != after.px[i];
+    return n;
+  };
+  rec.ShowRunIn3D = 'N';
+  rec.RunViewRotation = 20, rec.RunViewTilt = 40, rec.RunViewLineColour = 1;
+  EXPECT_EQ(changedPixels(m::kRunJob), 0u);
+  EXPECT_GT(changedPixels(m::kRunPreview), 100u);
+  rec.RunViewMachineFrame = 'J';
+  EXPECT_GT(changedPixels(m::kRunPreview), 100u);
+}
+
+// The tool set-up of the machine screen touches off the same way.
+TEST_F(JobRun, ToolSetUpTouchesOffInTheJogPanel) {
+  rec.ToolLengthMethod = 2;
+  rec.ReferenceLength = 100, rec.ProbeX = 50, rec.ProbeY = 60, rec.ProbeStartZ = 40;
+  rec.SpindleTool = 1;
+  Job({{11, 1, 1, 0}}, 1.0f);
+  Start("key Backspace\ntext 2\nkey Enter\nanswer ok\nkey Tab\ntext 2\ntext Z\ntext E\nwait 100000000\n");
+  m::RunMachineJob(rec, job, m::kRunToolSetUp);
+  EXPECT_FLOAT_EQ(+rec.ToolPlaces[1].ToolLengthOffset, 58);  // 100 - (40 + 2)
+  EXPECT_EQ(+rec.SpindleTool, 2);
+  EXPECT_EQ(calls[calls.size() - 2], "G0 50 60 0");  // up over the taught X, Y, then closed
+  core::TMachineRecord stored;
+  core::ReadParamBlock(core::kMachineBlock, &stored, int(sizeof stored));
+  EXPECT_FLOAT_EQ(+stored.ToolPlaces[1].ToolLengthOffset, 58);
+}
+
+int32_t restartRecord = 0;
+bool restartChosen = false;
+bool ChooseTestRestart(core::TMachineRecord&, m::TMachineJob& j) {
+  j.startRecord = restartRecord;
+  j.endRecord = m::kJobToEnd;
+  return restartChosen;
+}
+
+// The restart modes run from the point the restart dialog chose; its
+// cancel runs nothing, and the restart preview sends nothing and leaves the
+// machine record as it was.
+TEST_F(JobRun, RestartRunsFromTheChosenRecord) {
+  m::ChooseRestartPointHook = ChooseTestRestart;
+  core::WriteParamBlock(core::kMachineBlock, &rec, int(sizeof rec));
+  const auto runs = [&](uint8_t mode, bool chosen) {
+    calls.clear();
+    restartChosen = chosen, restartRecord = 14;  // the second contour
+    Job({{11, 10, 10, 0}, {10, 20, 10, 0}, {11, 30, 30, 0}, {10, 40, 30, 0}}, 1.0f);
+    m::RunMachineJob(rec, job, mode);
+  };
+  runs(m::kRunRestart, false);
+  EXPECT_TRUE(calls.empty());
+  runs(m::kRunRestart, true);
+  EXPECT_EQ(Feeds(), (std::vector<std::string>{"G1 30 30 0.2", "G1 40 30 0.2"}));
+  core::TMachineRecord stored;
+  core::ReadParamBlock(core::kMachineBlock, &stored, int(sizeof stored));
+  EXPECT_EQ(std::memcmp(&stored, &rec, sizeof rec), 0);  // stored after the run
+
+  const core::TMachineRecord before = rec;
+  runs(m::kRunRestartPreview, true);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
+  EXPECT_EQ(job.startRecord, 14);
+
+  // Side-by-side tools cannot be restarted: the skipped tools' offsets would be missing.
+  Start("answer ok\nwait 100000000\n");
+  boxes.clear();
+  rec.XOffsetPerTool = 25;
+  calls.clear();
+  Job({{11, 10, 10, 0}, {157, 0, 0, 0}, {11, 10, 10, 0}}, 1.0f);
+  job.toolCount = 2;
+  job.tools[1].ToolNumber = 2;
+  job.toolStats[1].firstRecord = 14;
+  restartChosen = true, restartRecord = 12;
+  m::RunMachineJob(rec, job, m::kRunRestart);
+  EXPECT_TRUE(calls.empty());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], core::LanguageText(5580, 16) + "\r\nText 2325");
 }
 
 }  // namespace
