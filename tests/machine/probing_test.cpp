@@ -97,6 +97,7 @@ TEST_F(Probing, OnlyALangMcgMachineProbes) {
 
 TEST_F(Probing, TeachCancelledKeepsThePoint) {
   float x = 1, y = 2, z = 3;
+  Start("answer yes\nwait 100\nkey Escape\n");  // Esc, and yes to the question whether to leave
   m::TeachProbePosition(rec, x, y, z);
   EXPECT_TRUE(x == 1 && y == 2 && z == 3);
 }
