@@ -6,11 +6,13 @@
 #include "machine/hooks.hpp"
 #include "nc/hooks.hpp"
 #include "photo/hooks.hpp"
+#include "platform/process.hpp"
 #include "relief/hooks.hpp"
 #include "ui/bitmap_store.hpp"
 #include "ui/hooks.hpp"
 
 int main() {
+  platform::TuneHeapForLargeBuffers();
   ui::InstallHooks();
   drawing::InstallHooks();
   relief::InstallHooks();

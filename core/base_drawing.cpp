@@ -1,10 +1,12 @@
 #include "core/base_drawing.hpp"
 
 #include "core/app_shell.hpp"
+#include "core/bitmap_makers.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -61,7 +63,12 @@ struct FontSlot {
 };
 FontSlot gGridSlot, gLabelSlot, gSmallSlot, gCaptionSlot, gSizedSlot;
 
-std::map<std::string, platform::Surface> gProgramBitmaps, gLibraryBitmaps;
+// A picture, or what draws it on its first use.
+struct TStoredBitmap {
+  platform::Surface picture;
+  std::function<platform::Surface()> make;
+};
+std::map<std::string, TStoredBitmap> gProgramBitmaps, gLibraryBitmaps;
 
 thread_local std::string tText;
 thread_local std::vector<platform::Point> tPoints;
@@ -159,6 +166,10 @@ std::string ResourceKey(std::string_view name) {
   std::string key(name);
   for (char& c : key) c = char(UpperCp1252(uint8_t(c)));
   return key;
+}
+
+TStoredBitmap& StoredBitmap(std::string_view name) {
+  return name.front() == '_' ? gProgramBitmaps[ResourceKey(name.substr(1))] : gLibraryBitmaps[ResourceKey(name)];
 }
 
 const uint8_t* ImagePixels(const uint8_t* image, size_t size, int bytesPerPixel, int& w, int& h, size_t& stride) {
@@ -581,11 +592,11 @@ int64_t LongProduct(int32_t a, int32_t b) { return int64_t(a) * int64_t(b); }
 // ---- Bitmap resources --------------------------------------------------------
 
 void RegisterBitmapResource(std::string_view name, platform::Surface bitmap) {
-  if (name.empty()) return;
-  if (name.front() == '_')
-    gProgramBitmaps[ResourceKey(name.substr(1))] = std::move(bitmap);
-  else
-    gLibraryBitmaps[ResourceKey(name)] = std::move(bitmap);
+  if (!name.empty()) StoredBitmap(name) = TStoredBitmap{std::move(bitmap), {}};
+}
+
+void RegisterBitmapMaker(std::string_view name, std::function<platform::Surface()> make) {
+  if (!name.empty()) StoredBitmap(name) = TStoredBitmap{{}, std::move(make)};
 }
 
 void ClearBitmapResources() {
@@ -598,10 +609,15 @@ TBitmap LoadBitmapResource(std::string_view name) {
   ConvertDosText(n);
   if (n.empty()) return nullptr;
   const bool own = n.front() == '_';
-  const auto& store = own ? gProgramBitmaps : gLibraryBitmaps;
+  auto& store = own ? gProgramBitmaps : gLibraryBitmaps;
   const auto it = store.find(ResourceKey(own ? std::string_view(n).substr(1) : std::string_view(n)));
   if (it == store.end()) return nullptr;
-  return std::make_unique<platform::Surface>(it->second);
+  TStoredBitmap& stored = it->second;
+  if (stored.make) {
+    stored.picture = stored.make();
+    stored.make = nullptr;
+  }
+  return std::make_unique<platform::Surface>(stored.picture);
 }
 
 void BlitBitmapAndFree(TBitmap& bitmap, int16_t x, int16_t y, int16_t width, int16_t height, uint32_t rop) {

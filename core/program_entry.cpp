@@ -76,7 +76,6 @@ bool AskBeforeExitSave() {
 }  // namespace
 
 void ProgramEntry() {
-  platform::TuneHeapForLargeBuffers();
   std::srand(unsigned(std::time(nullptr)));
   platform::InstallTerminationHandler();
   CallHook(Hooks.SetEditionIdentity, std::string(kProgramIdentification), uint8_t(0));

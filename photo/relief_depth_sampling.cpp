@@ -30,6 +30,11 @@ constexpr size_t kPassBlock = 2000;
 constexpr int32_t kMaxPasses = 100;
 constexpr int32_t kMaxPassesOfRun = 99;
 constexpr size_t kOutputBlock = 100000;  // records collected before each block write
+// Room reserved for a block at once: the records of one more input line or
+// read block fit behind a full block, and memory reserved but never
+// reached costs nothing. Grown step by step instead, the block would copy
+// itself into fresh memory (page faults and all) again and again.
+constexpr size_t kOutputRoom = 2 * kOutputBlock;
 constexpr int32_t kReadBlock = 100000;
 
 // A path file written or read in blocks through the quiet file operations
@@ -328,6 +333,7 @@ bool SampleGrid(const std::string& input, const std::string& output, const relie
   TRecordBlocks file(output);
   if (!file.Create()) return false;
   std::vector<TPathRecord> out;
+  out.reserve(kOutputRoom);
   TSampler sampler(field, SamplingStep(grid.header, minimumStep), tolerance, std::max(depthOffset, 0.0f),
                    largestDepth, out);
   ui::ProgressStart(int32_t(std::min(pattern.size(), size_t(INT32_MAX))));
@@ -427,6 +433,7 @@ bool StreamPass(const std::string& input, TRecordBlocks& pass, float boxZMax, fl
   const int32_t blockRecords = int32_t(std::clamp<int64_t>(in.Records() + 1, 1, kReadBlock));
   std::vector<TPathRecord> block(static_cast<size_t>(blockRecords));
   std::vector<TPathRecord> out;
+  out.reserve(std::min(kOutputRoom, size_t(blockRecords) + kOutputBlock));
   TPassWriter writer(boxZMax, lower, upper, out);
   bool going = true;
   while (going) {

@@ -1,8 +1,5 @@
 #include "platform/printer.hpp"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <cups/cups.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +7,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+
+#include "platform/late_libraries.hpp"
 
 namespace platform {
 namespace {
@@ -19,33 +18,46 @@ std::optional<TPrinterPage> gInjectedPage;
 constexpr double kMmPerInch = 25.4;
 constexpr double kPointsPerInch = 72.0;
 
-// The scheduler's destinations, freed with the holder.
+// CUPS, loaded on the first use; nullptr (with the reason) when it cannot be.
+const CupsLibrary* Cups(std::string* why = nullptr) {
+  std::string failure;
+  const CupsLibrary* cups = LoadCups(failure);
+  if (cups == nullptr && why != nullptr) *why = "CUPS cannot be loaded: " + failure;
+  return cups;
+}
+
+// The scheduler's destinations, freed with the holder; none without CUPS.
 struct TDests {
+  const CupsLibrary* cups = Cups();
   cups_dest_t* list = nullptr;
   int count = 0;
-  TDests() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &list); }
-  ~TDests() { cupsFreeDests(count, list); }
+  TDests() {
+    if (cups != nullptr) count = cups->cupsGetDests2(CUPS_HTTP_DEFAULT, &list);
+  }
+  ~TDests() {
+    if (cups != nullptr) cups->cupsFreeDests(count, list);
+  }
   TDests(const TDests&) = delete;
   TDests& operator=(const TDests&) = delete;
   cups_dest_t* Find(const std::string& name) const {
-    return name.empty() ? nullptr : cupsGetDest(name.c_str(), nullptr, count, list);
+    return name.empty() || cups == nullptr ? nullptr : cups->cupsGetDest(name.c_str(), nullptr, count, list);
   }
 };
 
-std::string Info(const cups_dest_t& d) {
-  const char* info = cupsGetOption("printer-info", d.num_options, d.options);
+std::string Info(const CupsLibrary& cups, const cups_dest_t& d) {
+  const char* info = cups.cupsGetOption("printer-info", d.num_options, d.options);
   return info != nullptr ? info : "";
 }
 
 // The queue's default resolution; kDefaultPrinterDpi where it names none.
-void ReadResolution(cups_dest_t* dest, cups_dinfo_t* info, TPrinterPage& page) {
+void ReadResolution(const CupsLibrary& cups, cups_dest_t* dest, cups_dinfo_t* info, TPrinterPage& page) {
   page.dpiX = page.dpiY = kDefaultPrinterDpi;
   if (info == nullptr) return;
-  ipp_attribute_t* a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+  ipp_attribute_t* a = cups.cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
   if (a == nullptr) return;
   ipp_res_t units = IPP_RES_PER_INCH;
   int y = 0;
-  const int x = ippGetResolution(a, 0, &y, &units);
+  const int x = cups.ippGetResolution(a, 0, &y, &units);
   if (x <= 0 || y <= 0) return;
   const double toInch = units == IPP_RES_PER_CM ? 2.54 : 1.0;
   page.dpiX = int32_t(x * toInch + 0.5), page.dpiY = int32_t(y * toInch + 0.5);
@@ -53,9 +65,9 @@ void ReadResolution(cups_dest_t* dest, cups_dinfo_t* info, TPrinterPage& page) {
 
 // The default media with its margins (hundredths of a millimetre); A4
 // without margins where the queue has none.
-void ReadMedia(cups_dest_t* dest, cups_dinfo_t* info, TPrinterPage& page) {
+void ReadMedia(const CupsLibrary& cups, cups_dest_t* dest, cups_dinfo_t* info, TPrinterPage& page) {
   cups_size_t size{};
-  if (info == nullptr || !cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) || size.width <= 0 ||
+  if (info == nullptr || !cups.cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) || size.width <= 0 ||
       size.length <= 0) {
     size = cups_size_t{};
     size.width = 21000, size.length = 29700;
@@ -78,24 +90,27 @@ bool ReadWholeFile(const std::string& name, std::string& bytes) {
 // Sends bytes as one document of the given format.
 bool SendJob(const std::string& destination, const std::string& title, const std::string& bytes,
              const char* format, std::string& error) {
+  const CupsLibrary* cups = Cups(&error);
+  if (cups == nullptr) return false;
   TDests dests;
   cups_dest_t* dest = dests.Find(destination);
   if (dest == nullptr) {
     error = "no printer \"" + destination + "\"";
     return false;
   }
-  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, dest->name, title.c_str(), 0, nullptr);
+  const int job = cups->cupsCreateJob(CUPS_HTTP_DEFAULT, dest->name, title.c_str(), 0, nullptr);
   if (job <= 0) {
-    error = cupsLastErrorString();
+    error = cups->cupsLastErrorString();
     return false;
   }
-  bool ok = cupsStartDocument(CUPS_HTTP_DEFAULT, dest->name, job, title.c_str(), format, 1) == HTTP_STATUS_CONTINUE;
-  ok = ok && (bytes.empty() || cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) ==
+  bool ok = cups->cupsStartDocument(CUPS_HTTP_DEFAULT, dest->name, job, title.c_str(), format, 1) ==
+            HTTP_STATUS_CONTINUE;
+  ok = ok && (bytes.empty() || cups->cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) ==
                                    HTTP_STATUS_CONTINUE);
-  ok = cupsFinishDocument(CUPS_HTTP_DEFAULT, dest->name) == IPP_STATUS_OK && ok;
+  ok = cups->cupsFinishDocument(CUPS_HTTP_DEFAULT, dest->name) == IPP_STATUS_OK && ok;
   if (!ok) {
-    error = cupsLastErrorString();
-    cupsCancelJob2(CUPS_HTTP_DEFAULT, dest->name, job, 0);
+    error = cups->cupsLastErrorString();
+    cups->cupsCancelJob2(CUPS_HTTP_DEFAULT, dest->name, job, 0);
   }
   return ok;
 }
@@ -106,33 +121,33 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
 }
 
 // The page as a PDF of the sheet's size with the image on its printable area.
-bool PageAsPdf(const TPrinterPage& page, const Surface& image, std::string& pdf) {
+bool PageAsPdf(const CairoLibrary& cairo, const TPrinterPage& page, const Surface& image, std::string& pdf) {
   const double pt = kPointsPerInch / kMmPerInch;
-  cairo_surface_t* doc = cairo_pdf_surface_create_for_stream(AppendToString, &pdf, page.sheetWidthMm * pt,
-                                                             page.sheetHeightMm * pt);
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, image.width);
+  cairo_surface_t* doc = cairo.cairo_pdf_surface_create_for_stream(AppendToString, &pdf, page.sheetWidthMm * pt,
+                                                                   page.sheetHeightMm * pt);
+  const int stride = cairo.cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, image.width);
   // Our pixels are 0x00RRGGBB words without row padding, which is what
   // cairo's RGB24 is on every little-endian machine.
   cairo_surface_t* pixels = stride == image.width * 4
-                                ? cairo_image_surface_create_for_data(
+                                ? cairo.cairo_image_surface_create_for_data(
                                       reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.px.data())),
                                       CAIRO_FORMAT_RGB24, image.width, image.height, stride)
                                 : nullptr;
-  cairo_t* cr = cairo_create(doc);
+  cairo_t* cr = cairo.cairo_create(doc);
   const double heightMm = image.height * kMmPerInch / page.dpiY;
-  cairo_translate(cr, page.leftMm * pt, (page.sheetHeightMm - page.bottomMm - heightMm) * pt);
-  cairo_scale(cr, kPointsPerInch / page.dpiX, kPointsPerInch / page.dpiY);
+  cairo.cairo_translate(cr, page.leftMm * pt, (page.sheetHeightMm - page.bottomMm - heightMm) * pt);
+  cairo.cairo_scale(cr, kPointsPerInch / page.dpiX, kPointsPerInch / page.dpiY);
   if (pixels != nullptr) {
-    cairo_set_source_surface(cr, pixels, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
+    cairo.cairo_set_source_surface(cr, pixels, 0, 0);
+    cairo.cairo_pattern_set_filter(cairo.cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo.cairo_paint(cr);
   }
-  cairo_show_page(cr);
-  cairo_destroy(cr);
-  if (pixels != nullptr) cairo_surface_destroy(pixels);
-  cairo_surface_finish(doc);
-  const bool ok = pixels != nullptr && cairo_surface_status(doc) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(doc);
+  cairo.cairo_show_page(cr);
+  cairo.cairo_destroy(cr);
+  if (pixels != nullptr) cairo.cairo_surface_destroy(pixels);
+  cairo.cairo_surface_finish(doc);
+  const bool ok = pixels != nullptr && cairo.cairo_surface_status(doc) == CAIRO_STATUS_SUCCESS;
+  cairo.cairo_surface_destroy(doc);
   return ok;
 }
 
@@ -144,7 +159,7 @@ std::vector<TPrinterDestination> ListPrinters() {
   for (int i = 0; i < dests.count; ++i) {
     const cups_dest_t& d = dests.list[i];
     if (d.instance != nullptr) continue;  // instances share their queue's name
-    out.push_back({d.name, Info(d), d.is_default != 0});
+    out.push_back({d.name, Info(*dests.cups, d), d.is_default != 0});
   }
   return out;
 }
@@ -162,11 +177,12 @@ bool PrinterPageOf(const std::string& destination, TPrinterPage& page) {
   TDests dests;
   cups_dest_t* dest = dests.Find(destination);
   if (dest == nullptr) return false;
-  cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+  const CupsLibrary& cups = *dests.cups;
+  cups_dinfo_t* info = cups.cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
   page = TPrinterPage{};
-  ReadResolution(dest, info, page);
-  ReadMedia(dest, info, page);
-  if (info != nullptr) cupsFreeDestInfo(info);
+  ReadResolution(cups, dest, info, page);
+  ReadMedia(cups, dest, info, page);
+  if (info != nullptr) cups.cupsFreeDestInfo(info);
   return page.width > 0 && page.height > 0;
 }
 
@@ -176,8 +192,14 @@ bool PrintPageImage(const std::string& destination, const TPrinterPage& page, co
     error = "empty page";
     return false;
   }
+  std::string why;
+  const CairoLibrary* cairo = LoadCairo(why);
+  if (cairo == nullptr) {
+    error = "cairo cannot be loaded: " + why;
+    return false;
+  }
   std::string pdf;
-  if (!PageAsPdf(page, image, pdf)) {
+  if (!PageAsPdf(*cairo, page, image, pdf)) {
     error = "the page could not be made into a PDF";
     return false;
   }

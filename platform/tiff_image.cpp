@@ -1,12 +1,11 @@
 #include "platform/tiff_image.hpp"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/file_stream.hpp"
 #include "platform/files.hpp"
+#include "platform/late_libraries.hpp"
 
 namespace platform {
 
@@ -20,11 +19,18 @@ constexpr uint32_t kRgbBandRows = 64;
 
 int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// libtiff, loaded by the first TiffReader::Open; only called once that
+// succeeded (every TIFF handle comes from it).
+const TiffLibrary& Lib() {
+  std::string why;
+  return *LoadTiff(why);
+}
+
 enum class Road : uint8_t { Scanlines, Tiles, Colours };
 
 uint16_t Field16(TIFF* tif, uint32_t tag, uint16_t fallback) {
   uint16_t v = fallback;
-  return TIFFGetField(tif, tag, &v) == 1 ? v : fallback;
+  return Lib().TIFFGetField(tif, tag, &v) == 1 ? v : fallback;
 }
 
 // The file begins as a TIFF does ("II" 42 or "MM" 42; BigTIFF 43 too).
@@ -41,7 +47,7 @@ bool HasTiffMagic(const std::string& path) {
 
 // The reader stays on the first image: any further images (pages,
 // thumbnails, masks) are never read. Tells whether there are more.
-bool KeepFirstTiffImage(TIFF* tif) { return TIFFLastDirectory(tif) == 0; }
+bool KeepFirstTiffImage(TIFF* tif) { return Lib().TIFFLastDirectory(tif) == 0; }
 
 }  // namespace
 
@@ -59,8 +65,8 @@ struct TiffReader::State {
   bool rgbaBegun = false;
 
   ~State() {
-    if (rgbaBegun) TIFFRGBAImageEnd(&rgba);
-    if (tif != nullptr) TIFFClose(tif);
+    if (rgbaBegun) Lib().TIFFRGBAImageEnd(&rgba);
+    if (tif != nullptr) Lib().TIFFClose(tif);
   }
 };
 
@@ -87,45 +93,47 @@ bool StoredGrey(TIFF* tif, uint16_t bits) {
 
 TiffResult TiffReader::Open(const std::string& path) {
   Close();
+  std::string why;
+  if (LoadTiff(why) == nullptr) return TiffResult::Unsupported;
   auto s = std::make_unique<State>();
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
-  TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
-  s->tif = TIFFOpenExt(OsPath(path).c_str(), "r", options);
-  TIFFOpenOptionsFree(options);
+  TIFFOpenOptions* options = Lib().TIFFOpenOptionsAlloc();
+  Lib().TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAlloc);
+  Lib().TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+  Lib().TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+  s->tif = Lib().TIFFOpenExt(OsPath(path).c_str(), "r", options);
+  Lib().TIFFOpenOptionsFree(options);
   if (s->tif == nullptr) return HasTiffMagic(path) ? TiffResult::Damaged : TiffResult::Unsupported;
   TIFF* tif = s->tif;
   TiffImageInfo info;
-  if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &info.width) != 1 || TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &info.height) != 1 ||
+  if (Lib().TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &info.width) != 1 || Lib().TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &info.height) != 1 ||
       info.width == 0 || info.height == 0)
     return TiffResult::Damaged;
   if (Field16(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT) return TiffResult::Unsupported;
   s->bits = Field16(tif, TIFFTAG_BITSPERSAMPLE, 1);
-  const bool tiled = TIFFIsTiled(tif) != 0;
+  const bool tiled = Lib().TIFFIsTiled(tif) != 0;
   if (StoredGrey(tif, s->bits) && !(tiled && s->bits == 1)) {
     s->road = tiled ? Road::Tiles : Road::Scanlines;
     info.samples = s->bits == 16 ? TiffSamples::Grey16 : TiffSamples::Grey8;
   } else {
     char message[1024] = {};
-    if (TIFFRGBAImageOK(tif, message) != 1) return TiffResult::Unsupported;
+    if (Lib().TIFFRGBAImageOK(tif, message) != 1) return TiffResult::Unsupported;
     s->road = Road::Colours;
     info.samples = TiffSamples::Rgb;
   }
-  if (tiled && (TIFFGetField(tif, TIFFTAG_TILEWIDTH, &s->tileWidth) != 1 ||
-                TIFFGetField(tif, TIFFTAG_TILELENGTH, &s->tileLength) != 1 || s->tileWidth == 0 ||
+  if (tiled && (Lib().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &s->tileWidth) != 1 ||
+                Lib().TIFFGetField(tif, TIFFTAG_TILELENGTH, &s->tileLength) != 1 || s->tileWidth == 0 ||
                 s->tileLength == 0))
     return TiffResult::Damaged;
   const uint64_t bandRows = s->road == Road::Tiles ? s->tileLength : s->road == Road::Colours ? kRgbBandRows : 1;
   if (uint64_t(info.width) * 4 * bandRows > kMaxBandBytes) return TiffResult::Unsupported;
   float x = 0, y = 0;
-  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) == 1) info.resolutionX = x;
-  if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) == 1) info.resolutionY = y;
+  if (Lib().TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) == 1) info.resolutionX = x;
+  if (Lib().TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) == 1) info.resolutionY = y;
   info.resolutionUnit = Field16(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_NONE);
   info.moreImages = KeepFirstTiffImage(tif);
   if (s->road == Road::Colours) {
     char message[1024] = {};
-    if (TIFFRGBAImageBegin(&s->rgba, tif, 0, message) != 1) return TiffResult::Unsupported;
+    if (Lib().TIFFRGBAImageBegin(&s->rgba, tif, 0, message) != 1) return TiffResult::Unsupported;
     s->rgbaBegun = true;
     s->rgba.req_orientation = ORIENTATION_TOPLEFT;
   }
@@ -149,10 +157,10 @@ bool TiffReader::NextRow(uint8_t* row) {
   const uint32_t r = s->nextRow, width = info_.width;
   const size_t pixelBytes = size_t(TiffSampleBytes(info_.samples));
   if (s->road == Road::Scanlines) {
-    const tmsize_t size = TIFFScanlineSize(s->tif);
+    const tmsize_t size = Lib().TIFFScanlineSize(s->tif);
     if (size <= 0 || uint64_t(size) * 8 < uint64_t(width) * s->bits) return false;
     s->scanline.resize(size_t(size));
-    if (TIFFReadScanline(s->tif, s->scanline.data(), r, 0) != 1) return false;
+    if (Lib().TIFFReadScanline(s->tif, s->scanline.data(), r, 0) != 1) return false;
     if (s->bits == 1) SpreadBits(s->scanline.data(), width, row);
     else std::memcpy(row, s->scanline.data(), width * pixelBytes);
     ++s->nextRow;
@@ -162,12 +170,12 @@ bool TiffReader::NextRow(uint8_t* row) {
     const uint32_t first = s->road == Road::Tiles ? r - r % s->tileLength : r;
     const uint32_t rows = std::min(s->road == Road::Tiles ? s->tileLength : kRgbBandRows, info_.height - first);
     if (s->road == Road::Tiles) {
-      const tmsize_t tileSize = TIFFTileSize(s->tif);
+      const tmsize_t tileSize = Lib().TIFFTileSize(s->tif);
       if (tileSize < tmsize_t(uint64_t(s->tileWidth) * s->tileLength * pixelBytes)) return false;
       s->tile.resize(size_t(tileSize));
       s->band.resize(size_t(width) * rows * pixelBytes);
       for (uint32_t x = 0; x < width; x += s->tileWidth) {
-        if (TIFFReadTile(s->tif, s->tile.data(), x, first, 0, 0) < 0) return false;
+        if (Lib().TIFFReadTile(s->tif, s->tile.data(), x, first, 0, 0) < 0) return false;
         const size_t span = size_t(std::min(s->tileWidth, width - x)) * pixelBytes;
         for (uint32_t k = 0; k < rows; ++k)
           std::memcpy(&s->band[(size_t(k) * width + x) * pixelBytes], &s->tile[size_t(k) * s->tileWidth * pixelBytes],
@@ -177,7 +185,7 @@ bool TiffReader::NextRow(uint8_t* row) {
       s->colours.resize(size_t(width) * rows);
       s->rgba.row_offset = int(first);
       s->rgba.col_offset = 0;
-      if (TIFFRGBAImageGet(&s->rgba, s->colours.data(), width, rows) != 1) return false;
+      if (Lib().TIFFRGBAImageGet(&s->rgba, s->colours.data(), width, rows) != 1) return false;
       s->band.resize(size_t(width) * rows * 3);
       for (size_t i = 0; i < s->colours.size(); ++i) {
         const uint32_t c = s->colours[i];

@@ -9,6 +9,8 @@
 //
 // Rows are read in order and a band at a time, so a picture is never held
 // whole in memory. libtiff's error and warning messages are not shown.
+// libtiff is loaded by the first Open (late_libraries.hpp); where it cannot
+// be, every file is Unsupported.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -135,6 +135,9 @@ bool TReliefFileWriter::Write(const void* bytes, int64_t count) {
   if (failed_ || channel_ == 0) return false;
   const auto* p = static_cast<const uint8_t*>(bytes);
   if (count <= 0) return true;
+  // The block's room at once: grown by doubling it would move into fresh
+  // memory again and again.
+  if (pending_.capacity() == 0) pending_.reserve(kWriteBlock + size_t(count));
   pending_.insert(pending_.end(), p, p + (count / 2) * 2);
   return pending_.size() < kWriteBlock || WritePending();
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/base_drawing.hpp"
+#include "core/bitmap_makers.hpp"
 #include "ui/command_icons.hpp"
 #include "ui/icon_kit.hpp"
 
@@ -146,7 +147,8 @@ std::vector<TPictureGroup> StorePictureGroups() {
 }
 
 void LoadBitmapStore() {
-  for (const TPictureRecipe& r : Recipes()) core::RegisterBitmapResource(r.keyword, Draw(r));
+  // Recipes() lives for the whole run.
+  for (const TPictureRecipe& r : Recipes()) core::RegisterBitmapMaker(r.keyword, [&r] { return Draw(r); });
 }
 
 }  // namespace ui

@@ -245,3 +245,18 @@ TEST_F(ProgramRun, StartUpRepairsTheTextLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printing (CUPS, cairo), TIFF pictures and the real window (SDL2) are
+// loaded when first used: linked to the program, they would bring some
+// fifty libraries into every start, a headless one included.
+TEST(ProgramStart, LeavesTheLibrariesOfPrintingTiffAndTheWindowUntilUsed) {
+  const std::string loaded = test_support::RunCommand(
+      "LD_TRACE_LOADED_OBJECTS=1 '" + std::string(HOLVANE_PROGRAM_DIR) + "/holvane' </dev/null 2>&1");
+  ASSERT_NE(loaded.find("libc.so"), std::string::npos) << loaded;
+  for (const char* name : {"libcups", "libcairo", "libtiff", "libSDL2", "libX11"})
+    EXPECT_EQ(loaded.find(name), std::string::npos) << name << "\n" << loaded;
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_shell.hpp"
+#include "core/bitmap_makers.hpp"
 #include "platform/images.hpp"
 
 namespace core {
@@ -163,6 +164,34 @@ TEST_F(BaseDrawing, RecoloredBitmapUpToItsPixelLimit) {
   DrawBitmapResource(0, 0, 16, 16, "fehlt", platform::kSrcCopy);
   EXPECT_EQ(surface_.At(0, 0), 0u);
   EXPECT_EQ(LoadBitmapResource("Knopf"), nullptr);  // the library's names are apart
+}
+
+// A picture registered with its maker is drawn on its first load only, under
+// either spelling, and a later registration of the name replaces it.
+TEST_F(BaseDrawing, MadeBitmapIsDrawnOnItsFirstLoadOnly) {
+  int made = 0;
+  RegisterBitmapMaker("_Spaet", [&made] {
+    ++made;
+    return platform::Surface(3, 2, 0x123456);
+  });
+  EXPECT_EQ(made, 0);
+  for (const char* name : {"_SPAET", "_spaet"}) {
+    const TBitmap b = LoadBitmapResource(name);
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_EQ(b->width, 3);
+    EXPECT_EQ(b->At(2, 1), 0x123456u);
+  }
+  EXPECT_EQ(made, 1);
+  RegisterBitmapResource("_Spaet", platform::Surface(1, 1, 0xABCDEF));
+  EXPECT_EQ(LoadBitmapResource("_Spaet")->At(0, 0), 0xABCDEFu);
+  RegisterBitmapMaker("Bibliothek", [&made] {
+    ++made;
+    return platform::Surface(1, 1, 0);
+  });
+  EXPECT_EQ(LoadBitmapResource("_Bibliothek"), nullptr);  // the library's names are apart
+  ClearBitmapResources();
+  EXPECT_EQ(LoadBitmapResource("Bibliothek"), nullptr);
+  EXPECT_EQ(made, 1);
 }
 
 TEST_F(BaseDrawing, SizedLabelTextLeavesLabelFontAlone) {
