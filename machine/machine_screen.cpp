@@ -34,7 +34,7 @@ constexpr uint8_t kPathView = 20, kRunView = 97, kArrowCursor = 4;
 constexpr int16_t kTextNotAvailable = 4650, kTextCheckTools = 1509, kHelpChangedTools = 7801;
 constexpr int16_t kTextParamsTitle = 1256, kTextChangerTitle = 1257, kTextExtrasTitle = 1258;
 constexpr int16_t kTextNoChanger1 = 2443, kTextNoChanger2 = 1605, kTextNoToolSystem = 1995;
-constexpr int16_t kTextParamTabs = 959, kTextFilesTab = 692, kTextChangerTabs = 964, kTextExtrasTabs = 968,
+constexpr int16_t kTextDriveTab = 5637, kTextParamTabs = 959, kTextFilesTab = 692, kTextChangerTabs = 964, kTextExtrasTabs = 968,
                   kTextTeachInTab = 2147;
 constexpr int kGreyedEntries[] = {2, 4, 10};
 
@@ -82,10 +82,21 @@ void RunTabPanel(const std::string& title, const std::array<std::string, ui::kTa
 
 std::string TabLabel(int16_t n) { return core::LanguageText(n, -10); }
 
+// A parameter file or the factory values may bring another machine type:
+// the screen then works for that type.
+void FollowRecordType(TMachineScreen& s) {
+  if (s.rec.MachineType == s.type) return;
+  s.type = s.rec.MachineType;
+  ui::SetSideMenuEntryValue(0, MachineTypeName(s.type));
+  UpdateMachineMenuEntries(s.type);
+}
+
 void MachineParametersMenu(TMachineScreen& s) {
   const bool serial = s.type != kUndefinedMachine && s.type != kDinIso;
   std::array<std::string, ui::kTabPanelTabs> labels;
-  for (int i = 0; i < 5; ++i) labels[size_t(i)] = TabLabel(int16_t(kTextParamTabs + i));
+  // The first tab is the drive data; 959 names the limits elsewhere.
+  labels[0] = TabLabel(kTextDriveTab);
+  for (int i = 1; i < 5; ++i) labels[size_t(i)] = TabLabel(int16_t(kTextParamTabs + i));
   labels[5] = TabLabel(kTextFilesTab);
   if (!serial) labels[4] = labels[5], labels[5].clear();
   RunTabPanel(core::LanguageText(kTextParamsTitle, 29), labels, [&s, serial](uint8_t tab) {
@@ -101,6 +112,7 @@ void MachineParametersMenu(TMachineScreen& s) {
       case 5: MachineParameterFiles(s.rec, s.type); break;
       default: break;
     }
+    FollowRecordType(s);
   });
 }
 

@@ -664,7 +664,7 @@ void MachineParameterFiles(core::TMachineRecord& rec, uint8_t type) {
   ui::TChoiceMenu menu;
   menu.x = int16_t(core::ScreenMaxX / 2 - 60);
   menu.y = int16_t(core::ScreenMaxY / 2 - 64);
-  menu.title = core::LanguageText(kTextFiles, 20) + "/" + core::LanguageText(kTextSaveAs, 12);
+  menu.title = core::LanguageText(kTextFiles, -20) + "/" + core::LanguageText(kTextSaveAs, -12);
   const std::string params = core::LanguageText(kTextParams, -39);
   menu.entries[0] = params + " " + core::LanguageText(kTextFiles, -39);
   menu.pictureKeys[0] = "OEFFNEN";
