@@ -13,6 +13,7 @@
 #include "machine/jog_dialog.hpp"
 #include "machine/machine_driver.hpp"
 #include "machine/pam_files.hpp"
+#include "machine/vhf_driver.hpp"
 #include "machine/machine_screen.hpp"
 #include "ui/choice_menu.hpp"
 #include "ui/file_dialog.hpp"
@@ -554,7 +555,9 @@ void MachineTypeDialog(core::TMachineRecord& rec, uint8_t& screenType) {
   if (type == 255) return;
   if (type == kVhf) {
     ResetPlaceLengthsForType(rec, screenType);
+    RequestVhfInitialisation();
     rec.BaudRate = 19200;
+    ShowVhfNotice();
   }
   if (!ApplyMachineType(rec, screenType, type)) return;
   StoreMachineRecord(rec);
@@ -705,9 +708,10 @@ void MachineParameterFiles(core::TMachineRecord& rec, uint8_t type) {
       StoreMachineRecord(rec);
     }
     if (flags.size() != 15) core::ShowWarning(core::LanguageText(kTextKuhlmannLength, -39));
+  } else if (choice == 4 && type == kVhf) {
+    // The controller's initialisation file goes out again with the next job.
+    RequestVhfInitialisation();
   }
-  // The vhf entry asks the driver to send its initialisation file again;
-  // that request belongs to the vhf driver, which is not part of this build.
 }
 
 void EditToolLengthSettings(core::TMachineRecord& rec, uint8_t type, TMachineJob& job) {

@@ -584,7 +584,7 @@ bool RunRestartDialog(TMachineJob& job) {
   return false;
 }
 
-bool ChooseRestartPoint(const core::TMachineRecord& rec, TMachineJob& job) {
+bool ChooseRestartPoint(core::TMachineRecord& rec, TMachineJob& job) {
   if (rec.MachineType == kRoland2D) {
     const bool ok = RunRestartDialog(job);
     job.endRecord = kJobToEnd;

@@ -25,7 +25,7 @@ inline constexpr int32_t kSectionHead = 8;
 // True when the job is to run from the chosen start (restart modes of the
 // job run): the Roland 2D goes straight to the dialog, the others choose
 // between the dialog and a run of one tool.
-bool ChooseRestartPoint(const core::TMachineRecord& rec, TMachineJob& job);
+bool ChooseRestartPoint(core::TMachineRecord& rec, TMachineJob& job);
 // The restart dialog on the job's path; true on OK (start fields set),
 // false on cancel (start fields back at the saved start).
 bool RunRestartDialog(TMachineJob& job);

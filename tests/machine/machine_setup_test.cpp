@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "machine/machine_driver.hpp"
+#include "machine/vhf_driver.hpp"
 #include "machine_fixture.hpp"
 
 namespace {
@@ -55,11 +56,24 @@ TEST_F(MachineSetup, RolandTwoDOnALangRecordTakesItsDefaults) {
   EXPECT_EQ(+rec.StepA, 0.5f) << "A unchanged";
 }
 
-TEST_F(MachineSetup, VhfTakesItsBaudLettersAndSteps) {
-  ASSERT_TRUE(m::ApplyMachineType(rec, m::kLangMcg, m::kVhf));
-  rec.BaudRate = 19200;  // the dialog's own step for vhf
-  EXPECT_EQ(std::string(rec.AxisLetters, 4), "XyZA");
-  for (const float step : {+rec.StepX, +rec.StepY, +rec.StepZ, +rec.StepA}) EXPECT_EQ(step, 0.001f);
+// "vhf cnc750" (entry 3) from the dialog: its baud, letters and steps, and
+// the notice.
+TEST_F(MachineSetup, VhfTakesItsBaudLettersAndStepsWithItsNotice) {
+  rec.MachineType = m::kLangMcg;
+  rec.BaudRate = 9600;
+  m::StoreMachineRecord(rec);
+  Place(400, 300);
+  Start(ClickEntry(m::MachineTypeMenu(), 3) + "answer ok\nwait 100000000\n");
+  Place(400, 300);
+  uint8_t type = m::kLangMcg;
+  m::MachineTypeDialog(rec, type);
+  const core::TMachineRecord s = Stored();
+  EXPECT_EQ(+type, m::kVhf);
+  EXPECT_EQ(+s.BaudRate, 19200);
+  EXPECT_EQ(std::string(s.AxisLetters, 4), "XyZA");
+  for (const float step : {+s.StepX, +s.StepY, +s.StepZ, +s.StepA}) EXPECT_EQ(step, 0.001f);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], m::VhfNoticeText());
 }
 
 // The dialog itself: entry 5 is "Roland 2D"; the same type stores nothing.
