@@ -376,9 +376,6 @@ void MeasureReferenceLength(core::TMachineRecord& rec, uint8_t type, TMachineJob
   int16_t tool = rec.CurrentToolNumber;
   tool = std::clamp<int16_t>(tool, 1, core::kToolPlaceCount);
   float offset = rec.ToolPlaces[tool - 1].ToolLengthOffset;
-  if (rec.ToolLengthMethod == 1 && MachineCapability(rec, 2)) {
-    // The probe measures the reference tool itself when the job runs.
-  }
   if (!(offset > 0.0f) && !core::AskYesNo(core::LanguageText(kTextReferenceQuestion1, -39) + "\r\n" +
                                          core::LanguageText(kTextReferenceQuestion2, -39) + "\r\n" +
                                          core::LanguageText(kTextGoOn, -39)))

@@ -512,10 +512,13 @@ int16_t CountDepthPasses(const TMachineJob& job, int16_t tool) {
   if (tool < 1 || tool > job.toolCount || size_t(tool) > job.tools.size()) return 1;
   const core::TToolRecord& t = job.tools[size_t(tool - 1)];
   const float deepest = job.toolStats[size_t(tool - 1)].deepestZ;
+  // As the run cuts them: each pass depth deeper than the one before and
+  // short of the greatest depth adds a pass; an unused (0) depth none.
   int16_t passes = 1;
+  float previous = 0.0f;
   for (int i = 0; i < 4; ++i) {
     const float depth = t.StepDepths[i];
-    if (depth < deepest) ++passes;
+    if (depth > previous && depth < deepest) ++passes, previous = depth;
   }
   return passes;
 }
@@ -598,7 +601,7 @@ bool ChooseRestartPoint(core::TMachineRecord& rec, TMachineJob& job) {
   menu.pictureKeys[0] = "AbMarke";
   menu.entries[1] = core::LanguageText(kTextOneTool, 20);
   menu.pictureKeys[1] = "WERKZEUGOBJ";
-  static ui::TChoiceNoteLines notes;
+  ui::TChoiceNoteLines notes;
   for (size_t i = 0; i < 3; ++i) notes[i] = core::LanguageText(int16_t(kTextNote + i), -39);
   menu.noteLines = &notes;
   ui::RunChoiceMenu(menu);

@@ -45,7 +45,7 @@ TEST_F(MachineSetup, RolandTwoDOnALangRecordTakesItsDefaults) {
   EXPECT_EQ(+rec.MachineType, m::kRoland2D);
   EXPECT_EQ(+rec.TravelX, 305.0f);
   EXPECT_EQ(+rec.TravelY, 205.0f);
-  EXPECT_EQ(rec.ParkAfterJob, 'J');
+  EXPECT_EQ(+rec.ParkAfterJob, 'J');
   EXPECT_EQ(+rec.BaudRate, 9600);
   EXPECT_EQ(+rec.MaxSpindleSpeed, 15000.0f);
   EXPECT_EQ(+rec.MinSpindleSpeed, 4000.0f);
@@ -114,7 +114,7 @@ TEST_F(MachineSetup, SwitchingTheChangerOffClearsTheLengths) {
   const core::TMachineRecord s = Stored();
   EXPECT_EQ(+s.ToolChanger, 0);
   EXPECT_EQ(+s.ToolLengthMethod, 3);
-  EXPECT_EQ(s.AutoToolChanger, 'N');
+  EXPECT_EQ(+s.AutoToolChanger, 'N');
   for (int i = 0; i < core::kToolPlaceCount; ++i) EXPECT_EQ(+s.ToolPlaces[i].ToolLengthOffset, 0.0f) << i;
 }
 
@@ -252,7 +252,7 @@ TEST_F(MachineSetup, AnArrayWithRepetitionsIsSwitchedOff) {
         "key Backspace\ntext 3\nkey Enter\nanswer ok\nwait 100000000\n");
   m::EditArrayAndRepetition(rec, m::kLangMcg);
   const core::TMachineRecord s = Stored();
-  EXPECT_EQ(s.ArrayRun, 'N');
+  EXPECT_EQ(+s.ArrayRun, 'N');
   EXPECT_EQ(+s.Repetitions, 3);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("Text 914"), std::string::npos) << boxes[0];

@@ -121,9 +121,15 @@ TEST(RestartPoint, OneToolRunsToTheNextSectionOrTheEnd) {
 TEST(RestartPoint, DepthPassesCountThePassDepthsAboveTheDeepest) {
   m::TMachineJob job = TwoToolJob();
   job.toolStats[0].deepestZ = 1.5f;
-  const float depths[5] = {0.5f, 1.0f, 1.5f, 2.0f, 0.0f};
-  std::memcpy(job.tools[0].StepDepths, depths, sizeof depths);
-  EXPECT_EQ(m::CountDepthPasses(job, 1), 3) << "0.5 and 1.0";
+  struct Case {
+    float depths[5];
+    int16_t passes;
+  };
+  for (const Case& c : {Case{{0.5f, 1.0f, 1.5f, 2.0f, 0.0f}, 3}, Case{{0, 0, 0, 0, 0}, 1}, Case{{0.5f, 0.5f, 1.0f, 0, 0}, 3},
+                        Case{{1.0f, 0.5f, 0, 0, 0}, 2}}) {
+    std::memcpy(job.tools[0].StepDepths, c.depths, sizeof c.depths);
+    EXPECT_EQ(m::CountDepthPasses(job, 1), c.passes) << c.depths[0] << " " << c.depths[1] << " " << c.depths[2];
+  }
   EXPECT_EQ(m::CountDepthPasses(job, 9), 1);
 }
 
