@@ -260,6 +260,7 @@ void RunMachineScreenCommand(TMachineScreen& s, uint16_t code) {
 }
 
 void MachineOutputScreen(const std::string& pathFile, int16_t machineType) {
+  const int16_t callerMenu = ui::CurrentMenuBlock;
   ui::ResetInfoArea();
   ui::ShowMenuBlock(kMachineMenuBlock);
   TMachineScreen s;
@@ -282,6 +283,10 @@ void MachineOutputScreen(const std::string& pathFile, int16_t machineType) {
   }
   FreeMachineJob(s.job);
   ui::ClearSideMenuColumn();
+  // Back in the screen the user came from: its menu again, and the code
+  // that closed this screen does not reach the caller's loop.
+  if (callerMenu > 0) ui::ShowMenuBlock(callerMenu);
+  core::CommandCode = 0;
 }
 
 }  // namespace machine
