@@ -38,6 +38,7 @@
 #include "exchange/sor_program.hpp"
 #include "exchange/wmf_import.hpp"
 #include "exchange/zei_exchange.hpp"
+#include "machine/machine_screen.hpp"
 #include "nc/nc_run.hpp"
 #include "photo/export_hooks.hpp"
 #include "photo/projection_view.hpp"
@@ -117,6 +118,8 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ImportLogFile, [](const std::string& file, int16_t) { ImportLogFile(file); });
   RegisterFormatEntry(E::ExportLogFile, [](const std::string& file, int16_t) { ExportLogFile(file); });
   RegisterFormatEntry(E::ExportLdpMenu, [](const std::string& file, int16_t) { ExportLdpMenu(file); });
+  RegisterFormatEntry(E::MachineOutputScreen,
+                      [](const std::string& file, int16_t type) { machine::MachineOutputScreen(file, type); });
 }
 
 void InstallHooks() {

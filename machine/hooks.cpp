@@ -4,8 +4,10 @@
 
 #include "core/program_hooks.hpp"
 #include "machine/din_iso_driver.hpp"
+#include "machine/job_run.hpp"
 #include "machine/machine_driver.hpp"
 #include "machine/mcg_driver.hpp"
+#include "machine/restart_point.hpp"
 #include "machine/serial_port.hpp"
 
 namespace machine {
@@ -15,6 +17,7 @@ void InstallHooks() {
   core::Hooks.ReleaseMcgDriverState = ReleaseMcgDriverState;
   InstallDinIsoDriver();
   InstallMcgDriver();
+  ChooseRestartPointHook = ChooseRestartPoint;
 }
 
 }  // namespace machine

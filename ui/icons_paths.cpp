@@ -731,6 +731,23 @@ void DrawSum(TSketch& k) {
            {14, 15}, {2, 15}, {2, 14}, {7, 8}, {2, 2}},
           kDarkRed);
 }
+// The tool-length probe: a tool above the probe's plate and its stem.
+void DrawToolLengthProbe(TSketch& k) {
+  const int w = k.Width(), h = k.Height();
+  k.Box(w / 2 - 10, 4, w / 2 + 10, h / 2 - 20, kGrey);
+  k.Shape({{w / 2.0 - 10, h / 2.0 - 20}, {w / 2.0 + 10, h / 2.0 - 20}, {w / 2.0, h / 2.0 + 4}}, kBrass);
+  k.Box(w / 2 - 22, h - 70, w / 2 + 22, h - 62, kRed);
+  k.Box(w / 2 - 8, h - 62, w / 2 + 8, h - 12, kDark);
+  k.Box(4, h - 12, w - 5, h - 5, kBrown);
+  for (int y = h / 2 + 10; y < h - 74; y += 8) k.Line(w / 2, y, w / 2, y + 3, kNavy);
+}
+// Restart at a mark: a path whose first part is done, a flag at the start.
+void DrawRestartMark(TSketch& k) {
+  k.Line(1, 13, 7, 13, kGrey), k.Line(7, 13, 7, 7, kGrey);
+  k.Line(7, 7, 14, 7, kNavy), k.Line(14, 7, 14, 14, kNavy);
+  k.Line(7, 1, 7, 7, kDark);
+  k.Shape({{7.5, 1}, {13, 2.5}, {7.5, 4}}, kRed);
+}
 void DrawTimeElapsed(TSketch& k) {
   k.Disc(8, 8, 7.5, kWhite);
   k.Arc(8, 8, 3.5, 7, -90, 60, kLime);
@@ -925,6 +942,8 @@ void AddPathIcons(TRecipeList& out) {
       {"_KrsInnKante", 16, 16, DrawInnerCircleKey},
       {"_ZLevelTast", 16, 16, DrawZLevelKey},
       {"_TasterAutom", 16, 16, DrawAutoProbeKey},
+      {"WerkzeugAntast", 79, 208, DrawToolLengthProbe},
+      {"AbMarke", 16, 16, DrawRestartMark},
   };
   out.insert(out.end(), std::begin(recipes), std::end(recipes));
 }
