@@ -137,12 +137,14 @@ void ExportToolPath() {
 }
 
 // The imports, the exports of the formats and the machine screen run in the
-// dispatcher; an export takes the tool paths gathered into "VekAR1.TMP". An
+// dispatcher; an export and the machine screen take the tool paths gathered
+// into "VekAR1.TMP" (the machine runs what the user sees, as an export
+// writes it). An
 // import reads into the active layer: the dispatcher merges and empties the
 // selection "VekAR1.TMP" before the reader runs, and the loop empties it
 // again at the command's end, so nothing read into it would stay.
 void Dispatch(uint16_t code) {
-  if (code >= 3101 && code != 3200 && drawing::LayerKindHasData(1) && !GatherToolPathsForExport()) return;
+  if (code >= 3101 && drawing::LayerKindHasData(1) && !GatherToolPathsForExport()) return;
   core::CommandCode = code;
   const std::string file = code < 3100 ? drawing::CurrentLayerFileName() : ToolPathSelectionFile();
   if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(file, false);
