@@ -4,8 +4,13 @@
 
 #include "core/program_hooks.hpp"
 #include "machine/din_iso_driver.hpp"
+#include "machine/engraver_driver.hpp"
+#include "machine/kuhlmann_driver.hpp"
 #include "machine/machine_driver.hpp"
+#include "machine/mimaki_driver.hpp"
+#include "machine/pcnc_driver.hpp"
 #include "machine/serial_port.hpp"
+#include "machine/vhf_driver.hpp"
 
 namespace machine {
 
@@ -13,6 +18,11 @@ void InstallHooks() {
   core::Hooks.CloseComPort = CloseComPort;
   core::Hooks.ReleaseMcgDriverState = ReleaseMcgDriverState;
   InstallDinIsoDriver();
+  InstallMimakiDriver();
+  InstallVhfDriver();
+  InstallKuhlmannDriver();
+  InstallPcNcDriver();
+  InstallEngraverDrivers();
 }
 
 }  // namespace machine
