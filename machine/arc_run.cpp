@@ -195,6 +195,7 @@ bool TArcRun::RefineRunApex(TPathRecord& apex) const {
   for (int k = 0; k < kApexRefinements; ++k) {
     const TPathRecord kept = apex;
     const float keptLargest = largest;
+    const bool keptFits = fits;
     TPathRecord circle{};
     drawing::CircleThroughThreePoints(points_[0], apex, points_[n - 1], circle);
     if (!(circle.z > 0)) break;
@@ -203,7 +204,9 @@ bool TArcRun::RefineRunApex(TPathRecord& apex) const {
     apex.y += (circle.y - apex.y) * f;
     fits = CheckRunFit(apex, largest);
     if (largest > keptLargest) {
+      // The verdict goes with the apex that is kept.
       apex = kept;
+      fits = keptFits;
       break;
     }
   }
