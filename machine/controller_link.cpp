@@ -160,7 +160,9 @@ double NextReplyNumber(std::string_view text, size_t& pos) {
   run[pos - start] = 0;
   char* stop = nullptr;
   const double v = std::strtod(run, &stop);
-  return stop != run && std::isfinite(v) ? v : 0;
+  // No machine answers with more than this; the caller's float stays finite.
+  constexpr double kLargest = 1.0e9;
+  return stop != run && std::isfinite(v) ? std::clamp(v, -kLargest, kLargest) : 0;
 }
 
 std::string StepText(float mm, float step) { return WholeText(double(mm) / double(step)); }

@@ -92,7 +92,7 @@ std::string ReadReplyLine(uint8_t (*read)(), char end);
 
 // The first number of text from pos on: the first run of digits, "+", "-"
 // and "." after any other characters; pos moves behind it. 0 when there is
-// none or the run is no number.
+// none or the run is no number; kept within +-1e9.
 double NextReplyNumber(std::string_view text, size_t& pos);
 
 }  // namespace machine
