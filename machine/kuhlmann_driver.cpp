@@ -305,9 +305,10 @@ void ReadPosition(core::TPathRecord& position, TRec) {
 
 void Close(TRec rec, uint8_t) {
   if (TKuhlmannState* s = State()) {
-    // Spray and extraction go off also after a stop or an error.
-    TClosingGate gate(ComPortOpen != 0);
+    // The moves still held go out only when the job was not stopped; spray
+    // and extraction go off also after a stop or an error.
     Flush(*s);
+    TClosingGate gate(ComPortOpen != 0);
     Output(kSprayOutput, false);
     Output(kExtractionOutput, false);
     if (Yes(rec.KuhlmannStopOnClose)) Send("STOP");

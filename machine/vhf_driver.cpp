@@ -243,10 +243,11 @@ void Close(TRec rec, uint8_t) {
     return;
   }
   TVhfState& s = *gState;
+  // The moves still held go out only when the job was not stopped; spray
+  // and extraction go off in every case.
+  s.run.FlushRun();
   {
-    // The moves still held, then spray and extraction off: also after a stop.
     TClosingGate gate(s.exportToFile ? s.file.IsOpen() : ComPortOpen != 0);
-    s.run.FlushRun();
     if (Yes(rec.Spray)) Output(s, kSprayOutput, false);
     if (Yes(rec.Extraction)) Output(s, kExtractionOutput, false);
     if (s.exportToFile) s.file.Flush();

@@ -189,14 +189,17 @@ TEST_F(ControllerFixture, TheCloseAfterAStopStillSendsItsClosingCommands) {
   peer.Reply("$Hzxy", "OK\r");
   rec.Spray = rec.Extraction = 'J';
   rec.KuhlmannStopOnClose = 'J';
+  SetTolerance(0.01f);  // with pending moves in the collectors of vhf and Kuhlmann
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.type));
     rec.MachineType = c.type;
     Open();
     ASSERT_EQ(m::MachineErrorCode, 0);
+    for (int k = 0; k < 3; ++k) m::MachineMoveTo(rec, false, 10 + float(k), 10 + float(k * k) / 4, 1);
     const size_t before = Sent(1).size();
+    // Neither the held moves nor new ones go out once the job is stopped.
     m::MachineErrorCode = m::kErrUserStop;
-    m::MachineMoveTo(rec, false, 10, 10, 1);  // the gate holds while the job is stopped
+    m::MachineMoveTo(rec, false, 20, 20, 1);
     m::CloseMachine(rec, 1);
     EXPECT_EQ(SentAfter(before, c.tail.size()), c.tail);
     EXPECT_EQ(m::MachineErrorCode, m::kErrUserStop);
