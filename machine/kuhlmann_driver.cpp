@@ -105,7 +105,19 @@ std::string StepsPerUnit(const core::TMachineRecord& rec, const char* separator)
 
 std::string Travel(float v) { return core::StripLeadingBlanks(ui::FloatText(10, 3, v)); }
 
+constexpr int32_t kConnectNoticeDelayMs = 20000;
+
+void ConnectSequence(const core::TMachineRecord& rec);
+
+// The machine takes its time over the configuration: the waiting notice
+// comes later during the sequence. After an error the longer delay stays.
 void Connect(const core::TMachineRecord& rec) {
+  ComNoticeDelayMs = kConnectNoticeDelayMs;
+  ConnectSequence(rec);
+  if (MachineErrorCode == 0) ComNoticeDelayMs = kComNoticeDelayMs;
+}
+
+void ConnectSequence(const core::TMachineRecord& rec) {
   Send(std::string(30, '\x04') + " GN ZD ");
   Send(StepsPerUnit(rec, " ") + "\r\n");
   Send(Travel(rec.TravelX) + " " + Travel(rec.TravelY) + " " + Travel(rec.TravelZ) + " " + Travel(rec.TravelA) +

@@ -59,6 +59,7 @@ TEST_F(KuhlmannDriver, TheConnectIsByteExactAndAsksForTheOptionsUnlessReady) {
     EXPECT_EQ(m::MachineErrorCode, 0);
     const std::string expected = kConnectHead + c.middle + kConnectTail;
     EXPECT_EQ(SentAfter(before, expected.size()), expected);
+    EXPECT_EQ(m::ComNoticeDelayMs, m::kComNoticeDelayMs);
     m::CloseMachine(rec, 1);
     peer.MapAsPort(folder, 1);
   }
