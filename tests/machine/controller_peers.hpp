@@ -10,7 +10,10 @@
 //   following Z from the "Z" lines) and "OT", recognising each by its token.
 // - PC - NC: answers "$Hzxy" at once (PtyPeer::Reply).
 // - Gravograph / Roland: the stream compared with the export file.
+#include <cctype>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -85,6 +88,62 @@ inline std::vector<TVhfPoint> VhfPath(const std::string& stream) {
     path.push_back(p);
   }
   return path;
+}
+
+// The commands of a Gravograph or Roland stream, which carries no command
+// ends: each taken greedily as the longest fixed command, or a command word
+// with its numbers. An unknown byte ends the split with "?" and the rest.
+inline std::vector<std::string> EngraverCommands(const std::string& stream) {
+  static const char* const fixed[] = {"^IN;+^CS0;^CA0;^IW0,0,61000,40700;^PA;^PU;", "!RC20000;!MC1;",
+                                      "!PZ0,4250;^PU;", "!PZ-100,200;", "!PZ0,4250;", "^PU;!MC0;", "!MC 1",
+                                      "!MC 0", "!ZM 0", "!MC1", "!MC0", "^DF", "!NR", "! 1", "! 0", "H"};
+  // Word and the separators before each of its numbers ("" none, "," or " ").
+  struct Word {
+    const char* word;
+    std::vector<std::string> separators;
+    const char* end;
+  };
+  static const Word words[] = {{"Z ", {"", " ", " "}, ""}, {"V ", {""}, ""},      {"F ", {""}, ""},
+                               {"^VS", {""}, ""},          {"!VZ", {""}, ""},     {"!RC ", {""}, ""},
+                               {"!RC", {""}, ""},          {"^PU", {"", ","}, ";"}, {"^PD", {"", ","}, ";"},
+                               {"^PU", {}, ""}};
+  const auto number = [&](size_t at) {
+    size_t n = at;
+    if (n < stream.size() && stream[n] == '-') ++n;
+    while (n < stream.size() && std::isdigit(static_cast<unsigned char>(stream[n]))) ++n;
+    return n > at && std::isdigit(static_cast<unsigned char>(stream[n - 1])) ? n : std::string::npos;
+  };
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < stream.size()) {
+    size_t next = std::string::npos;
+    for (const char* f : fixed)
+      if (stream.compare(at, std::strlen(f), f) == 0) {
+        next = at + std::strlen(f);
+        break;
+      }
+    for (size_t w = 0; next == std::string::npos && w < std::size(words); ++w) {
+      const Word& word = words[w];
+      if (stream.compare(at, std::strlen(word.word), word.word) != 0) continue;
+      size_t n = at + std::strlen(word.word);
+      for (const std::string& sep : word.separators) {
+        if (n == std::string::npos || stream.compare(n, sep.size(), sep) != 0) {
+          n = std::string::npos;
+          break;
+        }
+        n = number(n + sep.size());
+      }
+      if (n != std::string::npos && stream.compare(n, std::strlen(word.end), word.end) == 0)
+        next = n + std::strlen(word.end);
+    }
+    if (next == std::string::npos) {
+      out.push_back("?" + stream.substr(at));
+      break;
+    }
+    out.push_back(stream.substr(at, next - at));
+    at = next;
+  }
+  return out;
 }
 
 // A Kuhlmann machine: replies to its queries as they arrive.

@@ -165,7 +165,12 @@ TEST_F(EngraverDriver, TheStreamIsTheExportFileWithoutLineEnds) {
     const size_t before = Sent(0).size();
     job();
     const std::string expected = machine_test::WithoutCrLf(file);
-    EXPECT_EQ(SentAfter(before, expected.size()), expected);
+    const std::string stream = SentAfter(before, expected.size());
+    EXPECT_EQ(stream, expected);
+    // Command by command, the lines of the file.
+    std::vector<std::string> lines;
+    for (const std::string& line : machine_test::Split(file, '\n')) lines.push_back(line.substr(0, line.size() - 2));
+    EXPECT_EQ(machine_test::EngraverCommands(stream), lines);
     peer.MapAsPort(folder, 1);
   }
 }
