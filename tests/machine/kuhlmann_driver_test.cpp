@@ -3,8 +3,14 @@
 // the tool length, the position query and the abort bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+
 #include "controller_peers.hpp"
+#include "core/tool_record.hpp"
+#include "machine/job_run.hpp"
 #include "machine/kuhlmann_driver.hpp"
+#include "machine/machine_job.hpp"
 
 namespace {
 
@@ -118,6 +124,48 @@ TEST_F(KuhlmannDriver, NoContactWithinTheLongestTravelMeasuresNothing) {
   EXPECT_EQ(m::ProbeZDown(rec), -1.0f);
   EXPECT_EQ(m::MachineErrorCode, 0);
   EXPECT_LT(machine.depth, 1 + 5 + 0.001f);
+}
+
+// The same in a job: the tool change to tool 2 measures nothing, and the
+// job ends with kind 8 (text 839) instead of a length from no contact.
+TEST_F(KuhlmannDriver, AToolChangeWithoutContactEndsWithNoToolLength) {
+  rec.ProbeX = 10, rec.ProbeY = 20, rec.ProbeStartZ = 1, rec.MaxProbeTravel = 3;
+  rec.ToolChanger = 0, rec.CheckTravel = 'N', rec.ParkAfterJob = 'N', rec.ArrayRun = 'N', rec.Repetitions = 0;
+  rec.ZeroOnSurface = 'N';
+  std::memcpy(rec.AxisLetters, "XYZA", 4);
+  rec.CurrentFixture = 1;
+  rec.Fixtures[0].X = rec.Fixtures[0].Y = rec.Fixtures[0].Z = 0;
+  rec.Fixtures[0].CentreX = rec.Fixtures[0].CentreY = 'N';
+  rec.SpindleTool = 1, rec.SisterToolStep = 0, rec.XOffsetPerTool = 0;
+  rec.ToolLengthMethod = 1, rec.ReferenceLength = 100;
+  for (int i = 0; i < core::kToolPlaceCount; ++i) rec.ToolPlaces[i].ToolLengthOffset = 3;
+
+  core::TToolRecord t;
+  core::InitToolRecord(t, 7);
+  t.ToolNumber = 2, t.EngravingDepth = 0.2f, t.RetractHeight = 0.5f;
+  t.FeedXY = 1.2f, t.FeedZ = 0.6f, t.SpindleSpeed = 20000, t.ToolLife = 0;
+  std::vector<core::TPathRecord> all = {{1, 0, 0, 0}, {5, 20, 20, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}};
+  for (const core::TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
+  all.push_back({11, 1, 1, 0});
+  std::string bytes(all.size() * sizeof(core::TPathRecord), '\0');
+  std::memcpy(bytes.data(), all.data(), bytes.size());
+  std::ofstream(folder + "job.tmp", std::ios::binary) << bytes;
+  m::TMachineJob job;
+  job.tools.assign(m::kJobToolLimit, t);
+  job.toolStats.assign(m::kJobToolLimit, m::TToolStatistics{12, 1, 1.0f});
+  job.toolCount = 1;
+  job.status = m::kJobLoaded;
+  job.pathFile = folder + "job.tmp";
+  job.extents.min = {1, 0, 0, 0};
+  job.extents.max = {5, 100, 50, 1.0f};
+
+  Start("answer ok\nwait 100000000\n");
+  boxes.clear();
+  m::RunMachineJob(rec, job, m::kRunJob);
+  EXPECT_FLOAT_EQ(+rec.ToolPlaces[1].ToolLengthOffset, 3);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Text 839");
+  EXPECT_NE(peer.Log().find("LI 5 "), std::string::npos);
 }
 
 TEST_F(KuhlmannDriver, ThePositionQueryFillsAKind10Record) {
