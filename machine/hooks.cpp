@@ -4,11 +4,16 @@
 
 #include "core/program_hooks.hpp"
 #include "machine/din_iso_driver.hpp"
+#include "machine/engraver_driver.hpp"
 #include "machine/job_run.hpp"
+#include "machine/kuhlmann_driver.hpp"
 #include "machine/machine_driver.hpp"
 #include "machine/mcg_driver.hpp"
+#include "machine/mimaki_driver.hpp"
+#include "machine/pcnc_driver.hpp"
 #include "machine/restart_point.hpp"
 #include "machine/serial_port.hpp"
+#include "machine/vhf_driver.hpp"
 
 namespace machine {
 
@@ -17,6 +22,11 @@ void InstallHooks() {
   core::Hooks.ReleaseMcgDriverState = ReleaseMcgDriverState;
   InstallDinIsoDriver();
   InstallMcgDriver();
+  InstallMimakiDriver();
+  InstallVhfDriver();
+  InstallKuhlmannDriver();
+  InstallPcNcDriver();
+  InstallEngraverDrivers();
   ChooseRestartPointHook = ChooseRestartPoint;
 }
 

@@ -17,6 +17,7 @@ uint8_t ComHandshake = 0;
 uint8_t ComByteDelayMs = 0;
 platform::SerialLineState SavedComState;
 int16_t SerialStatus = 0;
+int32_t ComNoticeDelayMs = kComNoticeDelayMs;
 std::function<void()> SerialPumpHook;
 
 namespace {
@@ -339,6 +340,7 @@ void ResetSerialPortState() {
   ComByteDelayMs = 0;
   SavedComState = {};
   SerialStatus = 0;
+  ComNoticeDelayMs = kComNoticeDelayMs;
   SerialPumpHook = nullptr;
 }
 

@@ -34,7 +34,10 @@ inline constexpr int16_t kSerialNoPort = 8;
 inline constexpr int16_t kSerialNoByte = 9;
 inline constexpr int16_t kSerialEscape = 1000;
 
-inline constexpr int32_t ComNoticeDelayMs = 2000;
+inline constexpr int32_t kComNoticeDelayMs = 2000;
+// The wait before the notice; a driver whose machine answers slowly at connect
+// (Kuhlmann) lengthens it for that sequence.
+extern int32_t ComNoticeDelayMs;
 inline constexpr int32_t kComDataTimeOutMs = 30000;
 inline constexpr int32_t kComBriefTimeOutMs = 500;
 inline constexpr int32_t kComQuestionMs = 600000;

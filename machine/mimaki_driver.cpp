@@ -1,0 +1,54 @@
+#include "machine/mimaki_driver.hpp"
+
+#include <string>
+
+#include "machine/controller_link.hpp"
+#include "machine/machine_driver.hpp"
+#include "machine/serial_port.hpp"
+#include "ui/info_lines.hpp"
+
+namespace machine {
+
+namespace {
+
+constexpr uint8_t kCr = 13;
+
+void Command(const std::string& text) {
+  WriteComString(text, kCr);
+  if (SerialStatus != 0) NoteSerialError(false);
+}
+
+void Open(TRec rec, const core::TToolRecord&, bool, bool) {
+  if (!AxisStepsUsable(rec, false)) return;
+  SerialStatus = 0;
+  if (OpenRecordPort(rec)) Command(kMimakiInit);
+}
+
+void MoveTo(TRec rec, bool, float x, float y, float z) {
+  // Rapid and feed moves are the same command: the machine's speed decides.
+  Command("ZM" + StepText(x, rec.StepX) + "," + StepText(y, rec.StepY) + "," + StepText(z, rec.StepZ) + ";");
+}
+
+void XYSpeed(TRec, float v) { Command("VS" + WholeText(v) + ";"); }
+void ZSpeed(TRec, float v) { Command("!VZ" + ui::FloatText(0, 2, v) + ";"); }
+void SpindleOn(TRec) { Command("!MC1;"); }
+void SpindleOff(TRec) { Command("!MC0;"); }
+void Close(TRec, uint8_t) { CloseComPort(); }
+
+}  // namespace
+
+void InstallMimakiDriver() {
+  TMachineDriver d;
+  d.open = Open;
+  d.moveTo = MoveTo;
+  d.xySpeed = XYSpeed;
+  d.zSpeed = ZSpeed;
+  d.spindleOn = SpindleOn;
+  d.resume = SpindleOn;
+  d.spindleOff = SpindleOff;
+  d.suspend = SpindleOff;
+  d.close = Close;
+  InstallMachineDriver(kMimaki, d);
+}
+
+}  // namespace machine

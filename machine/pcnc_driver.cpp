@@ -1,0 +1,155 @@
+#include "machine/pcnc_driver.hpp"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "machine/controller_link.hpp"
+#include "machine/machine_driver.hpp"
+#include "machine/serial_port.hpp"
+
+namespace machine {
+
+namespace {
+
+struct TPcNcState {
+  float lastX = 0, lastY = 0, lastZ = 0;
+  bool firstMove = true;
+  bool prefixDue = true;
+};
+
+// Held in a pointer of its own, beside the shared driver record.
+std::unique_ptr<TPcNcState> gState;
+
+void SendLine(const std::string& line) {
+  if (line.empty()) return;
+  SendControllerText(line + "\r", false, true);
+}
+
+// The controller's answer, up to its CR. The buffers are emptied before the
+// question goes out, never between question and answer: a reply that comes
+// at once would be thrown away and the read would wait for its time-out.
+std::string ReadReply() {
+  const std::string line = ReadReplyLine(ReadComByte, '\r');
+  if (SerialStatus != 0) NoteSerialError(true);
+  return line;
+}
+
+std::string Micrometres(float mm) { return WholeText(double(mm) * 1000.0); }
+
+void Open(TRec rec, const core::TToolRecord&, bool, bool) {
+  if (!gState) gState = std::make_unique<TPcNcState>();
+  *gState = TPcNcState{};
+  if (!OpenRecordPort(rec)) return;
+  const float rapid = rec.RapidSpeed;
+  SendLine("@M0");
+  SendLine("#G0," + WholeText(double(rapid) / 0.06));
+  SendLine("#G9,17");
+  SendLine("#C7,1");
+  PurgeComAll();
+  SendLine("@M1");
+  PurgeComAll();
+  SendLine("$Hzxy");
+  if (MachineErrorCode == 0) ReadReply();  // not used: the controller has answered
+  SendLine("@M2");
+  PurgeComAll();
+}
+
+void MoveTo(TRec, bool rapid, float x, float y, float z) {
+  if (!gState) return;
+  TPcNcState& s = *gState;
+  const std::string X = Micrometres(x), Y = Micrometres(y), Z = Micrometres(z);
+  if (rapid) {
+    SendLine("V0,X" + X + "Y" + Y + "Z" + Z);
+    s.lastX = x, s.lastY = y, s.lastZ = z;
+    s.prefixDue = true;
+    return;
+  }
+  if (s.firstMove) {
+    SendLine("V9,X" + X + "Y" + Y + "Z" + Z);
+    s.lastX = x, s.lastY = y, s.lastZ = z;
+    s.firstMove = false;
+    s.prefixDue = false;
+    return;
+  }
+  std::string words;
+  const auto word = [&](char lower, char upper, float target, float& last, const std::string& absolute) {
+    const double d = std::round((double(target) - last) * 1000.0);
+    if (d == 0 || !std::isfinite(d)) return;
+    const std::string relative = WholeText(d);
+    if (relative.size() < absolute.size()) words += lower + relative;
+    else words += upper + absolute;
+    last = float(last + d / 1000.0);
+  };
+  word('x', 'X', x, s.lastX, X);
+  word('y', 'Y', y, s.lastY, Y);
+  word('z', 'Z', z, s.lastZ, Z);
+  if (words.empty()) return;
+  if (s.prefixDue) {
+    words.insert(0, "V9,");
+    s.prefixDue = false;
+  }
+  SendLine(words);
+}
+
+void Note() {
+  if (gState) gState->prefixDue = true;
+}
+
+void Speed(TRec, float v) {
+  if (!gState) return;
+  SendLine("G9," + WholeText(double(v) * 1000.0));
+  Note();
+  PurgeComAll();
+}
+
+void NoteAndPurge(TRec) {
+  if (!gState) return;
+  Note();
+  PurgeComAll();
+}
+
+void Close(TRec, uint8_t) {
+  if (gState) {
+    TClosingGate gate(ComPortOpen != 0);
+    SendLine("@M0");
+  }
+  CloseComPort();
+  gState.reset();
+}
+
+}  // namespace
+
+void InstallPcNcDriver() {
+  TMachineDriver d;
+  d.open = Open;
+  d.moveTo = MoveTo;
+  d.xySpeed = Speed;
+  d.zSpeed = Speed;
+  d.close = Close;
+  d.flush = NoteAndPurge;
+  d.referenceRun = NoteAndPurge;
+  d.joystickOff = NoteAndPurge;
+  d.readCounters = [](TRec rec, float&, float&, int16_t) {
+    NoteAndPurge(rec);
+    return false;
+  };
+  d.setOutput = [](TRec, float, float) { Note(); };
+  d.suspend = [](TRec) { Note(); };
+  d.resume = [](TRec) { Note(); };
+  d.spindleSpeed = [](TRec, float) { Note(); };
+  d.toolChange = [](int16_t, TRec) { Note(); };
+  d.clampReleaseOn = [](TRec) { Note(); };
+  d.clampReleaseOff = [](TRec) { Note(); };
+  d.spindleOn = [](TRec) { Note(); };
+  d.spindleOff = [](TRec) { Note(); };
+  d.probeZDown = [](TRec) {
+    Note();
+    return 0.0f;
+  };
+  InstallMachineDriver(kPcNc, d);
+}
+
+void ResetPcNcDriverState() { gState.reset(); }
+
+}  // namespace machine
