@@ -96,6 +96,7 @@ struct TPostProcessorContext {
   float DepthOffset = 0.0f;
   bool ToolLifted = false;
   bool ZMoveDone = false;
+  bool LiftUnderWay = false;  // the rapid being written lifts the tool: its X and Y are no target
 
   // ---- Tool, spindle and feed ----
   int16_t ToolIndex = 0;

@@ -44,7 +44,9 @@ void WriteRetractMove(TPostProcessorContext& c, float r) {
   AppendNcNumber(c, words, height);
   if (d.retractExtra == TRetractExtra::AngleWords) words += NcRotaryAngleWords(c, c.RotaryValues);
   if (d.retractExtra == TRetractExtra::DRegister) words += DRegisterWord(c.ToolNumber);
+  c.LiftUnderWay = true;
   WriteNcRapidMove(c, words);
+  c.LiftUnderWay = false;
   if (d.retractExtra == TRetractExtra::M22 && c.M12Written) {
     WriteNcLine(c, "M22");
     c.M12Written = false;

@@ -28,12 +28,15 @@ constexpr float kKoernerStartFeed = 0.85f;  // m/min
 constexpr float kIselSafeTolerance = 0.01f;
 constexpr float kEckelmannSafeTolerance = 0.001f;
 
-// The state of one sequence run: the rapid's words and whether the last
-// conditional line was written (for "{:}").
+// The state of one sequence run: the rapid's words, whether the last
+// conditional line was written (for "{:}") and the target the rapid
+// recorded as written when its words were formed.
 struct TSequenceRun {
   TPostProcessorContext& c;
   const TNcText& axes;
   bool lastConditionHeld = true;
+  core::TPathRecord target = c.LastOutputPosition;
+  core::TPathRecord targetAngles = c.LastRotaryOutput;
 };
 
 TNcText Number(TPostProcessorContext& c, float x) { return NcNumberText(c, x); }
@@ -77,6 +80,84 @@ bool AwayFromSafe(const TPostProcessorContext& c, float tolerance) {
 }
 
 using TRun = TSequenceRun;
+
+bool AxisReplacedByRotary(const TPostProcessorContext& c, uint8_t axis) {
+  return c.RotaryOutput && c.ReplacedAxis == axis;
+}
+
+// The letter a rotary word in place of X or Y carries; 0 when none does.
+char ReplacingRotaryLetter(const TPostProcessorContext& c) {
+  if (!AxisReplacedByRotary(c, 1) && !AxisReplacedByRotary(c, 2)) return '\0';
+  return c.RotaryAxisLetter >= 1 && c.RotaryAxisLetter <= 3 ? char('A' + c.RotaryAxisLetter - 1) : '\0';
+}
+
+// The fixed lines of a change that sent X and Y to the start position:
+// the record of the written position follows the machine.
+void HoldStartXy(TRun& r, TNcText&) {
+  if (!AxisReplacedByRotary(r.c, 1)) r.c.LastOutputPosition.x = RoundToControllerResolution(r.c, r.c.Settings.StartX);
+  if (!AxisReplacedByRotary(r.c, 2)) r.c.LastOutputPosition.y = RoundToControllerResolution(r.c, r.c.Settings.StartY);
+}
+
+// A rapid's words are a blank, a letter and a value each.
+template <class TVisit>
+void EachWord(std::string_view text, TVisit visit) {
+  for (size_t begin = 0; begin < text.size();) {
+    const size_t blank = text.find(' ', begin + 1);
+    const size_t end = blank == std::string_view::npos ? text.size() : blank;
+    const std::string_view word = text.substr(begin, end - begin);
+    visit(word, word.size() > 1 && word[0] == ' ' ? word[1] : '\0');
+    begin = end;
+  }
+}
+
+std::string_view WordOf(const TNcText& words, char letter) {
+  std::string_view found;
+  EachWord(words.View(), [&](std::string_view word, char l) {
+    if (l == letter && found.empty()) found = word;
+  });
+  return found;
+}
+
+TNcText WordsWithout(const TNcText& words, std::string_view letters) {
+  TNcText kept;
+  EachWord(words.View(), [&](std::string_view word, char l) {
+    if (l == '\0' || letters.find(l) == std::string_view::npos) kept += word;
+  });
+  return kept;
+}
+
+// The rapid after fixed lines that moved X, Y, Z and the turning axes to
+// the change position. The rapid's words were formed against the position
+// before the change and leave out what had not changed, which the change
+// has since moved: a word it left out of X, Y, B or C is written from the
+// rapid's recorded target when that differs from where the fixed lines
+// left the axis. A lift has no X and Y target (the next rapid writes them
+// against the change position). Z is never brought down by a rapid of its
+// own: without a Z word the record keeps the safe height, so the next move
+// writes its depth at its feed.
+void WriteRapidAfterChange(TRun& r, TNcText&) {
+  TPostProcessorContext& c = r.c;
+  core::TPathRecord& last = c.LastOutputPosition;
+  const bool xy = !c.LiftUnderWay;
+  const float x = r.target.x, y = r.target.y, z = r.target.z;
+  TNcText words;
+  if (const std::string_view w = WordOf(r.axes, 'X'); !w.empty()) words += w, last.x = x;
+  else if (xy && !AxisReplacedByRotary(c, 1) && x != kNotWritten && x != last.x) words += NcXWord(c, x), last.x = x;
+  if (const std::string_view w = WordOf(r.axes, 'Y'); !w.empty()) words += w, last.y = y;
+  else if (xy && !AxisReplacedByRotary(c, 2) && y != kNotWritten && y != last.y) words += NcYWord(c, y), last.y = y;
+  if (!WordOf(r.axes, 'Z').empty()) last.z = z;  // a lift sets its height once its rapid is out
+  // B and C go out again as the angle words write them, unless a rotary
+  // word in place of X or Y carries the letter.
+  const char replacing = ReplacingRotaryLetter(c);
+  const bool turnB = c.Dialect->angleWords && replacing != 'B';
+  const bool turnC = c.Dialect->angleWords && replacing != 'C';
+  words += WordsWithout(r.axes, turnB && turnC ? "XYBC" : turnB ? "XYB" : turnC ? "XYC" : "XY");
+  core::TPathRecord angles = c.LastRotaryOutput;
+  if (turnB) angles.y = r.targetAngles.y;
+  if (turnC) angles.z = r.targetAngles.z;
+  words += NcRotaryAngleWords(c, angles);
+  if (!words.Empty()) WriteNcLine(c, TNcText("G0") + words);
+}
 
 // The conditions a line may carry, by name.
 struct TCondition {
@@ -208,6 +289,10 @@ constexpr TPiece kPieces[] = {
     {"noadopt", [](TRun&, TNcText&) {}},
     {"hold", [](TRun& r, TNcText&) { r.c.LastOutputPosition = r.c.CurrentPosition; }},
     {"XY0", [](TRun& r, TNcText&) { r.c.LastOutputPosition.x = r.c.LastOutputPosition.y = 0.0f; }},
+    {"atS", HoldStartXy},
+    {"atB0", [](TRun& r, TNcText&) { r.c.LastRotaryOutput.y = 0.0f; }},
+    {"atC0", [](TRun& r, TNcText&) { r.c.LastRotaryOutput.z = 0.0f; }},
+    {"rapidBack", WriteRapidAfterChange},
     {"comp1", [](TRun& r, TNcText&) { r.c.CompensationActive = true; }},
     {"comp0", [](TRun& r, TNcText&) { r.c.CompensationActive = false; }},
     {"zsafe", [](TRun& r, TNcText&) { r.c.LastOutputPosition.z = -r.c.Settings.SafeZ; }},
@@ -479,8 +564,8 @@ const TSequenceRow kSequences[] = {
     {{36}, "G00 Z{safe}\n{T}{M6}\n{S} M3\nG00{axes}\n{P}"},
     {{37}, "M5\nG0 Z{safe}\n{T}{M6}\n{S} M3\nG0{axes}\n{P}"},
     {{38}, "{noadopt}M21M24\nG0{axes}"},
-    {{39}, "{?away3}G0 Z{safe}\nM05\nM09\n{N}{T}{M6}\nM114\n{S} M03\n{spdwell}\nG0 X{sx} Y{sy} C0\nG0 Z{safe} B0\n"
-           "{?axes}G0{axes}\n{P}{C}\n{F0}"},
+    {{39}, "{?away3}G0 Z{safe}\nM05\nM09\n{N}{T}{M6}\nM114\n{S} M03\n{spdwell}\nG0 X{sx} Y{sy} C0{atS}{atC0}\n"
+           "G0 Z{safe} B0{zsafe}{atB0}\n{rapidBack}\n{P}{C}\n{F0}"},
     {{40}, "G0 Z{safe}\n{?cool}M9\nXcall $kontroll\nEndIf\n{panel}\n{T}{M6}\n{S} M3\n{toolvars}\n"
            "IF (( $Dia_Diff_d1 != 0 ) or ($rad_Diff_l1 != 0 ))\n  Xcall $laenge\nENDIF\nSH\nG0{XY}\nG0{axes}\n{P}"},
     {{41, 110}, "G0 Z{safe}\n{T} {S}{M6}\nG0{axes} M3\n{P}"},
@@ -554,10 +639,10 @@ const TSequenceRow kSequences[] = {
     {{105}, "L Z{safe} F MAX\nTOOL DEF {n} L0 R0\n{T} {S}\nL{axesY} F MAX M03\n{P}{C}\n{F0}"},
     {{106}, "{cooloff}\n{?away2}FASTABS Z{safe}{zsafe}\n{T}\n{S}\nFASTABS{XY}{hold}\nFASTABS Z{cz}\n{coolon}\n{P}{F0}"},
     {{107}, "{T} {S}{M6}\nG0{axes} M3\n{P}{C}"},
-    {{108}, "{?away3}G0 Z{safe}\nM05\n{?cool}M09\n{T}{M6}\n{?triples}G114 K=P781 B0 L2\n{S} M3\nG0 X{sx} Y{sy}\n"
-            "G0 Z{safe} B0\n{?axes}G0{axes}\n{P}{C}\n{F0}"},
-    {{109}, "{?away3}G0 Z{safe}\nM05\n{?cool}M09\n{T}{M6}\n{S} M3\nG0 X{sx} Y{sy}\nG0 Z{safe} B0\n{?axes}G0{axes}\n"
-            "{P}{C}\n{F0}"},
+    {{108}, "{?away3}G0 Z{safe}\nM05\n{?cool}M09\n{T}{M6}\n{?triples}G114 K=P781 B0 L2\n{S} M3\nG0 X{sx} Y{sy}{atS}\n"
+            "G0 Z{safe} B0{zsafe}{atB0}\n{rapidBack}\n{P}{C}\n{F0}"},
+    {{109}, "{?away3}G0 Z{safe}\nM05\n{?cool}M09\n{T}{M6}\n{S} M3\nG0 X{sx} Y{sy}{atS}\nG0 Z{safe} B0{zsafe}{atB0}\n"
+            "{rapidBack}\n{P}{C}\n{F0}"},
     {{111}, "{T}{M6}\n{S} M3\n{P}{C}\nG0{axes}\n{F0}"},
 };
 

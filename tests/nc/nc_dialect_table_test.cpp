@@ -286,6 +286,15 @@ std::vector<TPathRecord> PlainPath() {
   return r;
 }
 
+// The plain path with the second tool's contour starting at x: at 35 it
+// starts on the X the first tool's last cut ended at.
+std::vector<TPathRecord> SecondToolStartingAt(float x) {
+  std::vector<TPathRecord> r = PlainPath();
+  for (TPathRecord& p : r)
+    if (p.kind == 11 && p.y == 30.0f) p.x = x;
+  return r;
+}
+
 core::TToolRecord FirstTool(void (*change)(core::TToolRecord&)) {
   core::TToolRecord t = Tool(1, 0.2f, 12000.0f);
   change(t);
@@ -356,6 +365,18 @@ TEST_F(NcDialectTable, WholeProgramsFollowTheirFirstToolRotaryStateAndToolList) 
        {"G114 K=P781 B0 L2\n", "\nG0 Z10 B0\nM9\nG114\nM101\n"}, {}},
       {"108 with B at 0", 108, none, FixturePath(Tool(1, 0.2f, 12000.0f), {{131, 0, 0, 0}}),
        {"G114 K=P781 B0 L2\n", "\nG0 Z10\nM9\nG114\nM101\n"}, {"B0\nM9"}},
+      // A change on 108 turns B to 0 and sends X and Y to the start
+      // position: the second tool's contour turns B back and starts where
+      // it should, though its rapid had left out the words it shares with
+      // the last position written.
+      {"108 B turned after a change", 108, none, FixturePath(Tool(1, 0.2f, 12000.0f), {{131, 0, 0.5f, 0}}),
+       {"\nT2 M6\nG114 K=P781 B0 L2\nE18000 M3\nG0 X0 Y0\nG0 Z10 B0\nG0 X0 Y30 Z0 B28.648\nM8\n"}, {}},
+      {"39 C turned after a change", 39, none, FixturePath(Tool(1, 0.2f, 12000.0f), {{131, 0, 0, 0.5f}}),
+       {"\nG0 X0 Y0 C0\nG0 Z10 B0\nG0 X0 Y30 Z0 C28.648\n"}, {}},
+      {"108 contour on the last X after a change", 108, none, SecondToolStartingAt(35.0f),
+       {"\nG0 Z10 B0\nG0 X35 Y30 Z0\n"}, {}},
+      {"109 contour on the last X after a change", 109, none, SecondToolStartingAt(35.0f), {"\nG0 X35 Y30\n"},
+       {"\nG0 Y30\n"}},
       // 101's cutting mode ends with "M15" after the last cut.
       {"101 end", 101, none, {}, {"G1 X8 Z-0.3\nM15\nM71\nG1 E0\nG0 Z0\nS2T0\n"}, {}},
       // 105 turns the rotary axis back, unless no letter is chosen.
