@@ -15,6 +15,7 @@
 #include "machine/pcnc_driver.hpp"
 #include "machine/restart_point.hpp"
 #include "machine/serial_port.hpp"
+#include "machine/tool_length_wizard.hpp"
 #include "machine/tool_places.hpp"
 #include "machine/vhf_driver.hpp"
 
@@ -34,6 +35,7 @@ void InstallHooks() {
   MachineScreenEntries.EditFixtures = EditFixtures;
   MachineScreenEntries.EditToolPlaces = EditToolPlaces;
   MachineScreenEntries.EditToolLengths = EditToolLengths;
+  MachineScreenEntries.RunToolLengthWizard = RunToolLengthWizard;
 }
 
 }  // namespace machine
