@@ -15,6 +15,7 @@
 #include "machine/pcnc_driver.hpp"
 #include "machine/restart_point.hpp"
 #include "machine/serial_port.hpp"
+#include "machine/teach_in.hpp"
 #include "machine/tool_length_wizard.hpp"
 #include "machine/tool_places.hpp"
 #include "machine/vhf_driver.hpp"
@@ -36,6 +37,7 @@ void InstallHooks() {
   MachineScreenEntries.EditToolPlaces = EditToolPlaces;
   MachineScreenEntries.EditToolLengths = EditToolLengths;
   MachineScreenEntries.RunToolLengthWizard = RunToolLengthWizard;
+  MachineScreenEntries.TeachInPoints = TeachInPoints;
 }
 
 }  // namespace machine
