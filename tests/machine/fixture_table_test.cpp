@@ -12,6 +12,7 @@
 
 #include "core/param_store.hpp"
 #include "machine/edge_probing.hpp"
+#include "machine/probing.hpp"
 #include "core/work_area.hpp"
 #include "machine_fixture.hpp"
 #include "platform/backend.hpp"
@@ -113,6 +114,23 @@ TEST_F(FixtureTable, AStoredFixtureOutsideTheTableOpensAtItsNearestEnd) {
     Run(Outside());
     EXPECT_EQ(rec.CurrentFixture, c.expected) << int(c.stored);
     EXPECT_EQ(Stored().CurrentFixture, c.expected);
+  }
+}
+
+TEST_F(FixtureTable, TheProbingTakesADamagedFixtureNumberAsTheDialogShowsIt) {
+  std::memcpy(rec.AxisLetters, "XYZA", 4);
+  rec.SpindleTool = 0;
+  rec.Fixtures[0].X = 1, rec.Fixtures[19].X = 20;
+  const struct {
+    uint8_t stored;
+    float x;
+  } cases[] = {{0, 1}, {21, 20}, {255, 20}};
+  for (const auto& c : cases) {
+    rec.CurrentFixture = c.stored;
+    EXPECT_EQ(m::FixtureInUse(rec), c.x == 1 ? 1 : 20);
+    float x = 0, y = 0, z = 0;
+    m::MapToMachineAxes(rec, x, y, z);
+    EXPECT_EQ(x, c.x) << int(c.stored);
   }
 }
 
