@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "core/param_store.hpp"
+#include "machine/jog_dialog.hpp"
 #include "machine/machine_driver.hpp"
+#include "machine/mcg_driver.hpp"
 #include "machine_fixture.hpp"
+#include "mcg_peer.hpp"
 
 namespace {
 
@@ -223,6 +226,54 @@ TEST_F(ToolLengthWizard, AMachineErrorStoresTheRecordAndShowsTheWizardsWarning) 
   EXPECT_TRUE(StoredIsRecord());
   const float offset = rec.ToolPlaces[4].ToolLengthOffset;
   EXPECT_EQ(offset, 0.7f);  // the finished steps stay
+}
+
+}  // namespace
+
+namespace {
+
+// Step 5 with the real jog panel on the simulated LANG MCG controller: the
+// probe button measures down to the model's surface, Z is taught, and the
+// reference length becomes that Z plus the current tool's offset.
+class ToolLengthWizardOnMcg : public ToolLengthWizard {
+ protected:
+  machine_test::McgPeer mcg{0.001f, 0.001f, 0.001f};
+
+  void SetUp() override {
+    ToolLengthWizard::SetUp();
+    m::ResetMcgDriverState();
+    m::InstallMcgDriver();
+    mcg.pty.Attach();
+    mcg.pty.MapAsPort(folder, 1);
+    m::ToolLengthWizardIo.jog = m::RunJogDialog;
+    rec.MachineType = m::kLangMcg;
+    rec.ComPort = 1, rec.BaudRate = 9600, rec.Parity = 'N', rec.StopBits = 1, rec.DataBits = 8;
+    rec.Handshake = m::kHandshakeOff, rec.ByteDelay = 0;
+    rec.StepX = rec.StepY = rec.StepZ = 0.001f;
+    rec.SpindleOutput = 0, rec.SpindleWait = 0;
+    std::memcpy(rec.AxisLetters, "XYZA", 4);
+    rec.TravelX = 400, rec.TravelY = 300, rec.TravelZ = 200;
+    rec.ToolLengthMethod = 1;
+    rec.Joystick = 'N';
+    rec.ProbeX = 50, rec.ProbeY = 50;
+  }
+  void TearDown() override {
+    m::ResetMcgDriverState();
+    ToolLengthWizard::TearDown();
+  }
+};
+
+TEST_F(ToolLengthWizardOnMcg, TheProbeButtonMeasuresTheReferenceLength) {
+  mcg.AddBlock(0, 0, 100, 100, 30);  // the sensor's top 30 mm down
+  s.boxAnswers = {1, 1, 1, 1, 1, 3};  // steps 1-5, then ends at the result
+  s.toolLengths = {1.25f};
+  s.method = 1;
+  // Step 4: the sensor position accepted as it stands; step 5: probe, teach Z, accept.
+  Start("wait 300\ntext E\nanswer yes\nwait 300\nclick 348 319\nwait 2000\ntext Z\ntext E\nwait 100000000\n");
+  boxes.clear();
+  m::RunToolLengthWizard(rec, job);
+  const float ref = rec.ReferenceLength;
+  EXPECT_NEAR(ref, 30 + 1.25f, 0.01f);
 }
 
 }  // namespace
