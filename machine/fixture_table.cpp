@@ -134,16 +134,20 @@ class TFixtureDialog {
         break;
       }
       case 1: case 2: case 3: {
-        float v = active_ == 1 ? f.X : active_ == 2 ? f.Y : f.Z;
+        // Fields of a packed record: read and written by value.
+        float v = active_ == 1 ? +f.X : active_ == 2 ? +f.Y : +f.Z;
         ui::EditFloatField(v, ValueColumn(), Row(active_), 9999.999f, 0, 3, exit);
-        (active_ == 1 ? f.X : active_ == 2 ? f.Y : f.Z) = v;
+        if (active_ == 1) f.X = v;
+        else if (active_ == 2) f.Y = v;
+        else f.Z = v;
         break;
       }
       case 4: case 5: {
         char c = active_ == 4 ? f.CentreX : f.CentreY;
         ui::EditLetterChoiceField(c, YesNoOptions(), ValueColumn(), Row(active_), exit);
         if (c == 'Y') c = 'J';
-        (active_ == 4 ? f.CentreX : f.CentreY) = c;
+        if (active_ == 4) f.CentreX = c;
+        else f.CentreY = c;
         break;
       }
       default: {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,27 @@ std::string Text(int16_t n, int16_t len = -core::kTextColumns) { return core::La
 
 std::array<ui::TLetterOption, 6> YesNoOptions() {
   return {{{'J', ui::YesNoText('J')}, {'Y', ui::YesNoText('J')}, {'N', ui::YesNoText('N')}}};
+}
+
+// Rows 1-5 of the place box: X, Y, Z, approach X, approach Y (fields of a
+// packed record, so by value).
+float PlaceValue(const core::TToolPlace& p, int row) {
+  switch (row) {
+    case 1: return p.X;
+    case 2: return p.Y;
+    case 3: return p.Z;
+    case 4: return p.ApproachX;
+    default: return p.ApproachY;
+  }
+}
+void SetPlaceValue(core::TToolPlace& p, int row, float v) {
+  switch (row) {
+    case 1: p.X = v; break;
+    case 2: p.Y = v; break;
+    case 3: p.Z = v; break;
+    case 4: p.ApproachX = v; break;
+    default: p.ApproachY = v; break;
+  }
 }
 
 bool In(const ui::TButtonRect& b, int x, int y) { return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom; }
@@ -103,7 +123,7 @@ class TRowDialog {
     }
   }
 
-  // Where a field ended by a left click was clicked; -1 when it was not a click.
+  // Where a field ended by a left click was clicked; false when no click ended it.
   bool FieldClick(uint8_t exit, int& x, int& y) {
     if (exit != 2 || core::MouseButtons() != 2) return false;
     x = core::MouseMessageX, y = core::MouseMessageY;
@@ -246,11 +266,9 @@ class TPlacesDialog : public TRowDialog {
       return;
     }
     core::TToolPlace& p = Place();
-    float* const fields[5] = {&p.X, &p.Y, &p.Z, &p.ApproachX, &p.ApproachY};
-    float v = 0;
-    std::memcpy(&v, fields[row - 1], sizeof v);
+    float v = PlaceValue(p, row);
     ui::EditFloatField(v, ValueColumn(), Row(1, row), 9999.999f, 0, 3, exit);
-    std::memcpy(fields[row - 1], &v, sizeof v);
+    SetPlaceValue(p, row, v);
   }
 
   void Teach(int box, int row) override {
