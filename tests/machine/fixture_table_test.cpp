@@ -95,11 +95,27 @@ TEST_F(FixtureTable, ScrollButtonsStopAtTheLimitsWithTheAlert) {
   }
 }
 
+// The rows as they stand when F2 is pressed: the pixels of the number and X rows.
+std::vector<uint32_t> shownRows;
+void KeepShownRows(core::TMachineRecord&, m::TMachineJob&, uint8_t, uint8_t&, int16_t row, int16_t column) {
+  shownRows.clear();
+  for (int y = row * 16; y < row * 16 + 32; ++y)
+    for (int x = column * 8; x < column * 8 + 64; ++x) shownRows.push_back(platform::Host().Screen().At(x, y));
+}
+
 TEST_F(FixtureTable, PageKeysStepTheFixtureInUseAndRedraw) {
-  rec.CurrentFixture = 5;
+  m::FixtureProbeMenu = KeepShownRows;
   rec.Fixtures[5].X = 123.5f;
-  Run("key PgDn\nwait 20\n" + Outside());
+  rec.CurrentFixture = 6;
+  Run("key F2\nwait 20\n" + Outside());
+  const std::vector<uint32_t> sixth = shownRows;
+  rec.CurrentFixture = 5;
+  Run("key PgDn\nwait 20\nkey F2\nwait 20\n" + Outside());
   EXPECT_EQ(rec.CurrentFixture, 6);
+  EXPECT_TRUE(shownRows == sixth);  // the rows show fixture 6 after the step
+  rec.CurrentFixture = 5;  // and fixture 5 looks different
+  Run("key F2\nwait 20\n" + Outside());
+  EXPECT_FALSE(shownRows == sixth);
   rec.CurrentFixture = 2;
   EXPECT_EQ(Run("key PgUp\nwait 20\nkey PgUp\nwait 20\n" + Outside()), 1);
   EXPECT_EQ(rec.CurrentFixture, 1);
