@@ -90,7 +90,7 @@ TEST_F(FixtureTable, ScrollButtonsStopAtTheLimitsWithTheAlert) {
     SCOPED_TRACE(int(c.start) * 10 + c.button);
     rec.CurrentFixture = c.start;
     const int beeps = Run(Scroll(c.button) + Outside());
-    EXPECT_EQ(rec.CurrentFixture, c.expected);
+    EXPECT_EQ(+rec.CurrentFixture, c.expected);
     EXPECT_EQ(beeps, c.beeps);
   }
 }
@@ -111,14 +111,14 @@ TEST_F(FixtureTable, PageKeysStepTheFixtureInUseAndRedraw) {
   const std::vector<uint32_t> sixth = shownRows;
   rec.CurrentFixture = 5;
   Run("key PgDn\nwait 20\nkey F2\nwait 20\n" + Outside());
-  EXPECT_EQ(rec.CurrentFixture, 6);
+  EXPECT_EQ(+rec.CurrentFixture, 6);
   EXPECT_TRUE(shownRows == sixth);  // the rows show fixture 6 after the step
   rec.CurrentFixture = 5;  // and fixture 5 looks different
   Run("key F2\nwait 20\n" + Outside());
   EXPECT_FALSE(shownRows == sixth);
   rec.CurrentFixture = 2;
   EXPECT_EQ(Run("key PgUp\nwait 20\nkey PgUp\nwait 20\n" + Outside()), 1);
-  EXPECT_EQ(rec.CurrentFixture, 1);
+  EXPECT_EQ(+rec.CurrentFixture, 1);
 }
 
 TEST_F(FixtureTable, AStoredFixtureOutsideTheTableOpensAtItsNearestEnd) {
@@ -128,7 +128,7 @@ TEST_F(FixtureTable, AStoredFixtureOutsideTheTableOpensAtItsNearestEnd) {
   for (const auto& c : cases) {
     rec.CurrentFixture = c.stored;
     Run(Outside());
-    EXPECT_EQ(rec.CurrentFixture, c.expected) << int(c.stored);
+    EXPECT_EQ(+rec.CurrentFixture, c.expected) << int(c.stored);
     EXPECT_EQ(Stored().CurrentFixture, c.expected);
   }
 }
@@ -175,7 +175,7 @@ TEST_F(FixtureTable, CancelAfterSeveralFixturesRestoresThemAllAndTheFixtureInUse
   std::string script;
   for (int k = 0; k < 3; ++k) script += "key Enter\n" + Type(std::to_string(10 + k)) + "key Enter\nkey Up\nkey PgDn\n";
   Run(script + "wait 20\n" + Outside());  // the same steps kept: three fixtures changed
-  EXPECT_EQ(rec.CurrentFixture, 4);
+  EXPECT_EQ(+rec.CurrentFixture, 4);
   EXPECT_NE(std::memcmp(&before, &rec, sizeof rec), 0);
   rec = before;
   Run(script + "wait 20\n" + Click(right - 15, top + 15) + "answer yes\n");

@@ -113,7 +113,7 @@ TEST_F(ToolLengthWizard, OnlyMimakiAndLangMcgAreServed) {
     EXPECT_TRUE(s.boxTitles.empty());
     core::TMachineRecord r{};
     core::ReadParamBlock(core::kMachineBlock, &r, int(sizeof r));
-    EXPECT_EQ(r.MachineType, 0);  // nothing stored
+    EXPECT_EQ(+r.MachineType, 0);  // nothing stored
   }
 }
 
@@ -133,9 +133,9 @@ TEST_F(ToolLengthWizard, MethodThreeSkipsTheSensorAndAsksForTheReferenceLength) 
   const float ref = rec.ReferenceLength, offset = rec.ToolPlaces[4].ToolLengthOffset;
   EXPECT_EQ(ref, 42.5f);
   EXPECT_EQ(offset, 0.5f);
-  EXPECT_EQ(rec.CurrentToolNumber, 5);
-  EXPECT_EQ(rec.SpindleTool, 5);
-  EXPECT_EQ(rec.ToolLengthMethod, 3);
+  EXPECT_EQ(+rec.CurrentToolNumber, 5);
+  EXPECT_EQ(+rec.SpindleTool, 5);
+  EXPECT_EQ(+rec.ToolLengthMethod, 3);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), "Text 1601\r\nText 1602\r\nText 1603");
   EXPECT_TRUE(StoredIsRecord());

@@ -90,7 +90,7 @@ TEST_F(ToolPlaces, YesInTheChangerFieldStoresJAndAClickOutsideStoresTheBlock) {
   rec.AutoToolChanger = 'N';
   const int top = Top(104);
   Places(RowClick(top + 32, 0) + "text Y\nkey Enter\n" + Type("25") + "key Enter\n" + Outside());
-  EXPECT_EQ(rec.AutoToolChanger, 'J');
+  EXPECT_EQ(+rec.AutoToolChanger, 'J');
   const float h = rec.ToolChangeTravelHeight;
   EXPECT_FLOAT_EQ(h, 25.0f);
   const core::TMachineRecord stored = Stored();
