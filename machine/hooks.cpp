@@ -5,14 +5,19 @@
 #include "core/program_hooks.hpp"
 #include "machine/din_iso_driver.hpp"
 #include "machine/engraver_driver.hpp"
+#include "machine/fixture_table.hpp"
 #include "machine/job_run.hpp"
 #include "machine/kuhlmann_driver.hpp"
+#include "machine/machine_screen.hpp"
 #include "machine/machine_driver.hpp"
 #include "machine/mcg_driver.hpp"
 #include "machine/mimaki_driver.hpp"
 #include "machine/pcnc_driver.hpp"
 #include "machine/restart_point.hpp"
 #include "machine/serial_port.hpp"
+#include "machine/teach_in.hpp"
+#include "machine/tool_length_wizard.hpp"
+#include "machine/tool_places.hpp"
 #include "machine/vhf_driver.hpp"
 
 namespace machine {
@@ -28,6 +33,11 @@ void InstallHooks() {
   InstallPcNcDriver();
   InstallEngraverDrivers();
   ChooseRestartPointHook = ChooseRestartPoint;
+  MachineScreenEntries.EditFixtures = EditFixtures;
+  MachineScreenEntries.EditToolPlaces = EditToolPlaces;
+  MachineScreenEntries.EditToolLengths = EditToolLengths;
+  MachineScreenEntries.RunToolLengthWizard = RunToolLengthWizard;
+  MachineScreenEntries.TeachInPoints = TeachInPoints;
 }
 
 }  // namespace machine

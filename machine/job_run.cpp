@@ -11,6 +11,7 @@
 #include "core/param_store.hpp"
 #include "drawing/projection_3d.hpp"
 #include "machine/din_iso_driver.hpp"
+#include "machine/fixture_table.hpp"
 #include "machine/job_progress.hpp"
 #include "machine/jog_dialog.hpp"
 #include "machine/machine_driver.hpp"
@@ -84,10 +85,8 @@ const TToolStatistics& JobStats(const TRun& r) {
   return r.job.toolStats[size_t(i - 1)];
 }
 
-const core::TFixture* Fixture(const core::TMachineRecord& rec) {
-  const uint8_t f = rec.CurrentFixture;
-  return f >= 1 && f <= core::kFixtureCount ? &rec.Fixtures[f - 1] : nullptr;
-}
+// A damaged fixture number is brought into the table, as the fixture dialog shows it.
+const core::TFixture* Fixture(const core::TMachineRecord& rec) { return &rec.Fixtures[FixtureInUse(rec) - 1]; }
 void FixtureOffsets(const core::TMachineRecord& rec, float& fx, float& fy, float& fz) {
   const core::TFixture* f = Fixture(rec);
   fx = f != nullptr ? +f->X : 0.0f, fy = f != nullptr ? +f->Y : 0.0f, fz = f != nullptr ? +f->Z : 0.0f;

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/checked_files.hpp"
+#include "machine/fixture_table.hpp"
 #include "machine/jog_dialog.hpp"
 #include "machine/machine_driver.hpp"
 
@@ -40,11 +41,10 @@ void MapToMachineAxes(const core::TMachineRecord& rec, float& x, float& y, float
   x = Lettered(rec.AxisLetters[0], ix, iy, iz, ix);
   y = Lettered(rec.AxisLetters[1], ix, iy, iz, iy);
   z = Lettered(rec.AxisLetters[2], ix, iy, iz, iz);
-  // A fixture or tool number out of range (a damaged record) adds nothing.
-  const uint8_t f = rec.CurrentFixture;
-  if (f >= 1 && f <= core::kFixtureCount) {
-    x += rec.Fixtures[f - 1].X, y += rec.Fixtures[f - 1].Y, z += rec.Fixtures[f - 1].Z;
-  }
+  // A damaged fixture number is brought into the table; a tool number out
+  // of range adds nothing.
+  const core::TFixture& fixture = rec.Fixtures[FixtureInUse(rec) - 1];
+  x += fixture.X, y += fixture.Y, z += fixture.Z;
   const int16_t tool = rec.SpindleTool;
   if (tool >= 1 && tool <= core::kToolPlaceCount) z -= rec.ToolPlaces[tool - 1].ToolLengthOffset;
 }

@@ -808,6 +808,23 @@ void DrawCircleCycle(TSketch& k, bool inner) {
   }
   k.Line(45, 40, 55, 40, kNavy), k.Line(50, 35, 50, 45, kNavy);
 }
+// A vice on the machine table holding a workpiece, its zero point marked.
+void DrawFixtureVice(TSketch& k) {
+  k.Box(4, 62, 95, 74, kGrey), k.Frame(4, 62, 95, 74, kBlack);
+  for (int x = 12; x < 95; x += 16) k.Box(x, 66, x + 6, 70, kBlack);
+  k.Box(14, 36, 28, 61, kNavy), k.Box(72, 36, 86, 61, kNavy);
+  k.Box(29, 30, 71, 61, ui::kIconSilver), k.Frame(29, 30, 71, 61, kBlack);
+  k.Box(86, 44, 96, 50, kBlack);
+  k.Line(29, 30, 29, 14, kRed), k.Line(29, 30, 45, 30, kRed);
+  k.Disc(29.5, 30.5, 3, kRed);
+}
+// The maker's mark: the brand name under a stylised cutter.
+void DrawQuorvelLogo(TSketch& k) {
+  k.Box(0, 0, 119, 49, kNavy);
+  k.Shape({{8, 8}, {22, 8}, {18, 30}, {12, 30}}, ui::kIconSilver);
+  k.Line(15, 30, 15, 40, kRed);
+  k.Text(32, 17, "QUORVEL", ui::kIconSilver, 3, 3);
+}
 void DrawTeachFixture(TSketch& k) {
   k.Box(2, 9, 13, 14, kGrey);
   k.Line(7, 0, 7, 6, kNavy), k.Line(4, 3, 10, 3, kNavy);
@@ -936,6 +953,8 @@ void AddPathIcons(TRecipeList& out) {
       {"_KreisKante", 100, 80, [](TSketch& k) { DrawCircleCycle(k, false); }},
       {"_KrsKanteInn", 100, 80, [](TSketch& k) { DrawCircleCycle(k, true); }},
       {"_SpannmPosit", 16, 16, DrawTeachFixture},
+      {"_Spannmittel", 100, 80, DrawFixtureVice},
+      {"_QuorvelLogo", 120, 50, DrawQuorvelLogo},
       {"_REckKantenM", 16, 16, DrawRectangleKey},
       {"_RechtSpezMess", 16, 16, DrawSpecialKey},
       {"_KrsKantenM", 16, 16, DrawCircleKey},
