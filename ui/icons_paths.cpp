@@ -823,7 +823,7 @@ void DrawQuorvelLogo(TSketch& k) {
   k.Box(0, 0, 119, 49, kNavy);
   k.Shape({{8, 8}, {22, 8}, {18, 30}, {12, 30}}, ui::kIconSilver);
   k.Line(15, 30, 15, 40, kRed);
-  k.Text(32, 17, "QUORVEL", ui::kIconSilver, 3, 3);
+  k.Text(32, 17, "HOLVANE", ui::kIconSilver, 3, 3);
 }
 void DrawTeachFixture(TSketch& k) {
   k.Box(2, 9, 13, 14, kGrey);
