@@ -39,26 +39,14 @@ bool LeftWithEsc(const ui::TFormFields& fields) { return Result(fields).decimals
 bool TakesChanges(const ui::TFormFields& fields) { return !LeftWithEsc(fields) && Result(fields).width == 1; }
 
 void Whole(ui::TFormField& f, int16_t label, float value, uint8_t width, float minimum, float maximum) {
-  f.label = Label(label);
-  f.type = 'I';
-  f.value = value;
-  f.width = width;
-  f.minimum = minimum;
-  f.maximum = maximum;
+  ui::SetWholeField(f, Label(label), value, width, minimum, maximum);
 }
 
 void Number(ui::TFormField& f, int16_t label, float value, uint8_t decimals, float minimum, float maximum) {
-  Whole(f, label, value, 8, minimum, maximum);
-  f.type = 'S';
-  f.decimals = decimals;
+  ui::SetNumberField(f, Label(label), value, decimals, minimum, maximum);
 }
 
-void YesNo(ui::TFormField& f, int16_t label, bool value) {
-  f.label = Label(label);
-  f.type = 'B';
-  f.width = 5;
-  f.value = value ? 1.0f : 0.0f;
-}
+void YesNo(ui::TFormField& f, int16_t label, bool value) { ui::SetYesNoField(f, Label(label), value); }
 
 template <typename T>
 T Rounded(float v) {

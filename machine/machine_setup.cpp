@@ -272,12 +272,7 @@ constexpr TSerialPreset kSerialPresets[] = {
 };
 
 void Whole(ui::TFormField& f, int16_t label, float value, uint8_t width, float minimum, float maximum) {
-  f.label = Label(label);
-  f.type = 'I';
-  f.value = value;
-  f.width = width;
-  f.minimum = minimum;
-  f.maximum = maximum;
+  ui::SetWholeField(f, Label(label), value, width, minimum, maximum);
 }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }

@@ -36,18 +36,11 @@ core::TPortSettings ReadPortSettings() {
 void WritePortSettings(const core::TPortSettings& p) { core::WriteParamBlock(core::kPortBlock, &p, int(sizeof p)); }
 
 void Whole(ui::TFormField& f, int16_t label, float value, uint8_t width, float minimum, float maximum) {
-  f.label = Label(label);
-  f.type = 'I';
-  f.value = value;
-  f.width = width;
-  f.minimum = minimum;
-  f.maximum = maximum;
+  ui::SetWholeField(f, Label(label), value, width, minimum, maximum);
 }
 
 void Number(ui::TFormField& f, int16_t label, float value, uint8_t decimals, float minimum, float maximum) {
-  Whole(f, label, value, 8, minimum, maximum);
-  f.type = 'S';
-  f.decimals = decimals;
+  ui::SetNumberField(f, Label(label), value, decimals, minimum, maximum);
 }
 
 void Text(ui::TFormField& f, int16_t label, std::string value, uint8_t width) {

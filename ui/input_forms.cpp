@@ -568,6 +568,28 @@ void RunInputFormWithPicture(const std::string& title, TFormFields& fields, uint
   InputFormDialog(title, fields, count, placement == 1 ? 5 : placement);
 }
 
+void SetWholeField(TFormField& f, std::string label, float value, uint8_t width, float minimum, float maximum) {
+  f.label = std::move(label);
+  f.type = 'I';
+  f.value = value;
+  f.width = width;
+  f.minimum = minimum;
+  f.maximum = maximum;
+}
+
+void SetNumberField(TFormField& f, std::string label, float value, uint8_t decimals, float minimum, float maximum) {
+  SetWholeField(f, std::move(label), value, 8, minimum, maximum);
+  f.type = 'S';
+  f.decimals = decimals;
+}
+
+void SetYesNoField(TFormField& f, std::string label, bool value) {
+  f.label = std::move(label);
+  f.type = 'B';
+  f.width = 5;
+  f.value = value ? 1.0f : 0.0f;
+}
+
 void RunInputForm(const std::string& title, TFormFields& fields, uint8_t count) {
   RunInputFormWithPicture(title, fields, count, "", 0, 0, 5);
 }

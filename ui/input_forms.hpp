@@ -60,6 +60,12 @@ extern TLayerColorHook LayerLabelColorHook;
 // callers whose form runs behind a page of their own.
 extern uint8_t LastFormExitCode;
 
+// Fields of the forms that build theirs one by one: a whole number ('I'), a
+// number with decimals ('S', 8 wide) and a yes/no field ('B', 5 wide).
+void SetWholeField(TFormField& f, std::string label, float value, uint8_t width, float minimum, float maximum);
+void SetNumberField(TFormField& f, std::string label, float value, uint8_t decimals, float minimum, float maximum);
+void SetYesNoField(TFormField& f, std::string label, bool value);
+
 // No picture, placement 5.
 void RunInputForm(const std::string& title, TFormFields& fields, uint8_t count);
 void RunPicturedInputForm(const std::string& title, TFormFields& fields, uint8_t count, const std::string& picture,
