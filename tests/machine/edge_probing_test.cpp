@@ -28,16 +28,8 @@ class EdgeProbing : public machine_test::MachineFixture {
   void SetUp() override {
     MachineFixture::SetUp();
     m::ResetMachineDriverState();
-    m::ResetMcgDriverState();
-    m::InstallMcgDriver();
-    mcg.pty.Attach();
-    mcg.pty.MapAsPort(folder, 1);
     core::ReadParamBlock(core::kMachineBlock, &rec, int(sizeof rec));
-    rec.MachineType = m::kLangMcg;
-    rec.ComPort = 1, rec.BaudRate = 9600, rec.Parity = 'N', rec.StopBits = 1, rec.DataBits = 8;
-    rec.Handshake = m::kHandshakeOff, rec.ByteDelay = 0;
-    rec.StepX = rec.StepY = rec.StepZ = 0.001f;
-    rec.SpindleOutput = 0, rec.SpindleWait = 0;
+    mcg.ConnectAsPort1(folder, rec);
     std::memcpy(rec.AxisLetters, "XYZA", 4);
     rec.AutoProbing = 'J';
     rec.CurrentFixture = 2;

@@ -40,15 +40,8 @@ class McgDriver : public machine_test::MachineFixture {
   void SetUp() override {
     MachineFixture::SetUp();
     m::ResetMachineDriverState();
-    m::ResetMcgDriverState();
-    m::InstallMcgDriver();
-    mcg.pty.Attach();
-    mcg.pty.MapAsPort(folder, 1);
     core::ReadParamBlock(core::kMachineBlock, &rec, int(sizeof rec));
-    rec.MachineType = m::kLangMcg;
-    rec.ComPort = 1, rec.BaudRate = 9600, rec.Parity = 'N', rec.StopBits = 1, rec.DataBits = 8;
-    rec.Handshake = m::kHandshakeOff, rec.ByteDelay = 0;
-    rec.StepX = rec.StepY = rec.StepZ = 0.01f;
+    mcg.ConnectAsPort1(folder, rec);
     rec.ConnectParameter = 0x0107;
     rec.ZeroAtEveryConnect = 'N';
     rec.SpindleOutput = 0, rec.SwitchSpindle = 'N';

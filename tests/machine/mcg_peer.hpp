@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "core/machine_record.hpp"
+#include "machine/machine_driver.hpp"
+#include "machine/mcg_driver.hpp"
+#include "machine/serial_port.hpp"
 #include "pty_peer.hpp"
 
 namespace machine_test {
@@ -39,6 +43,21 @@ class McgPeer {
   }
 
   PtyPeer pty;
+
+  // The LANG MCG driver installed afresh and talking to this peer as port 1
+  // of the folder; rec becomes a LANG MCG on that port (9600 8N1, no
+  // handshake, no byte delay) with the peer's steps and no spindle output.
+  void ConnectAsPort1(const std::string& folder, core::TMachineRecord& rec) {
+    machine::ResetMcgDriverState();
+    machine::InstallMcgDriver();
+    pty.Attach();
+    pty.MapAsPort(folder, 1);
+    rec.MachineType = machine::kLangMcg;
+    rec.ComPort = 1, rec.BaudRate = 9600, rec.Parity = 'N', rec.StopBits = 1, rec.DataBits = 8;
+    rec.Handshake = machine::kHandshakeOff, rec.ByteDelay = 0;
+    rec.StepX = step_[0], rec.StepY = step_[1], rec.StepZ = step_[2];
+    rec.SpindleOutput = 0, rec.SpindleWait = 0;
+  }
 
   // ---- The model -------------------------------------------------------------
   void AddBlock(float x0, float y0, float x1, float y1, float top) {

@@ -241,16 +241,8 @@ class ToolLengthWizardOnMcg : public ToolLengthWizard {
 
   void SetUp() override {
     ToolLengthWizard::SetUp();
-    m::ResetMcgDriverState();
-    m::InstallMcgDriver();
-    mcg.pty.Attach();
-    mcg.pty.MapAsPort(folder, 1);
+    mcg.ConnectAsPort1(folder, rec);
     m::ToolLengthWizardIo.jog = m::RunJogDialog;
-    rec.MachineType = m::kLangMcg;
-    rec.ComPort = 1, rec.BaudRate = 9600, rec.Parity = 'N', rec.StopBits = 1, rec.DataBits = 8;
-    rec.Handshake = m::kHandshakeOff, rec.ByteDelay = 0;
-    rec.StepX = rec.StepY = rec.StepZ = 0.001f;
-    rec.SpindleOutput = 0, rec.SpindleWait = 0;
     std::memcpy(rec.AxisLetters, "XYZA", 4);
     rec.TravelX = 400, rec.TravelY = 300, rec.TravelZ = 200;
     rec.ToolLengthMethod = 1;
