@@ -31,6 +31,14 @@ TLaserPenParams DefaultLaserPen() {
 
 }  // namespace
 
+TPortSettings ReadPortSettings() {
+  TPortSettings p{};
+  ReadParamBlock(kPortBlock, &p, int(sizeof p));
+  return p;
+}
+
+void WritePortSettings(const TPortSettings& p) { WriteParamBlock(kPortBlock, &p, int(sizeof p)); }
+
 void WritePortSettingsDefaults() {
   TPortSettings p{};
   p.ComPort = 2;

@@ -202,6 +202,10 @@ static_assert(offsetof(TPhotoEngravingParams, ImageWidth) == 284 && offsetof(TPh
 // Every field of the correction parameters to its factory value.
 void InitCorrectionParams(TCorrectionParams& params);
 
+// Block 2, read or written whole.
+TPortSettings ReadPortSettings();
+void WritePortSettings(const TPortSettings& p);
+
 // The factory records, each written whole into its block.
 void WritePortSettingsDefaults();
 void WriteWorkAreaDefaults();

@@ -26,13 +26,6 @@ constexpr float kLeastFixture = -15.0f, kLargestFixture = 10000.0f;
 
 std::string Label(int16_t n) { return core::LanguageText(n, -kLabelColumns); }
 
-core::TPortSettings ReadPortSettings() {
-  core::TPortSettings p{};
-  core::ReadParamBlock(core::kPortBlock, &p, int(sizeof p));
-  return p;
-}
-
-void WritePortSettings(const core::TPortSettings& p) { core::WriteParamBlock(core::kPortBlock, &p, int(sizeof p)); }
 
 const ui::TFormField& Result(const ui::TFormFields& fields) { return fields[ui::kFormRecords - 1]; }
 bool LeftWithEsc(const ui::TFormFields& fields) { return Result(fields).decimals == kExitCancelled; }
@@ -58,7 +51,7 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }  // namespace
 
 void LaserPenChoiceDialog() {
-  core::TPortSettings p = ReadPortSettings();
+  core::TPortSettings p = core::ReadPortSettings();
   ui::TFormFields fields;
   const int16_t last = p.LastLaserPen;
   Whole(fields[0], kTextPenNumber, float(last >= 1 && last <= kPens ? last : 1), 2, 1, kPens);
@@ -66,13 +59,13 @@ void LaserPenChoiceDialog() {
   if (LeftWithEsc(fields)) return;
   const int16_t pen = int16_t(std::clamp(Rounded<int>(fields[0].value), 1, kPens));
   p.LastLaserPen = pen;
-  WritePortSettings(p);
+  core::WritePortSettings(p);
   LaserPenDialog(pen);
 }
 
 void LaserPenDialog(int16_t pen) {
   if (pen < 1 || pen > kPens) return;
-  core::TPortSettings p = ReadPortSettings();
+  core::TPortSettings p = core::ReadPortSettings();
   core::TLaserPenParams& l = p.LaserPens[pen - 1];
   ui::TFormFields fields;
   int16_t label = kTextFirstPenField;
@@ -112,11 +105,11 @@ void LaserPenDialog(int16_t pen) {
   l.FlagED4 = Flag(fields[13]);
   l.FlagED13 = Flag(fields[14]);
   l.FlagED14 = Flag(fields[15]);
-  WritePortSettings(p);
+  core::WritePortSettings(p);
 }
 
 void LaserInterfaceDialog() {
-  core::TPortSettings p = ReadPortSettings();
+  core::TPortSettings p = core::ReadPortSettings();
   ui::TFormFields fields;
   YesNo(fields[0], kTextFileTarget, p.OutputTarget == 'J');
   fields[1].label = Label(kTextExtension);
@@ -155,11 +148,11 @@ void LaserInterfaceDialog() {
   p.DataBits = Rounded<uint8_t>(fields[6].value);
   p.Handshake = Rounded<uint8_t>(fields[7].value);
   p.ByteDelay = 0;
-  WritePortSettings(p);
+  core::WritePortSettings(p);
 }
 
 void LaserFixtureDialog() {
-  core::TPortSettings p = ReadPortSettings();
+  core::TPortSettings p = core::ReadPortSettings();
   ui::TFormFields fields;
   Number(fields[0], kTextOffsetX, p.LaserFixtureX, 3, kLeastFixture, kLargestFixture);
   Number(fields[1], kTextOffsetY, p.LaserFixtureY, 3, kLeastFixture, kLargestFixture);
@@ -167,7 +160,7 @@ void LaserFixtureDialog() {
   if (!TakesChanges(fields)) return;
   p.LaserFixtureX = fields[0].value;
   p.LaserFixtureY = fields[1].value;
-  WritePortSettings(p);
+  core::WritePortSettings(p);
 }
 
 }  // namespace exchange

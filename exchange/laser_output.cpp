@@ -69,12 +69,6 @@ int64_t Rounded(double v) {
 
 std::string Num(double v) { return std::to_string(Rounded(v)); }
 
-core::TPortSettings ReadPortSettings() {
-  core::TPortSettings p{};
-  core::ReadParamBlock(core::kPortBlock, &p, int(sizeof p));
-  return p;
-}
-
 float ArcFittingTolerance() {
   uint8_t general[kArcToleranceOffset + 4] = {};
   core::ReadParamBlock(kGeneralBlock, general, int(sizeof general));
@@ -354,7 +348,7 @@ std::vector<std::string> LaserPenBlock(const core::TLaserPenParams& pen, int16_t
 void WriteLaserJob(const std::string& pathFile, const std::string& outputName, int16_t type) {
   machine::SerialStatus = 0;
   core::IoErrorCode = 0;
-  core::TPortSettings p = ReadPortSettings();
+  core::TPortSettings p = core::ReadPortSettings();
   if (type != p.LaserType) {
     p.LaserType = type;
     core::WriteParamBlock(core::kPortBlock, &p, int(sizeof p));
@@ -428,7 +422,7 @@ void LaserOutputMenu(const std::string& pathFile) {
 }
 
 void LaserOutputDirect(const std::string& pathFile) {
-  const int16_t type = ReadPortSettings().LaserType;
+  const int16_t type = core::ReadPortSettings().LaserType;
   // Only a type with a job format runs without questions.
   if (TypeOf(type) == nullptr) {
     LaserOutputMenu(pathFile);

@@ -9,14 +9,6 @@
 namespace exchange {
 namespace {
 
-constexpr int kPortSettingsBlock = 2;
-
-core::TPortSettings ReadPortSettings() {
-  core::TPortSettings p{};
-  core::ReadParamBlock(kPortSettingsBlock, &p, int(sizeof p));
-  return p;
-}
-
 // The name a user knows the printer by: its description, else the queue.
 std::string StoredNameOf(const std::string& queue) {
   for (const platform::TPrinterDestination& d : platform::ListPrinters())
@@ -27,7 +19,7 @@ std::string StoredNameOf(const std::string& queue) {
 }  // namespace
 
 bool SpoolFileToPrinter(const std::string& plotFile) {
-  const core::TPortSettings settings = ReadPortSettings();
+  const core::TPortSettings settings = core::ReadPortSettings();
   const std::string wanted = settings.PrinterName.Get();
   std::string error;
   const std::string queue = wanted.empty() ? std::string() : platform::FindPrinter(wanted);
@@ -42,9 +34,9 @@ void ChooseRolandPrinter() {
   if (!PrinterSetupDialog()) return;
   const std::string name = StoredNameOf(PrinterDeviceName());
   if (name.compare(0, 6, kRolandPrefix) != 0) return;
-  core::TPortSettings settings = ReadPortSettings();
+  core::TPortSettings settings = core::ReadPortSettings();
   settings.PrinterName.Set(name.substr(0, 127));
-  core::WriteParamBlock(kPortSettingsBlock, &settings, int(sizeof settings));
+  core::WritePortSettings(settings);
 }
 
 }  // namespace exchange

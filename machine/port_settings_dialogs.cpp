@@ -27,13 +27,6 @@ constexpr float kLeastUnit = 0.0001f, kLargestUnit = 0.1f;
 
 std::string Label(int16_t n) { return core::LanguageText(n, -kLabelColumns); }
 
-core::TPortSettings ReadPortSettings() {
-  core::TPortSettings p{};
-  core::ReadParamBlock(core::kPortBlock, &p, int(sizeof p));
-  return p;
-}
-
-void WritePortSettings(const core::TPortSettings& p) { core::WriteParamBlock(core::kPortBlock, &p, int(sizeof p)); }
 
 void Whole(ui::TFormField& f, int16_t label, float value, uint8_t width, float minimum, float maximum) {
   ui::SetWholeField(f, Label(label), value, width, minimum, maximum);
@@ -66,7 +59,7 @@ char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }  // namespace
 
 void SerialPortSettingsDialog() {
-  core::TPortSettings p = ReadPortSettings();
+  core::TPortSettings p = core::ReadPortSettings();
   ui::TFormFields fields;
   Whole(fields[0], kTextPort, float(+p.ComPort), 1, 1, 4);
   Whole(fields[1], kTextBaud, float(+p.BaudRate), 5, 1200, 57600);
@@ -94,18 +87,18 @@ void SerialPortSettingsDialog() {
   p.DataBits = Rounded<uint8_t>(fields[4].value);
   p.Handshake = Rounded<uint8_t>(fields[5].value);
   p.ByteDelay = Rounded<uint8_t>(fields[6].value);
-  if (FormTakesChanges(fields)) WritePortSettings(p);
+  if (FormTakesChanges(fields)) core::WritePortSettings(p);
 }
 
 void NormalisePortSettingsFlag() {
-  core::TPortSettings p = ReadPortSettings();
+  core::TPortSettings p = core::ReadPortSettings();
   if (p.OutputTarget == 'D') p.OutputTarget = 'J';
-  WritePortSettings(p);
+  core::WritePortSettings(p);
 }
 
 void PlotterPortSettingsDialog() {
   NormalisePortSettingsFlag();
-  core::TPortSettings p = ReadPortSettings();
+  core::TPortSettings p = core::ReadPortSettings();
   ui::TFormFields fields;
   fields[0].label = Label(kTextFileTarget);
   fields[0].type = 'B';
@@ -130,7 +123,7 @@ void PlotterPortSettingsDialog() {
   p.PlotParkY = fields[4].value;
   p.PlotLiftHeight = fields[5].value;
   p.PlotterUnit = fields[6].value;
-  WritePortSettings(p);
+  core::WritePortSettings(p);
 }
 
 }  // namespace machine
