@@ -7,10 +7,14 @@
 // "7" (steps down to the model's surface) and 0x8E (bit 0x20: the probe
 // touches the model). It never sends a byte unasked. The model is a set
 // of solids in mm, machine Z counting downwards (a solid fills z >= top).
+// Besides flat-topped solids there are curved surfaces for surface probing
+// and scanning: a dome, a lying cylinder and a tilted plane; `SurfaceAt`
+// gives the model's depth under a point.
 //
 //   McgPeer mcg(0.001f, 0.001f, 0.001f);
 //   mcg.pty.MapAsPort(folder, 1);
 //   mcg.AddBlock(10, -100, 100, 100, 0);   // a face at x = 10
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -31,11 +35,11 @@ class McgPeer {
     uint8_t cmd;
     std::string args;
   };
-  enum class Shape : uint8_t { Block, Cylinder, Bore };
+  enum class Shape : uint8_t { Block, Cylinder, Bore, Dome, LyingCylinder, Plane };
   struct Solid {
     Shape shape;
     float x0, y0, x1, y1;  // block corners, or centre (x0, y0) and radius x1
-    float top;
+    float top;             // depth of the flat top, or of the crest of a curved one
   };
 
   McgPeer(float stepX, float stepY, float stepZ) : step_{stepX, stepY, stepZ} {
@@ -66,6 +70,25 @@ class McgPeer {
   void AddCylinder(float cx, float cy, float r, float top) { solids_.push_back({Shape::Cylinder, cx, cy, r, 0, top}); }
   // Material everywhere outside the circle.
   void AddBore(float cx, float cy, float r, float top) { solids_.push_back({Shape::Bore, cx, cy, r, 0, top}); }
+  // A spherical cap: crest at depth `top` over (cx, cy), radius r; the
+  // surface falls away to depth top + r at the rim.
+  void AddDome(float cx, float cy, float r, float top) { solids_.push_back({Shape::Dome, cx, cy, r, 0, top}); }
+  // A cylinder lying along X with its axis over y = cy: crest at depth
+  // `top`, radius r.
+  void AddLyingCylinder(float cy, float r, float top) {
+    solids_.push_back({Shape::LyingCylinder, 0, cy, r, 0, top});
+  }
+  // A plane everywhere: depth top + slopeX * x + slopeY * y.
+  void AddPlane(float slopeX, float slopeY, float top) {
+    solids_.push_back({Shape::Plane, slopeX, slopeY, 0, 0, top});
+  }
+  // The depth of the model's highest material under (x, y); INFINITY where
+  // there is none.
+  float SurfaceAt(float x, float y) const {
+    float top = INFINITY;
+    for (const Solid& s : solids_) top = std::min(top, TopOf(s, x, y));
+    return top;
+  }
 
   // ---- Behaviour ---------------------------------------------------------------
   // "l" answers busy n times before each ready answer.
@@ -186,33 +209,35 @@ class McgPeer {
     pty.Send(r);
   }
 
-  bool Inside(float x, float y, float z) const {
-    for (const Solid& s : solids_) {
-      if (z < s.top) continue;
-      const float r2 = (x - s.x0) * (x - s.x0) + (y - s.y0) * (y - s.y0);
-      switch (s.shape) {
-        case Shape::Block:
-          if (x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1) return true;
-          break;
-        case Shape::Cylinder:
-          if (r2 <= s.x1 * s.x1) return true;
-          break;
-        case Shape::Bore:
-          if (r2 >= s.x1 * s.x1) return true;
-          break;
-      }
+  // The depth of one solid's top at (x, y); INFINITY outside it.
+  static float TopOf(const Solid& s, float x, float y) {
+    const float dx = x - s.x0, dy = y - s.y0, r2 = dx * dx + dy * dy, rr = s.x1 * s.x1;
+    switch (s.shape) {
+      case Shape::Block:
+        return x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1 ? s.top : INFINITY;
+      case Shape::Cylinder:
+        return r2 <= rr ? s.top : INFINITY;
+      case Shape::Bore:
+        return r2 >= rr ? s.top : INFINITY;
+      case Shape::Dome:
+        return r2 <= rr ? s.top + s.x1 - std::sqrt(rr - r2) : INFINITY;
+      case Shape::LyingCylinder:
+        return dy * dy <= rr ? s.top + s.x1 - std::sqrt(rr - dy * dy) : INFINITY;
+      case Shape::Plane:
+        return s.top + s.x0 * x + s.y0 * y;
     }
-    return false;
+    return INFINITY;
   }
 
+  bool Inside(float x, float y, float z) const { return z >= SurfaceAt(x, y); }
+
   // The steps of a measuring run down from here to the first material,
-  // 65535 when there is none.
+  // 65535 when there is none (0 when the probe already touches).
   int32_t StepsToSurface() const {
-    float top = INFINITY;
-    for (const Solid& s : solids_)
-      if (Inside(PosMm(0), PosMm(1), std::max(s.top, PosMm(2)))) top = std::min(top, std::max(s.top, PosMm(2)));
+    const float top = SurfaceAt(PosMm(0), PosMm(1));
     if (std::isinf(top)) return 65535;
-    return std::min<int32_t>(65535, int32_t(std::lround((top - PosMm(2)) / step_[2])));
+    const float travel = std::max(0.0f, top - PosMm(2));
+    return std::min<int32_t>(65535, int32_t(std::lround(travel / step_[2])));
   }
 
   float step_[3];
