@@ -614,7 +614,7 @@ const TSequenceRow kSequences[] = {
     {{81}, "{?comp}G40{comp0}\nG00 Z{-safe}\n{?tcw2}G00 C{name}\n{:}{T}\nG97 {S}\n{P}{C}\nG0{axes}"},
     {{82}, "G00 Z{-safe}\n{S}\n{P}{C}\nG0{axes}"},
     {{83}, "{?cool}M9\nG0 Z{safe}\nM20\n{T}\n{M6}\nD1\nM46 M21\nM3 {S}\nG0{axes}\n{P}\n{?cool}{C}"},
-    {{84}, "G53 Z100. M5\n{T}{M6}\n{S} M3\nG90 G0 X{sx} Y{sy} Z{safe}\nG0{axes}"},
+    {{84}, "G53 Z100. M5\n{T}{M6}\n{S} M3\nG90 G0 X{sx} Y{sy} Z{safe}{atS}{zsafe}\nG0{axes}"},
     {{85}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{XYline}\nG43 Z3 H{n}\n{P}{C}\nG0{axes}\n{F0}"},
     {{86}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{P}{C}\nG0{axes}\n{F0}"},
     // The D word still names the tool that goes out.
@@ -622,7 +622,7 @@ const TSequenceRow kSequences[] = {
     {{88}, "G0 Z{safe}\nM9\n{T}{M6}\n{S} M3\nM13\n{?rotused}G0 X0 Y0\n{XYline}\nG0{axes}\n{P}{C}\n{F0}"},
     {{90}, "G0 Z{safe}\nM05\nM09\nG91 G28 Z0.\nG49\n{T}{M6}\n{S} M03\nG0 G43 G90 Z{safe} H{n}\nG0{axesY}\n{P}"},
     {{91}, "G0 Z{safe}\nG0 X{ex} Y{ey}\nG115\nM05\nM09\nM11\n{T}{M6}\nG17\nG60 X0\nG40\nG90\nG0{S} M3\n{P}{C}\n{spdwell}\n"
-           "G0 X{sx} Y{sy}\nM10\nG0 Z{safe}\n{?rotused}G0 X0 Y0{XY0}\n{g115}\nG0{axes}\n{F0}"},
+           "G0 X{sx} Y{sy}{atS}\nM10\nG0 Z{safe}\n{?rotused}G0 X0 Y0{XY0}\n{g115}\nG0{axes}\n{F0}"},
     {{92}, "G0 Z{safe}\n{?cool}M22\nM05\nG04 Q9\n{T}{M6}\n{S} M03\nG04 Q8\nG0{axes}\n{P}\n{?cool}{C}"},
     {{93}, "TOOL DEF {n} L0 R0\n{T} {S}\nL M06\n{P}{C}\nL{axes} F MAX\n{F0}"},
     {{98}, "{?cool}M9\nG00 Z{safe}\n{T}{M6}\nG00 Z{safe} {S}\n{P}{C}\nG00{axes}\n{F0}"},

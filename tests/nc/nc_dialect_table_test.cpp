@@ -345,6 +345,7 @@ TEST_F(NcDialectTable, WholeProgramsFollowTheirFirstToolRotaryStateAndToolList) 
     };
   };
   const auto numbered = [](core::TNcSettings& s) { s.BlockNumberMode = 1; };
+  const auto noRotary = [](core::TNcSettings& s) { s.RotaryDiameter = 0.0f; };
   core::TNcSettings original;
   Settings([&original](core::TNcSettings& s) { original = s; });
   const std::vector<TProgramCase> cases = {
@@ -376,6 +377,10 @@ TEST_F(NcDialectTable, WholeProgramsFollowTheirFirstToolRotaryStateAndToolList) 
       {"108 contour on the last X after a change", 108, none, SecondToolStartingAt(35.0f),
        {"\nG0 Z10 B0\nG0 X35 Y30 Z0\n"}, {}},
       {"109 contour on the last X after a change", 109, none, SecondToolStartingAt(35.0f), {"\nG0 X35 Y30\n"},
+       {"\nG0 Y30\n"}},
+      {"84 contour on the last X after a change", 84, none, SecondToolStartingAt(35.0f), {"\nG0 X35. Y30.\n"},
+       {"\nG0 Y30.\n"}},
+      {"91 contour on the last X after a change", 91, noRotary, SecondToolStartingAt(35.0f), {"\nG0 X35 Y30\n"},
        {"\nG0 Y30\n"}},
       // 101's cutting mode ends with "M15" after the last cut.
       {"101 end", 101, none, {}, {"G1 X8 Z-0.3\nM15\nM71\nG1 E0\nG0 Z0\nS2T0\n"}, {}},
