@@ -15,6 +15,7 @@
 #include "machine/job_progress.hpp"
 #include "machine/jog_dialog.hpp"
 #include "machine/machine_driver.hpp"
+#include "machine/restart_point.hpp"
 #include "platform/files.hpp"
 #include "ui/input_forms.hpp"
 
@@ -437,8 +438,12 @@ void StartJobTool(TRun& r) {
     r.prevPassDepth = t.StepDepths[std::min(r.startPass, int16_t(6)) - 2];
     r.startPass = 1;
   }
-  r.toolFirstRecord = r.record;
+  // A restart within the tool cuts its first pass from the restart point;
+  // the later passes cut the whole tool again.
+  const int32_t from = r.record;
+  r.toolFirstRecord = std::min(from, ToolFirstPathRecord(r.job, r.toolIndex));
   NextDepthPass(r);
+  r.record = from;
 }
 
 void EndBlock(TRun& r) {

@@ -635,6 +635,15 @@ TEST_F(JobRun, RestartRunsFromTheChosenRecord) {
   EXPECT_EQ(std::memcmp(&rec, &before, sizeof rec), 0);
   EXPECT_EQ(job.startRecord, 14);
 
+  // A restart in the middle of a tool with depth passes: the first pass
+  // runs from the chosen contour, the later ones over the whole tool.
+  calls.clear();
+  restartChosen = true, restartRecord = 14;
+  Job({{11, 10, 10, 0}, {12, 20, 10, 1}, {11, 30, 30, 0}, {12, 40, 30, 1}}, 1.0f, {0.5f, 1.0f, 1.0f, 1.0f, 1.0f});
+  job.toolStats[0].firstRecord = 4;  // the tool record behind the object head
+  m::RunMachineJob(rec, job, m::kRunRestart);
+  EXPECT_EQ(Feeds(), (std::vector<std::string>{"G1 40 30 0.5", "G1 20 10 1", "G1 40 30 1"}));
+
   // Side-by-side tools cannot be restarted: the skipped tools' offsets would be missing.
   Start("answer ok\nwait 100000000\n");
   boxes.clear();
