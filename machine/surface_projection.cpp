@@ -34,7 +34,12 @@ constexpr int16_t kTextGridTooLarge = 5441, kTextRowTooLong = 5442, kTextLineToo
                   kTextLineTooShort = 5444, kTextTooManyPoints = 5445, kTextBadResolution = 5446;
 constexpr int kEscEvery = 20;
 constexpr float kOnNode = 0.05f;          // mm: a point this close to a grid line marks only that line
-constexpr int64_t kMaxGridCells = 64 << 20;  // what a grid may hold in memory
+// A grid of 2000 x 2000 nodes is a 1 m square at 0.5 mm, far more than the
+// 10000 points a probing may take; larger boxes come from damaged files.
+constexpr int64_t kMaxGridCells = 4 << 20;
+// Finer division of one segment buys nothing a machine could engrave; the
+// bound keeps a damaged file's far-off points from filling the disk.
+constexpr int32_t kMaxSegmentParts = 10000;
 
 std::string Text(int16_t n) { return core::LanguageText(n, -core::kTextColumns); }
 
@@ -54,7 +59,7 @@ int32_t HeldIndex(float v, int32_t hi) {
 int32_t PartsOf(float length, float step) {
   if (!(length > step)) return 1;
   const float parts = std::trunc(length / step) + 1;
-  return parts < 1e6f ? int32_t(parts) : 1000000;
+  return parts < float(kMaxSegmentParts) ? int32_t(parts) : kMaxSegmentParts;
 }
 
 int16_t& Node(relief::TReliefGrid& g, int32_t c, int32_t r) { return g.raw[size_t(r) * g.Columns() + size_t(c)]; }
