@@ -191,7 +191,7 @@ TEST_F(SurfaceProjection, CollectingRefusesTooManyPoints) {
   ASSERT_EQ(m::CollectGridPoints(g, *list), m::TCollectResult::Done);
   ASSERT_EQ(list->count, 4);
   std::vector<float> gotX, gotY;
-  for (int i = 0; i < list->count; ++i) gotX.push_back(list->x[i]), gotY.push_back(list->y[i]);
+  for (int i = 0; i < list->count; ++i) gotX.push_back(+list->x[i]), gotY.push_back(+list->y[i]);
   EXPECT_EQ(gotX, (std::vector<float>{0, 2, 5, 0}));
   EXPECT_EQ(gotY, (std::vector<float>{0, 0, 1, 1}));
 
@@ -417,6 +417,58 @@ TEST_F(ProjectionOnMcg, FailuresLeaveTheReliefAlone) {
     EXPECT_EQ(runs, c.hangAt) << c.what;
     m::MachineErrorCode = 0;
     m::ResetMcgDriverState();
+  }
+  mcg.pty.Attach();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectionOnMcg, ProfileProjectionFollowsTheDome) {
+  McgPeer dome{0.001f, 0.001f, 0.001f};
+  dome.AddDome(0, 0, 50, 5);
+  dome.ConnectAsPort1(folder, rec);
+  settings.resolutionX = 1;
+  settings.projectionOffsetA = settings.projectionOffsetB = 0;  // the dome's centre
+  struct Case {
+    const char* what;
+    Records line;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"outwards", {{11, 0, 0, 0}, {10, 30, 0, 0}}, false},
+      {"inwards", {{11, 30, 0, 0}, {10, 0, 0, 0}}, true},  // "Richtungsfehler in Polylinie!"
+  };
+  for (const Case& c : cases) {
+    Start(c.refused ? "answer ok\nanswer ok\nwait 100000000\n" : "answer ok\nwait 100000000\n");
+    boxes.clear();
+    std::string job = Job(Object(9999, c.line) + Object(3, {{11, 20, -5, 0}, {10, 20, 5, 0}}, 0.2f));
+    float highest = 1;
+    rec.LastX = rec.LastY = -1;
+    m::ProjectEngravingOntoSurface(job, rec, highest);
+    EXPECT_FALSE(std::filesystem::exists(WorkRelief())) << c.what;  // no grid in profile mode
+    const Records out = ReadRecordsOf(job);
+    if (c.refused) {
+      EXPECT_NE(m::MachineErrorCode, 0) << c.what;
+      ASSERT_EQ(boxes.size(), 2u) << c.what;
+      EXPECT_EQ(boxes[1], "Richtungsfehler in Polylinie!") << c.what;
+      for (const TPathRecord& r : out) EXPECT_NE(r.kind, 12) << c.what;
+      m::MachineErrorCode = 0;
+      continue;
+    }
+    EXPECT_EQ(m::MachineErrorCode, 0) << c.what;
+    EXPECT_EQ(highest, 0) << c.what;
+    const float lastX = rec.LastX;
+    EXPECT_EQ(lastX, 30) << c.what;  // the probe line's last point
+    int drawn = 0;
+    for (const TPathRecord& r : out) {
+      if (r.kind != 12) continue;
+      ++drawn;
+      const float x = r.x, y = r.y, z = r.z;
+      EXPECT_NEAR(z, dome.SurfaceAt(x, y) + 0.2f, 0.004f) << x << ", " << y;
+    }
+    EXPECT_GT(drawn, 10) << c.what;
   }
   mcg.pty.Attach();
 }
