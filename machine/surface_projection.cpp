@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -296,9 +295,10 @@ void EnterGridHeights(relief::TReliefGrid& grid, const TProbePointList& list) {
     c = HeldIndex(std::nearbyint((list.x[i] - h.OriginX) / s), columns - 1);
     r = HeldIndex(std::nearbyint((list.y[i] - h.OriginY) / s), rows - 1);
   };
+  // Held above the hole and unmeasured marks, so a deep point stays a height.
   auto valueOf = [&](int i) {
     const float v = std::nearbyint(-list.z[i] / zScale);
-    return int16_t(v >= 32767 ? 32767 : v > -32768 ? v : -32768);
+    return int16_t(v >= 32767 ? 32767 : v > core::kReliefRawLow ? v : core::kReliefRawLow);
   };
   auto fill = [&](int32_t c, int32_t r, int16_t v) {
     if (c >= 0 && c < columns && r >= 0 && r < rows && Node(grid, c, r) == kUnmeasuredNode) Node(grid, c, r) = v;
@@ -573,9 +573,9 @@ void ProbePointList(core::TMachineRecord& rec, TProbeSettings& settings, TProbeP
     const float travel = ProbeAtPoint(rec, x, y, z);
     if (MachineErrorCode != 0) break;
     const float depth = TrackStartHeight(h, travel, settings);
-    char line[96];
-    std::snprintf(line, sizeof line, "X=%.3f Y=%.3f Z=%.3f", double(list.x[i]), double(list.y[i]), double(depth));
-    ui::CellText(1, 1, line);
+    ui::CellText(1, 1,
+                 "X=" + ui::FloatText(0, 3, list.x[i]) + " Y=" + ui::FloatText(0, 3, list.y[i]) +
+                     " Z=" + ui::FloatText(0, 3, depth));
     ui::DrawWorldMarker(1, list.x[i], list.y[i]);
     list.z[i] = depth;
   }
@@ -584,6 +584,17 @@ void ProbePointList(core::TMachineRecord& rec, TProbeSettings& settings, TProbeP
 
 bool ProjectObjectByGrid(TProjectionRun& run, int32_t first, int32_t last) {
   const std::vector<core::TPathRecord> records = LoadRecords(run.source, first, last);
+  const TProjectionMode mode{run.settings.resolutionX, true, 33, 5000};
+  const core::TBox3D box = ProjectionObjectBox(records.data(), records.size());
+  const float x0 = box.min.x, x1 = box.max.x;
+  if (!(x0 <= x1)) {
+    // Nothing drawn: nothing to probe, the records go through as they are.
+    const bool done = ProjectObjectRecords(records.data(), records.size(), [](float, float) { return 0.0f; },
+                                           mode, run.out);
+    run.out.Flush();
+    if (!done) run.failure = kErrUserStop;
+    return done;
+  }
   relief::TReliefGrid grid;
   if (!LayOutSurfaceGrid(ProjectionObjectBox(records.data(), records.size()), run.settings.resolutionX, grid)) {
     Refuse(run, run.settings.resolutionX > 0 ? kTextGridTooLarge : kTextBadResolution);
@@ -606,7 +617,6 @@ bool ProjectObjectByGrid(TProjectionRun& run, int32_t first, int32_t last) {
     StoreLastProbeXY(*run.rec, list->x[list->count - 1], list->y[list->count - 1]);
   }
   EnterGridHeights(grid, *list);
-  const TProjectionMode mode{run.settings.resolutionX, true, 33, 5000};
   const bool done = ProjectObjectRecords(
       records.data(), records.size(), [&grid](float x, float y) { return GridDepthAt(grid, x, y); }, mode, run.out);
   run.out.Flush();
