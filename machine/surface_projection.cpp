@@ -545,13 +545,15 @@ bool Stopped(TProjectionRun& run) {
   return run.failure != 0;
 }
 
-// The probed grid in place of the relief work file, with an undo point.
-void SaveGridAsWorkRelief(const relief::TReliefGrid& grid) {
+// The probed grid in place of the relief work file. The run holds one
+// undo point, and "RELAR0.BAK" keeps the relief from before the run when
+// several grid objects follow one another.
+void SaveGridAsWorkRelief(TProjectionRun& run, const relief::TReliefGrid& grid) {
   const std::string staging = relief::ReliefFilePath(relief::kReliefStagingName);
   core::DeleteFileIfPresent(staging);
-  relief::TUndoPointOnChange undo;
-  if (relief::SaveInt16ReliefGrid(grid, staging, true))
-    relief::InstallReliefFile(staging, relief::ReliefWorkFileName(), false);
+  if (relief::SaveInt16ReliefGrid(grid, staging, true) &&
+      relief::InstallReliefFile(staging, relief::ReliefWorkFileName(), run.reliefSaved))
+    run.reliefSaved = true;
   core::DeleteFileIfPresent(staging);
 }
 
@@ -625,7 +627,8 @@ bool ProjectObjectByGrid(TProjectionRun& run, int32_t first, int32_t last) {
     run.failure = kErrUserStop;
     return false;
   }
-  SaveGridAsWorkRelief(grid);
+  // Without a probe nothing was measured: the user's relief stays.
+  if (IsProbeMachine(*run.rec)) SaveGridAsWorkRelief(run, grid);
   return true;
 }
 
@@ -671,6 +674,7 @@ bool ProjectObjectByProfile(TProjectionRun& run, const TProjectionIndex& index, 
 void ProbeAndProjectObjects(TProjectionRun& run, const TProjectionIndex& index) {
   const core::TMachineRecord& rec = *run.rec;
   const bool probing = IsProbeMachine(rec);
+  relief::TUndoPointOnChange undo;
   if (probing) {
     MachineErrorCode = 0;
     OpenProbeMachine(rec);

@@ -158,6 +158,7 @@ struct TProjectionRun {
   std::string source;  // the indexed copy of the job
   TProjectionWriter out;
   float highest = 0;
+  bool reliefSaved = false;  // a grid replaced the relief work file in this run
   uint16_t failure = 0;  // the machine error code that ends the run; 0 while it goes on
 };
 // Probes every point of the list (Z: depths); stops at a machine error.

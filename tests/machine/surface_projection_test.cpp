@@ -338,6 +338,11 @@ TEST_F(ProjectionOnMcg, GridProjectionFollowsTheCylinder) {
   // Nodes 0.5 mm apart keep the bilinear error on the cylinder below a Z step.
   settings.resolutionX = 0.5f;
   settings.minTravel = 1, settings.maxTravel = 2;  // the start height moves along
+  const std::string old(300, 'R');
+  {
+    std::ofstream f(WorkRelief(), std::ios::binary);
+    f << old;
+  }
   std::string job = Job(Across());
   float highest = 1;
   m::ProjectEngravingOntoSurface(job, rec, highest);
@@ -361,6 +366,9 @@ TEST_F(ProjectionOnMcg, GridProjectionFollowsTheCylinder) {
   EXPECT_EQ(grid.Columns(), 3);
   EXPECT_EQ(grid.Rows(), 83);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(grid.header.Name) + 1, 7), "TastRel");
+  // The relief before is the undo point and the backup.
+  EXPECT_EQ(Bytes(folder + "RelSichU0.TMP"), old);
+  EXPECT_EQ(Bytes(folder + "RELAR0.BAK"), old);
 }
 
 TEST_F(ProjectionOnMcg, FailuresLeaveTheReliefAlone) {
