@@ -177,11 +177,11 @@ core::TBox3D ProjectionObjectBox(const core::TPathRecord* records, size_t count)
   for (size_t i = 0; i < count; ++i) {
     const core::TPathRecord r = records[i];
     if (IsPointKind(r.kind) || r.kind == 17 || r.kind == 18) {
-      x0 = std::min(x0, r.x), x1 = std::max(x1, r.x);
-      y0 = std::min(y0, r.y), y1 = std::max(y1, r.y);
+      x0 = std::min(x0, +r.x), x1 = std::max(x1, +r.x);
+      y0 = std::min(y0, +r.y), y1 = std::max(y1, +r.y);
     }
-    if (r.kind == 12) z0 = std::min(z0, r.z), z1 = std::max(z1, r.z);
-    if (r.kind == 156) z1 = std::max(z1, r.y);
+    if (r.kind == 12) z0 = std::min(z0, +r.z), z1 = std::max(z1, +r.z);
+    if (r.kind == 156) z1 = std::max(z1, +r.y);
   }
   box.min.x = x0, box.min.y = y0, box.min.z = z0, box.max.x = x1, box.max.y = y1, box.max.z = z1;
   return box;
@@ -396,7 +396,7 @@ std::vector<core::TPathRecord> BuildRadialProfile(const TProbePointList& list, f
   float top = 0;
   for (int i = 0; i < list.count; ++i) top = std::min(top, +list.z[i]);
   highest = top;
-  std::vector<core::TPathRecord> points(size_t(std::max<int16_t>(list.count, 0)));
+  std::vector<core::TPathRecord> points(size_t(std::max(+list.count, 0)));
   for (int i = 0; i < list.count; ++i)
     points[size_t(i)] = {12, Distance(refX, refY, list.x[i], list.y[i]), top - list.z[i], 0};
   const int q = list.count > 0 ? kMaxProbePoints / list.count : 0;
