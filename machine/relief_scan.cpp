@@ -144,27 +144,21 @@ int16_t CellOf(float depth, float z0, float scale) {
 
 // Writes the relief rows from the scan file: relief row 0 is the top row
 // (the largest Y), so scan row rows - 1 comes first; odd scan rows were
-// probed from right to left and are turned back. Scan rows the file does
-// not hold whole stay 0 (the smallest depth).
+// probed from right to left and are turned back.
 bool WriteScanRows(core::TFile& scan, relief::TNewReliefFile& out, const TProbeSettings& s, int32_t columns,
                    int32_t rows, float scale) {
-  const int64_t depths = int64_t(core::FileRecordCount(scan)) - kScanHeadRecords;
-  const int64_t whole = std::clamp<int64_t>(depths / columns, 0, rows);
   std::vector<float> depth(size_t(columns), 0.0f);
   std::vector<int16_t> cells(size_t(columns), 0);
   const float z0 = s.z0;
   relief::TRowProgress progress(rows);
   for (int32_t r = 0; r < rows; ++r) {
     const int32_t scanRow = rows - 1 - r;
-    std::fill(cells.begin(), cells.end(), int16_t(0));
-    if (scanRow < whole) {
-      core::FileSeek(scan, int32_t(kScanHeadRecords + int64_t(scanRow) * columns));
-      int32_t read = 0;
-      core::FileBlockReadLong(scan, depth.data(), columns, read);
-      if (core::IoErrorCode != 0 || read != columns) return false;
-      const bool turned = scanRow % 2 == 1;
-      for (int32_t i = 0; i < columns; ++i) cells[size_t(i)] = CellOf(depth[size_t(turned ? columns - 1 - i : i)], z0, scale);
-    }
+    core::FileSeek(scan, int32_t(kScanHeadRecords + int64_t(scanRow) * columns));
+    int32_t read = 0;
+    core::FileBlockReadLong(scan, depth.data(), columns, read);
+    if (core::IoErrorCode != 0 || read != columns) return false;
+    const bool turned = scanRow % 2 == 1;
+    for (int32_t i = 0; i < columns; ++i) cells[size_t(i)] = CellOf(depth[size_t(turned ? columns - 1 - i : i)], z0, scale);
     if (!out.Write(cells.data(), int64_t(columns) * 2)) return false;
     if (!progress.Next(r + 1)) return false;
   }
@@ -291,7 +285,11 @@ bool ConvertScanToRelief() {
   int16_t read = 0;
   core::FileBlockRead(scan, &s, kScanHeadRecords, read);
   int32_t columns = 0, rows = 0;
-  if (core::IoErrorCode != 0 || read != kScanHeadRecords || !UsableScanHead(s, columns, rows)) {
+  // A scan file short of its grid is damaged: the program converts only
+  // scans that ran to their end, and zero rows in place of the missing ones
+  // would let a few bytes promise a relief of gigabytes.
+  if (core::IoErrorCode != 0 || read != kScanHeadRecords || !UsableScanHead(s, columns, rows) ||
+      core::FileRecordCount(scan) - kScanHeadRecords < int64_t(columns) * rows) {
     core::FileClose(scan);
     core::IoErrorCode = 0;
     core::ShowWarning(Text(kTextScanFileUnusable));

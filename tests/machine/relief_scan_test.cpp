@@ -287,8 +287,7 @@ TEST_F(ReliefScan, TooLargeAGridIsRefusedBeforeTheMachineMoves) {
   }
 }
 
-// A scan file that cannot become a relief leaves the relief byte-identical;
-// a short one keeps its missing rows at the smallest depth.
+// A scan file that cannot become a relief leaves the relief byte-identical.
 TEST_F(ReliefScan, DamagedScanFilesLeaveTheReliefAlone) {
   m::TProbeSettings head{};
   head.x1 = head.y1 = 2, head.resolutionX = head.resolutionY = 1, head.columns = 2, head.rows = 2, head.z1 = 1;
@@ -315,6 +314,7 @@ TEST_F(ReliefScan, DamagedScanFilesLeaveTheReliefAlone) {
       {"too many rows", with([](m::TProbeSettings& s) { s.rows = 70000; })},
       {"spacing NaN", with([](m::TProbeSettings& s) { s.resolutionY = NAN; })},
       {"depth infinite", with([](m::TProbeSettings& s) { s.z1 = INFINITY; })},
+      {"a row short", fileOf(head, 2)},
   };
   for (const auto& c : refused) {
     WriteOldRelief();
@@ -327,15 +327,6 @@ TEST_F(ReliefScan, DamagedScanFilesLeaveTheReliefAlone) {
     ASSERT_EQ(boxes.size(), 1u) << c.what;
     EXPECT_EQ(boxes[0], "Text 5417");
   }
-  WriteBytes(m::ScanFilePath(), fileOf(head, 3));  // one row whole
-  ASSERT_TRUE(m::ConvertScanToRelief());
-  const std::string relief = Read("RELAR0.TMR");
-  ASSERT_EQ(relief.size(), 128u + 8);
-  const int16_t* cells = reinterpret_cast<const int16_t*>(relief.data() + 128);
-  EXPECT_EQ(cells[0], 0);  // the top row was not reached
-  EXPECT_EQ(cells[1], 0);
-  EXPECT_EQ(cells[2], 5000);  // 0.5 mm at 0.0001
-  EXPECT_EQ(cells[3], 5000);
 }
 
 // The whole road on the simulated controller: the probe measures a dome,
