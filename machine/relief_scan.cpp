@@ -157,8 +157,8 @@ bool WriteScanRows(core::TFile& scan, relief::TNewReliefFile& out, const TProbeS
     int32_t read = 0;
     core::FileBlockReadLong(scan, depth.data(), columns, read);
     if (core::IoErrorCode != 0 || read != columns) return false;
-    const bool turned = scanRow % 2 == 1;
-    for (int32_t i = 0; i < columns; ++i) cells[size_t(i)] = CellOf(depth[size_t(turned ? columns - 1 - i : i)], z0, scale);
+    if (scanRow % 2 == 1) std::reverse(depth.begin(), depth.end());
+    for (int32_t i = 0; i < columns; ++i) cells[size_t(i)] = CellOf(depth[size_t(i)], z0, scale);
     if (!out.Write(cells.data(), int64_t(columns) * 2)) return false;
     if (!progress.Next(r + 1)) return false;
   }
@@ -340,12 +340,14 @@ void RunReliefScanMenu(core::TMachineRecord& machine) {
       // A lower-case axis letter turns the axis round: the corner that is
       // lower-left on the table is the upper-right one in machine values.
       const bool lowerLeft = choice == 2;
-      float& x = (lowerLeft != turnX) ? s.x0 : s.x1;
-      float& y = (lowerLeft != turnY) ? s.y0 : s.y1;
-      float tx = x, ty = y, tz = 0;
-      ReliefScanIo.teach(machine, tx, ty, tz);
-      x = tx, y = ty;
-      (lowerLeft ? s.z0 : s.z1) = tz;
+      using TField = float TProbeSettings::*;
+      const TField fx = lowerLeft != turnX ? &TProbeSettings::x0 : &TProbeSettings::x1;
+      const TField fy = lowerLeft != turnY ? &TProbeSettings::y0 : &TProbeSettings::y1;
+      float x = s.*fx, y = s.*fy, z = 0;
+      ReliefScanIo.teach(machine, x, y, z);
+      s.*fx = x, s.*fy = y;
+      if (lowerLeft) s.z0 = z;
+      else s.z1 = z;
     } else if (choice == 4) {
       if (ScanProbeGrid(machine, s) && ConvertScanToRelief())
         core::CallHook(core::Hooks.RedrawView, std::string(), core::WorkAreaBox, kModeReliefView);

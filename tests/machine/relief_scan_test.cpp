@@ -87,7 +87,7 @@ class ReliefScan : public machine_test::MachineFixture {
     rec.MachineType = m::kLangMcg;
     std::memcpy(rec.AxisLetters, "XYZA", 4);
     rec.ParkX = 50, rec.ParkY = 60;
-    settings.resolutionX = settings.resolutionY = 1;
+    settings.resolutionX = 1, settings.resolutionY = 1;
     settings.minTravel = 0.1f, settings.maxTravel = 1000;
   }
   void TearDown() override {
@@ -168,7 +168,7 @@ TEST_F(ReliefScan, SerpentineFileOrderAndReliefRowsByPosition) {
   EXPECT_FLOAT_EQ(file[11], 3);
   EXPECT_FLOAT_EQ(file[2], 0);   // z0: the taught corner lies above every point
   EXPECT_FLOAT_EQ(file[5], 24);  // z1: the depth of (3, 2)
-  EXPECT_FLOAT_EQ(settings.z1, 24);
+  EXPECT_FLOAT_EQ(+settings.z1, 24);  // stored in block 16
 
   const std::string relief = Read("RELAR0.TMR");
   core::TReliefHeader h{};
@@ -211,12 +211,13 @@ TEST_F(ReliefScan, TaughtCornersFollowTheAxisLetters) {
     SCOPED_TRACE(std::string(c.letters) + " entry " + std::to_string(c.entry));
     std::memcpy(rec.AxisLetters, c.letters, 4);
     Limits(-1, -2, -3, -4);
-    settings.z0 = settings.z1 = -5;
+    settings.z0 = -5, settings.z1 = -5;
     taught = {7, 8, 3};
     RunMenu({c.entry, 0});
-    EXPECT_EQ(settings.*c.x, 7);
-    EXPECT_EQ(settings.*c.y, 8);
-    EXPECT_EQ(settings.*c.z, 3);
+    const float x = settings.*c.x, y = settings.*c.y, z = settings.*c.z;
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 8);
+    EXPECT_EQ(z, 3);
     EXPECT_TRUE(probes.empty());
   }
 }
@@ -239,8 +240,8 @@ TEST_F(ReliefScan, TheLimitsFormWidensTheTravelWindowAndKeepsACancel) {
     exitCode = c.exit, changed = c.changed;
     m::TProbeSettings s = settings;
     EXPECT_EQ(m::EditScanLimits(s), c.x0 == 2) << int(c.exit) << int(c.changed);
-    EXPECT_FLOAT_EQ(s.x0, c.x0);
-    EXPECT_FLOAT_EQ(s.maxTravel, c.maxTravel);
+    EXPECT_FLOAT_EQ(+s.x0, c.x0);
+    EXPECT_FLOAT_EQ(+s.maxTravel, c.maxTravel);
   }
 }
 
@@ -277,7 +278,7 @@ TEST_F(ReliefScan, TooLargeAGridIsRefusedBeforeTheMachineMoves) {
     boxes.clear(), moves.clear();
     std::filesystem::remove(m::ScanFilePath());
     Limits(0, 0, c.x1, c.y1);
-    settings.resolutionX = settings.resolutionY = c.r;
+    settings.resolutionX = c.r, settings.resolutionY = c.r;
     RunMenu({4});
     EXPECT_TRUE(probes.empty());
     EXPECT_TRUE(moves.empty());
@@ -290,7 +291,7 @@ TEST_F(ReliefScan, TooLargeAGridIsRefusedBeforeTheMachineMoves) {
 // A scan file that cannot become a relief leaves the relief byte-identical.
 TEST_F(ReliefScan, DamagedScanFilesLeaveTheReliefAlone) {
   m::TProbeSettings head{};
-  head.x1 = head.y1 = 2, head.resolutionX = head.resolutionY = 1, head.columns = 2, head.rows = 2, head.z1 = 1;
+  head.x1 = 2, head.y1 = 2, head.resolutionX = 1, head.resolutionY = 1, head.columns = 2, head.rows = 2, head.z1 = 1;
   const auto fileOf = [](m::TProbeSettings s, size_t depths) {
     std::string b(reinterpret_cast<const char*>(&s), sizeof s);
     for (size_t i = 0; i < depths; ++i) {
