@@ -340,12 +340,13 @@ void RunReliefScanMenu(core::TMachineRecord& machine) {
       // A lower-case axis letter turns the axis round: the corner that is
       // lower-left on the table is the upper-right one in machine values.
       const bool lowerLeft = choice == 2;
-      using TField = float TProbeSettings::*;
-      const TField fx = lowerLeft != turnX ? &TProbeSettings::x0 : &TProbeSettings::x1;
-      const TField fy = lowerLeft != turnY ? &TProbeSettings::y0 : &TProbeSettings::y1;
-      float x = s.*fx, y = s.*fy, z = 0;
+      const bool atX0 = lowerLeft != turnX, atY0 = lowerLeft != turnY;
+      float x = atX0 ? +s.x0 : +s.x1, y = atY0 ? +s.y0 : +s.y1, z = 0;
       ReliefScanIo.teach(machine, x, y, z);
-      s.*fx = x, s.*fy = y;
+      if (atX0) s.x0 = x;
+      else s.x1 = x;
+      if (atY0) s.y0 = y;
+      else s.y1 = y;
       if (lowerLeft) s.z0 = z;
       else s.z1 = z;
     } else if (choice == 4) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -197,15 +198,13 @@ TEST_F(ReliefScan, TaughtCornersFollowTheAxisLetters) {
   const struct {
     const char* letters;
     int16_t entry;
-    float m::TProbeSettings::*x;
-    float m::TProbeSettings::*y;
-    float m::TProbeSettings::*z;
+    size_t x, y, z;  // where the taught values go
   } cases[] = {
-      {"XYZA", 2, &m::TProbeSettings::x0, &m::TProbeSettings::y0, &m::TProbeSettings::z0},
-      {"xYZA", 2, &m::TProbeSettings::x1, &m::TProbeSettings::y0, &m::TProbeSettings::z0},
-      {"XyZA", 2, &m::TProbeSettings::x0, &m::TProbeSettings::y1, &m::TProbeSettings::z0},
-      {"XYZA", 3, &m::TProbeSettings::x1, &m::TProbeSettings::y1, &m::TProbeSettings::z1},
-      {"xyZA", 3, &m::TProbeSettings::x0, &m::TProbeSettings::y0, &m::TProbeSettings::z1},
+      {"XYZA", 2, offsetof(m::TProbeSettings, x0), offsetof(m::TProbeSettings, y0), offsetof(m::TProbeSettings, z0)},
+      {"xYZA", 2, offsetof(m::TProbeSettings, x1), offsetof(m::TProbeSettings, y0), offsetof(m::TProbeSettings, z0)},
+      {"XyZA", 2, offsetof(m::TProbeSettings, x0), offsetof(m::TProbeSettings, y1), offsetof(m::TProbeSettings, z0)},
+      {"XYZA", 3, offsetof(m::TProbeSettings, x1), offsetof(m::TProbeSettings, y1), offsetof(m::TProbeSettings, z1)},
+      {"xyZA", 3, offsetof(m::TProbeSettings, x0), offsetof(m::TProbeSettings, y0), offsetof(m::TProbeSettings, z1)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.letters) + " entry " + std::to_string(c.entry));
@@ -214,7 +213,12 @@ TEST_F(ReliefScan, TaughtCornersFollowTheAxisLetters) {
     settings.z0 = -5, settings.z1 = -5;
     taught = {7, 8, 3};
     RunMenu({c.entry, 0});
-    const float x = settings.*c.x, y = settings.*c.y, z = settings.*c.z;
+    const auto field = [this](size_t at) {
+      float v = 0;
+      std::memcpy(&v, reinterpret_cast<const char*>(&settings) + at, sizeof v);
+      return v;
+    };
+    const float x = field(c.x), y = field(c.y), z = field(c.z);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
     EXPECT_EQ(z, 3);
