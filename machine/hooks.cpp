@@ -13,6 +13,7 @@
 #include "machine/mcg_driver.hpp"
 #include "machine/mimaki_driver.hpp"
 #include "machine/pcnc_driver.hpp"
+#include "machine/probe_engrave.hpp"
 #include "machine/restart_point.hpp"
 #include "machine/serial_port.hpp"
 #include "machine/teach_in.hpp"
@@ -38,6 +39,7 @@ void InstallHooks() {
   MachineScreenEntries.EditToolLengths = EditToolLengths;
   MachineScreenEntries.RunToolLengthWizard = RunToolLengthWizard;
   MachineScreenEntries.TeachInPoints = TeachInPoints;
+  MachineScreenEntries.RunProbeEngraveMenu = RunProbeEngraveMenu;
 }
 
 }  // namespace machine
