@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/checked_files.hpp"
+#include "core/display_options.hpp"
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
 #include "core/param_store.hpp"
@@ -40,6 +41,7 @@ namespace {
 
 constexpr uint8_t kProbeTool = 99;
 constexpr uint8_t kTableOnlyMethod = 3;
+constexpr uint8_t kRunViewMode = 97;
 constexpr int16_t kTextContinue = 15;
 constexpr int16_t kTextAsDocument = 606;
 constexpr int16_t kTextProbeSetUpTitle = 3086;
@@ -53,7 +55,9 @@ std::string Text(int16_t n) { return core::LanguageText(n, -core::kTextColumns);
 std::string ProjectionFile() { return core::FolderJoin(core::WorkFolder, kProjectionFileName); }
 std::string RestoredFile() { return core::FolderJoin(core::WorkFolder, kRestoredProjectionName); }
 
-float& CurrentFixtureZ(core::TMachineRecord& rec) { return rec.Fixtures[FixtureInUse(rec) - 1].Z; }
+// By value: the record is packed, so no reference to its fields is formed.
+float CurrentFixtureZ(const core::TMachineRecord& rec) { return rec.Fixtures[FixtureInUse(rec) - 1].Z; }
+void SetCurrentFixtureZ(core::TMachineRecord& rec, float z) { rec.Fixtures[FixtureInUse(rec) - 1].Z = z; }
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -121,9 +125,13 @@ void LoadJobFrom(core::TMachineRecord& rec, TMachineJob& job) {
 // the shift lasts only for the run, in the record and in block 22.
 void RunShifted(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode) {
   TProbeEngraveState& st = ProbeEngraveState;
-  CurrentFixtureZ(rec) = st.savedZ + st.highest + st.offset;
+  SetCurrentFixtureZ(rec, st.savedZ + st.highest + st.offset);
+  // The run draws in the run view, as the machine screen's own runs do.
+  const uint8_t display = core::DisplayMode;
+  core::DisplayMode = kRunViewMode;
   RunProjectedJob(rec, job, mode);
-  CurrentFixtureZ(rec) = st.savedZ;
+  core::DisplayMode = display;
+  SetCurrentFixtureZ(rec, st.savedZ);
   if (mode != kRunPreview && mode != kRunRestartPreview) StoreMachineRecord(rec);
 }
 
