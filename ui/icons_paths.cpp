@@ -822,8 +822,10 @@ void DrawProbeEngravePicture(TSketch& k) {
   k.Box(32, 11, 42, 24, kBrass);
   ProbeStylus(k, 37, int(surface(36)) - 4, 3);
   k.Box(96, 0, 118, 10, kDark);                  // the spindle with the engraver
-  k.Shape({{102, 11}, {112, 11}, {112, 34}, {107.5, 46}, {102, 34}}, kDark);
-  k.Shape({{104, 11}, {110, 11}, {110, 33}, {107.5, 41}, {104, 33}}, kWhite);
+  // Its tip in the engraved line.
+  const double tip = surface(107) + 5;
+  k.Shape({{102, 11}, {112, 11}, {112, tip - 12}, {107.5, tip}, {102, tip - 12}}, kDark);
+  k.Shape({{104, 11}, {110, 11}, {110, tip - 13}, {107.5, tip - 5}, {104, tip - 13}}, kWhite);
   for (int x = 78; x < 136; ++x) k.Dot(x, int(surface(x)) + 4, kRed), k.Dot(x, int(surface(x)) + 5, kRed);
   Arrow(k, 1, 0, kBlue, 1.5, 70, 88);
 }
