@@ -126,7 +126,7 @@ bool RepairLine(core::TTextParams& p, TRepair& r) {
 
 std::string TextLinesFileName() { return core::FolderJoin(core::WorkFolder, core::kTextLinesFileName); }
 
-void InitTextLinesHeader(core::TTextLinesHead& head) {
+void FillTextLinesHeaderDefaults(core::TTextLinesHead& head) {
   PutWorkArea(head);
   head.workAreaBits = 7;
   head.lineCount = 0;
@@ -145,6 +145,10 @@ void InitTextLinesHeader(core::TTextLinesHead& head) {
   head.textDefault169 = 3.0f;
   head.version = 8;
   std::memset(head.noteLines, 0, sizeof head.noteLines);
+}
+
+void InitTextLinesHeader(core::TTextLinesHead& head) {
+  FillTextLinesHeaderDefaults(head);
   // The note lines of the program's head go too, and it is written.
   ClearTextNote();
   core::CurrentTextLine = 1;

@@ -23,6 +23,9 @@ std::string TextLinesFileName();  // "VS01.TMP" in the work folder
 // code percentages, Nr 1, version 8. Then the note lines of TextLinesHead
 // are cleared and the head saved (ClearTextNote); CurrentTextLine := 1.
 void InitTextLinesHeader(core::TTextLinesHead& head);
+// The defaults alone, for a head written into a file of its own: the
+// program's text-line file and its note lines stay as they are.
+void FillTextLinesHeaderDefaults(core::TTextLinesHead& head);
 // The head of "VS01.TMP" (created when missing); a file shorter than the
 // head gets the defaults of InitTextLinesHeader written.
 void ReadTextLinesHeader(core::TTextLinesHead& head);

@@ -13,6 +13,7 @@
 #include "machine/mcg_driver.hpp"
 #include "machine/mimaki_driver.hpp"
 #include "machine/pcnc_driver.hpp"
+#include "machine/probe_engrave.hpp"
 #include "machine/relief_scan.hpp"
 #include "machine/restart_point.hpp"
 #include "machine/serial_port.hpp"
@@ -40,6 +41,7 @@ void InstallHooks() {
   MachineScreenEntries.RunToolLengthWizard = RunToolLengthWizard;
   MachineScreenEntries.TeachInPoints = TeachInPoints;
   MachineScreenEntries.ScanReliefByProbe = ScanReliefByProbe;
+  MachineScreenEntries.RunProbeEngraveMenu = RunProbeEngraveMenu;
 }
 
 }  // namespace machine

@@ -808,6 +808,45 @@ void DrawCircleCycle(TSketch& k, bool inner) {
   }
   k.Line(45, 40, 55, 40, kNavy), k.Line(50, 35, 50, 45, kNavy);
 }
+// Probe-then-engrave: the probe touches an uneven face at a row of points
+// (left), and the engraver follows the measured face at constant depth (right).
+void DrawProbeEngravePicture(TSketch& k) {
+  auto surface = [](double x) { return 70.0 - 14.0 * std::sin((x - 10.0) * 3.14159265358979 / 120.0); };
+  std::vector<TDot> face = {{0, 100}};
+  for (int x = 0; x <= 140; x += 4) face.push_back({double(x), surface(x)});
+  face.push_back({140, 100});
+  k.Shape(face, kGrey);
+  for (int x = 0; x < 140; x += 4) k.Line(x, int(surface(x)), x + 4, int(surface(x + 4)), kBlack);
+  for (int x = 8; x <= 64; x += 14) k.Disc(x + 0.5, surface(x) + 0.5, 2.5, kGreen);
+  k.Box(26, 0, 48, 10, kDark);                   // the spindle with the probe
+  k.Box(32, 11, 42, 24, kBrass);
+  ProbeStylus(k, 37, int(surface(36)) - 4, 3);
+  k.Box(96, 0, 118, 10, kDark);                  // the spindle with the engraver
+  // Its tip in the engraved line.
+  const double tip = surface(107) + 5;
+  k.Shape({{102, 11}, {112, 11}, {112, tip - 12}, {107.5, tip}, {102, tip - 12}}, kDark);
+  k.Shape({{104, 11}, {110, 11}, {110, tip - 13}, {107.5, tip - 5}, {104, tip - 13}}, kWhite);
+  for (int x = 78; x < 136; ++x) k.Dot(x, int(surface(x)) + 4, kRed), k.Dot(x, int(surface(x)) + 5, kRed);
+  Arrow(k, 1, 0, kBlue, 1.5, 70, 88);
+}
+// The probe's set-up: the reference point on the part, the probe length
+// from the spindle's face to the tip, and the window of probe travel.
+void DrawProbeSetUpPicture(TSketch& k) {
+  k.Box(0, 62, 188, 79, kGrey);
+  k.Line(0, 62, 188, 62, kBlack);
+  k.Line(12, 50, 12, 74, kNavy), k.Line(0, 62, 24, 62, kNavy);  // the reference point
+  k.Disc(12.5, 62.5, 3, kRed);
+  k.Box(60, 0, 120, 8, kDark);                   // the spindle
+  k.Box(84, 9, 96, 22, kBrass);                  // the probe's body
+  ProbeStylus(k, 90, 44, 4);
+  k.Line(128, 9, 128, 48, kBlue);                // probe length
+  k.Line(124, 9, 132, 9, kBlue), k.Line(124, 48, 132, 48, kBlue);
+  Arrow(k, 0, -1, kBlue, 0.6, 128, 14), Arrow(k, 0, 1, kBlue, 0.6, 128, 43);
+  k.Box(150, 52, 170, 58, kOrange);              // the travel window above the face
+  k.Frame(150, 52, 170, 58, kBlack);
+  k.Line(160, 40, 160, 51, kOrange);
+  Arrow(k, 0, 1, kOrange, 0.6, 160, 46);
+}
 // A vice on the machine table holding a workpiece, its zero point marked.
 void DrawFixtureVice(TSketch& k) {
   k.Box(4, 62, 95, 74, kGrey), k.Frame(4, 62, 95, 74, kBlack);
@@ -954,6 +993,8 @@ void AddPathIcons(TRecipeList& out) {
       {"_KrsKanteInn", 100, 80, [](TSketch& k) { DrawCircleCycle(k, true); }},
       {"_SpannmPosit", 16, 16, DrawTeachFixture},
       {"_Spannmittel", 100, 80, DrawFixtureVice},
+      {"_TASTENFRAES", 140, 100, DrawProbeEngravePicture},
+      {"_Taster2_B", 189, 80, DrawProbeSetUpPicture},
       {"_QuorvelLogo", 120, 50, DrawQuorvelLogo},
       {"_REckKantenM", 16, 16, DrawRectangleKey},
       {"_RechtSpezMess", 16, 16, DrawSpecialKey},

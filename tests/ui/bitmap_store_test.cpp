@@ -178,6 +178,8 @@ TEST_F(BitmapStore, PicturesHaveTheSizesTheirCallersCopy) {
       {"_DrehenWiYZ", {32, 16}}, {"_Holvane", {119, 25}},      {"_LDAktion", {25, 26}},
       {"_LDNotWLayer", {25, 26}}, {"Abbruch", {16, 16}},       {"IMPORT", {16, 16}},
       {"_NEUSERSCHILD", {16, 16}},
+      // The probe-then-engrave menu and its set-up form.
+      {"_TASTENFRAES", {140, 100}}, {"_Taster2_B", {189, 80}},
   };
   for (const auto& [k, size] : cases) {
     const core::TBitmap b = core::LoadBitmapResource(k);
