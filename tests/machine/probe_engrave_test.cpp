@@ -21,7 +21,9 @@
 #include "machine/machine_setup.hpp"
 #include "machine/probe_engrave.hpp"
 #include "machine/probing.hpp"
+#include "machine/surface_projection.hpp"
 #include "machine_fixture.hpp"
+#include "mcg_peer.hpp"
 #include "ui/choice_menu.hpp"
 
 namespace {
@@ -68,6 +70,8 @@ void RecordingProjection(std::string& jobFile, core::TMachineRecord& rec, float&
 void RecordingRun(core::TMachineRecord& rec, m::TMachineJob& job, uint8_t mode) {
   seen.runs.push_back({job.pathFile, ReadAll(job.pathFile), mode, rec.Fixtures[0].Z});
 }
+
+constexpr TPathRecord kObjectEnd{9, 0, 0, 0};
 
 // A job of one tool: an object head with its box, two attributes and the
 // tool, then a short contour.
@@ -318,6 +322,44 @@ TEST_F(ProbeEngrave, DocumentCarriesTheDescriptionLinesAsNotes) {
     drawing::TDocumentLayout layout;
     EXPECT_TRUE(drawing::CheckDocumentLayout(doc, layout)) << "our own reader takes it";
     std::filesystem::remove(target);
+  }
+}
+
+// With the real probing on the simulated controller: a whole probing
+// stores its projection; a line that hangs up in the middle of the probe
+// points stores nothing and runs nothing.
+TEST_F(ProbeEngrave, OnlyACompleteProbingIsStored) {
+  const std::string job = JobBytes(0.2f) + std::string(reinterpret_cast<const char*>(&kObjectEnd), sizeof kObjectEnd);
+  for (const int hangAt : {0, 4}) {
+    machine_test::McgPeer mcg(0.001f, 0.001f, 0.001f);
+    mcg.AddLyingCylinder(10, 50, 5);
+    mcg.ConnectAsPort1(folder, rec);
+    if (hangAt > 0) mcg.HangUpAt('7', hangAt);
+    m::StoreMachineRecord(rec);
+    WriteAll(folder + "VekAR1.TMP", job);
+    StoreProjection("   0.000", JobBytes(0.4f));
+    const std::string stored = ReadAll(Projection());
+    m::ProjectEngraving = m::ProjectEngravingOntoSurface;
+    seen.runs.clear();
+    // "Bitte Taster einsetzen", and after the hang-up the machine's error.
+    RunMenu(ClickEntry(4) + (hangAt > 0 ? "answer ok\nanswer ok\n" : "answer ok\n"));
+    mcg.Sync();
+    int runs = 0;
+    for (const auto& f : mcg.Frames()) runs += f.cmd == '7';
+    if (hangAt > 0) {
+      EXPECT_EQ(runs, hangAt);
+      EXPECT_EQ(ReadAll(Projection()), stored);
+      EXPECT_TRUE(seen.runs.empty());
+    } else {
+      EXPECT_GT(runs, 30);  // the nodes next to the path, 1 mm apart
+      ASSERT_EQ(seen.runs.size(), 1u);
+      const std::string projected = ReadAll(folder + "VekAR10.TMP");
+      EXPECT_EQ(seen.runs[0].bytes, projected);
+      EXPECT_EQ(ReadAll(Projection()).substr(m::kProjectionDescriptionSize), projected);
+      EXPECT_NE(ReadAll(Projection()), stored);
+    }
+    m::MachineErrorCode = 0;
+    m::ResetMcgDriverState();
   }
 }
 
