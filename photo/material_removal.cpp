@@ -256,21 +256,16 @@ bool SimulatePathRecords(TDepthCutter& cutter, const TPathRecord* records, size_
 
 namespace {
 
-// The first row of each band (and the row count behind the last): bands
-// of about equal work rather than equal rows, as the cuts of a picture
-// crowd into its dark parts. The work of a move is estimated as the cells
-// its widest cut crosses in each row it can reach. Each cell is cut by
-// one band alone and keeps the deepest cut, so the grid does not depend
-// on where the bands part.
-std::vector<int32_t> BandBounds(const relief::TReliefGrid& grid, const TCutterProfile& profile,
-                                const TPathRecord* records, size_t count, unsigned n) {
+// The work of each row of the grid (empty when the grid or the cutter
+// gives no measure): a move counts the cells its widest cut crosses in
+// every row it can reach.
+std::vector<double> RowWork(const relief::TReliefGrid& grid, const TCutterProfile& profile,
+                            const TPathRecord* records, size_t count) {
   const int32_t rows = grid.Rows();
-  std::vector<int32_t> bounds(n + 1);
-  for (unsigned b = 0; b <= n; ++b) bounds[b] = int32_t(int64_t(rows) * b / n);
   const double oy = grid.header.OriginY, sx = grid.header.StepX, sy = grid.header.StepY;
   const double reach = double(profile.table.length);
-  if (!(sx > 0.0) || !(sy > 0.0) || !std::isfinite(reach) || !(reach >= 0.0)) return bounds;
-  // Work per row as differences: +w at the first row, -w behind the last.
+  if (rows <= 0 || !(sx > 0.0) || !(sy > 0.0) || !std::isfinite(reach) || !(reach >= 0.0)) return {};
+  // As differences: +w at the first row, -w behind the last.
   std::vector<double> work(size_t(rows) + 1, 0.0);
   const double across = 2.0 * reach / sx + 1.0, invX = 1.0 / sx, invY = 1.0 / sy;
   const double top = double(rows - 1);
@@ -293,17 +288,32 @@ std::vector<int32_t> BandBounds(const relief::TReliefGrid& grid, const TCutterPr
     }
     if (kind == 10 || kind == 11 || kind == 12 || kind == 13 || kind == 27) px = bx, py = by, havePrevious = true;
   }
-  double total = 0.0, running = 0.0;
-  for (int32_t row = 0; row < rows; ++row) total += (running += work[size_t(row)]);
+  double running = 0.0;
+  for (double& w : work) w = (running += w);
+  work.pop_back();
+  return work;
+}
+
+// The first row of each band (and the row count behind the last): bands
+// of about equal work rather than equal rows, as the cuts of a picture
+// crowd into its dark parts. Each cell is cut by one band alone and keeps
+// the deepest cut, so the grid does not depend on where the bands part.
+std::vector<int32_t> BandBounds(const relief::TReliefGrid& grid, const TCutterProfile& profile,
+                                const TPathRecord* records, size_t count, unsigned n) {
+  const int32_t rows = grid.Rows();
+  std::vector<int32_t> bounds(n + 1);
+  for (unsigned b = 0; b <= n; ++b) bounds[b] = int32_t(int64_t(rows) * b / n);
+  const std::vector<double> work = RowWork(grid, profile, records, count);
+  double total = 0.0;
+  for (double w : work) total += w;
   if (!(total > 0.0) || !std::isfinite(total)) return bounds;
   // Band b starts at the first row where the work before it reaches b/n
   // of the whole; every band keeps at least one row.
-  running = 0.0;
   double done = 0.0;
   unsigned band = 1;
   for (int32_t row = 0; row < rows && band < n; ++row) {
     while (band < n && done >= total * band / n) bounds[band++] = row;
-    done += (running += work[size_t(row)]);
+    done += work[size_t(row)];
   }
   while (band < n) bounds[band++] = rows;
   for (unsigned b = 1; b < n; ++b) bounds[b] = std::max(bounds[b], bounds[b - 1] + 1);
