@@ -82,8 +82,10 @@ import_steps() {
 export_steps() {
   click "$menu_x" "$(menu_y 10)"              # "Exportieren"
   printf 'wait 500\n'
-  # The export menu's first entry, the latest export "DIN/ISO", asks for the file.
-  printf 'click 1190 %s\nfile-dialog %s\nwait %s\n' $(($(menu_y 10) + 2)) "$nc_file" "$busy"
+  # The export menu's first entry, the latest export "DIN/ISO", shows the
+  # controller list with DIN / ISO chosen; its OK asks for the file.
+  printf 'click 1190 %s\nwait 500\n' $(($(menu_y 10) + 2))
+  printf 'click 1118 93\nfile-dialog %s\nwait %s\n' "$nc_file" "$busy"
   click 600 400 ' right'
   printf 'close\nanswer yes\n'
 }

@@ -254,6 +254,75 @@ bool SimulatePathRecords(TDepthCutter& cutter, const TPathRecord* records, size_
   return true;
 }
 
+namespace {
+
+// The work of each row of the grid (empty when the grid or the cutter
+// gives no measure): a move counts the cells its widest cut crosses in
+// every row it can reach.
+std::vector<double> RowWork(const relief::TReliefGrid& grid, const TCutterProfile& profile,
+                            const TPathRecord* records, size_t count) {
+  const int32_t rows = grid.Rows();
+  const double oy = grid.header.OriginY, sx = grid.header.StepX, sy = grid.header.StepY;
+  const double reach = double(profile.table.length);
+  if (rows <= 0 || !(sx > 0.0) || !(sy > 0.0) || !std::isfinite(reach) || !(reach >= 0.0)) return {};
+  // As differences: +w at the first row, -w behind the last.
+  std::vector<double> work(size_t(rows) + 1, 0.0);
+  const double across = 2.0 * reach / sx + 1.0, invX = 1.0 / sx, invY = 1.0 / sy;
+  const double top = double(rows - 1);
+  bool havePrevious = false;
+  float px = 0.0f, py = 0.0f;
+  for (size_t k = 0; k < count; ++k) {
+    const TPathRecord& r = records[k];
+    const uint8_t kind = r.kind;
+    const float bx = r.x, by = r.y;
+    if ((kind == 10 || kind == 12) && havePrevious) {
+      // Rows as numbers first: a move beyond the grid (or without a
+      // number) reaches none of them.
+      const double lo = std::ceil((std::min(py, by) - reach - oy) * invY);
+      const double hi = std::floor((std::max(py, by) + reach - oy) * invY);
+      if (lo <= top && hi >= 0.0 && lo <= hi) {
+        const double w = std::min(std::fabs(double(bx) - px) * invX, 1e6) + across;
+        work[size_t(std::max(lo, 0.0))] += w;
+        work[size_t(std::min(hi, top)) + 1] -= w;
+      }
+    }
+    if (kind == 10 || kind == 11 || kind == 12 || kind == 13 || kind == 27) px = bx, py = by, havePrevious = true;
+  }
+  double running = 0.0;
+  for (double& w : work) w = (running += w);
+  work.pop_back();
+  return work;
+}
+
+// The first row of each band (and the row count behind the last): bands
+// of about equal work rather than equal rows, as the cuts of a picture
+// crowd into its dark parts. Each cell is cut by one band alone and keeps
+// the deepest cut, so the grid does not depend on where the bands part.
+std::vector<int32_t> BandBounds(const relief::TReliefGrid& grid, const TCutterProfile& profile,
+                                const TPathRecord* records, size_t count, unsigned n) {
+  const int32_t rows = grid.Rows();
+  std::vector<int32_t> bounds(n + 1);
+  for (unsigned b = 0; b <= n; ++b) bounds[b] = int32_t(int64_t(rows) * b / n);
+  const std::vector<double> work = RowWork(grid, profile, records, count);
+  double total = 0.0;
+  for (double w : work) total += w;
+  if (!(total > 0.0) || !std::isfinite(total)) return bounds;
+  // Band b starts at the first row where the work before it reaches b/n
+  // of the whole; every band keeps at least one row.
+  double done = 0.0;
+  unsigned band = 1;
+  for (int32_t row = 0; row < rows && band < n; ++row) {
+    while (band < n && done >= total * band / n) bounds[band++] = row;
+    done += work[size_t(row)];
+  }
+  while (band < n) bounds[band++] = rows;
+  for (unsigned b = 1; b < n; ++b) bounds[b] = std::max(bounds[b], bounds[b - 1] + 1);
+  for (unsigned b = n - 1; b >= 1; --b) bounds[b] = std::min(bounds[b], bounds[b + 1] - 1);
+  return bounds;
+}
+
+}  // namespace
+
 bool SimulatePathRecordsShared(relief::TReliefGrid& grid, const TCutterProfile& profile, const TPathRecord* records,
                                size_t count, const TCancelCheck& cancel, unsigned threads) {
   const int32_t rows = grid.Rows();
@@ -265,10 +334,11 @@ bool SimulatePathRecordsShared(relief::TReliefGrid& grid, const TCutterProfile& 
     TDepthCutter cutter(grid, profile);
     return SimulatePathRecords(cutter, records, count, cancel);
   }
+  const std::vector<int32_t> bounds = BandBounds(grid, profile, records, count, n);
   std::atomic<bool> stop{false};
   const auto walk = [&](unsigned band, const TCancelCheck& check) {
     TDepthCutter cutter(grid, profile);
-    cutter.LimitRows(int32_t(int64_t(rows) * band / n), int32_t(int64_t(rows) * (band + 1) / n) - 1);
+    cutter.LimitRows(bounds[band], bounds[band + 1] - 1);
     if (!SimulatePathRecords(cutter, records, count, check)) stop = true;
   };
   const TCancelCheck stopped = [&] { return stop.load(std::memory_order_relaxed); };

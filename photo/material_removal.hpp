@@ -27,7 +27,9 @@ namespace photo {
 inline constexpr int kMaxToolProfileRecords = 1001;
 inline constexpr float kLeastCut = 0.0005f;         // shallower cuts are no cuts
 inline constexpr float kFarthestCoordinate = 100000.0f;  // moves beyond this (or not finite) cut nothing
-inline constexpr size_t kRemovalBatchRecords = 100000;
+// Records cut in one batch: each batch starts the helper threads anew, and
+// a batch holds 13 bytes a record (2.6 MB at this size).
+inline constexpr size_t kRemovalBatchRecords = 200000;
 
 // ---- The cutter --------------------------------------------------------------------------
 // The cross-section as a polyline of (distance from the axis, height): a

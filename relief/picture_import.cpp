@@ -5,6 +5,7 @@
 #include "core/language_texts.hpp"
 #include "core/param_store.hpp"
 #include "core/program_hooks.hpp"
+#include "core/work_area.hpp"
 #include "relief/new_relief.hpp"
 #include "relief/picture_relief.hpp"
 #include "relief/relief_files.hpp"
@@ -96,8 +97,11 @@ bool ImportPictureFile(const std::string& name, bool option) {
   core::CallHook(core::Hooks.ZoomToExtents, std::string(), kModeReliefView);
   if (!imported) return false;
   ui::ReportWorkEnd();  // the picture is the relief: its bar leaves before the size dialog
-  ScaleReliefCommand(kScaleMillimetres, option);
-  FitWorkAreaToRelief();
+  // The scaled relief is drawn once, on the work area fitted to it: drawn
+  // on the old work area first, it would be drawn over before anyone saw it.
+  const bool scaled = ScaleReliefUndrawn(kScaleMillimetres, option);
+  if (!SetWorkAreaToRelief(true) && scaled)
+    core::CallHook(core::Hooks.RedrawView, std::string(), core::WorkAreaBox, kModeReliefView);
   return true;
 }
 

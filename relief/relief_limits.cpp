@@ -169,10 +169,11 @@ bool TakeReliefAsWorkArea() {
 
 void FitWorkAreaToRelief() { SetWorkAreaToRelief(true); }
 
-void SetWorkAreaToRelief(bool redraw) {
-  if (!TakeReliefAsWorkArea()) return;
+bool SetWorkAreaToRelief(bool redraw) {
+  if (!TakeReliefAsWorkArea()) return false;
   if (redraw) core::CallHook(core::Hooks.RedrawView, std::string(), core::WorkAreaBox, kModeReliefView);
   else ui::FitViewToRect(core::WorkAreaBox);
+  return true;
 }
 
 void ReplaceReliefWorkHeader(const core::TReliefHeader& header) {

@@ -53,7 +53,8 @@ void CutReliefAtLevel(int16_t side);
 // redrawn on it. Invalid extents (no relief, a span widened) change nothing.
 void FitWorkAreaToRelief();
 // The same; without redraw only the view is fitted to the new work area.
-void SetWorkAreaToRelief(bool redraw);
+// False when the extents were invalid (nothing changed, nothing drawn).
+bool SetWorkAreaToRelief(bool redraw);
 // The work file is copied to "RELAR0.BAK", then the head is written over
 // its first 128 bytes; the rows stay. When the copy fails: error 8 and the
 // work file untouched.

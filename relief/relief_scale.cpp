@@ -180,14 +180,29 @@ TScaleDialogPlace ScaleDialogPlace() {
   return p;
 }
 
-void ScaleReliefCommand(char mode, bool option, bool undoPoint) {
+namespace {
+
+// The size dialog and the scaled head; true when the head was scaled.
+bool ScaleReliefByDialog(char mode, bool option, bool undoPoint) {
   float x = 0, y = 0, z = 0;
   uint8_t exitCode = 0;
   RunReliefScaleDialog(mode, option, x, y, z, exitCode);
   if (exitCode != kScaleDialogCancel && undoPoint) core::SaveReliefUndoCopy();
-  if (exitCode != kScaleDialogCancel && ScaleReliefWorkHeader(mode, x, y, z))
+  return exitCode != kScaleDialogCancel && ScaleReliefWorkHeader(mode, x, y, z);
+}
+
+}  // namespace
+
+void ScaleReliefCommand(char mode, bool option, bool undoPoint) {
+  if (ScaleReliefByDialog(mode, option, undoPoint))
     core::CallHook(core::Hooks.RedrawView, std::string(), core::WorkAreaBox, kModeReliefView);
   ui::WaitMouseRelease();
+}
+
+bool ScaleReliefUndrawn(char mode, bool option) {
+  const bool scaled = ScaleReliefByDialog(mode, option, false);
+  ui::WaitMouseRelease();
+  return scaled;
 }
 
 bool ScaleReliefWorkHeader(char mode, float x, float y, float z) {

@@ -19,6 +19,9 @@ inline constexpr uint8_t kScaleDialogOk = 8, kScaleDialogCancel = 3;
 // scaled and the view redrawn on the work area. undoPoint: the relief's
 // undo point is taken once the dialog is confirmed (the menu's entries).
 void ScaleReliefCommand(char mode, bool option, bool undoPoint = false);
+// The same without the redraw (for a caller that redraws next anyway);
+// true when the head was scaled.
+bool ScaleReliefUndrawn(char mode, bool option);
 // Without the option the relief info panel stands beside the dialog. 'M'
 // starts with the present sizes, 'S' with 100 %. Exit code 8 OK, 3 cancelled.
 void RunReliefScaleDialog(char mode, bool option, float& x, float& y, float& z, uint8_t& exitCode);

@@ -235,7 +235,7 @@ TEST_F(MaterialRemoval, ACutterOfNoMeasurableSizeCutsNothing) {
 }  // namespace
 
 // The walk shared out among threads by bands of rows gives the very grid of
-// one walk: moves across the band borders, stamps reaching over them, arcs of
+// one walk, wherever the bands part: moves across the band borders, stamps reaching over them, arcs of
 // short moves, depths changing along the moves. A cancel asked on the first
 // walk's thread stops them all.
 TEST(MaterialRemovalShared, ThreadsByRowBandsCutTheSameGridAsOneWalk) {
@@ -254,6 +254,20 @@ TEST(MaterialRemovalShared, ThreadsByRowBandsCutTheSameGridAsOneWalk) {
     relief::TReliefGrid shared = Grid(300, 0.1f);
     ASSERT_TRUE(photo::SimulatePathRecordsShared(shared, profile, path.data(), path.size(), {}, threads));
     EXPECT_TRUE(shared.raw == one.raw) << threads << " threads";
+  }
+  // The bands part by work: a path crowded into a few rows of the grid,
+  // with a single long move across it, cuts the grid of one walk too.
+  Records crowded;
+  for (int i = 0; i < 5000; ++i)
+    crowded.push_back({uint8_t(i % 50 == 0 ? 11 : 12), 2.0f + float(i % 50) * 0.5f, 3.0f + float(i / 50) * 0.02f, 0.4f});
+  crowded.push_back({12, 28.0f, 27.0f, 0.3f});
+  relief::TReliefGrid oneCrowded = Grid(300, 0.1f);
+  photo::TDepthCutter crowdedCutter(oneCrowded, profile);
+  ASSERT_TRUE(photo::SimulatePathRecords(crowdedCutter, crowded.data(), crowded.size(), {}));
+  for (unsigned threads : {2u, 5u, 8u}) {
+    relief::TReliefGrid shared = Grid(300, 0.1f);
+    ASSERT_TRUE(photo::SimulatePathRecordsShared(shared, profile, crowded.data(), crowded.size(), {}, threads));
+    EXPECT_TRUE(shared.raw == oneCrowded.raw) << threads << " threads, crowded";
   }
   relief::TReliefGrid cancelled = Grid(300, 0.1f);
   int asked = 0;
