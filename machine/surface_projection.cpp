@@ -575,9 +575,11 @@ void ProbePointList(core::TMachineRecord& rec, TProbeSettings& settings, TProbeP
     const float travel = ProbeAtPoint(rec, x, y, z);
     if (MachineErrorCode != 0) break;
     const float depth = TrackStartHeight(h, travel, settings);
-    ui::CellText(1, 1,
-                 "X=" + ui::FloatText(0, 3, list.x[i]) + " Y=" + ui::FloatText(0, 3, list.y[i]) +
-                     " Z=" + ui::FloatText(0, 3, depth));
+    // Text cell (1, 1): the info area's first line, in the colours of its texts.
+    ui::WriteGridText(1, 1,
+                      "X=" + ui::FloatText(0, 3, list.x[i]) + " Y=" + ui::FloatText(0, 3, list.y[i]) +
+                          " Z=" + ui::FloatText(0, 3, depth),
+                      261, 12);
     ui::DrawWorldMarker(1, list.x[i], list.y[i]);
     list.z[i] = depth;
   }
