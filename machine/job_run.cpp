@@ -98,18 +98,6 @@ float PlaceOffset(const core::TMachineRecord& rec, int16_t tool) {
   return rec.ToolPlaces[n - 1].ToolLengthOffset;
 }
 
-float AxisOf(float x, float y, float z, char letter, float own) {
-  switch (letter) {
-    case 'X': return x;
-    case 'Y': return y;
-    case 'Z': return z;
-    case 'x': return -x;
-    case 'y': return -y;
-    case 'z': return -z;
-    default: return own;
-  }
-}
-
 void DrawRunMove(TRun& r, bool rapid, float x, float y, float z) {
   if (rapid) drawing::ProjectionTravelTo(r.view, x, y, z);
   else drawing::ProjectionLineTo(r.view, x, y, z);
@@ -140,7 +128,7 @@ void OutputMove(TRun& r, bool rapid, bool zeroZ, float x, float y, float z) {
     x += r.shiftX, y += r.shiftY;
   }
   const char lx = r.rec.AxisLetters[0], ly = r.rec.AxisLetters[1], lz = r.rec.AxisLetters[2];
-  float mx = AxisOf(x, y, z, lx, x), my = AxisOf(x, y, z, ly, y), mz = AxisOf(x, y, z, lz, z);
+  float mx = AxisByLetter(x, y, z, lx, x), my = AxisByLetter(x, y, z, ly, y), mz = AxisByLetter(x, y, z, lz, z);
   float fx, fy, fz;
   FixtureOffsets(r.rec, fx, fy, fz);
   mx += fx + r.toolOffsetX, my += fy, mz += fz;
@@ -913,8 +901,7 @@ bool PreRunChecksPass(const core::TMachineRecord& rec, const TMachineJob& job, b
 
 }  // namespace
 
-float MachineAxisValue(const core::TPathRecord& p, char letter) {
-  const float x = p.x, y = p.y, z = p.z;
+float AxisByLetter(float x, float y, float z, char letter, float own) {
   switch (letter) {
     case 'X': return x;
     case 'Y': return y;
@@ -922,9 +909,11 @@ float MachineAxisValue(const core::TPathRecord& p, char letter) {
     case 'x': return -x;
     case 'y': return -y;
     case 'z': return -z;
-    default: return 0;
+    default: return own;
   }
 }
+
+float MachineAxisValue(const core::TPathRecord& p, char letter) { return AxisByLetter(p.x, p.y, p.z, letter, 0); }
 
 float SurfaceClearance(const core::TMachineRecord& rec) { return Yes(rec.ZeroOnSurface) ? +rec.SurfaceClearance : 0.0f; }
 

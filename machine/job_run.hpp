@@ -18,8 +18,10 @@ inline constexpr uint8_t kRunJob = 1, kRunRestart = 2, kRunPreview = 3, kRunRest
 // back. Modes 2 and 4 start from a restart point chosen by the user.
 void RunMachineJob(core::TMachineRecord& rec, TMachineJob& job, uint8_t mode);
 
-// x, y or z of the point for 'X', 'Y', 'Z', negated for 'x', 'y', 'z',
-// 0 for any other letter.
+// x, y or z for an axis letter 'X', 'Y', 'Z', negated for 'x', 'y', 'z',
+// `own` for any other letter.
+float AxisByLetter(float x, float y, float z, char letter, float own);
+// AxisByLetter of the point, 0 for any other letter.
 float MachineAxisValue(const core::TPathRecord& point, char letter);
 // f32 294 when byte 293 is 'J', else 0.
 float SurfaceClearance(const core::TMachineRecord& rec);

@@ -5,6 +5,7 @@
 
 #include "core/checked_files.hpp"
 #include "machine/fixture_table.hpp"
+#include "machine/job_run.hpp"
 #include "machine/jog_dialog.hpp"
 #include "machine/machine_driver.hpp"
 
@@ -14,22 +15,6 @@ static_assert(offsetof(core::TMachineRecord, LastX) == 336 && offsetof(core::TMa
 static_assert(offsetof(core::TMachineRecord, AxisLetters) == 365 && offsetof(core::TMachineRecord, SpindleTool) == 433);
 static_assert(offsetof(core::TMachineRecord, Joystick) == 292);
 
-namespace {
-
-float Lettered(char letter, float x, float y, float z, float own) {
-  switch (letter) {
-    case 'X': return x;
-    case 'Y': return y;
-    case 'Z': return z;
-    case 'x': return -x;
-    case 'y': return -y;
-    case 'z': return -z;
-    default: return own;
-  }
-}
-
-}  // namespace
-
 bool IsProbeMachine(const core::TMachineRecord& rec) { return rec.MachineType == kLangMcg; }
 
 void OpenProbeMachine(const core::TMachineRecord& rec) {
@@ -38,9 +23,9 @@ void OpenProbeMachine(const core::TMachineRecord& rec) {
 
 void MapToMachineAxes(const core::TMachineRecord& rec, float& x, float& y, float& z) {
   const float ix = x, iy = y, iz = z;
-  x = Lettered(rec.AxisLetters[0], ix, iy, iz, ix);
-  y = Lettered(rec.AxisLetters[1], ix, iy, iz, iy);
-  z = Lettered(rec.AxisLetters[2], ix, iy, iz, iz);
+  x = AxisByLetter(ix, iy, iz, rec.AxisLetters[0], ix);
+  y = AxisByLetter(ix, iy, iz, rec.AxisLetters[1], iy);
+  z = AxisByLetter(ix, iy, iz, rec.AxisLetters[2], iz);
   // A damaged fixture number is brought into the table; a tool number out
   // of range adds nothing.
   const core::TFixture& fixture = rec.Fixtures[FixtureInUse(rec) - 1];
