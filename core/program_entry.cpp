@@ -25,6 +25,7 @@
 #include "core/work_backup.hpp"
 #include "platform/backend.hpp"
 #include "platform/files.hpp"
+#include "platform/fonts.hpp"
 #include "platform/process.hpp"
 
 namespace core {
@@ -76,6 +77,7 @@ bool AskBeforeExitSave() {
 }  // namespace
 
 void ProgramEntry() {
+  platform::LoadFontConfigurationAhead();
   std::srand(unsigned(std::time(nullptr)));
   platform::InstallTerminationHandler();
   CallHook(Hooks.SetEditionIdentity, std::string(kProgramIdentification), uint8_t(0));

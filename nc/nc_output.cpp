@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "nc/nc_dialects.hpp"
 #include "platform/files.hpp"
@@ -10,18 +11,43 @@ namespace nc {
 
 namespace {
 
+// The lines come in chunks of a few kilobytes; they are gathered into large
+// blocks so that a program of a million lines costs a few dozen writes, not
+// hundreds. A failed write shows in the Write that flushes or in Finish.
 class TNcFileSink final : public TNcSink {
  public:
-  bool Begin(const std::string& ncFile) override { return file_.Begin(ncFile) == 0; }
-  size_t Write(const char* data, size_t size) override { return file_.Write(data, size) == 0 ? size : 0; }
+  bool Begin(const std::string& ncFile) override {
+    pending_.clear();
+    failed_ = false;
+    return file_.Begin(ncFile) == 0;
+  }
+  size_t Write(const char* data, size_t size) override {
+    if (failed_) return 0;
+    if (pending_.size() + size > kBlock && !Flush()) return 0;
+    if (size >= kBlock) return file_.Write(data, size) == 0 ? size : (failed_ = true, 0);
+    if (pending_.capacity() < kBlock) pending_.reserve(kBlock);
+    pending_.insert(pending_.end(), data, data + size);
+    return size;
+  }
   bool Finish(bool keep) override {
-    if (keep) return file_.Commit() == 0;
+    if (keep && Flush()) return file_.Commit() == 0;
     file_.Abandon();
-    return true;
+    pending_.clear();
+    return !keep;
   }
 
  private:
+  static constexpr size_t kBlock = 256 * 1024;
+
+  bool Flush() {
+    if (!failed_ && !pending_.empty()) failed_ = file_.Write(pending_.data(), pending_.size()) != 0;
+    pending_.clear();
+    return !failed_;
+  }
+
   platform::TReplacingFile file_;
+  std::vector<char> pending_;
+  bool failed_ = false;
 };
 
 // The modes of BlockNumberMode.

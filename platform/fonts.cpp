@@ -14,7 +14,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <map>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -36,15 +38,27 @@ FT_Library Library() {
 }
 
 FcConfig* gFontConfig = nullptr;
+std::mutex gFontConfigLock;  // the configuration is loaded by whichever thread asks first
+bool gFontConfigReleaseSet = false;
+std::future<void> gFontConfigLoader;
+
+// fontconfig keeps allocations of its own until the configuration goes.
+void ReleaseFontConfigAtExit() {
+  if (gFontConfigReleaseSet) return;
+  gFontConfigReleaseSet = true;
+  std::atexit([] {
+    if (gFontConfigLoader.valid()) gFontConfigLoader.wait();
+    std::lock_guard<std::mutex> lock(gFontConfigLock);
+    if (gFontConfig) FcConfigDestroy(gFontConfig);
+    gFontConfig = nullptr;
+  });
+}
 
 FcConfig* FontConfig() {
+  std::lock_guard<std::mutex> lock(gFontConfigLock);
   if (!gFontConfig) {
+    ReleaseFontConfigAtExit();
     gFontConfig = FcInitLoadConfigAndFonts();
-    // fontconfig keeps allocations of its own until the configuration goes.
-    std::atexit([] {
-      if (gFontConfig) FcConfigDestroy(gFontConfig);
-      gFontConfig = nullptr;
-    });
   }
   return gFontConfig;
 }
@@ -278,6 +292,21 @@ std::shared_ptr<const Font> GetFont(const FontSpec& asked) {
   auto font = Font::FromFile(FindFontFile(fontSpec.face, fontSpec.weight), fontSpec);
   cache.push_back(font);
   return font;
+}
+
+void LoadFontConfigurationAhead() {
+  if (gFontConfigLoader.valid()) return;
+  {
+    // Set up here, on the calling thread: the release at the exit waits for
+    // the loader first, so nothing it loads is left behind.
+    std::lock_guard<std::mutex> lock(gFontConfigLock);
+    ReleaseFontConfigAtExit();
+  }
+  try {
+    gFontConfigLoader = std::async(std::launch::async, [] { FontConfig(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the first font looked up loads it.
+  }
 }
 
 void ResetFontCache() {

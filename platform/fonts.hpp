@@ -68,4 +68,10 @@ std::string FindFontFile(std::string_view face, int weight);
 
 void ResetFontCache();
 
+// Starts loading the installed fonts' configuration (tens of configuration
+// files and the font folders' caches) on a thread of its own, so that the
+// start-up does its other work meanwhile; the first font looked up waits for
+// it. Without a call, the first lookup loads it.
+void LoadFontConfigurationAhead();
+
 }  // namespace platform
