@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "platform/files.hpp"
 
@@ -25,6 +28,12 @@ constexpr int kHeapGrowthPad = 16 << 20;    // each growth of the heap adds this
 // touched. Less than kHeapKeptFree, so that it is never given back.
 constexpr int kHeapReserve = 96 << 20;
 constexpr uintptr_t kHugePage = 2 << 20;
+// The part of the reserve faulted in ahead, on a thread of its own, while
+// the start-up goes on: where a page fault costs many microseconds (a
+// virtual machine), the first large buffers (the screen, a relief) no longer
+// pay for their pages on the main thread.
+constexpr uintptr_t kHeapPrefault = 16 << 20;
+constexpr int kMadvisePopulateWrite = 23;  // Linux 5.14 on; older kernels refuse it, which changes nothing
 
 // Children started without waiting; reaped by pid only, so that children
 // other parts of the process start are never taken from them.
@@ -135,6 +144,23 @@ void ReapFinishedChildren() {
 
 size_t UnreapedChildCount() { return StartedChildren.size(); }
 
+namespace {
+
+// Writes nothing: pages already there stay as they are, missing ones come
+// in zeroed, as a first touch would bring them.
+void PrefaultHeapAhead(uintptr_t first, uintptr_t bytes) {
+  if (bytes == 0) return;
+  try {
+    std::thread([first, bytes] {
+      madvise(reinterpret_cast<void*>(first), bytes, kMadvisePopulateWrite);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the pages come in as they are touched.
+  }
+}
+
+}  // namespace
+
 void TuneHeapForLargeBuffers() {
   // Failures leave glibc's defaults, which are correct, only slower.
   mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
@@ -159,6 +185,7 @@ void BackHeapWithHugePages() {
   const uintptr_t last = after & ~(kHugePage - 1);
   if (before == uintptr_t(-1) || after == uintptr_t(-1) || last <= first) return;
   madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  PrefaultHeapAhead(first, std::min<uintptr_t>(last - first, kHeapPrefault));
 }
 
 }  // namespace platform

@@ -34,8 +34,8 @@ bool OpenDocument(const std::string& pathOrUrl);
 void TuneHeapForLargeBuffers();
 // Page faults, not the zeroing of pages, are most of what fresh memory
 // costs: the heap's first reserve is backed by 2 MB pages where the system
-// allows it on advice (one fault for 512 small ones). Called by
-// TuneHeapForLargeBuffers.
+// allows it on advice (one fault for 512 small ones), and its first 16 MB are
+// faulted in ahead by a thread of its own. Called by TuneHeapForLargeBuffers.
 void BackHeapWithHugePages();
 
 // Collects children of StartProgram that have ended; the message pump calls it.
