@@ -120,8 +120,10 @@ std::map<std::pair<std::string, bool>, std::string>& FileCache() {
 }
 
 std::vector<std::shared_ptr<const Font>>& FontCache() {
-  static std::vector<std::shared_ptr<const Font>> cache;
-  return cache;
+  // Never destroyed: the faces it holds stay until the process ends, which
+  // frees them at once; closing each face at the exit only made it slower.
+  static auto* cache = new std::vector<std::shared_ptr<const Font>>;
+  return *cache;
 }
 
 // Weighted average width of the lower-case letters and the space, in font

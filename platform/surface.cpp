@@ -411,10 +411,37 @@ void StrokePolyline(Surface& s, const Rect& clip, std::span<const Point> pts, Po
   ApplyCollectedSpans(s, c, st.op);
 }
 
+namespace {
+
+// A solid thin outline touches each of its pixels once, so its four sides go
+// as runs; the same pixels as the walk below.
+void StrokeSolidRectOutline(Surface& s, const Rect& c, int32_t l, int32_t t, int32_t R, int32_t B,
+                            const PixelOp& op) {
+  const auto row = [&](int32_t y, int32_t x0, int32_t x1) {  // x0..x1 inclusive
+    x0 = std::max(x0, c.left);
+    x1 = std::min(x1 + 1, c.right);
+    if (y >= c.top && y < c.bottom && x0 < x1) ApplyRun(s.Row(y), x0, x1, op);
+  };
+  const auto column = [&](int32_t x, int32_t y0, int32_t y1) {  // y0..y1 inclusive
+    if (x < c.left || x >= c.right) return;
+    for (int32_t y = std::max(y0, c.top); y <= std::min(y1, c.bottom - 1); ++y) op.Apply(s.Row(y)[x]);
+  };
+  row(t, l, R);
+  column(R, t + 1, B);
+  if (B > t) row(B, l, R - 1);
+  if (R > l) column(l, t + 1, B - 1);
+}
+
+}  // namespace
+
 void StrokeRectOutline(Surface& s, const Rect& clip, const Rect& r, const Stroke& st) {
   if (r.Empty() || st.dash == kDashNone) return;
   const Rect c = Intersect(clip, Bounds(s));
   const bool wide = ClampWidth(st.width) > 1;
+  if (!wide && st.dash == kDashSolid) {
+    StrokeSolidRectOutline(s, c, r.left, r.top, r.right - 1, r.bottom - 1, st.op);
+    return;
+  }
   std::optional<TipStamper> stamper;
   if (wide) stamper.emplace(st.width);
   int64_t i = 0;
