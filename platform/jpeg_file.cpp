@@ -8,11 +8,20 @@
 // libjpeg reports errors by calling error_exit, which by default ends the
 // process; ours longjmps back to the setjmp in Run*(). Those functions hold no
 // object with a destructor of their own, so the jump skips none: every
-// buffer lives in the job record or with the caller.
+// buffer lives in the job record or with the caller. A tall picture handed
+// out row by row has its rows decoded on a thread of its own, which sets its
+// own jump; the caller's thread makes no libjpeg call until it has ended.
+#include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -147,14 +156,153 @@ ImageError ReadScanlines(DecodeJob& job) {
   return ImageError::None;
 }
 
+// Batches of decoded rows between the decoding thread and the caller's: the
+// decoder fills free slots in turn, the caller takes them in the same order.
+class TRowPipe {
+ public:
+  TRowPipe(size_t stride, int batchRows) : stride_(stride), batchRows_(batchRows) {
+    for (auto& slot : slots_) slot.bytes.resize(stride * size_t(batchRows));
+  }
+  size_t Stride() const { return stride_; }
+  int BatchRows() const { return batchRows_; }
+
+  // Decoder: the next slot to fill, once the caller has handed it back;
+  // null when the caller has stopped.
+  uint8_t* FreeSlot() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || filled_ - taken_ < kSlots; });
+    return stopped_ ? nullptr : slots_[filled_ % kSlots].bytes.data();
+  }
+  void Publish(int rows) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[filled_ % kSlots].rows = rows;
+    ++filled_;
+    changed_.notify_all();
+  }
+  void Finish(ImageError result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    result_ = result;
+    finished_ = true;
+    changed_.notify_all();
+  }
+
+  // Caller: the next batch; false (with the decoder's result) when none is left.
+  bool Next(const uint8_t*& bytes, int& rows, ImageError& result) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return finished_ || filled_ > taken_; });
+    if (filled_ == taken_) {
+      result = result_;
+      return false;
+    }
+    bytes = slots_[taken_ % kSlots].bytes.data();
+    rows = slots_[taken_ % kSlots].rows;
+    return true;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++taken_;
+    changed_.notify_all();
+  }
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  static constexpr uint64_t kSlots = 3;
+  struct Slot {
+    std::vector<uint8_t> bytes;
+    int rows = 0;
+  };
+  const size_t stride_;
+  const int batchRows_;
+  std::array<Slot, kSlots> slots_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  uint64_t filled_ = 0, taken_ = 0;
+  bool stopped_ = false, finished_ = false;
+  ImageError result_ = ImageError::None;
+};
+
+// The decoding thread: every row into the pipe, then the end of the file.
+// Its own setjmp, as the jump must land on this thread's stack; the rows of
+// a batch decoded before a failure still go out, as they would one by one.
+void DecodeIntoPipe(DecodeJob& job, TRowPipe& pipe) {
+  jpeg_decompress_struct& c = job.cinfo;
+  uint8_t* volatile slot = nullptr;
+  volatile int done = 0;
+  if (setjmp(job.err.jump)) {
+    if (slot != nullptr && done > 0) pipe.Publish(done);
+    pipe.Finish(job.err.failure);
+    return;
+  }
+  while (c.output_scanline < c.output_height) {
+    slot = pipe.FreeSlot();
+    if (slot == nullptr) return;
+    done = 0;
+    const int want = int(std::min<JDIMENSION>(JDIMENSION(pipe.BatchRows()), c.output_height - c.output_scanline));
+    for (int i = 0; i < want; i = done) {
+      if (!ReadRowInto(job, slot + size_t(i) * pipe.Stride())) {
+        if (done > 0) pipe.Publish(done);
+        pipe.Finish(ImageError::BadFormat);
+        return;
+      }
+      done = i + 1;
+    }
+    pipe.Publish(want);
+    slot = nullptr;
+  }
+  jpeg_finish_decompress(&c);
+  pipe.Finish(ImageError::None);
+}
+
+// The sink's side of a pipe: rows from y on, until the decoding ends or the
+// sink stops it.
+ImageError HandPipedRows(const JpegRowSink& sink, TRowPipe& pipe) {
+  const uint8_t* bytes = nullptr;
+  int rows = 0, y = 0;
+  ImageError result = ImageError::None;
+  while (pipe.Next(bytes, rows, result)) {
+    for (int i = 0; i < rows; ++i, ++y)
+      if (!sink.row(y, bytes + size_t(i) * pipe.Stride())) {
+        pipe.Stop();
+        return ImageError::None;
+      }
+    pipe.Release();
+  }
+  return result;
+}
+
+// Pictures of many rows decode on a thread of their own while the sink
+// works on the rows before: the two take about as long each.
+constexpr JDIMENSION kPipedFromRows = 256;
+constexpr int kPipeBatchRows = 32;
+
 // Each row into job.row and on to the sink, which may stop the decoding.
 ImageError HandScanlines(DecodeJob& job) {
   jpeg_decompress_struct& c = job.cinfo;
   if (!job.rows->head(job.info)) return ImageError::None;
-  job.row.resize(ImageStride(job.info.width, job.info.bitsPerPixel));
+  const size_t stride = ImageStride(job.info.width, job.info.bitsPerPixel);
+  job.row.resize(stride);
   jpeg_start_decompress(&c);
   if (c.output_width != c.image_width || c.output_height != c.image_height) return ImageError::BadFormat;
   job.inks.resize(c.out_color_space == JCS_CMYK ? size_t(c.output_width) * 4 : 0);
+  if (c.output_height >= kPipedFromRows) {
+    std::optional<TRowPipe> pipe;
+    std::thread decoder;
+    try {
+      pipe.emplace(stride, kPipeBatchRows);
+      decoder = std::thread(DecodeIntoPipe, std::ref(job), std::ref(*pipe));
+    } catch (const std::exception&) {
+      // No thread or no room for the batches: the rows come one by one below.
+    }
+    if (decoder.joinable()) {
+      const ImageError e = HandPipedRows(*job.rows, *pipe);
+      decoder.join();
+      return e;
+    }
+  }
   while (c.output_scanline < c.output_height) {
     const int y = int(c.output_scanline);
     if (!ReadRowInto(job, job.row.data())) return ImageError::BadFormat;

@@ -352,6 +352,50 @@ TEST(ImageRead, FileErrors) {
   EXPECT_EQ(ReadImageInfoFile(dir / "missing.bmp", info), ImageError::OpenFailed);
 }
 
+TEST(ImageRead, JpegRowsMatchTheWholeDecodeAndStopWhereAsked) {
+  // Tall pictures decode on a thread of their own a batch ahead of the sink;
+  // short ones row by row: the sink sees the same rows either way.
+  for (const auto& [height, bits] : {std::pair{40, 8}, std::pair{300, 8}, std::pair{301, 24}}) {
+    SCOPED_TRACE(std::to_string(height) + " rows, " + std::to_string(bits) + " bits");
+    Image src;
+    ASSERT_EQ(CreateImage(src, 97, height, bits), ImageError::None);
+    for (size_t i = 0; i < src.bits.size(); ++i) src.bits[i] = uint8_t((i * 7) ^ (i >> 9));
+    if (bits == 8)
+      for (uint32_t i = 0; i < 256; ++i) src.palette[i] = i * 0x010101u;
+    std::vector<uint8_t> jpeg;
+    ASSERT_EQ(EncodeJpeg(src, 90, jpeg), ImageError::None);
+    Image whole;
+    ASSERT_EQ(ReadJpeg(jpeg, whole), ImageError::None);
+    const size_t stride = ImageStride(whole.width, whole.bitsPerPixel);
+
+    int next = 0, stopAt = -1;
+    bool same = true;
+    JpegRowSink sink;
+    sink.head = [&](const ImageInfo& info) { return info.width == 97 && info.height == height; };
+    sink.row = [&](int y, const uint8_t* row) {
+      same = same && y == next && std::memcmp(row, whole.Row(y), stride) == 0;
+      ++next;
+      return y != stopAt;
+    };
+    EXPECT_EQ(ReadJpegRows(jpeg, sink), ImageError::None);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(next, height);
+
+    next = 0, stopAt = height / 3;
+    EXPECT_EQ(ReadJpegRows(jpeg, sink), ImageError::None);
+    EXPECT_EQ(next, stopAt + 1);
+
+    // A file cut short: the rows before the cut, in order, then the failure.
+    const std::vector<uint8_t> part(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 3 / 4));
+    next = 0, stopAt = -1;
+    EXPECT_EQ(ReadJpegRows(part, sink), ImageError::BadFormat);
+    if (height > 100) {
+      EXPECT_GT(next, height / 2);
+    }
+    EXPECT_LT(next, height);
+  }
+}
+
 TEST(ImageWrite, BmpRoundTripKeepsFormatPaletteAndPixels) {
   TempDir dir;
   for (const char* f : {"bmp1.bmp", "bmp4.bmp", "bmp8.bmp", "bmp16_555.bmp", "bmp16_565.bmp", "bmp24.bmp",
