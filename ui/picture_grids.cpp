@@ -130,13 +130,22 @@ TGreyRowConverter::TGreyRowConverter(int bitsPerPixel, const std::vector<uint32_
   Image paletteOnly;
   paletteOnly.palette = palette;
   grey_ = PaletteGreys(paletteOnly);
+  greyIsIndex_ = true;
+  for (int i = 0; i < 256; ++i) greyIsIndex_ = greyIsIndex_ && grey_[size_t(i)] == i;
 }
 
 void TGreyRowConverter::operator()(const uint8_t* src, int16_t* dst, int32_t width) const {
   switch (bits_) {
     case 1: Row1(src, dst, width); break;
     case 4: Row4(src, dst, width, grey_); break;
-    case 8: Row8(src, dst, width, grey_); break;
+    case 8:
+      // Grey JPEGs and most grey pictures: a plain widening, which the
+      // compiler vectorises, instead of a lookup per pixel.
+      if (greyIsIndex_)
+        for (int32_t x = 0; x < width; ++x) dst[x] = int16_t(src[x]);
+      else
+        Row8(src, dst, width, grey_);
+      break;
     case 15: Row16(src, dst, width, false, divisor_); break;
     case 16: Row16(src, dst, width, true, divisor_); break;
     default: Row24(src, dst, width, divisor_); break;

@@ -71,6 +71,7 @@ class TGreyRowConverter {
   int bits_;
   int32_t divisor_;
   std::array<int16_t, 256> grey_{};
+  bool greyIsIndex_ = false;  // a grey ramp palette: each index is its own grey
 };
 
 // By the picture's own format: 1 bit -> 255 where the bit is set, else 0;
