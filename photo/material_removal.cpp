@@ -177,6 +177,36 @@ void TDepthCutter::StampToolAt(float x, float y, float z) {
   }
 }
 
+// The band of a move along a row of the grid: every cell of the run lies
+// the row's own distance d across the move, so the profile is read once;
+// the cut differs only by the depth along the move, and not at all when
+// the move keeps one depth. The same floats as cell by cell (SweepSegment).
+void TDepthCutter::CutAlongRow(int16_t* cells, int32_t first, int32_t last, float d, int32_t limit,
+                               float invStep, double az, double dz, double ux, double sc, double length,
+                               double invLength) const {
+  if (d > profile_.table.length) return;
+  const float* heights = profile_.table.heights;
+  const float u = std::min(d * invStep, float(kLastHeight));
+  const int32_t i = std::min(int32_t(u), kLastHeight - 1);
+  if (i >= limit) return;
+  const float p = heights[i] + (u - float(i)) * (heights[i + 1] - heights[i]);
+  if (dz != 0.0) {
+    for (int32_t j = first; j <= last; ++j) {
+      const double s = std::clamp((ox_ + double(j) * sx_) * ux + sc, 0.0, length);
+      CutCell(cells[j], p - (profile_.top - float(az + dz * (s * invLength))));
+    }
+    return;
+  }
+  // One depth: az + 0 (s / length) is az itself.
+  const float g = p - (profile_.top - float(az));
+  if (!(g > kLeastCut)) return;
+  const float raw = std::nearbyint(std::min(g * invZ_, 32767.0f));
+  if (!(raw >= -32768.0f)) return;  // deeper than no cell
+  // raw and every cell are whole numbers: raw > cell as floats is v > cell.
+  const int16_t v = int16_t(raw);
+  for (int32_t j = first; j <= last; ++j) cells[j] = std::max(cells[j], v);
+}
+
 void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) {
   const float ax = from.x, ay = from.y, az = from.z, bx = to.x, by = to.y, bz = to.z;
   if ((ay < yLow_ && by < yLow_) || (ay > yHigh_ && by > yHigh_)) return;
@@ -220,6 +250,10 @@ void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) 
       int32_t first = 0, last = -1;
       CellRange(lo, hi, ox_, sx_, columns, first, last);
       int16_t* cells = grid_.RawRow(row);
+      if (uy == 0.0) {
+        CutAlongRow(cells, first, last, float(std::fabs(qc)), limit, invStep, az, dz, ux, sc, length, invLength);
+        continue;
+      }
       for (int32_t j = first; j <= last; ++j) {
         const double x = ox_ + double(j) * sx_;
         const double s = std::clamp(x * ux + sc, 0.0, length), q = -x * uy + qc;

@@ -76,6 +76,8 @@ class TDepthCutter {
  private:
   bool Reaches(float z, int32_t& limit, double& radius, float& invStep) const;
   void CutCell(int16_t& cell, float g) const;
+  void CutAlongRow(int16_t* cells, int32_t first, int32_t last, float d, int32_t limit, float invStep, double az,
+                   double dz, double ux, double sc, double length, double invLength) const;
   void RowRange(double lo, double hi, int32_t& first, int32_t& last) const;
 
   relief::TReliefGrid& grid_;
