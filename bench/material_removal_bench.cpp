@@ -2,10 +2,10 @@
 // - a raster path of 200,000 points (rows 0.2 mm apart over 200 x 200 mm, a
 //   point every millimetre, the depth following a relief) cut with a V tool
 //   (FrS 0.1, FWi 30, SnR 1.5, FEt 0.5, tool number 1);
-// - the line hatch of a picture: rows 0.5 mm apart, 160,000 feed moves of
-//   0.16-1.7 mm, each long move at one depth and a short one to the next
-//   depth (steps of 1/225 mm between 0 and 1 mm), cut with a 90-degree V of
-//   tip 0.01 mm and cutting radius 2 mm;
+// - the line hatch of a picture: rows 0.5 mm apart, 280,000 feed moves, each
+//   at one depth (0.06-0.36 mm, every tenth 1-3 mm) followed by a move of
+//   0.157 mm to the next depth (steps of 1/225 mm between 0 and 1 mm), cut
+//   with a 90-degree V of tip 0.01 mm and cutting radius 2 mm;
 // each into a 2000 x 2000 grid of 0.1 mm cells.
 #include <benchmark/benchmark.h>
 
@@ -52,7 +52,9 @@ std::vector<core::TPathRecord> HatchPath() {
     path.push_back({11, x, y, 0.0f});
     path.push_back({12, x, y, z});
     for (int k = 0; x < 199.0f; ++k) {
-      x += 0.16f + 1.5f * std::fabs(std::sin(float(k) * 0.7f + y));  // along at one depth
+      // Along at one depth: mostly short, now and then long.
+      const float r = std::fabs(std::sin(float(k) * 0.7f + y));
+      x += k % 10 == 9 ? 1.0f + 2.0f * r : 0.06f + 0.3f * r * r;
       path.push_back({12, x, y, z});
       x += 0.157f, z = PictureDepth(x, y);  // on to the next depth
       path.push_back({12, x, y, z});

@@ -36,12 +36,40 @@ bool Workable(float x, float y, float z) {
          std::fabs(y) <= kFarthestCoordinate && std::fabs(z) <= kFarthestCoordinate;
 }
 
+// floor and ceil without the library's call (plain SSE2 has no rounding
+// instruction), for the cell ranges of every row a cut touches and the rows
+// of every move. Values too large for an int64_t are whole already; NaN
+// stays NaN.
+double FloorOf(double v) {
+  if (!(std::fabs(v) < 4.0e18)) return v;
+  const double t = double(int64_t(v));
+  return t > v ? t - 1.0 : t;
+}
+
+double CeilOf(double v) {
+  if (!(std::fabs(v) < 4.0e18)) return v;
+  const double t = double(int64_t(v));
+  return t < v ? t + 1.0 : t;
+}
+
 // The index range first..last of cells whose centre origin + k step lies in
 // [lo, hi], clamped to 0..count-1; empty (first > last) when none.
 void CellRange(double lo, double hi, double origin, double step, int32_t count, int32_t& first, int32_t& last) {
-  const double a = std::ceil((lo - origin) / step), b = std::floor((hi - origin) / step);
+  const double a = CeilOf((lo - origin) / step), b = FloorOf((hi - origin) / step);
   first = a < 0.0 ? 0 : a > double(count) ? count : int32_t(a);
   last = b < -1.0 ? -1 : b > double(count - 1) ? count - 1 : int32_t(b);
+}
+
+// Narrows lo..hi to the x where min <= c x + k <= max (all of them or none
+// when c is next to nothing).
+void Keep(double c, double k, double min, double max, double& lo, double& hi) {
+  if (std::fabs(c) < 1e-12) {
+    if (k < min || k > max) lo = INFINITY;
+    return;
+  }
+  double a = (min - k) / c, b = (max - k) / c;
+  if (a > b) std::swap(a, b);
+  lo = std::max(lo, a), hi = std::min(hi, b);
 }
 
 }  // namespace
@@ -207,6 +235,29 @@ void TDepthCutter::CutAlongRow(int16_t* cells, int32_t first, int32_t last, floa
   for (int32_t j = first; j <= last; ++j) cells[j] = std::max(cells[j], v);
 }
 
+// The band of a move along a row of the grid (uy 0): s = x ux + sc with
+// sc = -ax ux plus (y - ay) 0, a signed zero that leaves sc as it is, so
+// every row has the run of cells of the first; the distance across is the
+// row's own. The same floats as the rows of SweepSegment.
+void TDepthCutter::SweepAlongRows(int32_t firstRow, int32_t lastRow, double ax, double ay, double az, double dz,
+                                  double ux, double length, double invLength, double width, int32_t limit,
+                                  float invStep) {
+  if (firstRow > lastRow) return;
+  const double sc = -ax * ux + (oy_ + double(firstRow) * sy_ - ay) * 0.0;
+  double lo = -INFINITY, hi = INFINITY;
+  Keep(ux, sc, 0.0, length, lo, hi);
+  if (!(lo <= hi)) return;
+  int32_t first = 0, last = -1;
+  CellRange(lo, hi, ox_, sx_, grid_.Columns(), first, last);
+  if (first > last) return;
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
+    const double qc = ax * 0.0 + (oy_ + double(row) * sy_ - ay) * ux;
+    if (qc < -width || qc > width) continue;
+    CutAlongRow(grid_.RawRow(row), first, last, float(std::fabs(qc)), limit, invStep, az, dz, ux, sc, length,
+                invLength);
+  }
+}
+
 void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) {
   const float ax = from.x, ay = from.y, az = from.z, bx = to.x, by = to.y, bz = to.z;
   if ((ay < yLow_ && by < yLow_) || (ay > yHigh_ && by > yHigh_)) return;
@@ -229,31 +280,22 @@ void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) 
     const double ys[4] = {ay - ux * width, ay + ux * width, by - ux * width, by + ux * width};
     int32_t firstRow = 0, lastRow = -1;
     RowRange(*std::min_element(ys, ys + 4), *std::max_element(ys, ys + 4), firstRow, lastRow);
+    if (uy == 0.0) {
+      SweepAlongRows(firstRow, lastRow, ax, ay, az, dz, ux, length, invLength, width, limit, invStep);
+      firstRow = lastRow + 1;
+    }
     for (int32_t row = firstRow; row <= lastRow; ++row) {
       // Along the row x runs freely: s = x ux + sc (along), q = -x uy + qc
       // (across); the cells of the band have 0 <= s <= length, |q| <= width.
       const double y = oy_ + double(row) * sy_;
       const double sc = -ax * ux + (y - ay) * uy, qc = ax * uy + (y - ay) * ux;
       double lo = -INFINITY, hi = INFINITY;
-      const auto keep = [&](double c, double k, double min, double max) {
-        if (std::fabs(c) < 1e-12) {
-          if (k < min || k > max) lo = INFINITY;
-          return;
-        }
-        double a = (min - k) / c, b = (max - k) / c;
-        if (a > b) std::swap(a, b);
-        lo = std::max(lo, a), hi = std::min(hi, b);
-      };
-      keep(ux, sc, 0.0, length);
-      keep(-uy, qc, -width, width);
+      Keep(ux, sc, 0.0, length, lo, hi);
+      Keep(-uy, qc, -width, width, lo, hi);
       if (!(lo <= hi)) continue;
       int32_t first = 0, last = -1;
       CellRange(lo, hi, ox_, sx_, columns, first, last);
       int16_t* cells = grid_.RawRow(row);
-      if (uy == 0.0) {
-        CutAlongRow(cells, first, last, float(std::fabs(qc)), limit, invStep, az, dz, ux, sc, length, invLength);
-        continue;
-      }
       for (int32_t j = first; j <= last; ++j) {
         const double x = ox_ + double(j) * sx_;
         const double s = std::clamp(x * ux + sc, 0.0, length), q = -x * uy + qc;
@@ -312,8 +354,8 @@ std::vector<double> RowWork(const relief::TReliefGrid& grid, const TCutterProfil
     if ((kind == 10 || kind == 12) && havePrevious) {
       // Rows as numbers first: a move beyond the grid (or without a
       // number) reaches none of them.
-      const double lo = std::ceil((std::min(py, by) - reach - oy) * invY);
-      const double hi = std::floor((std::max(py, by) + reach - oy) * invY);
+      const double lo = CeilOf((std::min(py, by) - reach - oy) * invY);
+      const double hi = FloorOf((std::max(py, by) + reach - oy) * invY);
       if (lo <= top && hi >= 0.0 && lo <= hi) {
         const double w = std::min(std::fabs(double(bx) - px) * invX, 1e6) + across;
         work[size_t(std::max(lo, 0.0))] += w;

@@ -76,6 +76,8 @@ class TDepthCutter {
  private:
   bool Reaches(float z, int32_t& limit, double& radius, float& invStep) const;
   void CutCell(int16_t& cell, float g) const;
+  void SweepAlongRows(int32_t firstRow, int32_t lastRow, double ax, double ay, double az, double dz, double ux,
+                      double length, double invLength, double width, int32_t limit, float invStep);
   void CutAlongRow(int16_t* cells, int32_t first, int32_t last, float d, int32_t limit, float invStep, double az,
                    double dz, double ux, double sc, double length, double invLength) const;
   void RowRange(double lo, double hi, int32_t& first, int32_t& last) const;
