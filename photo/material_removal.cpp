@@ -122,6 +122,8 @@ bool MakeCutterProfile(const std::vector<TPathRecord>& points, TCutterProfile& p
   drawing::ProfileTableMax(profile.table, profile.top);
   float reach = -INFINITY;
   for (int k = kLastHeight; k >= 0; --k) profile.reach[size_t(k)] = reach = std::max(reach, profile.table.heights[k]);
+  static std::atomic<uint32_t> generations{0};
+  profile.generation = ++generations;
   const float length = profile.table.length, step = profile.table.step;
   // A step so small that its inverse overflows would give no index.
   profile.usable = length > 0.0f && step > 0.0f && Finite(length) && Finite(1.0f / step) && Finite(profile.top);
@@ -144,10 +146,15 @@ TDepthCutter::TDepthCutter(relief::TReliefGrid& grid, const TCutterProfile& prof
 // nearer than `radius`.
 bool TDepthCutter::Reaches(float z, int32_t& limit, double& radius, float& invStep) const {
   if (!profile_.usable || grid_.raw.empty() || !(sx_ > 0.0) || !(sy_ > 0.0) || invZ_ == 0.0f) return false;
-  const float threshold = profile_.top - z + kLeastCut;
-  const auto end = std::partition_point(profile_.reach.begin(), profile_.reach.end(),
-                                        [&](float h) { return h > threshold; });
-  limit = int32_t(end - profile_.reach.begin());
+  // Consecutive cuts mostly share a depth: the search is kept for the last
+  // depth of this profile (a new profile, a new generation, searches anew).
+  if (!(reachCache_.set && reachCache_.z == z && reachCache_.generation == profile_.generation)) {
+    const float threshold = profile_.top - z + kLeastCut;
+    const auto end = std::partition_point(profile_.reach.begin(), profile_.reach.end(),
+                                          [&](float h) { return h > threshold; });
+    reachCache_ = {z, profile_.generation, int32_t(end - profile_.reach.begin()), true};
+  }
+  limit = reachCache_.limit;
   if (limit == 0) return false;
   invStep = 1.0f / profile_.table.step;
   // A little wider than the last index that can cut, so that no such cell
