@@ -30,6 +30,16 @@ constexpr const char* kProfileCopy = "SPVERL.TMP";
 
 bool Finite(float v) { return std::isfinite(v); }
 
+// Nearest, ties to even: what nearbyint gives in the default rounding mode,
+// without its library call on every cell cut (plain SSE2 has no rounding
+// instruction). Adding 1.5 * 2^23 leaves no bits below the units, so the
+// sum rounds; exact for |v| < 2^22. The cuts round values of at most 32767;
+// a v below -2^22 stays far under any cell's -32768 either way.
+float RoundToNearest(float v) {
+  constexpr float kShift = 12582912.0f;
+  return (v + kShift) - kShift;
+}
+
 // A point the cutter can work at: finite and within the program's reach.
 bool Workable(float x, float y, float z) {
   return Finite(x) && Finite(y) && Finite(z) && std::fabs(x) <= kFarthestCoordinate &&
@@ -179,7 +189,7 @@ void TDepthCutter::RowRange(double lo, double hi, int32_t& first, int32_t& last)
 
 void TDepthCutter::CutCell(int16_t& cell, float g) const {
   if (!(g > kLeastCut)) return;
-  const float raw = std::nearbyint(std::min(g * invZ_, 32767.0f));
+  const float raw = RoundToNearest(std::min(g * invZ_, 32767.0f));
   if (raw > float(cell)) cell = int16_t(raw);
 }
 
@@ -235,7 +245,7 @@ void TDepthCutter::CutAlongRow(int16_t* cells, int32_t first, int32_t last, floa
   // One depth: az + 0 (s / length) is az itself.
   const float g = p - (profile_.top - float(az));
   if (!(g > kLeastCut)) return;
-  const float raw = std::nearbyint(std::min(g * invZ_, 32767.0f));
+  const float raw = RoundToNearest(std::min(g * invZ_, 32767.0f));
   if (!(raw >= -32768.0f)) return;  // deeper than no cell
   // raw and every cell are whole numbers: raw > cell as floats is v > cell.
   const int16_t v = int16_t(raw);
