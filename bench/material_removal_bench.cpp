@@ -1,9 +1,15 @@
-// The material-removal preview at full size: a raster path of 200,000 points
-// (rows 0.2 mm apart over 200 x 200 mm, a point every millimetre, the depth
-// following a relief) cut with a V tool (FrS 0.1, FWi 30, SnR 1.5, FEt 0.5,
-// tool number 1) into a 2000 x 2000 grid of 0.1 mm cells.
+// The material-removal preview at full size, in two paths:
+// - a raster path of 200,000 points (rows 0.2 mm apart over 200 x 200 mm, a
+//   point every millimetre, the depth following a relief) cut with a V tool
+//   (FrS 0.1, FWi 30, SnR 1.5, FEt 0.5, tool number 1);
+// - the line hatch of a picture: rows 0.5 mm apart, 280,000 feed moves, each
+//   at one depth (0.06-0.36 mm, every tenth 1-3 mm) followed by a move of
+//   0.157 mm to the next depth (steps of 1/225 mm between 0 and 1 mm), cut
+//   with a 90-degree V of tip 0.01 mm and cutting radius 2 mm;
+// each into a 2000 x 2000 grid of 0.1 mm cells.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -32,24 +38,53 @@ std::vector<core::TPathRecord> RasterPath() {
   return path;
 }
 
-core::TToolRecord VTool() {
+// A picture's depth at (x, y), 0..1 mm in steps of 1/225 mm.
+float PictureDepth(float x, float y) {
+  const float v = 0.55f + 0.3f * std::sin(x * 0.09f + std::cos(y * 0.05f)) + 0.15f * std::cos(y * 0.21f - x * 0.03f);
+  return std::round(std::clamp(v, 0.0f, 1.0f) * 225.0f) / 225.0f;
+}
+
+std::vector<core::TPathRecord> HatchPath() {
+  std::vector<core::TPathRecord> path;
+  for (int i = 0; i < 400; ++i) {
+    const float y = 0.25f + 0.5f * float(i);
+    float x = 0.3f, z = PictureDepth(x, y);
+    path.push_back({11, x, y, 0.0f});
+    path.push_back({12, x, y, z});
+    for (int k = 0; x < 199.0f; ++k) {
+      // Along at one depth: mostly short, now and then long.
+      const float r = std::fabs(std::sin(float(k) * 0.7f + y));
+      x += k % 10 == 9 ? 1.0f + 2.0f * r : 0.06f + 0.3f * r * r;
+      path.push_back({12, x, y, z});
+      x += 0.157f, z = PictureDepth(x, y);  // on to the next depth
+      path.push_back({12, x, y, z});
+    }
+  }
+  return path;
+}
+
+core::TToolRecord RasterTool() {
   core::TToolRecord t{};
   core::InitToolRecord(t, 0);
   t.TipWidth = 0.1f, t.ConeAngle = 30.0f, t.CuttingRadius = 1.5f, t.EngravingDepth = 0.5f, t.ToolNumber = 1;
   return t;
 }
 
-// range(0): threads sharing the rows (0: one walk on this thread).
-void CutRasterPath(benchmark::State& state) {
-  const std::vector<core::TPathRecord> path = RasterPath();
-  core::TToolRecord tool = VTool();
+core::TToolRecord HatchTool() {
+  core::TToolRecord t{};
+  core::InitToolRecord(t, 0);
+  t.TipWidth = 0.01f, t.ConeAngle = 45.0f, t.CuttingRadius = 2.0f, t.EngravingDepth = 1.0f, t.ToolNumber = 1;
+  return t;
+}
+
+void Cut(benchmark::State& state, const std::vector<core::TPathRecord>& path, core::TToolRecord tool, float zScale) {
   photo::TCutterProfile profile;
   photo::MakeCutterProfile(photo::BuildToolProfile(tool), profile);
   relief::TReliefGrid grid;
   grid.header.Rows = grid.header.Columns = kCells;
   grid.header.StepX = grid.header.StepY = kCell;
-  grid.header.ZScale = 0.0005f;
-  int64_t cut = 0;
+  grid.header.ZScale = zScale;
+  int64_t cut = 0, sum = 0;
   for (auto _ : state) {
     grid.raw.assign(size_t(kCells) * kCells, -32767);
     if (state.range(0) == 0) {
@@ -60,11 +95,18 @@ void CutRasterPath(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(grid.raw.data());
   }
-  for (int16_t c : grid.raw) cut += c > -32767;
+  for (int16_t c : grid.raw) cut += c > -32767, sum += c;
   state.counters["points"] = double(path.size());
   state.counters["cells cut"] = double(cut);
+  state.counters["sum"] = double(sum);  // the same grid before and after a change
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(path.size()));
 }
+
+// range(0): threads sharing the rows (0: one walk on this thread).
+void CutRasterPath(benchmark::State& state) { Cut(state, RasterPath(), RasterTool(), 0.0005f); }
 BENCHMARK(CutRasterPath)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CutHatchPath(benchmark::State& state) { Cut(state, HatchPath(), HatchTool(), 0.0000625f); }
+BENCHMARK(CutHatchPath)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

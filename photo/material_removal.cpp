@@ -30,18 +30,56 @@ constexpr const char* kProfileCopy = "SPVERL.TMP";
 
 bool Finite(float v) { return std::isfinite(v); }
 
+// Nearest, ties to even: what nearbyint gives in the default rounding mode,
+// without its library call on every cell cut (plain SSE2 has no rounding
+// instruction). Adding 1.5 * 2^23 leaves no bits below the units, so the
+// sum rounds; exact for |v| < 2^22. The cuts round values of at most 32767;
+// a v below -2^22 stays far under any cell's -32768 either way.
+float RoundToNearest(float v) {
+  constexpr float kShift = 12582912.0f;
+  return (v + kShift) - kShift;
+}
+
 // A point the cutter can work at: finite and within the program's reach.
 bool Workable(float x, float y, float z) {
   return Finite(x) && Finite(y) && Finite(z) && std::fabs(x) <= kFarthestCoordinate &&
          std::fabs(y) <= kFarthestCoordinate && std::fabs(z) <= kFarthestCoordinate;
 }
 
+// floor and ceil without the library's call (plain SSE2 has no rounding
+// instruction), for the cell ranges of every row a cut touches and the rows
+// of every move. Values too large for an int64_t are whole already; NaN
+// stays NaN.
+double FloorOf(double v) {
+  if (!(std::fabs(v) < 4.0e18)) return v;
+  const double t = double(int64_t(v));
+  return t > v ? t - 1.0 : t;
+}
+
+double CeilOf(double v) {
+  if (!(std::fabs(v) < 4.0e18)) return v;
+  const double t = double(int64_t(v));
+  return t < v ? t + 1.0 : t;
+}
+
 // The index range first..last of cells whose centre origin + k step lies in
 // [lo, hi], clamped to 0..count-1; empty (first > last) when none.
 void CellRange(double lo, double hi, double origin, double step, int32_t count, int32_t& first, int32_t& last) {
-  const double a = std::ceil((lo - origin) / step), b = std::floor((hi - origin) / step);
+  const double a = CeilOf((lo - origin) / step), b = FloorOf((hi - origin) / step);
   first = a < 0.0 ? 0 : a > double(count) ? count : int32_t(a);
   last = b < -1.0 ? -1 : b > double(count - 1) ? count - 1 : int32_t(b);
+}
+
+// Narrows lo..hi to the x where min <= c x + k <= max (all of them or none
+// when c is next to nothing).
+void Keep(double c, double k, double min, double max, double& lo, double& hi) {
+  if (std::fabs(c) < 1e-12) {
+    if (k < min || k > max) lo = INFINITY;
+    return;
+  }
+  double a = (min - k) / c, b = (max - k) / c;
+  if (a > b) std::swap(a, b);
+  lo = std::max(lo, a), hi = std::min(hi, b);
 }
 
 }  // namespace
@@ -94,6 +132,8 @@ bool MakeCutterProfile(const std::vector<TPathRecord>& points, TCutterProfile& p
   drawing::ProfileTableMax(profile.table, profile.top);
   float reach = -INFINITY;
   for (int k = kLastHeight; k >= 0; --k) profile.reach[size_t(k)] = reach = std::max(reach, profile.table.heights[k]);
+  static std::atomic<uint32_t> generations{0};
+  profile.generation = ++generations;
   const float length = profile.table.length, step = profile.table.step;
   // A step so small that its inverse overflows would give no index.
   profile.usable = length > 0.0f && step > 0.0f && Finite(length) && Finite(1.0f / step) && Finite(profile.top);
@@ -116,10 +156,15 @@ TDepthCutter::TDepthCutter(relief::TReliefGrid& grid, const TCutterProfile& prof
 // nearer than `radius`.
 bool TDepthCutter::Reaches(float z, int32_t& limit, double& radius, float& invStep) const {
   if (!profile_.usable || grid_.raw.empty() || !(sx_ > 0.0) || !(sy_ > 0.0) || invZ_ == 0.0f) return false;
-  const float threshold = profile_.top - z + kLeastCut;
-  const auto end = std::partition_point(profile_.reach.begin(), profile_.reach.end(),
-                                        [&](float h) { return h > threshold; });
-  limit = int32_t(end - profile_.reach.begin());
+  // Consecutive cuts mostly share a depth: the search is kept for the last
+  // depth of this profile (a new profile, a new generation, searches anew).
+  if (!(reachCache_.set && reachCache_.z == z && reachCache_.generation == profile_.generation)) {
+    const float threshold = profile_.top - z + kLeastCut;
+    const auto end = std::partition_point(profile_.reach.begin(), profile_.reach.end(),
+                                          [&](float h) { return h > threshold; });
+    reachCache_ = {z, profile_.generation, int32_t(end - profile_.reach.begin()), true};
+  }
+  limit = reachCache_.limit;
   if (limit == 0) return false;
   invStep = 1.0f / profile_.table.step;
   // A little wider than the last index that can cut, so that no such cell
@@ -144,7 +189,7 @@ void TDepthCutter::RowRange(double lo, double hi, int32_t& first, int32_t& last)
 
 void TDepthCutter::CutCell(int16_t& cell, float g) const {
   if (!(g > kLeastCut)) return;
-  const float raw = std::nearbyint(std::min(g * invZ_, 32767.0f));
+  const float raw = RoundToNearest(std::min(g * invZ_, 32767.0f));
   if (raw > float(cell)) cell = int16_t(raw);
 }
 
@@ -177,6 +222,59 @@ void TDepthCutter::StampToolAt(float x, float y, float z) {
   }
 }
 
+// The band of a move along a row of the grid: every cell of the run lies
+// the row's own distance d across the move, so the profile is read once;
+// the cut differs only by the depth along the move, and not at all when
+// the move keeps one depth. The same floats as cell by cell (SweepSegment).
+void TDepthCutter::CutAlongRow(int16_t* cells, int32_t first, int32_t last, float d, int32_t limit,
+                               float invStep, double az, double dz, double ux, double sc, double length,
+                               double invLength) const {
+  if (d > profile_.table.length) return;
+  const float* heights = profile_.table.heights;
+  const float u = std::min(d * invStep, float(kLastHeight));
+  const int32_t i = std::min(int32_t(u), kLastHeight - 1);
+  if (i >= limit) return;
+  const float p = heights[i] + (u - float(i)) * (heights[i + 1] - heights[i]);
+  if (dz != 0.0) {
+    for (int32_t j = first; j <= last; ++j) {
+      const double s = std::clamp((ox_ + double(j) * sx_) * ux + sc, 0.0, length);
+      CutCell(cells[j], p - (profile_.top - float(az + dz * (s * invLength))));
+    }
+    return;
+  }
+  // One depth: az + 0 (s / length) is az itself.
+  const float g = p - (profile_.top - float(az));
+  if (!(g > kLeastCut)) return;
+  const float raw = RoundToNearest(std::min(g * invZ_, 32767.0f));
+  if (!(raw >= -32768.0f)) return;  // deeper than no cell
+  // raw and every cell are whole numbers: raw > cell as floats is v > cell.
+  const int16_t v = int16_t(raw);
+  for (int32_t j = first; j <= last; ++j) cells[j] = std::max(cells[j], v);
+}
+
+// The band of a move along a row of the grid (uy 0): s = x ux + sc with
+// sc = -ax ux plus (y - ay) 0, a signed zero that leaves sc as it is, so
+// every row has the run of cells of the first; the distance across is the
+// row's own. The same floats as the rows of SweepSegment.
+void TDepthCutter::SweepAlongRows(int32_t firstRow, int32_t lastRow, double ax, double ay, double az, double dz,
+                                  double ux, double length, double invLength, double width, int32_t limit,
+                                  float invStep) {
+  if (firstRow > lastRow) return;
+  const double sc = -ax * ux + (oy_ + double(firstRow) * sy_ - ay) * 0.0;
+  double lo = -INFINITY, hi = INFINITY;
+  Keep(ux, sc, 0.0, length, lo, hi);
+  if (!(lo <= hi)) return;
+  int32_t first = 0, last = -1;
+  CellRange(lo, hi, ox_, sx_, grid_.Columns(), first, last);
+  if (first > last) return;
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
+    const double qc = ax * 0.0 + (oy_ + double(row) * sy_ - ay) * ux;
+    if (qc < -width || qc > width) continue;
+    CutAlongRow(grid_.RawRow(row), first, last, float(std::fabs(qc)), limit, invStep, az, dz, ux, sc, length,
+                invLength);
+  }
+}
+
 void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) {
   const float ax = from.x, ay = from.y, az = from.z, bx = to.x, by = to.y, bz = to.z;
   if ((ay < yLow_ && by < yLow_) || (ay > yHigh_ && by > yHigh_)) return;
@@ -199,23 +297,18 @@ void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) 
     const double ys[4] = {ay - ux * width, ay + ux * width, by - ux * width, by + ux * width};
     int32_t firstRow = 0, lastRow = -1;
     RowRange(*std::min_element(ys, ys + 4), *std::max_element(ys, ys + 4), firstRow, lastRow);
+    if (uy == 0.0) {
+      SweepAlongRows(firstRow, lastRow, ax, ay, az, dz, ux, length, invLength, width, limit, invStep);
+      firstRow = lastRow + 1;
+    }
     for (int32_t row = firstRow; row <= lastRow; ++row) {
       // Along the row x runs freely: s = x ux + sc (along), q = -x uy + qc
       // (across); the cells of the band have 0 <= s <= length, |q| <= width.
       const double y = oy_ + double(row) * sy_;
       const double sc = -ax * ux + (y - ay) * uy, qc = ax * uy + (y - ay) * ux;
       double lo = -INFINITY, hi = INFINITY;
-      const auto keep = [&](double c, double k, double min, double max) {
-        if (std::fabs(c) < 1e-12) {
-          if (k < min || k > max) lo = INFINITY;
-          return;
-        }
-        double a = (min - k) / c, b = (max - k) / c;
-        if (a > b) std::swap(a, b);
-        lo = std::max(lo, a), hi = std::min(hi, b);
-      };
-      keep(ux, sc, 0.0, length);
-      keep(-uy, qc, -width, width);
+      Keep(ux, sc, 0.0, length, lo, hi);
+      Keep(-uy, qc, -width, width, lo, hi);
       if (!(lo <= hi)) continue;
       int32_t first = 0, last = -1;
       CellRange(lo, hi, ox_, sx_, columns, first, last);
@@ -278,8 +371,8 @@ std::vector<double> RowWork(const relief::TReliefGrid& grid, const TCutterProfil
     if ((kind == 10 || kind == 12) && havePrevious) {
       // Rows as numbers first: a move beyond the grid (or without a
       // number) reaches none of them.
-      const double lo = std::ceil((std::min(py, by) - reach - oy) * invY);
-      const double hi = std::floor((std::max(py, by) + reach - oy) * invY);
+      const double lo = CeilOf((std::min(py, by) - reach - oy) * invY);
+      const double hi = FloorOf((std::max(py, by) + reach - oy) * invY);
       if (lo <= top && hi >= 0.0 && lo <= hi) {
         const double w = std::min(std::fabs(double(bx) - px) * invX, 1e6) + across;
         work[size_t(std::max(lo, 0.0))] += w;

@@ -51,6 +51,9 @@ struct TCutterProfile {
   // depth z cannot reach cells whose index has reach[k] <= H - z + least cut.
   std::array<float, drawing::kProfileHeights> reach{};
   bool usable = false;
+  // New with every MakeCutterProfile: the cutters keep what they looked up
+  // in the profile under it.
+  uint32_t generation = 0;
 };
 // False (and the profile unusable) for an empty polyline or one of no length.
 bool MakeCutterProfile(const std::vector<core::TPathRecord>& points, TCutterProfile& profile);
@@ -58,7 +61,8 @@ bool MakeCutterProfile(const std::vector<core::TPathRecord>& points, TCutterProf
 // ---- Cutting into a grid -------------------------------------------------------------------
 // A bottom-up int16 grid (row k at y = OriginY + k StepY, column j at
 // x = OriginX + j StepX) whose cells keep the deepest cut.
-// The profile is read at every cut, so it may change between cuts.
+// The profile is read at every cut, so it may change between cuts (made
+// anew by MakeCutterProfile).
 class TDepthCutter {
  public:
   TDepthCutter(relief::TReliefGrid& grid, const TCutterProfile& profile);
@@ -76,8 +80,19 @@ class TDepthCutter {
  private:
   bool Reaches(float z, int32_t& limit, double& radius, float& invStep) const;
   void CutCell(int16_t& cell, float g) const;
+  void SweepAlongRows(int32_t firstRow, int32_t lastRow, double ax, double ay, double az, double dz, double ux,
+                      double length, double invLength, double width, int32_t limit, float invStep);
+  void CutAlongRow(int16_t* cells, int32_t first, int32_t last, float d, int32_t limit, float invStep, double az,
+                   double dz, double ux, double sc, double length, double invLength) const;
   void RowRange(double lo, double hi, int32_t& first, int32_t& last) const;
 
+  struct TReachCache {
+    float z = 0.0f;
+    uint32_t generation = 0;
+    int32_t limit = 0;
+    bool set = false;
+  };
+  mutable TReachCache reachCache_;  // the reach of the last depth looked up
   relief::TReliefGrid& grid_;
   const TCutterProfile& profile_;
   double ox_, oy_, sx_, sy_;

@@ -234,6 +234,31 @@ TEST_F(MaterialRemoval, ACutterOfNoMeasurableSizeCutsNothing) {
 
 }  // namespace
 
+// A cutter keeps the reach of the last depth it looked up: a profile made
+// anew in place between two cuts at that depth is cut with its own reach.
+TEST(MaterialRemovalCutter, AProfileMadeAnewBetweenCutsAtOneDepthIsCutWithItsOwnReach) {
+  photo::TCutterProfile profile = Profile(Tool(0.1f, 10.0f, 0.0f, 1.0f, 0.5f));
+  relief::TReliefGrid g = Grid(60, 0.1f);
+  photo::TDepthCutter cutter(g, profile);
+  cutter.StampToolAt(1.5f, 3.0f, 0.5f);
+  TToolRecord wideTool = Tool(0.1f, 60.0f, 0.0f, 1.0f, 0.5f);
+  photo::MakeCutterProfile(photo::BuildToolProfile(wideTool), profile);
+  cutter.StampToolAt(4.5f, 3.0f, 0.5f);
+  relief::TReliefGrid fresh = Grid(60, 0.1f);
+  photo::TDepthCutter freshCutter(fresh, profile);
+  freshCutter.StampToolAt(4.5f, 3.0f, 0.5f);
+  int narrow = 0, wide = 0;
+  for (int row = 0; row < 60; ++row) {
+    for (int column = 0; column < 30; ++column) narrow += g.RawRow(row)[column] > -32767;
+    for (int column = 30; column < 60; ++column) {
+      ASSERT_EQ(g.RawRow(row)[column], fresh.RawRow(row)[column]) << row << " " << column;
+      wide += g.RawRow(row)[column] > -32767;
+    }
+  }
+  EXPECT_GT(narrow, 0);
+  EXPECT_GT(wide, narrow);  // the wide cone reaches farther at the same depth
+}
+
 // The walk shared out among threads by bands of rows gives the very grid of
 // one walk, wherever the bands part: moves across the band borders, stamps reaching over them, arcs of
 // short moves, depths changing along the moves. A cancel asked on the first
