@@ -138,6 +138,9 @@ bool TReliefFileWriter::Write(const void* bytes, int64_t count) {
   if (failed_ || channel_ == 0) return false;
   const auto* p = static_cast<const uint8_t*>(bytes);
   if (count <= 0) return true;
+  // A large piece goes to the file as it is: copied into the block it would
+  // only cost its bytes once more.
+  if (count >= int64_t(kWriteBlock)) return WritePending() && WriteRecords(p, count / 2);
   // The block's room at once: grown by doubling it would move into fresh
   // memory again and again.
   if (pending_.capacity() == 0) pending_.reserve(kWriteBlock + size_t(count));
@@ -146,9 +149,13 @@ bool TReliefFileWriter::Write(const void* bytes, int64_t count) {
 }
 
 bool TReliefFileWriter::WritePending() {
+  const bool ok = WriteRecords(pending_.data(), int64_t(pending_.size() / 2));
+  pending_.clear();
+  return ok;
+}
+
+bool TReliefFileWriter::WriteRecords(const uint8_t* p, int64_t records) {
   if (failed_ || channel_ == 0) return false;
-  const uint8_t* p = pending_.data();
-  int64_t records = int64_t(pending_.size() / 2);
   while (records > 0 && !failed_) {
     const uint16_t n = uint16_t(std::min<int64_t>(records, kMostRecords));
     uint16_t written = 0;
@@ -156,7 +163,6 @@ bool TReliefFileWriter::WritePending() {
     p += size_t(n) * 2;
     records -= n;
   }
-  pending_.clear();
   return !failed_;
 }
 

@@ -67,8 +67,9 @@ class TReliefChannel {
 // A new relief file written under a temporary name (on a channel of kind 12)
 // and put in place by Commit. An object that goes without a successful
 // Commit removes its temporary file and leaves the target as it was.
-// Bytes are gathered into large blocks before they go to the file: a write
-// that fails shows in a later Write, in RewriteHeader or in Commit.
+// Bytes are gathered into large blocks before they go to the file (a piece
+// of a block or more goes as it is): a write that fails shows in a later
+// Write, in RewriteHeader or in Commit.
 class TReliefFileWriter {
  public:
   explicit TReliefFileWriter(const std::string& name);
@@ -88,6 +89,7 @@ class TReliefFileWriter {
 
  private:
   bool WritePending();
+  bool WriteRecords(const uint8_t* bytes, int64_t records);
 
   std::string target_, temp_;
   std::vector<uint8_t> pending_;
