@@ -1,7 +1,8 @@
 // The relief in the work view and the relief grid operations on big reliefs:
-// the grey image of a 6000 x 4000 relief fitted to a 1920 x 1080 view,
-// combining a 4000 x 3000 grid into the work file, and shading a 4000 x 3000
-// grid. The work folder lies in shared memory where there is one, so the
+// the grey image of a 6000 x 4000 relief fitted to a 1920 x 1080 view (drawn
+// from the file, and redrawn from the lines kept of the last drawing),
+// combining a 4000 x 3000 grid into the work file, saving it as a relief
+// file, and shading a 4000 x 3000 grid. The work folder lies in shared memory where there is one, so the
 // figures time the code rather than the disk.
 #include <benchmark/benchmark.h>
 
@@ -62,10 +63,28 @@ void BM_GreyImage6000x4000(benchmark::State& state) {
   core::TBox3D box;
   relief::ReliefWorkFileExtents(box, false);
   ui::FitViewToRect({{0, box.min.x, box.min.y}, {5, box.max.x, box.max.y}});
-  for (auto _ : state) relief::DrawReliefGreyImage();
+  for (auto _ : state) {
+    state.PauseTiming();
+    relief::ResetReliefDisplayState();  // nothing kept: every drawing reads the file
+    state.ResumeTiming();
+    relief::DrawReliefGreyImage();
+  }
   state.SetItemsProcessed(int64_t(state.iterations()) * 1920 * 1080);
 }
 BENCHMARK(BM_GreyImage6000x4000)->Unit(benchmark::kMillisecond);
+
+void BM_GreyImageRedraw6000x4000(benchmark::State& state) {
+  SetUpScreen();
+  WriteWorkRelief(6000, 4000);
+  core::TBox3D box;
+  relief::ReliefWorkFileExtents(box, false);
+  ui::FitViewToRect({{0, box.min.x, box.min.y}, {5, box.max.x, box.max.y}});
+  relief::ResetReliefDisplayState();
+  relief::DrawReliefGreyImage();
+  for (auto _ : state) relief::DrawReliefGreyImage();
+  state.SetItemsProcessed(int64_t(state.iterations()) * 1920 * 1080);
+}
+BENCHMARK(BM_GreyImageRedraw6000x4000)->Unit(benchmark::kMillisecond);
 
 void BM_CombineGrid4000x3000(benchmark::State& state) {
   SetUpScreen();
@@ -75,6 +94,14 @@ void BM_CombineGrid4000x3000(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 4000 * 3000);
 }
 BENCHMARK(BM_CombineGrid4000x3000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveGrid4000x3000(benchmark::State& state) {
+  SetUpScreen();
+  const relief::TReliefGrid grid = LandscapeGrid(4000, 3000);
+  for (auto _ : state) benchmark::DoNotOptimize(relief::SaveInt16ReliefRows(grid, "SAVED.TMR", false));
+  state.SetItemsProcessed(int64_t(state.iterations()) * 4000 * 3000);
+}
+BENCHMARK(BM_SaveGrid4000x3000)->Unit(benchmark::kMillisecond);
 
 void BM_ShadeGrid4000x3000(benchmark::State& state) {
   SetUpScreen();

@@ -10,7 +10,7 @@
 namespace platform {
 
 FileStream::FileStream(FileStream&& other) noexcept
-    : fd_(other.fd_), position_(other.position_), append_(other.append_) {
+    : fd_(other.fd_), position_(other.position_), append_(other.append_), device_(other.device_), inode_(other.inode_) {
   other.fd_ = -1;
 }
 
@@ -20,6 +20,7 @@ FileStream& FileStream::operator=(FileStream&& other) noexcept {
     fd_ = other.fd_;
     position_ = other.position_;
     append_ = other.append_;
+    device_ = other.device_, inode_ = other.inode_;
     other.fd_ = -1;
   }
   return *this;
@@ -39,9 +40,16 @@ int FileStream::Open(const std::string& path, OpenMode mode) {
   const int fd = ::open(OsPath(path).c_str(), flags, 0666);
   if (fd < 0) return errno;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return EISDIR;
+  }
+  // Counted at the open (an O_TRUNC empties the file) and at every write.
+  device_ = inode_ = 0;
+  if (known && mode != OpenMode::Read) {
+    device_ = uint64_t(st.st_dev), inode_ = uint64_t(st.st_ino);
+    NoteFileWritten(device_, inode_);
   }
   fd_ = fd;
   position_ = 0;
@@ -77,6 +85,7 @@ size_t FileStream::Read(void* buf, size_t count, int& err) {
 size_t FileStream::Write(const void* buf, size_t count, int& err) {
   err = 0;
   if (fd_ < 0) return err = EBADF, 0;
+  NoteFileWritten(device_, inode_);
   size_t done = 0;
   while (done < count) {
     const ssize_t n = append_ ? ::write(fd_, static_cast<const char*>(buf) + done, count - done)
@@ -111,6 +120,7 @@ int64_t FileStream::Size(int& err) const {
 
 int FileStream::Truncate(int64_t size) {
   if (fd_ < 0) return EBADF;
+  NoteFileWritten(device_, inode_);
   return ::ftruncate(fd_, size) == 0 ? 0 : errno;
 }
 

@@ -43,6 +43,8 @@ class FileStream {
   int fd_ = -1;
   int64_t position_ = 0;
   bool append_ = false;
+  // The open file, for the write counts of FileIdentity (0 when read only).
+  uint64_t device_ = 0, inode_ = 0;
 };
 
 }  // namespace platform

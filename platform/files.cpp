@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <cerrno>
 #include <cstdlib>
@@ -154,6 +156,8 @@ int CreateTempBeside(const std::string& osFolder, const std::string& base, std::
     tmp = osFolder + ".~" + base.substr(0, 64) + "." + std::to_string(getpid()) + "." +
           std::to_string(++counter) + ".tmp";
     fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0) NoteFileWritten(uint64_t(st.st_dev), uint64_t(st.st_ino));
     if (fd >= 0) return 0;
     if (errno != EEXIST) return errno;
   }
@@ -245,6 +249,33 @@ int64_t FileSize(const std::string& path) {
   struct stat st;
   if (StatOs(OsPath(path), st) != 0 || S_ISDIR(st.st_mode)) return -1;
   return int64_t(st.st_size);
+}
+
+namespace {
+
+constexpr size_t kWriteCountSlots = 1024;
+std::array<std::atomic<uint32_t>, kWriteCountSlots> WriteCounts{};
+
+std::atomic<uint32_t>& WriteCountSlot(uint64_t device, uint64_t inode) {
+  uint64_t h = (inode ^ (device * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+  return WriteCounts[size_t(h >> 54) % kWriteCountSlots];
+}
+
+}  // namespace
+
+void NoteFileWritten(uint64_t device, uint64_t inode) {
+  WriteCountSlot(device, inode).fetch_add(1, std::memory_order_relaxed);
+}
+
+bool ReadFileIdentity(const std::string& path, FileIdentity& id) {
+  id = FileIdentity{};
+  struct stat st;
+  if (StatOs(OsPath(path), st) != 0 || !S_ISREG(st.st_mode)) return false;
+  id.device = uint64_t(st.st_dev), id.inode = uint64_t(st.st_ino);
+  id.size = int64_t(st.st_size);
+  id.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
+  id.writes = WriteCountSlot(id.device, id.inode).load(std::memory_order_relaxed);
+  return true;
 }
 
 int DeleteFile(const std::string& path) {

@@ -47,6 +47,27 @@ bool IsExecutableFile(const std::string& path);
 // Size in bytes of a file; -1 when there is none (or it is a folder).
 int64_t FileSize(const std::string& path);
 
+// What a file is now, for caches of what was read from it: device, inode,
+// size, modification time (ns) and how often this process has opened that
+// file (device and inode) for writing. The count sees what the clock's
+// granularity hides: a rewrite in place of the same size within one tick,
+// or an inode number that a file made after a deleted one takes again. A
+// rename onto a name shows as another inode. Counts are kept in slots by a
+// hash of device and inode: files sharing a slot share the count, which only
+// drops such a cache more often. Writers in other processes are seen by the
+// file's size, times and inode.
+struct FileIdentity {
+  uint64_t device = 0, inode = 0;
+  int64_t size = -1, modifiedNs = 0;
+  uint32_t writes = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// False (id cleared) when there is no such file.
+bool ReadFileIdentity(const std::string& path, FileIdentity& id);
+// Called by everything here that opens a file for writing, with what fstat
+// gave for the open file.
+void NoteFileWritten(uint64_t device, uint64_t inode);
+
 int DeleteFile(const std::string& path);
 // One rename(2): an existing file of the new name is replaced in the same
 // step, never erased first.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/param_store.hpp"
 #include "core/record_channels.hpp"
 #include "core/work_area.hpp"
+#include "platform/files.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
 #include "relief/relief_stream.hpp"
@@ -55,7 +57,8 @@ int32_t RoundInto(double v, int32_t lo, int32_t hi) {
 }
 
 // The height table of the head's range seen from every raw value: values
-// below the range take its first entry, holes their own colour.
+// below the range take its first entry, holes their own colour. What it
+// reads is part of the key of the kept pictures (TDrawnHeightImage).
 void BuildDisplayTable(const core::TReliefHeader& h, float factor, TDisplayTable& display) {
   auto heights = std::make_unique<core::THeightTable>();
   core::BuildScaledHeightPaletteTable(h.RawMax, h.RawMin, *heights, factor);
@@ -119,33 +122,125 @@ struct TReliefRows {
   }
 };
 
+// The relief rows in the order DrawRasterLines fills them.
+void FilledRows(const core::TReliefHeader& h, std::vector<int32_t>& rows) {
+  rows.clear();
+  int32_t last = -1;
+  for (int32_t y = core::ViewWindow.top + 1; y <= core::ViewWindow.bottom; ++y) {
+    const int32_t row = ReliefRowOfScreenLine(h, y);
+    if (row < 0) continue;
+    if (row >= h.Rows) break;
+    if (row != last) rows.push_back(row), last = row;
+  }
+}
+
+// The height images drawn last: the view is redrawn again and again with the
+// same picture (after a dialog, a menu, a tool path), sometimes with another
+// relief's picture in between (a result preview), and the picture's lines
+// come from the whole file. The lines are kept with everything they follow
+// from and used only when all of it is the same: the file (device, inode,
+// size, modification time and this process's count of writes to it: a
+// rewrite, a rename onto it, a new file in its place are all seen), its head
+// as read, the cells read from a row, the pixel -> cell table, the inputs of
+// the display table (the head's raw range, the contrast factor, the palette's
+// colour count and ramp base: all that BuildDisplayTable reads), the line
+// width and the rows the screen lines ask for (the view, its window). A
+// drawing that did not fill every line keeps nothing.
+struct TDrawnHeightImage {
+  bool valid = false;
+  platform::FileIdentity file;
+  std::string path;
+  core::TReliefHeader header{};
+  float factor = 0;
+  int32_t colourCount = 0, rampBase = 0;
+  int32_t first = 0, count = 0, width = 0;
+  TReliefColumnTable columns{};
+  std::vector<int32_t> rows;
+  std::unique_ptr<uint8_t[]> pixels;  // rows.size() lines of width pixels
+  size_t room = 0;                    // bytes pixels holds
+
+  bool Same(const TDrawnHeightImage& o) const {
+    return valid && o.file == file && o.path == path && std::memcmp(&o.header, &header, sizeof header) == 0 &&
+           o.factor == factor && o.colourCount == colourCount && o.rampBase == rampBase && o.first == first &&
+           o.count == count && o.width == width && o.columns == columns && o.rows == rows;
+  }
+};
+
+// Two pictures: the work relief's and one other (a preview's) drawn in turn.
+constexpr size_t kDrawnKept = 2;
+std::array<TDrawnHeightImage, kDrawnKept>& DrawnHeightImages() {
+  static std::array<TDrawnHeightImage, kDrawnKept> drawn;
+  return drawn;
+}
+
 // The height image of a file: whole rows through the row column table, or
 // (contrast) the visible columns, ramp stretched, Esc after every line.
 void DrawHeightImage(const std::string& name, bool contrast) {
+  TDrawnHeightImage want;
+  want.path = ReliefFilePath(name);
+  // The identity before the file is read: a change after it is seen next time.
+  if (!platform::ReadFileIdentity(want.path, want.file)) return;
   TReliefRows rows;
   if (!rows.Open(name, contrast ? 2 * core::kReliefHeaderBytes + 1 : core::kReliefHeaderBytes + 1)) return;
   const core::TReliefHeader& h = rows.header;
   const TReliefRaster r = ReliefScreenRaster(h);
   if (!r.Drawable()) return;
-  auto display = std::make_unique<TDisplayTable>();
-  const float factor = contrast && core::ReliefContrast != 0 ? std::abs(core::ReliefContrast) / 10.0f : 1.0f;
-  BuildDisplayTable(h, factor, *display);
-  TReliefColumnTable columns;
-  const int32_t first = contrast ? r.firstColumn : 0;
-  const int32_t count = contrast ? r.visibleColumns : h.Columns;
+  want.factor = contrast && core::ReliefContrast != 0 ? std::abs(core::ReliefContrast) / 10.0f : 1.0f;
+  want.colourCount = core::PaletteColorCount, want.rampBase = core::ImageRampBase;
+  TReliefColumnTable& columns = want.columns;
+  want.first = contrast ? r.firstColumn : 0;
+  want.count = contrast ? r.visibleColumns : h.Columns;
   if (contrast) {
     ColumnTableByScale(r.width, r.visibleColumns, columns, h.StepX);
   } else {
     ColumnTableForRow(r.width, h.Columns, r.x0, columns, h.StepX, h.OriginX);
   }
-  rows.cells.resize(size_t(count));
+  want.header = h;
+  want.width = r.width;
+  FilledRows(h, want.rows);
+  auto& kept = DrawnHeightImages();
+  const size_t width = size_t(r.width);
+  size_t line = 0;
+  for (size_t k = 0; k < kDrawnKept; ++k) {
+    if (!kept[k].Same(want)) continue;
+    std::rotate(kept.begin(), kept.begin() + ptrdiff_t(k), kept.begin() + ptrdiff_t(k) + 1);  // the newest first
+    rows.file.Close();
+    const TDrawnHeightImage& drawn = kept[0];
+    DrawRasterLines(h, r, contrast ? 1 : 0, [&](int32_t, uint8_t* px) {
+      if (line >= drawn.rows.size()) return false;
+      std::memcpy(px, drawn.pixels.get() + line++ * width, width);
+      return true;
+    });
+    return;
+  }
+  // The oldest picture's room is used again (fresh memory costs its page
+  // faults) and taken uninitialised: every line is written before it counts.
+  std::rotate(kept.begin(), kept.end() - 1, kept.end());
+  TDrawnHeightImage& drawn = kept[0];
+  std::unique_ptr<uint8_t[]> pixels = std::move(drawn.pixels);
+  const size_t room = drawn.room, need = want.rows.size() * width;
+  drawn = TDrawnHeightImage{};
+  want.room = room;
+  if (room < need) {
+    pixels.reset();
+    pixels.reset(new uint8_t[need]);
+    want.room = need;
+  }
+  auto display = std::make_unique<TDisplayTable>();
+  BuildDisplayTable(h, want.factor, *display);
+  rows.cells.resize(size_t(want.count));
+  const uint8_t* t = display->data() + 32768;
   DrawRasterLines(h, r, contrast ? 1 : 0, [&](int32_t row, uint8_t* px) {
-    if (!rows.Read(row, first, count, rows.cells.data())) return false;
+    if (!rows.Read(row, want.first, want.count, rows.cells.data())) return false;
     const int16_t* cells = rows.cells.data();
-    const uint8_t* t = display->data() + 32768;
     for (int32_t p = 0; p < r.width; ++p) px[p] = t[cells[columns[size_t(p)]]];
+    if (line < want.rows.size()) std::memcpy(pixels.get() + line * width, px, width);
+    ++line;
     return true;
   });
+  want.pixels = std::move(pixels);
+  want.valid = line == want.rows.size();
+  drawn = std::move(want);
 }
 
 void FillTableTail(int32_t width, TReliefColumnTable& table) {
@@ -480,6 +575,7 @@ bool ReliefWorkExtents2D(core::TBox2D& box) {
 void ResetReliefDisplayState() {
   ReliefOverlayFlag1 = ReliefOverlayFlag2 = 1;
   ReliefRowsRead = 0;
+  for (TDrawnHeightImage& drawn : DrawnHeightImages()) drawn = TDrawnHeightImage{};
 }
 
 }  // namespace relief

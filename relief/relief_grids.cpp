@@ -357,6 +357,9 @@ bool SaveRows(const core::TReliefHeader& header, const std::vector<T>& cells, co
   TReliefFileWriter writer(name);
   if (!writer.WriteHeader(h)) return false;
   const int64_t rowBytes = int64_t(h.Columns) * int64_t(sizeof(T));
+  if (!reverse) {  // the rows as they lie: one piece, written straight from the cells
+    return writer.Write(cells.data(), rowBytes * h.Rows) && writer.Commit();
+  }
   for (int32_t r = 0; r < h.Rows; ++r) {
     const int32_t i = reverse ? h.Rows - 1 - r : r;
     if (!writer.Write(cells.data() + size_t(i) * h.Columns, rowBytes)) return false;

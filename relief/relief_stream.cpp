@@ -16,7 +16,8 @@ namespace {
 
 constexpr uint16_t kHeaderRecords = core::kReliefHeaderBytes / 2;
 constexpr uint16_t kMostRecords = 65534;  // records moved by one call (an even byte count of bytes)
-constexpr int32_t kAheadRecords = 32768;  // 64 KB read ahead for short reads
+constexpr int32_t kAheadRecords = kMostRecords;  // ~128 KB read ahead for short reads
+constexpr int32_t kShortRead = 8192;            // records: reads this short go through the block
 constexpr size_t kWriteBlock = 256 * 1024;  // bytes gathered before a write
 
 // Record index of a cell; -1 beyond what a channel position can address.
@@ -44,14 +45,17 @@ bool TReliefChannel::Open(const std::string& name, uint8_t accessMode) {
 void TReliefChannel::Close() {
   if (channel_ != 0) core::CloseChannel(channel_);
   channel_ = 0;
-  ahead_.clear();
+  DropKept();
 }
 
 int64_t TReliefChannel::ByteSize() const {
   if (channel_ == 0) return 0;
+  if (size_ >= 0) return size_;
   int err = 0;
   const int64_t size = core::ChannelFiles[channel_].stream.Size(err);
-  return err == 0 ? size : 0;
+  if (err != 0) return 0;
+  size_ = size;
+  return size;
 }
 
 bool TReliefChannel::ReadHeader(core::TReliefHeader& header) {
@@ -65,7 +69,7 @@ bool TReliefChannel::ReadHeader(core::TReliefHeader& header) {
 
 bool TReliefChannel::WriteHeader(const core::TReliefHeader& header) {
   if (channel_ == 0) return false;
-  ahead_.clear();
+  DropKept();
   core::SeekChannel(channel_, 0);
   uint16_t written = 0;
   return core::WriteRecordsFrom(channel_, &header, kHeaderRecords, written) && written == kHeaderRecords;
@@ -75,17 +79,16 @@ bool TReliefChannel::WriteHeader(const core::TReliefHeader& header) {
 // (nothing kept) when it would not hold the `count` records asked for, which
 // are then read as they are, with the channel's own report of what is missing.
 bool TReliefChannel::ReadAhead(int32_t record, int32_t count) {
-  ahead_.clear();
+  aheadCount_ = 0;
   const int64_t inFile = ByteSize() / 2 - record;
   if (inFile < count) return false;
-  ahead_.resize(size_t(std::min<int64_t>(inFile, kAheadRecords)));
+  const auto want = uint16_t(std::min<int64_t>(inFile, kAheadRecords));
+  if (!ahead_) ahead_.reset(new int16_t[kAheadRecords]);
   core::SeekChannel(channel_, record);
   uint16_t read = 0;
-  if (!core::ReadRecordsInto(channel_, ahead_.data(), uint16_t(ahead_.size()), read) || read != ahead_.size()) {
-    ahead_.clear();
-    return false;
-  }
+  if (!core::ReadRecordsInto(channel_, ahead_.get(), want, read) || read != want) return false;
   aheadFirst_ = record;
+  aheadCount_ = want;
   return true;
 }
 
@@ -93,12 +96,12 @@ bool TReliefChannel::ReadCells(int32_t row, int32_t columns, int32_t first, int3
   const int32_t record = CellRecord(row, columns, first);
   if (channel_ == 0 || record < 0 || count < 0 || count > kMostRecords) return false;
   if (count == 0) return true;
-  if (count <= kAheadRecords / 4) {
+  if (count <= kShortRead) {
     const auto inAhead = [&] {
-      return record >= aheadFirst_ && int64_t(record) + count <= int64_t(aheadFirst_) + int64_t(ahead_.size());
+      return record >= aheadFirst_ && int64_t(record) + count <= int64_t(aheadFirst_) + aheadCount_;
     };
     if (inAhead() || (ReadAhead(record, count) && inAhead())) {
-      std::memcpy(cells, ahead_.data() + (record - aheadFirst_), size_t(count) * 2);
+      std::memcpy(cells, ahead_.get() + (record - aheadFirst_), size_t(count) * 2);
       return true;
     }
   }
@@ -112,7 +115,7 @@ bool TReliefChannel::WriteCells(int32_t row, int32_t columns, int32_t first, int
   const int32_t record = CellRecord(row, columns, first);
   if (channel_ == 0 || record < 0 || count < 0 || count > kMostRecords) return false;
   if (count == 0) return true;
-  ahead_.clear();
+  DropKept();
   core::SeekChannel(channel_, record);
   uint16_t written = 0;
   return core::WriteRecordsFrom(channel_, cells, uint16_t(count), written) && written == count;
@@ -135,6 +138,9 @@ bool TReliefFileWriter::Write(const void* bytes, int64_t count) {
   if (failed_ || channel_ == 0) return false;
   const auto* p = static_cast<const uint8_t*>(bytes);
   if (count <= 0) return true;
+  // A large piece goes to the file as it is: copied into the block it would
+  // only cost its bytes once more.
+  if (count >= int64_t(kWriteBlock)) return WritePending() && WriteRecords(p, count / 2);
   // The block's room at once: grown by doubling it would move into fresh
   // memory again and again.
   if (pending_.capacity() == 0) pending_.reserve(kWriteBlock + size_t(count));
@@ -143,9 +149,13 @@ bool TReliefFileWriter::Write(const void* bytes, int64_t count) {
 }
 
 bool TReliefFileWriter::WritePending() {
+  const bool ok = WriteRecords(pending_.data(), int64_t(pending_.size() / 2));
+  pending_.clear();
+  return ok;
+}
+
+bool TReliefFileWriter::WriteRecords(const uint8_t* p, int64_t records) {
   if (failed_ || channel_ == 0) return false;
-  const uint8_t* p = pending_.data();
-  int64_t records = int64_t(pending_.size() / 2);
   while (records > 0 && !failed_) {
     const uint16_t n = uint16_t(std::min<int64_t>(records, kMostRecords));
     uint16_t written = 0;
@@ -153,7 +163,6 @@ bool TReliefFileWriter::WritePending() {
     p += size_t(n) * 2;
     records -= n;
   }
-  pending_.clear();
   return !failed_;
 }
 

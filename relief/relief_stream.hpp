@@ -8,6 +8,7 @@
 // same folder first and replaces the old one in a single rename when every
 // row is written, so a failure or a cancel never leaves half a relief.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ std::string ReliefFilePath(const std::string& name);
 //
 // Short reads (a row or less) are served from a block read ahead, so that a
 // relief read row after row costs one read per block, not one per row; any
-// write through the channel drops the block.
+// write through the channel drops the block and the file size it keeps.
 class TReliefChannel {
  public:
   TReliefChannel() = default;
@@ -36,6 +37,7 @@ class TReliefChannel {
   void Close();
   bool IsOpen() const { return channel_ != 0; }
   int16_t Channel() const { return channel_; }
+  // The file's size, asked of the file once and kept until the channel writes or closes.
   int64_t ByteSize() const;
 
   // Exactly the head (64 records at record 0), or false.
@@ -49,16 +51,25 @@ class TReliefChannel {
  private:
   bool ReadAhead(int32_t record, int32_t count);
 
+  void DropKept() {
+    aheadCount_ = 0;
+    size_ = -1;
+  }
+
   int16_t channel_ = 0;
-  std::vector<int16_t> ahead_;  // records aheadFirst_ .. aheadFirst_ + ahead_.size() - 1
-  int32_t aheadFirst_ = 0;
+  // Records aheadFirst_ .. aheadFirst_ + aheadCount_ - 1; the room is taken
+  // once, uninitialised (the read fills it), and kept across blocks.
+  std::unique_ptr<int16_t[]> ahead_;
+  int32_t aheadFirst_ = 0, aheadCount_ = 0;
+  mutable int64_t size_ = -1;  // -1: not asked yet
 };
 
 // A new relief file written under a temporary name (on a channel of kind 12)
 // and put in place by Commit. An object that goes without a successful
 // Commit removes its temporary file and leaves the target as it was.
-// Bytes are gathered into large blocks before they go to the file: a write
-// that fails shows in a later Write, in RewriteHeader or in Commit.
+// Bytes are gathered into large blocks before they go to the file (a piece
+// of a block or more goes as it is): a write that fails shows in a later
+// Write, in RewriteHeader or in Commit.
 class TReliefFileWriter {
  public:
   explicit TReliefFileWriter(const std::string& name);
@@ -78,6 +89,7 @@ class TReliefFileWriter {
 
  private:
   bool WritePending();
+  bool WriteRecords(const uint8_t* bytes, int64_t records);
 
   std::string target_, temp_;
   std::vector<uint8_t> pending_;

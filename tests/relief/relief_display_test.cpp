@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "core/height_palette.hpp"
 #include "relief/relief_fixture.hpp"
 #include "relief/relief_info_panel.hpp"
+#include "relief/relief_stream.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/view_transform.hpp"
 
@@ -152,6 +155,68 @@ TEST_F(ReliefDisplay, DisplayModesDrawTheirPart) {
   EXPECT_EQ(At(X(5), 196), 0x505096u);
   EXPECT_EQ(At(96, 150), 0x505096u);
   EXPECT_NE(At(X(5), 190), 0x505096u);
+}
+
+// A redraw of the same picture uses the lines kept from the last one (a view
+// moved by whole pixels shows the same lines elsewhere; another relief may be
+// drawn in between); a change of the file (rewritten in place with the same
+// size at once, or replaced), of the zoom or of the palette is drawn anew.
+// Either way the screen is the one a fresh drawing makes.
+TEST_F(ReliefDisplay, RedrawKeepsThePictureUntilFileOrViewChanges) {
+  const THead head{.rows = 4, .columns = 3, .rawMin = 0, .rawMax = 110, .zMax = 1};
+  const auto cell = [](int r, int k) { return int16_t(30 * r + 10 * k); };
+  const int16_t changed[3] = {110, 0, 55};
+  struct Case {
+    const char* what;
+    uint32_t rowsRead;  // by the three drawings
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", 4, [] {}},
+      {"the view moved", 4, [] { ui::ViewOriginX = -1.5f; }},
+      {"the view zoomed", 8, [] { ui::ViewScaleX = ui::ViewScaleY = 5; }},
+      {"the palette changed", 8, [] { core::PaletteColorCount = 100; }},
+      {"another relief drawn between",
+       4 + 10,
+       [&] {
+         Write("OTHER.TMR", Int16Relief({.rows = 10, .columns = 10, .rawMin = 0, .rawMax = 90, .zMax = 1},
+                                        [](int r, int) { return int16_t(10 * r); }));
+         relief::DrawContrastHeightImage("OTHER.TMR");
+       }},
+      {"a row rewritten in place", 8,
+       [&] {
+         relief::TReliefChannel file;
+         ASSERT_TRUE(file.Open("RELAR0.TMR", core::kAccessReadWrite));
+         ASSERT_TRUE(file.WriteCells(1, 3, 0, 3, changed));
+       }},
+      {"the file replaced", 8,
+       [&] {
+         relief::TReliefFileWriter out("RELAR0.TMR");
+         const std::vector<uint8_t> bytes = Int16Relief(head, [](int r, int k) { return int16_t(110 - 30 * r - k); });
+         ASSERT_TRUE(out.Write(bytes.data(), int64_t(bytes.size())) && out.Commit());
+       }},
+  };
+  const uint16_t colours = core::PaletteColorCount;
+  for (const auto& [what, rowsRead, change] : cases) {
+    relief::ResetReliefDisplayState();
+    core::PaletteColorCount = colours;
+    ui::ViewOriginX = -0.5f;
+    ui::ViewScaleX = ui::ViewScaleY = 10;
+    Write("RELAR0.TMR", Int16Relief(head, cell));
+    relief::DrawReliefGreyImage();
+    relief::DrawReliefGreyImage();
+    EXPECT_EQ(relief::ReliefRowsRead, 4u) << what;  // the second drawing read nothing
+    change();
+    Screen().px.assign(Screen().px.size(), kMarker);
+    relief::DrawReliefGreyImage();
+    const std::vector<uint32_t> redrawn = Screen().px;
+    EXPECT_EQ(relief::ReliefRowsRead, rowsRead) << what;
+    relief::ResetReliefDisplayState();
+    Screen().px.assign(Screen().px.size(), kMarker);
+    relief::DrawReliefGreyImage();
+    EXPECT_TRUE(Screen().px == redrawn) << what;
+  }
+  core::PaletteColorCount = colours;
 }
 
 }  // namespace
