@@ -368,6 +368,21 @@ std::span<const PenTipRow> PenTip(int width) {
 void StrokeLine(Surface& s, const Rect& clip, Point a, Point b, const Stroke& st, uint8_t& phase) {
   const Rect c = Intersect(clip, Bounds(s));
   if (ClampWidth(st.width) == 1) {
+    // Most lines of a drawn path are a few pixels long and lie wholly inside
+    // the clip: they take the polyline's walk (32-bit, no clipping set-up),
+    // which puts the very same pixels and moves the dash phase alike.
+    if (c.Contains(a.x, a.y) && c.Contains(b.x, b.y)) {
+      const Point ends[2] = {a, b};
+      if (st.dash == kDashNone)
+        phase = uint8_t((phase + uint32_t(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)))) & 15);
+      else if (st.dash != kDashSolid)
+        ThinPolylineInside<true, false>(s, ends, {0, 0}, st, phase, false);
+      else if (st.op.andMask == 0)
+        ThinPolylineInside<false, true>(s, ends, {0, 0}, st, phase, false);
+      else
+        ThinPolylineInside<false, false>(s, ends, {0, 0}, st, phase, false);
+      return;
+    }
     DrawThinLine(s, c, a, b, st, phase);
     return;
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -98,6 +100,44 @@ TEST(Rasterizer, ClippingNeverMovesAPixel) {
     StrokeLine(s, clip, a, b, st, phase);
     ASSERT_EQ(Changed(Surface(100, 100), s), ExpectedLine(a, b, clip))
         << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+  }
+}
+
+TEST(Rasterizer, LinesInsideTheClipKeepTheirPixelsAndDashPhase) {
+  // Short lines wholly inside the clip take their own walk: every pen kind
+  // must put the pixels of the formula, dash by the running phase and move
+  // it on by the line's length, as a clipped line does.
+  struct Case {
+    uint16_t dash;
+    Rop rop;
+  };
+  const Case cases[] = {{kDashSolid, Rop::Copy}, {kDashSolid, Rop::Xor}, {0x3333, Rop::Copy}, {kDashNone, Rop::Copy}};
+  std::mt19937 rng(23);
+  for (const Case& k : cases) {
+    for (int n = 0; n < 200; ++n) {
+      auto coord = [&] { return int32_t(rng() % 40) + 10; };
+      const Point a{coord(), coord()}, b{coord(), coord()};
+      const uint8_t start = uint8_t(rng() % 16);
+      Surface s(60, 60);
+      uint8_t phase = start;
+      Stroke st;
+      st.op = PixelOp::For(k.rop, 0xFFFFFF);
+      st.dash = k.dash;
+      st.fillGaps = false;
+      StrokeLine(s, Bounds(s), a, b, st, phase);
+      std::set<std::pair<int, int>> want;
+      if (k.dash != kDashNone) {
+        const auto line = ExpectedLine(a, b, Bounds(s));
+        // Step i of the line is the pixel at major distance i from a.
+        for (const auto& [x, y] : line) {
+          const int i = std::max(std::abs(x - a.x), std::abs(y - a.y));
+          if ((k.dash >> (15 - ((start + i) & 15))) & 1) want.insert({x, y});
+        }
+      }
+      const int length = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+      ASSERT_EQ(Changed(Surface(60, 60), s), want) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+      ASSERT_EQ(+phase, (start + length) & 15);
+    }
   }
 }
 
