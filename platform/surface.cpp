@@ -314,6 +314,23 @@ void DrawThinLineUnclipped(Surface& s, Point a, Point b, const Stroke& st, uint8
 // loop over the segments with the pixel walk inlined, in 32-bit arithmetic
 // (the points are bounded by the surface). The walk is that of WalkThin.
 template <bool kDashed, bool kStore>
+inline void ThinSegmentInside(uint32_t* px, ptrdiff_t stride, Point a, Point b, Point offset, const Stroke& st,
+                              const PixelOp& op, uint32_t& ph) {
+  const int32_t dx = b.x - a.x, dy = b.y - a.y;
+  const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const int32_t amaj = xMajor ? adx : ady, twoMin = 2 * (xMajor ? ady : adx), twoMaj = 2 * amaj;
+  const ptrdiff_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -stride : stride;
+  const ptrdiff_t stepM = xMajor ? stepX : stepY, stepm = xMajor ? stepY : stepX;
+  ptrdiff_t idx = ptrdiff_t(a.y + offset.y) * stride + (a.x + offset.x);
+  int32_t r = amaj;
+  for (int32_t k = 0; k < amaj; ++k) {
+    ThinStep<kDashed, kStore>(px, idx, r, twoMin, twoMaj, stepM, stepm, st, op, int64_t(ph + uint32_t(k)));
+  }
+  ph = (ph + uint32_t(amaj)) & 15;
+}
+
+template <bool kDashed, bool kStore>
 void ThinPolylineInside(Surface& s, std::span<const Point> pts, Point offset, const Stroke& st, uint8_t& phase,
                         bool closed) {
   uint32_t* px = s.px.data();
@@ -321,20 +338,23 @@ void ThinPolylineInside(Surface& s, std::span<const Point> pts, Point offset, co
   const PixelOp op = st.op;
   const size_t n = pts.size(), segments = closed ? n : n - 1;
   uint32_t ph = phase;
-  for (size_t i = 0; i < segments; ++i) {
-    const Point a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
-    const int32_t dx = b.x - a.x, dy = b.y - a.y;
-    const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    const bool xMajor = adx >= ady;
-    const int32_t amaj = xMajor ? adx : ady, twoMin = 2 * (xMajor ? ady : adx), twoMaj = 2 * amaj;
-    const ptrdiff_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -stride : stride;
-    const ptrdiff_t stepM = xMajor ? stepX : stepY, stepm = xMajor ? stepY : stepX;
-    ptrdiff_t idx = ptrdiff_t(a.y + offset.y) * stride + (a.x + offset.x);
-    int32_t r = amaj;
-    for (int32_t k = 0; k < amaj; ++k) {
-      ThinStep<kDashed, kStore>(px, idx, r, twoMin, twoMaj, stepM, stepm, st, op, int64_t(ph + uint32_t(k)));
-    }
-    ph = (ph + uint32_t(amaj)) & 15;
+  for (size_t i = 0; i < segments; ++i)
+    ThinSegmentInside<kDashed, kStore>(px, stride, pts[i], pts[i + 1 == n ? 0 : i + 1], offset, st, op, ph);
+  phase = uint8_t(ph);
+}
+
+// The chain from `from` through `to`, every pixel inside the surface.
+template <bool kDashed, bool kStore>
+void ThinChainInside(Surface& s, Point from, std::span<const Point> to, Point offset, const Stroke& st,
+                     uint8_t& phase) {
+  uint32_t* px = s.px.data();
+  const ptrdiff_t stride = s.width;
+  const PixelOp op = st.op;
+  uint32_t ph = phase;
+  Point a = from;
+  for (const Point& b : to) {
+    ThinSegmentInside<kDashed, kStore>(px, stride, a, b, offset, st, op, ph);
+    a = b;
   }
   phase = uint8_t(ph);
 }
@@ -390,6 +410,43 @@ void StrokeLine(Surface& s, const Rect& clip, Point a, Point b, const Stroke& st
   StampLine(stamper, c, a, b, st, phase);
   stamper.Flush();
   ApplyCollectedSpans(s, c, st.op);
+}
+
+void StrokeLineChain(Surface& s, const Rect& clip, Point from, std::span<const Point> to, Point offset,
+                     const Stroke& st, uint8_t& phase) {
+  if (to.empty()) return;
+  const Rect c = Intersect(clip, Bounds(s));
+  if (ClampWidth(st.width) == 1) {
+    const Rect head = PointsBounds({&from, 1}, offset), rest = PointsBounds(to, offset);
+    if (Inside(head, c) && Inside(rest, c)) {
+      if (st.dash == kDashNone) {
+        Point a = from;
+        for (const Point& b : to) {
+          phase = uint8_t((phase + uint32_t(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)))) & 15);
+          a = b;
+        }
+      } else if (st.dash != kDashSolid) {
+        ThinChainInside<true, false>(s, from, to, offset, st, phase);
+      } else if (st.op.andMask == 0) {
+        ThinChainInside<false, true>(s, from, to, offset, st, phase);
+      } else {
+        ThinChainInside<false, false>(s, from, to, offset, st, phase);
+      }
+      return;
+    }
+  }
+  auto shift = [&](Point p) {
+    auto one = [](int32_t v, int32_t by) {
+      return int32_t(std::clamp<int64_t>(int64_t(v) + by, -(int64_t(1) << 30), int64_t(1) << 30));
+    };
+    return Point{one(p.x, offset.x), one(p.y, offset.y)};
+  };
+  Point a = shift(from);
+  for (const Point& p : to) {
+    const Point b = shift(p);
+    StrokeLine(s, clip, a, b, st, phase);
+    a = b;
+  }
 }
 
 void StrokePolyline(Surface& s, const Rect& clip, std::span<const Point> pts, Point offset, const Stroke& st,

@@ -141,6 +141,57 @@ TEST(Rasterizer, LinesInsideTheClipKeepTheirPixelsAndDashPhase) {
   }
 }
 
+TEST(Rasterizer, LineChainDrawsWhatItsLinesDrawOneByOne) {
+  // Chains inside the clip (one walk) and chains that leave it (line by
+  // line), for every pen kind: pixels and dash phase as single lines give.
+  struct Case {
+    uint16_t dash;
+    Rop rop;
+    int width;
+    int spread;  // how far the points wander around the middle
+  };
+  const Case cases[] = {{kDashSolid, Rop::Copy, 1, 30}, {kDashSolid, Rop::Xor, 1, 30}, {0x3333, Rop::Xor, 1, 30},
+                        {kDashNone, Rop::Copy, 1, 30},  {kDashSolid, Rop::Copy, 1, 90}, {0x7070, Rop::Xor, 1, 90},
+                        {kDashSolid, Rop::Xor, 3, 30},  {0x3333, Rop::Copy, 2, 90}};
+  std::mt19937 rng(29);
+  const Rect clip{5, 5, 95, 95};
+  const Point offset{3, -2};
+  for (const Case& k : cases) {
+    std::vector<Point> chain;
+    auto coord = [&] { return 50 + int32_t(rng() % uint32_t(2 * k.spread + 1)) - k.spread; };
+    for (int i = 0; i < 60; ++i) chain.push_back({coord(), coord()});
+    const Point from{coord(), coord()};
+    Stroke st;
+    st.op = PixelOp::For(k.rop, 0x5A3CF0);
+    st.gapOp = PixelOp::For(k.rop, 0x0000FF);
+    st.fillGaps = true;
+    st.dash = k.dash;
+    st.width = k.width;
+    const Surface original = Noise(100, 100, 5);
+    Surface one = original, chained = original;
+    uint8_t phaseOne = 7, phaseChained = 7;
+    Point a = from;
+    for (const Point& b : chain) {
+      StrokeLine(one, clip, {a.x + offset.x, a.y + offset.y}, {b.x + offset.x, b.y + offset.y}, st, phaseOne);
+      a = b;
+    }
+    StrokeLineChain(chained, clip, from, chain, offset, st, phaseChained);
+    EXPECT_EQ(one.px != original.px, k.dash != kDashNone);  // the null pen draws nothing
+    EXPECT_EQ(one.px, chained.px) << "dash " << k.dash << " width " << k.width << " spread " << k.spread;
+    EXPECT_EQ(+phaseOne, +phaseChained);
+  }
+  // The canvas: LinesTo moves the position on as LineTo does.
+  Surface s(20, 20), t(20, 20);
+  Canvas cs(s), ct(t);
+  const Point pts[] = {{3, 4}, {15, 9}, {2, 18}};
+  for (Canvas* c : {&cs, &ct}) c->SetOrigin(1, 1), c->MoveTo(0, 0);
+  for (const Point& p : pts) cs.LineTo(p.x, p.y);
+  ct.LinesTo(pts);
+  EXPECT_EQ(s.px, t.px);
+  EXPECT_EQ(ct.CurrentPosition().x, 2);
+  EXPECT_EQ(ct.CurrentPosition().y, 18);
+}
+
 TEST(Rasterizer, XorTwiceRestoresEveryPixel) {
   struct Case {
     uint16_t dash;
