@@ -483,10 +483,39 @@ void StrokePolyline(Surface& s, const Rect& clip, std::span<const Point> pts, Po
   ApplyCollectedSpans(s, c, st.op);
 }
 
+namespace {
+
+// The ring of a thin solid outline: without a dash the order of its pixels
+// does not matter, so its rows go as runs and its columns without the
+// pixel-by-pixel clip test. Every pixel once, as the walk round the ring.
+void ThinSolidRing(Surface& s, const Rect& c, const Rect& r, const PixelOp& op) {
+  auto row = [&](int32_t y, int32_t x0, int32_t x1) {  // x0..x1 inclusive
+    if (y < c.top || y >= c.bottom) return;
+    const int32_t from = std::max(x0, c.left), to = int32_t(std::min<int64_t>(int64_t(x1) + 1, c.right));
+    if (from < to) ApplyRun(s.Row(y), from, to, op);
+  };
+  auto column = [&](int32_t x, int32_t y0, int32_t y1) {  // y0..y1 inclusive
+    if (x < c.left || x >= c.right) return;
+    const int32_t from = std::max(y0, c.top), to = std::min(y1, c.bottom - 1);
+    for (int32_t y = from; y <= to; ++y) op.Apply(s.Row(y)[x]);
+  };
+  const int32_t l = r.left, t = r.top, R = r.right - 1, B = r.bottom - 1;
+  row(t, l, R);
+  column(R, t + 1, B);
+  if (B > t) row(B, l, R - 1);
+  if (R > l) column(l, t + 1, B - 1);
+}
+
+}  // namespace
+
 void StrokeRectOutline(Surface& s, const Rect& clip, const Rect& r, const Stroke& st) {
   if (r.Empty() || st.dash == kDashNone) return;
   const Rect c = Intersect(clip, Bounds(s));
   const bool wide = ClampWidth(st.width) > 1;
+  if (!wide && st.dash == kDashSolid) {
+    ThinSolidRing(s, c, r, st.op);
+    return;
+  }
   std::optional<TipStamper> stamper;
   if (wide) stamper.emplace(st.width);
   int64_t i = 0;

@@ -192,6 +192,31 @@ TEST(Rasterizer, LineChainDrawsWhatItsLinesDrawOneByOne) {
   EXPECT_EQ(ct.CurrentPosition().y, 18);
 }
 
+TEST(Rasterizer, ThinSolidOutlineIsTheRingInsideTheClip) {
+  // Rectangles of every shape (a pixel, a row, a column), inside, across
+  // and outside the clip: the ring's pixels inside it, each once (XOR on
+  // black gives the pen colour everywhere a copy does).
+  std::mt19937 rng(31);
+  const Rect clip{6, 4, 50, 40};
+  for (int n = 0; n < 300; ++n) {
+    const int32_t x0 = int32_t(rng() % 70) - 10, y0 = int32_t(rng() % 60) - 10;
+    const Rect r{x0, y0, x0 + 1 + int32_t(rng() % (n % 3 == 0 ? 2 : 40)), y0 + 1 + int32_t(rng() % (n % 5 == 0 ? 2 : 30))};
+    std::set<std::pair<int, int>> ring;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if ((x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1) && clip.Contains(x, y))
+          ring.insert({x, y});
+    for (Rop rop : {Rop::Copy, Rop::Xor}) {
+      Surface s(60, 50);
+      Stroke st;
+      st.op = PixelOp::For(rop, 0xFFFFFF);
+      StrokeRectOutline(s, clip, r, st);
+      ASSERT_EQ(Changed(Surface(60, 50), s), ring) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+      ASSERT_EQ(size_t(std::count(s.px.begin(), s.px.end(), 0xFFFFFFu)), ring.size());
+    }
+  }
+}
+
 TEST(Rasterizer, XorTwiceRestoresEveryPixel) {
   struct Case {
     uint16_t dash;
