@@ -2,7 +2,10 @@
 // picture-like surface of waves with noise), rows 0.5 mm apart at angle 0:
 // the pattern, the sampling with the thinning at tolerance 0.01, and one
 // pass written behind twelve tool records. The work folder lies on tmpfs
-// where there is one, so that the code is timed, not the disk.
+// where there is one, so that the code is timed, not the disk. Then the
+// sampled rows drawn as the gathering for the export draws them: 160,000
+// line records of a pixel or two in the view, one call per record against
+// one call per run of records.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.hpp"
+#include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
 #include "core/param_defaults.hpp"
 #include "core/path_records.hpp"
@@ -20,6 +24,8 @@
 #include "photo/relief_depth_sampling.hpp"
 #include "platform/files.hpp"
 #include "relief/relief_grids.hpp"
+#include "ui/path_drawing.hpp"
+#include "ui/view_transform.hpp"
 
 namespace {
 
@@ -110,8 +116,48 @@ void BM_OnePass(benchmark::State& state) {
   }
 }
 
+// 400 rows 0.5 mm apart on 200 mm, each of 400 lines of 0.3 to 0.7 mm
+// with a move at its start, fitted into the 1920 x 1080 view.
+std::vector<core::TPathRecord> SampledRows() {
+  Ready();
+  std::mt19937 rng(5);
+  std::vector<core::TPathRecord> rows;
+  for (int r = 0; r < 400; ++r) {
+    const float y = 0.5f * float(r);
+    float x = 0;
+    rows.push_back({11, x, y, 0});
+    for (int i = 0; i < 400; ++i) {
+      x += 0.3f + float(rng() % 100) * 0.004f;
+      rows.push_back({12, x, y, -0.1f});
+    }
+  }
+  ui::FitViewToRect(core::TBox2D{{1, 0, 0}, {5, 200, 200}});
+  core::SetDrawMode(13, 12);
+  return rows;
+}
+
+void BM_RowsDrawnRecordByRecord(benchmark::State& state) {
+  const std::vector<core::TPathRecord> rows = SampledRows();
+  for (auto _ : state) {
+    for (const core::TPathRecord& r : rows) ui::DrawVectorRecord(r);
+    ui::FlushPathPolyline();
+  }
+  state.counters["records"] = double(rows.size());
+}
+
+void BM_RowsDrawnAsRuns(benchmark::State& state) {
+  const std::vector<core::TPathRecord> rows = SampledRows();
+  for (auto _ : state) {
+    ui::DrawVectorRecords(rows.data(), rows.size());
+    ui::FlushPathPolyline();
+  }
+  state.counters["records"] = double(rows.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_RowsDrawnRecordByRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsDrawnAsRuns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsPattern)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SamplingInMemory)->Unit(benchmark::kMillisecond);

@@ -66,14 +66,19 @@ bool CopyLayer(const std::string& name, int16_t layer, TCollectOutput& out, TLay
   uint16_t n = 0;
   do {
     if (!in.Read(page.data(), core::kPageRecords, n)) return false;
-    for (uint16_t i = 0; i < n; ++i) {
-      const core::TPathRecord r = page[i];
-      if (IsDrawnKind(r.kind)) {
-        ui::DrawVectorRecord(r);
-        box.Widen(r);
-      } else if (r.kind == 151) {
-        core::SetDrawColor(ui::RecordColorNumber(r));
+    // Runs of drawn records go to the view in one call each (most lines
+    // are a pixel or two long: the call per record would cost more than
+    // its pixels).
+    for (uint16_t i = 0; i < n;) {
+      uint16_t end = i;
+      while (end < n && IsDrawnKind(page[end].kind)) box.Widen(page[end++]);
+      if (end > i) {
+        ui::DrawVectorRecords(page.data() + i, size_t(end - i));
+        i = end;
+        continue;
       }
+      if (page[i].kind == 151) core::SetDrawColor(ui::RecordColorNumber(page[i]));
+      ++i;
     }
     if (!out.channel().Write(page.data(), n)) return false;
     out.position += n;

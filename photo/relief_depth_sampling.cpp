@@ -4,6 +4,9 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
@@ -154,12 +157,53 @@ struct TThinPoint {
   float x, y, z;
 };
 
+// Whether any of the points 1..m-1 of the run lies further than the
+// tolerance (squared) from its place on the line from point 0 at the step
+// (sx, sy, sz) per point. The same sums as one point at a time, four points
+// in one go: every lane computes what the single test computes, in the
+// same order, and lanes outside 1..m-1 are masked off.
+inline bool RunStrays(const float* xs, const float* ys, const float* zs, int m, float sx, float sy, float sz,
+                      float tol2) {
+#if defined(__SSE2__)
+  const __m128 x0 = _mm_set1_ps(xs[0]), y0 = _mm_set1_ps(ys[0]), z0 = _mm_set1_ps(zs[0]);
+  const __m128 vx = _mm_set1_ps(sx), vy = _mm_set1_ps(sy), vz = _mm_set1_ps(sz), limit = _mm_set1_ps(tol2);
+  __m128 at = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+  const __m128 four = _mm_set1_ps(4.0f);
+  unsigned over = 0;
+  for (int k = 0; k < m; k += 4) {
+    const __m128 ex = _mm_sub_ps(_mm_load_ps(xs + k), _mm_add_ps(x0, _mm_mul_ps(at, vx)));
+    const __m128 ey = _mm_sub_ps(_mm_load_ps(ys + k), _mm_add_ps(y0, _mm_mul_ps(at, vy)));
+    const __m128 ez = _mm_sub_ps(_mm_load_ps(zs + k), _mm_add_ps(z0, _mm_mul_ps(at, vz)));
+    const __m128 e2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+    over |= unsigned(_mm_movemask_ps(_mm_cmpgt_ps(e2, limit))) << k;
+    at = _mm_add_ps(at, four);
+  }
+  return (over & ((1u << m) - 2u)) != 0;
+#else
+  for (int i = 1; i < m; ++i) {
+    const float ex = xs[i] - (xs[0] + float(i) * sx), ey = ys[i] - (ys[0] + float(i) * sy),
+                ez = zs[i] - (zs[0] + float(i) * sz);
+    if (ex * ex + ey * ey + ez * ez > tol2) return true;
+  }
+  return false;
+#endif
+}
+
 struct TThinRun {
-  std::array<TThinPoint, 11> b{};
+  // The buffered points by coordinate, room for three blocks of four:
+  // lanes behind the run hold old values that are never used.
+  alignas(16) std::array<float, 12> xs{}, ys{}, zs{};
   int n = 0;
 
+  TThinPoint At(size_t k) const { return {xs[k], ys[k], zs[k]}; }
+  void Put(size_t k, const TThinPoint& p) {
+    xs[k] = p.x;
+    ys[k] = p.y;
+    zs[k] = p.z;
+  }
+
   void Start(float x, float y, float z) {
-    b[0] = {x, y, z};
+    Put(0, {x, y, z});
     n = 1;
   }
 
@@ -167,48 +211,40 @@ struct TThinRun {
   bool Add(TThinPoint& p, float tolerance) {
     const float tol = n >= 10 ? tolerance * 0.2f : n >= 6 ? tolerance * 0.5f : tolerance;
     if (n < 2) {
-      b[size_t(n++)] = p;
+      Put(size_t(n++), p);
       return false;
     }
     if (n <= 10) {
-      b[size_t(n)] = p;
+      Put(size_t(n), p);
       const int m = n++;
-      const TThinPoint& b0 = b[0];
-      const TThinPoint& bm = b[size_t(m)];
       const float inv = 1.0f / float(m);
-      const float sx = (bm.x - b0.x) * inv, sy = (bm.y - b0.y) * inv, sz = (bm.z - b0.z) * inv;
-      const float tol2 = tol * tol;
-      for (int i = 1; i < m; ++i) {
-        const TThinPoint& bi = b[size_t(i)];
-        const float ex = bi.x - (b0.x + float(i) * sx), ey = bi.y - (b0.y + float(i) * sy),
-                    ez = bi.z - (b0.z + float(i) * sz);
-        if (ex * ex + ey * ey + ez * ez > tol2) {
-          const TThinPoint keep = b[size_t(m - 1)];
-          b[0] = keep;
-          b[1] = bm;
-          n = 2;
-          p = keep;
-          return true;
-        }
+      const float sx = (xs[size_t(m)] - xs[0]) * inv, sy = (ys[size_t(m)] - ys[0]) * inv,
+                  sz = (zs[size_t(m)] - zs[0]) * inv;
+      if (RunStrays(xs.data(), ys.data(), zs.data(), m, sx, sy, sz, tol * tol)) {
+        const TThinPoint keep = At(size_t(m - 1)), last = At(size_t(m));
+        Put(0, keep);
+        Put(1, last);
+        n = 2;
+        p = keep;
+        return true;
       }
       return false;
     }
     // Eleven points: the z of the new point against the line b0 - b9.
-    const TThinPoint& b0 = b[0];
-    const TThinPoint& b9 = b[9];
+    const TThinPoint b0 = At(0), b9 = At(9);
     const float ax = p.x - b0.x, ay = p.y - b0.y, bx = b9.x - b0.x, by = b9.y - b0.y;
     const float d1 = std::sqrt(ax * ax + ay * ay);
     const float d2 = std::sqrt(bx * bx + by * by);
     const float expected = d2 > 0 ? b0.z + (b9.z - b0.z) * d1 / d2 : b0.z;
     if (std::fabs(p.z - expected) > tol) {
-      const TThinPoint keep = b[10];
-      b[0] = keep;
-      b[1] = p;
+      const TThinPoint keep = At(10);
+      Put(0, keep);
+      Put(1, p);
       n = 2;
       p = keep;
       return true;
     }
-    b[10] = p;
+    Put(10, p);
     return false;
   }
 };

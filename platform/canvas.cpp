@@ -114,6 +114,13 @@ void Canvas::LineTo(int32_t x, int32_t y) {
   cp_ = {x, y};
 }
 
+void Canvas::LinesTo(std::span<const Point> pts) {
+  if (pts.empty()) return;
+  ++surface_->generation;
+  StrokeLineChain(*surface_, clip_, cp_, pts, origin_, PenStroke(), phase_);
+  cp_ = pts.back();
+}
+
 void Canvas::Rectangle(const Rect& r) {
   ++surface_->generation;
   const Point a = Device(std::min(r.left, r.right), std::min(r.top, r.bottom));

@@ -69,6 +69,8 @@ class Canvas {
 
   void MoveTo(int32_t x, int32_t y);
   void LineTo(int32_t x, int32_t y);  // end pixel left out; the position moves to (x, y)
+  // LineTo to every point in turn, in one call: the same pixels and dash phase.
+  void LinesTo(std::span<const Point> pts);
   // Pen outline of the pixels [left, right) x [top, bottom) and brush inside.
   void Rectangle(const Rect& r);
   void FillRect(const Rect& r, uint32_t color);  // solid colour, copied, no pen

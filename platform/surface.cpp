@@ -314,6 +314,23 @@ void DrawThinLineUnclipped(Surface& s, Point a, Point b, const Stroke& st, uint8
 // loop over the segments with the pixel walk inlined, in 32-bit arithmetic
 // (the points are bounded by the surface). The walk is that of WalkThin.
 template <bool kDashed, bool kStore>
+inline void ThinSegmentInside(uint32_t* px, ptrdiff_t stride, Point a, Point b, Point offset, const Stroke& st,
+                              const PixelOp& op, uint32_t& ph) {
+  const int32_t dx = b.x - a.x, dy = b.y - a.y;
+  const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const int32_t amaj = xMajor ? adx : ady, twoMin = 2 * (xMajor ? ady : adx), twoMaj = 2 * amaj;
+  const ptrdiff_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -stride : stride;
+  const ptrdiff_t stepM = xMajor ? stepX : stepY, stepm = xMajor ? stepY : stepX;
+  ptrdiff_t idx = ptrdiff_t(a.y + offset.y) * stride + (a.x + offset.x);
+  int32_t r = amaj;
+  for (int32_t k = 0; k < amaj; ++k) {
+    ThinStep<kDashed, kStore>(px, idx, r, twoMin, twoMaj, stepM, stepm, st, op, int64_t(ph + uint32_t(k)));
+  }
+  ph = (ph + uint32_t(amaj)) & 15;
+}
+
+template <bool kDashed, bool kStore>
 void ThinPolylineInside(Surface& s, std::span<const Point> pts, Point offset, const Stroke& st, uint8_t& phase,
                         bool closed) {
   uint32_t* px = s.px.data();
@@ -321,20 +338,23 @@ void ThinPolylineInside(Surface& s, std::span<const Point> pts, Point offset, co
   const PixelOp op = st.op;
   const size_t n = pts.size(), segments = closed ? n : n - 1;
   uint32_t ph = phase;
-  for (size_t i = 0; i < segments; ++i) {
-    const Point a = pts[i], b = pts[i + 1 == n ? 0 : i + 1];
-    const int32_t dx = b.x - a.x, dy = b.y - a.y;
-    const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    const bool xMajor = adx >= ady;
-    const int32_t amaj = xMajor ? adx : ady, twoMin = 2 * (xMajor ? ady : adx), twoMaj = 2 * amaj;
-    const ptrdiff_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -stride : stride;
-    const ptrdiff_t stepM = xMajor ? stepX : stepY, stepm = xMajor ? stepY : stepX;
-    ptrdiff_t idx = ptrdiff_t(a.y + offset.y) * stride + (a.x + offset.x);
-    int32_t r = amaj;
-    for (int32_t k = 0; k < amaj; ++k) {
-      ThinStep<kDashed, kStore>(px, idx, r, twoMin, twoMaj, stepM, stepm, st, op, int64_t(ph + uint32_t(k)));
-    }
-    ph = (ph + uint32_t(amaj)) & 15;
+  for (size_t i = 0; i < segments; ++i)
+    ThinSegmentInside<kDashed, kStore>(px, stride, pts[i], pts[i + 1 == n ? 0 : i + 1], offset, st, op, ph);
+  phase = uint8_t(ph);
+}
+
+// The chain from `from` through `to`, every pixel inside the surface.
+template <bool kDashed, bool kStore>
+void ThinChainInside(Surface& s, Point from, std::span<const Point> to, Point offset, const Stroke& st,
+                     uint8_t& phase) {
+  uint32_t* px = s.px.data();
+  const ptrdiff_t stride = s.width;
+  const PixelOp op = st.op;
+  uint32_t ph = phase;
+  Point a = from;
+  for (const Point& b : to) {
+    ThinSegmentInside<kDashed, kStore>(px, stride, a, b, offset, st, op, ph);
+    a = b;
   }
   phase = uint8_t(ph);
 }
@@ -368,6 +388,21 @@ std::span<const PenTipRow> PenTip(int width) {
 void StrokeLine(Surface& s, const Rect& clip, Point a, Point b, const Stroke& st, uint8_t& phase) {
   const Rect c = Intersect(clip, Bounds(s));
   if (ClampWidth(st.width) == 1) {
+    // Most lines of a drawn path are a few pixels long and lie wholly inside
+    // the clip: they take the polyline's walk (32-bit, no clipping set-up),
+    // which puts the very same pixels and moves the dash phase alike.
+    if (c.Contains(a.x, a.y) && c.Contains(b.x, b.y)) {
+      const Point ends[2] = {a, b};
+      if (st.dash == kDashNone)
+        phase = uint8_t((phase + uint32_t(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)))) & 15);
+      else if (st.dash != kDashSolid)
+        ThinPolylineInside<true, false>(s, ends, {0, 0}, st, phase, false);
+      else if (st.op.andMask == 0)
+        ThinPolylineInside<false, true>(s, ends, {0, 0}, st, phase, false);
+      else
+        ThinPolylineInside<false, false>(s, ends, {0, 0}, st, phase, false);
+      return;
+    }
     DrawThinLine(s, c, a, b, st, phase);
     return;
   }
@@ -375,6 +410,43 @@ void StrokeLine(Surface& s, const Rect& clip, Point a, Point b, const Stroke& st
   StampLine(stamper, c, a, b, st, phase);
   stamper.Flush();
   ApplyCollectedSpans(s, c, st.op);
+}
+
+void StrokeLineChain(Surface& s, const Rect& clip, Point from, std::span<const Point> to, Point offset,
+                     const Stroke& st, uint8_t& phase) {
+  if (to.empty()) return;
+  const Rect c = Intersect(clip, Bounds(s));
+  if (ClampWidth(st.width) == 1) {
+    const Rect head = PointsBounds({&from, 1}, offset), rest = PointsBounds(to, offset);
+    if (Inside(head, c) && Inside(rest, c)) {
+      if (st.dash == kDashNone) {
+        Point a = from;
+        for (const Point& b : to) {
+          phase = uint8_t((phase + uint32_t(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)))) & 15);
+          a = b;
+        }
+      } else if (st.dash != kDashSolid) {
+        ThinChainInside<true, false>(s, from, to, offset, st, phase);
+      } else if (st.op.andMask == 0) {
+        ThinChainInside<false, true>(s, from, to, offset, st, phase);
+      } else {
+        ThinChainInside<false, false>(s, from, to, offset, st, phase);
+      }
+      return;
+    }
+  }
+  auto shift = [&](Point p) {
+    auto one = [](int32_t v, int32_t by) {
+      return int32_t(std::clamp<int64_t>(int64_t(v) + by, -(int64_t(1) << 30), int64_t(1) << 30));
+    };
+    return Point{one(p.x, offset.x), one(p.y, offset.y)};
+  };
+  Point a = shift(from);
+  for (const Point& p : to) {
+    const Point b = shift(p);
+    StrokeLine(s, clip, a, b, st, phase);
+    a = b;
+  }
 }
 
 void StrokePolyline(Surface& s, const Rect& clip, std::span<const Point> pts, Point offset, const Stroke& st,
@@ -413,19 +485,21 @@ void StrokePolyline(Surface& s, const Rect& clip, std::span<const Point> pts, Po
 
 namespace {
 
-// A solid thin outline touches each of its pixels once, so its four sides go
-// as runs; the same pixels as the walk below.
-void StrokeSolidRectOutline(Surface& s, const Rect& c, int32_t l, int32_t t, int32_t R, int32_t B,
-                            const PixelOp& op) {
-  const auto row = [&](int32_t y, int32_t x0, int32_t x1) {  // x0..x1 inclusive
-    x0 = std::max(x0, c.left);
-    x1 = std::min(x1 + 1, c.right);
-    if (y >= c.top && y < c.bottom && x0 < x1) ApplyRun(s.Row(y), x0, x1, op);
+// The ring of a thin solid outline: without a dash the order of its pixels
+// does not matter, so its rows go as runs and its columns without the
+// pixel-by-pixel clip test. Every pixel once, as the walk round the ring.
+void ThinSolidRing(Surface& s, const Rect& c, const Rect& r, const PixelOp& op) {
+  auto row = [&](int32_t y, int32_t x0, int32_t x1) {  // x0..x1 inclusive
+    if (y < c.top || y >= c.bottom) return;
+    const int32_t from = std::max(x0, c.left), to = int32_t(std::min<int64_t>(int64_t(x1) + 1, c.right));
+    if (from < to) ApplyRun(s.Row(y), from, to, op);
   };
-  const auto column = [&](int32_t x, int32_t y0, int32_t y1) {  // y0..y1 inclusive
+  auto column = [&](int32_t x, int32_t y0, int32_t y1) {  // y0..y1 inclusive
     if (x < c.left || x >= c.right) return;
-    for (int32_t y = std::max(y0, c.top); y <= std::min(y1, c.bottom - 1); ++y) op.Apply(s.Row(y)[x]);
+    const int32_t from = std::max(y0, c.top), to = std::min(y1, c.bottom - 1);
+    for (int32_t y = from; y <= to; ++y) op.Apply(s.Row(y)[x]);
   };
+  const int32_t l = r.left, t = r.top, R = r.right - 1, B = r.bottom - 1;
   row(t, l, R);
   column(R, t + 1, B);
   if (B > t) row(B, l, R - 1);
@@ -439,7 +513,7 @@ void StrokeRectOutline(Surface& s, const Rect& clip, const Rect& r, const Stroke
   const Rect c = Intersect(clip, Bounds(s));
   const bool wide = ClampWidth(st.width) > 1;
   if (!wide && st.dash == kDashSolid) {
-    StrokeSolidRectOutline(s, c, r.left, r.top, r.right - 1, r.bottom - 1, st.op);
+    ThinSolidRing(s, c, r, st.op);
     return;
   }
   std::optional<TipStamper> stamper;

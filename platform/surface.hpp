@@ -150,6 +150,13 @@ inline bool HatchPixel(BrushStyle style, int32_t x, int32_t y) {
 // advanced by the length of the line whether or not its pixels are visible.
 void StrokeLine(Surface& s, const Rect& clip, Point a, Point b, const Stroke& st, uint8_t& phase);
 
+// Lines from `from` through every point of `to` in turn (all shifted by
+// offset): the pixels and the dash phase of StrokeLine called for each line
+// one after another, wide pens included. A chain of thin lines wholly inside
+// the clip is walked in one loop.
+void StrokeLineChain(Surface& s, const Rect& clip, Point from, std::span<const Point> to, Point offset,
+                     const Stroke& st, uint8_t& phase);
+
 // Joined lines through pts (each shifted by offset), every end pixel but the
 // last drawn once; closed adds the line back to the first point. A wide pen
 // strokes the whole figure as one shape, so XOR touches each pixel once.

@@ -431,6 +431,21 @@ void DrawVectorRecord(const TPathRecord& record) {
   }
 }
 
+void DrawVectorRecords(const TPathRecord* records, size_t count) {
+  size_t i = 0;
+  while (i < count) {
+    // A line record right after a line is WorldLineTo and nothing else.
+    if (records[i].kind != 12 || LastDrawnKind == 11) {
+      DrawVectorRecord(records[i++]);
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < count && records[end].kind == 12) ++end;
+    WorldLinesTo(records + i, end - i);
+    i = end;
+  }
+}
+
 void DrawVectorRecordPlain(const TPathRecord& record) {
   switch (record.kind) {
     case 10:

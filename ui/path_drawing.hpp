@@ -40,6 +40,9 @@ extern void (*AlertBeepHook)();
 
 // One record with the current pen and colour.
 void DrawVectorRecord(const core::TPathRecord& record);
+// DrawVectorRecord for every record in turn, with the same pixels and
+// state; runs of lines go to the world pen as chains.
+void DrawVectorRecords(const core::TPathRecord* records, size_t count);
 // Lines and moves only, without markers or dashing.
 void DrawVectorRecordPlain(const core::TPathRecord& record);
 // Draws the dashing of the collected contour and releases it; callers that

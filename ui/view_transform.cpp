@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
@@ -241,6 +242,42 @@ void WorldLineTo(float x, float y) {
   }
   DevicePixel(ex, ey, px, py);
   core::ScreenLineTo(px, py);
+}
+
+void WorldLinesTo(const core::TPathRecord* records, size_t count) {
+  // The chain's pixels, kept from call to call (a page of records at most).
+  static std::vector<platform::Point> chain;
+  size_t i = 0;
+  while (i < count) {
+    const double sx = WorldPenX, sy = WorldPenY;
+    const float x = records[i].x, y = records[i].y;
+    // Only lines that need no clipping go into a chain; any other line is
+    // WorldLineTo's to draw, and so is everything when nothing draws.
+    const bool inside = core::DrawDC && std::isfinite(sx) && std::isfinite(sy) && std::isfinite(x) &&
+                        std::isfinite(y) && OutCode(sx, sy) == 0 && OutCode(x, y) == 0;
+    if (!inside) {
+      WorldLineTo(x, y);
+      ++i;
+      continue;
+    }
+    int16_t px = 0, py = 0;
+    if (WorldPenLifted == 1) {
+      DevicePixel(sx, sy, px, py);
+      core::ScreenMoveTo(px, py);
+      WorldPenLifted = 0;
+    }
+    chain.clear();
+    for (; i < count; ++i) {
+      const float ex = records[i].x, ey = records[i].y;
+      if (!std::isfinite(ex) || !std::isfinite(ey) || OutCode(ex, ey) != 0) break;
+      DevicePixel(ex, ey, px, py);
+      chain.push_back({px, py});
+      WorldPenX = ex;
+      WorldPenY = ey;
+    }
+    LastDrawnKind = 10;
+    core::DrawDC->LinesTo(chain);
+  }
 }
 
 void WorldLineToOrPoint(float x, float y) {

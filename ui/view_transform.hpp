@@ -9,6 +9,7 @@
 // are always set together: ViewEndX = ViewOriginX + (right - left) / ViewScaleX
 // and ViewEndY = ViewOriginY + (bottom - top) / ViewScaleY.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #if defined(__SSE__)
@@ -87,6 +88,10 @@ void BuildCircleTemplate();
 // ---- World pen ---------------------------------------------------------------
 void WorldMoveTo(float x, float y);
 void WorldLineTo(float x, float y);  // clipped to the view in world coordinates
+// WorldLineTo to the point of every record in turn (the records' kinds are
+// not looked at): the same pixels and pen state. A stretch of points inside
+// the view goes to the screen as one chain of lines.
+void WorldLinesTo(const core::TPathRecord* records, size_t count);
 // A line, or a single point when the pen was just moved to exactly (x, y).
 void WorldLineToOrPoint(float x, float y);
 void DrawWorldRect(const core::TBox2D& rect);

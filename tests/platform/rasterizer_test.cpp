@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -98,6 +100,120 @@ TEST(Rasterizer, ClippingNeverMovesAPixel) {
     StrokeLine(s, clip, a, b, st, phase);
     ASSERT_EQ(Changed(Surface(100, 100), s), ExpectedLine(a, b, clip))
         << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+  }
+}
+
+TEST(Rasterizer, LinesInsideTheClipKeepTheirPixelsAndDashPhase) {
+  // Short lines wholly inside the clip take their own walk: every pen kind
+  // must put the pixels of the formula, dash by the running phase and move
+  // it on by the line's length, as a clipped line does.
+  struct Case {
+    uint16_t dash;
+    Rop rop;
+  };
+  const Case cases[] = {{kDashSolid, Rop::Copy}, {kDashSolid, Rop::Xor}, {0x3333, Rop::Copy}, {kDashNone, Rop::Copy}};
+  std::mt19937 rng(23);
+  for (const Case& k : cases) {
+    for (int n = 0; n < 200; ++n) {
+      auto coord = [&] { return int32_t(rng() % 40) + 10; };
+      const Point a{coord(), coord()}, b{coord(), coord()};
+      const uint8_t start = uint8_t(rng() % 16);
+      Surface s(60, 60);
+      uint8_t phase = start;
+      Stroke st;
+      st.op = PixelOp::For(k.rop, 0xFFFFFF);
+      st.dash = k.dash;
+      st.fillGaps = false;
+      StrokeLine(s, Bounds(s), a, b, st, phase);
+      std::set<std::pair<int, int>> want;
+      if (k.dash != kDashNone) {
+        const auto line = ExpectedLine(a, b, Bounds(s));
+        // Step i of the line is the pixel at major distance i from a.
+        for (const auto& [x, y] : line) {
+          const int i = std::max(std::abs(x - a.x), std::abs(y - a.y));
+          if ((k.dash >> (15 - ((start + i) & 15))) & 1) want.insert({x, y});
+        }
+      }
+      const int length = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+      ASSERT_EQ(Changed(Surface(60, 60), s), want) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+      ASSERT_EQ(+phase, (start + length) & 15);
+    }
+  }
+}
+
+TEST(Rasterizer, LineChainDrawsWhatItsLinesDrawOneByOne) {
+  // Chains inside the clip (one walk) and chains that leave it (line by
+  // line), for every pen kind: pixels and dash phase as single lines give.
+  struct Case {
+    uint16_t dash;
+    Rop rop;
+    int width;
+    int spread;  // how far the points wander around the middle
+  };
+  const Case cases[] = {{kDashSolid, Rop::Copy, 1, 30}, {kDashSolid, Rop::Xor, 1, 30}, {0x3333, Rop::Xor, 1, 30},
+                        {kDashNone, Rop::Copy, 1, 30},  {kDashSolid, Rop::Copy, 1, 90}, {0x7070, Rop::Xor, 1, 90},
+                        {kDashSolid, Rop::Xor, 3, 30},  {0x3333, Rop::Copy, 2, 90}};
+  std::mt19937 rng(29);
+  const Rect clip{5, 5, 95, 95};
+  const Point offset{3, -2};
+  for (const Case& k : cases) {
+    std::vector<Point> chain;
+    auto coord = [&] { return 50 + int32_t(rng() % uint32_t(2 * k.spread + 1)) - k.spread; };
+    for (int i = 0; i < 60; ++i) chain.push_back({coord(), coord()});
+    const Point from{coord(), coord()};
+    Stroke st;
+    st.op = PixelOp::For(k.rop, 0x5A3CF0);
+    st.gapOp = PixelOp::For(k.rop, 0x0000FF);
+    st.fillGaps = true;
+    st.dash = k.dash;
+    st.width = k.width;
+    const Surface original = Noise(100, 100, 5);
+    Surface one = original, chained = original;
+    uint8_t phaseOne = 7, phaseChained = 7;
+    Point a = from;
+    for (const Point& b : chain) {
+      StrokeLine(one, clip, {a.x + offset.x, a.y + offset.y}, {b.x + offset.x, b.y + offset.y}, st, phaseOne);
+      a = b;
+    }
+    StrokeLineChain(chained, clip, from, chain, offset, st, phaseChained);
+    EXPECT_EQ(one.px != original.px, k.dash != kDashNone);  // the null pen draws nothing
+    EXPECT_EQ(one.px, chained.px) << "dash " << k.dash << " width " << k.width << " spread " << k.spread;
+    EXPECT_EQ(+phaseOne, +phaseChained);
+  }
+  // The canvas: LinesTo moves the position on as LineTo does.
+  Surface s(20, 20), t(20, 20);
+  Canvas cs(s), ct(t);
+  const Point pts[] = {{3, 4}, {15, 9}, {2, 18}};
+  for (Canvas* c : {&cs, &ct}) c->SetOrigin(1, 1), c->MoveTo(0, 0);
+  for (const Point& p : pts) cs.LineTo(p.x, p.y);
+  ct.LinesTo(pts);
+  EXPECT_EQ(s.px, t.px);
+  EXPECT_EQ(ct.CurrentPosition().x, 2);
+  EXPECT_EQ(ct.CurrentPosition().y, 18);
+}
+
+TEST(Rasterizer, ThinSolidOutlineIsTheRingInsideTheClip) {
+  // Rectangles of every shape (a pixel, a row, a column), inside, across
+  // and outside the clip: the ring's pixels inside it, each once (XOR on
+  // black gives the pen colour everywhere a copy does).
+  std::mt19937 rng(31);
+  const Rect clip{6, 4, 50, 40};
+  for (int n = 0; n < 300; ++n) {
+    const int32_t x0 = int32_t(rng() % 70) - 10, y0 = int32_t(rng() % 60) - 10;
+    const Rect r{x0, y0, x0 + 1 + int32_t(rng() % (n % 3 == 0 ? 2 : 40)), y0 + 1 + int32_t(rng() % (n % 5 == 0 ? 2 : 30))};
+    std::set<std::pair<int, int>> ring;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if ((x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1) && clip.Contains(x, y))
+          ring.insert({x, y});
+    for (Rop rop : {Rop::Copy, Rop::Xor}) {
+      Surface s(60, 50);
+      Stroke st;
+      st.op = PixelOp::For(rop, 0xFFFFFF);
+      StrokeRectOutline(s, clip, r, st);
+      ASSERT_EQ(Changed(Surface(60, 50), s), ring) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+      ASSERT_EQ(size_t(std::count(s.px.begin(), s.px.end(), 0xFFFFFFu)), ring.size());
+    }
   }
 }
 

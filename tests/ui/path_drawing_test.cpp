@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <cstring>
@@ -393,6 +394,44 @@ TEST_F(PathDrawing, PlainRecordsDrawLinesOnly) {
 }  // namespace
 
 namespace {
+
+// Runs of records drawn in one call put the pixels and leave the pen as
+// the records drawn one by one do: lines inside the view, across its edge,
+// far outside, without a place (NaN), single points and moves between them.
+TEST_F(PathDrawing, RecordRunsDrawWhatSingleRecordsDraw) {
+  std::mt19937 rng(17);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<TPathRecord> records;
+  for (int i = 0; i < 3000; ++i) {
+    const uint32_t pick = rng() % 100;
+    const float x = float(rng() % 90000) / 100.0f - 30.0f, y = float(rng() % 50000) / 100.0f - 30.0f;
+    if (pick < 3) records.push_back(Rec(11, x, y, pick == 0 ? -1.0f : 0.0f));
+    else if (pick < 4) records.push_back(Rec(12, nan, y));
+    else if (pick < 5) records.push_back(Rec(12, x * 1000.0f, y * 1000.0f));
+    else if (pick < 6) records.push_back(records.back().kind == 11 ? Rec(12, records.back().x, records.back().y)
+                                                                   : Rec(10, x, y));
+    else records.push_back(Rec(12, x, y));
+  }
+  records.push_back(Rec(12, 100, 100));  // the pen ends at a place, to compare
+  core::SetDrawMode(13, 12);
+  ui::WorldMoveTo(10, 10);
+  for (const TPathRecord& r : records) ui::DrawVectorRecord(r);
+  ui::FlushPathPolyline();
+  const std::vector<uint32_t> single = Screen().px;
+  const float penX = ui::WorldPenX, penY = ui::WorldPenY;
+  const uint8_t lifted = ui::WorldPenLifted, kind = ui::LastDrawnKind;
+  Clear();
+  ui::WorldMoveTo(10, 10);
+  for (size_t i = 0; i < records.size(); i += 700)
+    ui::DrawVectorRecords(records.data() + i, std::min<size_t>(700, records.size() - i));
+  ui::FlushPathPolyline();
+  EXPECT_EQ(Differences(single, Screen().px), "");
+  EXPECT_GT(Changed(), 10000);
+  EXPECT_EQ(ui::WorldPenX, penX);
+  EXPECT_EQ(ui::WorldPenY, penY);
+  EXPECT_EQ(+ui::WorldPenLifted, +lifted);
+  EXPECT_EQ(+ui::LastDrawnKind, +kind);
+}
 
 // The polyline pen draws what world lines point by point draw: lines inside
 // the view, lines to and from points far outside it (which go through the
