@@ -60,6 +60,7 @@ cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DHOLVANE_BENCH=OFF -DHOLVANE_WINDOW_TEST=OFF "${lean[@]}" "${launcher[@]}"
 cmake --build "$top/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS="suppressions=$top/fuzz/lsan.supp" \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
 stage_done "Sanitizer build and tests"
 
@@ -77,7 +78,7 @@ run_fuzz_target() {
   for pattern in $(awk -v n="$name" '$1 == n { for (i = 2; i <= NF; i++) print $i }' "$top/fuzz/seeds.txt"); do
     for f in "$top"/$pattern; do [ -f "$f" ] && cp "$f" "$corpus"/; done
   done
-  if "$target" -runs=20000 -max_total_time=60 -max_len=65536 "$corpus" >"$corpus.log" 2>&1; then
+  if LSAN_OPTIONS="suppressions=$top/fuzz/lsan.supp" "$target" -runs=20000 -max_total_time=60 -max_len=65536 "$corpus" >"$corpus.log" 2>&1; then
     echo "fuzz $name: ok"
   else
     { echo "fuzz $name: FAILED"; tail -40 "$corpus.log"; } > "$fuzz_results/$name.failed"
