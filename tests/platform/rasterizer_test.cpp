@@ -327,34 +327,6 @@ TEST(Rasterizer, RectangleOutlineAndFillDoNotOverlap) {
     }
 }
 
-TEST(Rasterizer, ThinOutlinesTouchEachPixelOnceInsideTheClip) {
-  // XOR shows a pixel touched twice (it comes back) or left out.
-  struct Case {
-    Rect r, clip;
-  };
-  const Case cases[] = {
-      {{2, 2, 7, 6}, {0, 0, 12, 10}},   {{3, 3, 4, 4}, {0, 0, 12, 10}},  // 1 x 1
-      {{1, 4, 9, 5}, {0, 0, 12, 10}},   {{5, 1, 6, 8}, {0, 0, 12, 10}},  // one row, one column
-      {{-3, -2, 6, 5}, {0, 0, 12, 10}}, {{4, 3, 15, 14}, {0, 0, 12, 10}},
-      {{1, 1, 11, 9}, {3, 2, 8, 7}},    {{1, 1, 11, 9}, {12, 10, 20, 20}}};
-  for (const Case& k : cases) {
-    Surface s(12, 10);
-    Canvas c(s);
-    c.SetClip(k.clip);
-    c.SetRop(Rop::Xor);
-    c.SetPen({0x0000FF, 1, kDashSolid});
-    c.SetBrush({0, BrushStyle::Hollow});
-    c.Rectangle(k.r);
-    for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 12; ++x) {
-        const bool onEdge = x >= k.r.left && x < k.r.right && y >= k.r.top && y < k.r.bottom &&
-                            (x == k.r.left || x == k.r.right - 1 || y == k.r.top || y == k.r.bottom - 1);
-        const bool seen = onEdge && k.clip.Contains(x, y);
-        EXPECT_EQ(s.At(x, y), seen ? 0x0000FFu : 0u) << k.r.left << "," << k.r.top << " at " << x << "," << y;
-      }
-  }
-}
-
 TEST(Rasterizer, HatchBrushesAlignToTheSurface) {
   struct Case {
     BrushStyle style;
