@@ -159,6 +159,17 @@ void PrefaultHeapAhead(uintptr_t first, uintptr_t bytes) {
   }
 }
 
+// The heap's next growth starts on a huge page: the part of a huge page
+// between the break and the boundary could only take small pages, a fault
+// each. The skipped addresses are never touched, so they cost no memory;
+// malloc takes the moved break for another's growth and goes on above it.
+void SkipToHugePageBoundary() {
+  const auto brk = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (brk == uintptr_t(-1)) return;
+  const uintptr_t gap = ((brk + kHugePage - 1) & ~(kHugePage - 1)) - brk;
+  if (gap != 0) sbrk(intptr_t(gap));
+}
+
 }  // namespace
 
 void TuneHeapForLargeBuffers() {
@@ -175,6 +186,7 @@ void BackHeapWithHugePages() {
   // kernel follows the advice only where transparent huge pages are allowed
   // on advice; elsewhere (and under an allocator that does not use the
   // program break) nothing changes.
+  SkipToHugePageBoundary();
   const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
   mallopt(M_TOP_PAD, kHeapReserve);
   void* volatile block = std::malloc(size_t(kHeapBlockLimit) / 2);

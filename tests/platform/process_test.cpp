@@ -9,6 +9,10 @@
 #include <fstream>
 #include <set>
 #include <thread>
+#include <vector>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -106,4 +110,39 @@ TEST(Process, OpenDocumentHandsOverOneArgument) {
   setenv("HOLVANE_OPEN_COMMAND", "holvane-no-such-opener", 1);
   EXPECT_FALSE(OpenDocument("x"));
   unsetenv("HOLVANE_OPEN_COMMAND");
+}
+
+// The heap after its tuning: the reserve starts on a huge-page boundary (the
+// break was moved past the part of a huge page below it), and blocks small
+// and large, old and new, stay usable. Run in a child: the tuning is once
+// per process.
+TEST(Process, TunedHeapStartsOnAHugePageAndServesBlocks) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator does not use the program break";
+#else
+  EXPECT_EXIT(
+      {
+        std::vector<char*> old;
+        for (int i = 0; i < 64; ++i) old.push_back(static_cast<char*>(std::malloc(size_t(100 + 37 * i))));
+        for (size_t i = 0; i < old.size(); ++i) std::memset(old[i], int(i), size_t(100 + 37 * i));
+        const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+        TuneHeapForLargeBuffers();
+        auto* large = static_cast<unsigned char*>(std::malloc(size_t(4) << 20));
+        const auto at = reinterpret_cast<uintptr_t>(large);
+        const uintptr_t boundary = (before + (uintptr_t(2) << 20) - 1) & ~((uintptr_t(2) << 20) - 1);
+        bool ok = large != nullptr && at >= boundary && at < boundary + (uintptr_t(96) << 20);
+        if (ok) std::memset(large, 7, size_t(4) << 20);
+        for (size_t i = 0; ok && i < old.size(); ++i)
+          for (size_t k = 0; k < 100 + 37 * i; ++k) ok = ok && old[i][k] == char(i);
+        for (int i = 0; ok && i < 1000; ++i) {
+          void* p = std::malloc(size_t(16 + i * 13));
+          ok = p != nullptr;
+          std::free(p);
+        }
+        std::free(large);
+        for (char* p : old) std::free(p);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+#endif
 }
