@@ -323,6 +323,17 @@ inline void ThinSegmentInside(uint32_t* px, ptrdiff_t stride, Point a, Point b, 
   const ptrdiff_t stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -stride : stride;
   const ptrdiff_t stepM = xMajor ? stepX : stepY, stepm = xMajor ? stepY : stepX;
   ptrdiff_t idx = ptrdiff_t(a.y + offset.y) * stride + (a.x + offset.x);
+  if constexpr (!kDashed) {
+    if (dy == 0) {  // a row: the same pixels as the walk, as one run
+      uint32_t* run = px + (dx < 0 ? idx - amaj + 1 : idx);
+      if constexpr (kStore)
+        std::fill_n(run, amaj, op.xorMask);
+      else
+        for (int32_t k = 0; k < amaj; ++k) op.Apply(run[k]);
+      ph = (ph + uint32_t(amaj)) & 15;
+      return;
+    }
+  }
   int32_t r = amaj;
   for (int32_t k = 0; k < amaj; ++k) {
     ThinStep<kDashed, kStore>(px, idx, r, twoMin, twoMaj, stepM, stepm, st, op, int64_t(ph + uint32_t(k)));
