@@ -25,6 +25,7 @@
 #include "core/work_backup.hpp"
 #include "platform/backend.hpp"
 #include "platform/files.hpp"
+#include "platform/font_file_cache.hpp"
 #include "platform/fonts.hpp"
 #include "platform/process.hpp"
 
@@ -77,6 +78,7 @@ bool AskBeforeExitSave() {
 }  // namespace
 
 void ProgramEntry() {
+  platform::KeepFontFilesIn(platform::FontFileCachePath());
   platform::LoadFontConfigurationAhead();
   std::srand(unsigned(std::time(nullptr)));
   platform::InstallTerminationHandler();

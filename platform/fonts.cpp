@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "platform/codepage.hpp"
+#include "platform/font_file_cache.hpp"
 
 namespace platform {
 
@@ -112,6 +113,17 @@ std::string MatchFamily(const std::string& family, int weight, bool exact) {
     FcPatternDestroy(match);
   }
   return file;
+}
+
+// The answers kept between runs, when the program asked for them.
+struct TKeptAnswers {
+  std::string path, stamp;  // path "" when answers are not kept
+  TFontFileAnswers answers;
+};
+
+TKeptAnswers& Kept() {
+  static TKeptAnswers kept;
+  return kept;
 }
 
 std::map<std::pair<std::string, bool>, std::string>& FileCache() {
@@ -272,13 +284,27 @@ std::string FindFontFile(std::string_view face, int weight) {
   auto& cache = FileCache();
   const auto key = std::make_pair(Lower(face), bold);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
+  TKeptAnswers& kept = Kept();
+  if (auto it = kept.answers.find(key); it != kept.answers.end() && FontFileAnswerHolds(it->second))
+    return cache[key] = it->second.file;
   std::string file;
   for (const std::string& family : Substitutes(face)) {
     file = MatchFamily(family, weight, !IsGeneric(family));
     if (!file.empty()) break;
   }
   cache[key] = file;
+  if (!kept.path.empty() && !file.empty()) {  // no face found may be for a passing reason: not kept
+    kept.answers[key] = AnswerForFile(file);
+    WriteFontFileAnswers(kept.path, kept.stamp, kept.answers);
+  }
   return file;
+}
+
+void KeepFontFilesIn(const std::string& path) {
+  TKeptAnswers& kept = Kept();
+  kept.stamp = path.empty() ? std::string() : FontSetupStamp();
+  kept.path = kept.stamp.empty() ? std::string() : path;
+  kept.answers = ReadFontFileAnswers(kept.path, kept.stamp);
 }
 
 std::shared_ptr<const Font> GetFont(const FontSpec& asked) {
@@ -298,6 +324,9 @@ std::shared_ptr<const Font> GetFont(const FontSpec& asked) {
 
 void LoadFontConfigurationAhead() {
   if (gFontConfigLoader.valid()) return;
+  // Kept answers are likely all the start-up needs; a face they miss loads
+  // the configuration when it is asked for.
+  if (!Kept().answers.empty()) return;
   {
     // Set up here, on the calling thread: the release at the exit waits for
     // the loader first, so nothing it loads is left behind.
@@ -314,6 +343,7 @@ void LoadFontConfigurationAhead() {
 void ResetFontCache() {
   FontCache().clear();
   FileCache().clear();
+  Kept() = TKeptAnswers{};
 }
 
 }  // namespace platform

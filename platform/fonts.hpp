@@ -66,7 +66,15 @@ std::shared_ptr<const Font> GetFont(const FontSpec& fontSpec);
 // weight; "" when there is none.
 std::string FindFontFile(std::string_view face, int weight);
 
+// Forgets the fonts and the files found, and stops keeping answers.
 void ResetFontCache();
+
+// Keeps the files found for face names in the file at path between runs
+// (see font_file_cache.hpp), and takes those kept there while the font
+// set-up is unchanged. Call it before the first font and before
+// LoadFontConfigurationAhead, which then loads nothing while kept answers
+// hold. A path of "" keeps nothing.
+void KeepFontFilesIn(const std::string& path);
 
 // Starts loading the installed fonts' configuration (tens of configuration
 // files and the font folders' caches) on a thread of its own, so that the
