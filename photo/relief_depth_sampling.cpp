@@ -117,17 +117,36 @@ class TRecordBlocks {
 
 // The depth of one sample: the hot loop of the line hatch, tens of
 // millions of times a run, so it is inlined into the sampler.
-[[gnu::always_inline]] inline float DepthAt(const TReliefDepthField& f, float x, float y, bool& counted) {
+// The row part of a depth lookup: the same for every point of a row, so a
+// segment along a row works it out once.
+struct TDepthRow {
+  bool inside = false;  // 1 <= row <= rows - 1 (row 0 is the top)
+  double fy = 0.0;
+  size_t below = 0, above = 0;  // first cells of rows r and r - 1
+};
+
+[[gnu::always_inline]] inline TDepthRow DepthRowAt(const TReliefDepthField& f, float y) {
+  TDepthRow row;
+  const double gy = (double(y) - f.originY) * f.invStepY;
+  row.inside = gy >= 0.0 && gy < double(f.rows - 1);
+  if (!row.inside) return row;
+  const int32_t k = int32_t(gy);
+  row.fy = gy - k;
+  row.below = size_t(f.rows - 1 - k) * size_t(f.columns);
+  row.above = row.below - size_t(f.columns);
+  return row;
+}
+
+[[gnu::always_inline]] inline float DepthInRow(const TReliefDepthField& f, const TDepthRow& row, float x,
+                                               bool& counted) {
   counted = false;
   const double gx = (double(x) - f.originX) * f.invStepX;
-  const double gy = (double(y) - f.originY) * f.invStepY;
-  // Inside: 0 <= column < columns - 1 and 1 <= row <= rows - 1 (row 0 is the top).
-  if (!(gx >= 0.0 && gx < double(f.columns - 1) && gy >= 0.0 && gy < double(f.rows - 1))) return 0.0f;
-  const int32_t c = int32_t(gx), k = int32_t(gy);
-  const double fx = gx - c, fy = gy - k;
-  const size_t cols = size_t(f.columns);
-  const size_t below = size_t(f.rows - 1 - k) * cols + size_t(c);  // row r
-  const size_t above = below - cols;                                // row r - 1
+  // Inside: 0 <= column < columns - 1, in a row inside.
+  if (!(row.inside && gx >= 0.0 && gx < double(f.columns - 1))) return 0.0f;
+  const int32_t c = int32_t(gx);
+  const double fx = gx - c, fy = row.fy;
+  const size_t below = row.below + size_t(c);  // row r
+  const size_t above = row.above + size_t(c);  // row r - 1
   double v00, v01, v10, v11;
   if (f.isFloat) {
     const float* m = f.grid->mm.data();
@@ -150,6 +169,10 @@ class TRecordBlocks {
   if (!std::isfinite(depth)) return 0.0f;
   counted = true;
   return depth;
+}
+
+[[gnu::always_inline]] inline float DepthAt(const TReliefDepthField& f, float x, float y, bool& counted) {
+  return DepthInRow(f, DepthRowAt(f, y), x, counted);
 }
 
 // ---- The thinning run ---------------------------------------------------------------
@@ -273,11 +296,34 @@ class TSampler {
   }
 
  private:
-  float Depth(float x, float y) {
+  float Depth(float x, float y) { return Depth(DepthRowAt(field_, y), x); }
+  float Depth(const TDepthRow& row, float x) {
     bool counted = false;
-    const float h = DepthAt(field_, x, y, counted);
+    const float h = DepthInRow(field_, row, x, counted);
     if (counted && h > largest_) largest_ = h;
     return h;
+  }
+
+  // The samples 1 .. m-1 of the segment from (px, py) by (dx, dy).
+  void Samples(float px, float py, double dx, double dy, int64_t m) {
+    const double inv = 1.0 / double(m);
+    if (dy == 0.0) {  // along a row: the row is looked up once
+      const float y = float(py + 0.0);  // py + t * dy, a negative zero made positive as there
+      const TDepthRow row = DepthRowAt(field_, y);
+      for (int64_t i = 1; i < m; ++i) {
+        const double t = double(i) * inv;
+        TThinPoint p{float(px + t * dx), y, 0.0f};
+        p.z = Depth(row, p.x);
+        if (thin_.Add(p, tol_)) Write(12, p.x, p.y, p.z - offset_);
+      }
+      return;
+    }
+    for (int64_t i = 1; i < m; ++i) {
+      const double t = double(i) * inv;
+      TThinPoint p{float(px + t * dx), float(py + t * dy), 0.0f};
+      p.z = Depth(p.x, p.y);
+      if (thin_.Add(p, tol_)) Write(12, p.x, p.y, p.z - offset_);
+    }
   }
 
   void Write(uint8_t kind, float x, float y, float z) {
@@ -311,13 +357,7 @@ class TSampler {
       Write(12, r.x, r.y, h - offset_);
       return;
     }
-    const double dx = double(r.x) - px, dy = double(r.y) - py, inv = 1.0 / double(m);
-    for (int64_t i = 1; i < m; ++i) {
-      const double t = double(i) * inv;
-      TThinPoint p{float(px + t * dx), float(py + t * dy), 0.0f};
-      p.z = Depth(p.x, p.y);
-      if (thin_.Add(p, tol_)) Write(12, p.x, p.y, p.z - offset_);
-    }
+    Samples(px, py, double(r.x) - px, double(r.y) - py, m);
     // The segment's end is always written, after the point the run still
     // needs before it, and the next segment's run starts from it: every
     // dropped sample then lies within the tolerance of the written line.

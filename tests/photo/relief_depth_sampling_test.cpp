@@ -195,6 +195,37 @@ TEST_F(DepthSampling, DroppedSamplesLieWithinTheTolerance) {
   EXPECT_GT(largest, 10.0f);  // depths (1000 - v) / 100 lie between 8 and 12
 }
 
+// Samples along a row take the row's part of the lookup once: each depth
+// written is still the point lookup's, on rows between and on grid rows, by
+// holes, at the edges and outside the grid.
+TEST_F(DepthSampling, RowSamplesKeepThePointDepths) {
+  THead h;
+  h.rows = h.columns = 40, h.rawMin = -1000, h.rawMax = 1000, h.stepX = h.stepY = 0.5f;
+  Write("SRELAR1.TMR", Int16Relief(h, [](int r, int k) {
+          if ((r * 7 + k * 3) % 23 == 0) return core::kReliefHoleRaw;
+          return int16_t(std::lround(300 * std::sin(r * 0.37) * std::cos(k * 0.29)));
+        }));
+  std::vector<TPathRecord> pattern;
+  for (const float y : {-0.0f, 0.0f, 0.25f, 5.0f, 7.3f, 19.25f, 19.5f, 19.6f, 25.0f}) {
+    pattern.push_back({11, -1.0f, y, 0});
+    pattern.push_back({10, 21.3f, y, 0});
+    pattern.push_back({10, 0.7f, y, 0});  // and back
+  }
+  WritePattern(pattern);
+  float largest = 0;
+  ASSERT_TRUE(Sample(0.0f, largest));
+  const relief::TReliefGrid grid = Load("SRELAR1.TMR");
+  const photo::TReliefDepthField field = photo::MakeReliefDepthField(grid, 0);
+  size_t checked = 0;
+  for (const TPathRecord& r : Records("VekAR2.TMP")) {
+    if (r.kind != 12) continue;
+    bool counted = false;
+    ASSERT_EQ(r.z, photo::ReliefDepthAt(field, r.x, r.y, counted)) << r.x << "," << r.y;
+    ++checked;
+  }
+  EXPECT_GT(checked, 200u);
+}
+
 // A relief that cannot be loaded stops the sampling before it reads or
 // writes anything.
 TEST_F(DepthSampling, MissingReliefStopsAtOnce) {
