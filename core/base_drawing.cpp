@@ -512,11 +512,12 @@ void DrawIndexedImage(int16_t x, int16_t y, const uint8_t* image, size_t size) {
   if (!px) return;
   IndexedImageHeader.header.width = w;
   IndexedImageHeader.header.height = h;
+  // The pixels of the 256 indices first: a relief drawn to the view is
+  // hundreds of thousands of pixels.
+  std::array<uint32_t, 256> colours;
   const TRgbQuad* table = IndexedImageHeader.colors;
-  DrawImageRows(x, y, px, w, h, stride, [table](const uint8_t* row, int i) {
-    const TRgbQuad& q = table[row[i]];
-    return Rgb(q.red, q.green, q.blue);
-  });
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = Rgb(table[i].red, table[i].green, table[i].blue);
+  DrawImageRows(x, y, px, w, h, stride, [&colours](const uint8_t* row, int i) { return colours[row[i]]; });
 }
 
 void DrawRgbImage(int16_t x, int16_t y, const uint8_t* image, size_t size) {
