@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/codepage.hpp"
+#include "platform/folder_names.hpp"
 
 namespace platform {
 namespace {
@@ -41,13 +42,6 @@ struct DirGuard {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
 bool LessNoCase(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -68,14 +62,7 @@ bool IsDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] ==
 // The entry of the folder whose name equals `name` ignoring ASCII case; the
 // first in sorted order when several do. Empty when none does.
 std::string FindNameNoCase(const std::string& osFolder, const std::string& name) {
-  DirGuard d{opendir(osFolder.empty() ? "." : osFolder.c_str())};
-  if (!d.dir) return {};
-  std::string best;
-  while (const dirent* e = readdir(d.dir)) {
-    if (IsDotOrDotDot(e->d_name) || !EqualNoCase(e->d_name, name)) continue;
-    if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
-  }
-  return best;
+  return FolderEntryNoCase(osFolder, name);
 }
 
 // ResolveExistingPath on operating-system names.
