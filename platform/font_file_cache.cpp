@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <vector>
@@ -27,6 +28,14 @@ std::string UserFolder(const char* name, const char* fallback) {
   if (!v.empty() && v[0] == '/') return v;
   const std::string home = Env("HOME");
   return home.empty() ? std::string() : home + "/" + fallback;
+}
+
+// The locale fontconfig's matching follows.
+std::string Locale() {
+  std::string locale = Env("LC_ALL");
+  if (locale.empty()) locale = Env("LC_CTYPE");
+  if (locale.empty()) locale = Env("LANG");
+  return locale;
 }
 
 bool Clean(std::string_view s) { return s.find_first_of("\t\n\r") == std::string_view::npos; }
@@ -89,10 +98,7 @@ std::string FontSetupStamp() {
                                home + "/.fonts.conf"};
   std::string stamp;
   for (const std::string& p : paths) AppendStat(stamp, p);
-  std::string locale = Env("LC_ALL");
-  if (locale.empty()) locale = Env("LC_CTYPE");
-  if (locale.empty()) locale = Env("LANG");
-  stamp += "locale " + locale;
+  stamp += "locale " + Locale();
   return Clean(stamp) ? stamp : std::string();
 }
 
@@ -143,7 +149,17 @@ TFontFileAnswer AnswerForFile(const std::string& file) {
 
 std::string FontFileCachePath() {
   const std::string cache = UserFolder("XDG_CACHE_HOME", ".cache");
-  return cache.empty() ? std::string() : cache + "/holvane/fontfiles";
+  if (cache.empty()) return {};
+  // One file per locale: runs in different locales keep their answers apart
+  // instead of taking turns to replace them.
+  std::string locale = Locale();
+  if (locale.empty()) locale.push_back('C');
+  for (char& c : locale)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '@' && c != '-') c = '_';
+  std::string path = cache;
+  path += "/holvane/fontfiles-";
+  path += locale;
+  return path;
 }
 
 TFontFileAnswers ReadFontFileAnswers(const std::string& path, const std::string& stamp) {

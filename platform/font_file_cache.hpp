@@ -42,7 +42,7 @@ bool FontFileAnswerHolds(const TFontFileAnswer& answer);
 TFontFileAnswer AnswerForFile(const std::string& file);
 
 // The kept file's place: the user's cache folder ("$XDG_CACHE_HOME" or
-// "~/.cache") + "/holvane/fontfiles"; "" without either.
+// "~/.cache") + "/holvane/fontfiles-" + the locale; "" without either.
 std::string FontFileCachePath();
 
 // Reads the kept answers of path for stamp; empty when there are none that hold.
