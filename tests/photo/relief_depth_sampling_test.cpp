@@ -219,8 +219,9 @@ TEST_F(DepthSampling, RowSamplesKeepThePointDepths) {
   size_t checked = 0;
   for (const TPathRecord& r : Records("VekAR2.TMP")) {
     if (r.kind != 12) continue;
+    const float x = r.x, y = r.y, z = r.z;  // the records are packed
     bool counted = false;
-    ASSERT_EQ(r.z, photo::ReliefDepthAt(field, r.x, r.y, counted)) << r.x << "," << r.y;
+    ASSERT_EQ(z, photo::ReliefDepthAt(field, x, y, counted)) << x << "," << y;
     ++checked;
   }
   EXPECT_GT(checked, 200u);
