@@ -9,6 +9,7 @@
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
 #include "core/record_channels.hpp"
+#include "platform/files.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
 #include "relief/relief_stream.hpp"
@@ -60,6 +61,31 @@ bool Allocate(std::vector<T>& cells, size_t count) {
 }
 
 size_t CellCount(const core::TReliefHeader& h) { return size_t(h.Rows) * h.Columns; }
+
+// The cells of the int16 grid saved last by SaveInt16ReliefRowsAndKeep and
+// the identity its file had then: the file's cells, for the next load.
+struct TKeptCells {
+  std::string path;
+  platform::FileIdentity file;
+  std::vector<int16_t> raw;
+};
+
+TKeptCells& KeptCells() {
+  static TKeptCells kept;
+  return kept;
+}
+
+// The kept cells when they are name's cells as the file holds them now;
+// empty otherwise. The keeping ends either way.
+std::vector<int16_t> TakeKeptCells(const std::string& name) {
+  TKeptCells kept = std::move(KeptCells());
+  KeptCells() = TKeptCells{};
+  platform::FileIdentity now;
+  if (kept.raw.empty() || kept.path != ReliefFilePath(name) || !platform::ReadFileIdentity(kept.path, now) ||
+      !(now == kept.file))
+    return {};
+  return std::move(kept.raw);
+}
 
 // Reads `bytes` bytes through the quiet operations in blocks; false on a short read.
 bool ReadBytes(core::TFile& f, void* buffer, int64_t bytes) {
@@ -256,6 +282,8 @@ void LoadReliefGrid(const std::string& name, TReliefGrid& grid) {
 }
 
 void LoadInt16ReliefGrid(const std::string& name, TReliefGrid& grid) {
+  // Taken before the file is opened: a change after it shows next time.
+  std::vector<int16_t> kept = TakeKeptCells(name);
   if (!core::FileNameExists(ReliefFilePath(name))) {
     core::FileErrorState = kMissingFile;
     return;
@@ -269,6 +297,13 @@ void LoadInt16ReliefGrid(const std::string& name, TReliefGrid& grid) {
     return;
   }
   grid.header = h;
+  core::TReliefHeader sized = h;
+  sized.RowType = 0;
+  if (!kept.empty() && kept.size() == CellCount(h) && core::ReliefSizeFits(sized, file.Size())) {
+    grid.mm.clear();
+    grid.raw = std::move(kept);
+    return;
+  }
   ReadGridCells(file, grid, grid.raw);
 }
 
@@ -371,6 +406,18 @@ bool SaveRows(const core::TReliefHeader& header, const std::vector<T>& cells, co
 
 bool SaveInt16ReliefRows(const TReliefGrid& grid, const std::string& name, bool reverse) {
   return !grid.IsFloat() && SaveRows(grid.header, grid.raw, name, reverse);
+}
+
+bool SaveInt16ReliefRowsAndKeep(TReliefGrid& grid, const std::string& name) {
+  TKeptCells& kept = KeptCells();
+  kept = TKeptCells{};
+  const bool saved = SaveInt16ReliefRows(grid, name, false);
+  if (saved && platform::ReadFileIdentity(ReliefFilePath(name), kept.file)) {
+    kept.path = ReliefFilePath(name);
+    kept.raw = std::move(grid.raw);
+  }
+  FreeReliefGrid(grid);
+  return saved;
 }
 
 bool SaveFloatReliefRows(const TReliefGrid& grid, const std::string& name, bool reverse) {

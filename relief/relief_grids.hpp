@@ -82,6 +82,12 @@ int16_t CurrentFileErrorState();
 // was written in place.
 bool SaveReliefGrid(const TReliefGrid& grid, const std::string& name, bool reverse);
 bool SaveInt16ReliefRows(const TReliefGrid& grid, const std::string& name, bool reverse);
+// SaveInt16ReliefRows (rows as they lie) for a grid its caller is done
+// with: the cells move into a keeping of one, and the next
+// LoadInt16ReliefGrid takes them instead of reading them if it loads that
+// file while the file is still as written (its identity, this process's
+// writes to it included); any load ends the keeping. The grid is left empty.
+bool SaveInt16ReliefRowsAndKeep(TReliefGrid& grid, const std::string& name);
 bool SaveFloatReliefRows(const TReliefGrid& grid, const std::string& name, bool reverse);
 inline bool SaveInt16ReliefGrid(const TReliefGrid& grid, const std::string& name, bool reverse) {
   return SaveInt16ReliefRows(grid, name, reverse);

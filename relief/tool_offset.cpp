@@ -298,7 +298,8 @@ void OffsetReliefByToolShape(const std::string& source, const std::string& targe
   }
   const TOffsetEngine engine = floatRows ? TOffsetEngine::Converting : TOffsetEngine::Int16;
   const bool ok = OffsetReliefGridInPlace(grid, code, engine, cutter, true);
-  if (ok && !SaveInt16ReliefRows(grid, target, false) && core::FileErrorState == 0)
+  // The sampler that follows loads the result at once: the cells stay kept.
+  if (ok && !SaveInt16ReliefRowsAndKeep(grid, target) && core::FileErrorState == 0)
     core::FileErrorState = kBlockFailure;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "relief/relief_files.hpp"
@@ -119,6 +121,52 @@ TEST_F(ReliefGrids, CombineSizesCancelAndSafetyCopy) {
   size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.path().filename().string().rfind("RELAR0", 0) == 0;
   EXPECT_EQ(files, 1u);
+}
+
+// A grid saved and kept comes back from the next load as the file holds
+// it; once the file is written again, by this program or another, or
+// another load came between, the load reads the file.
+TEST_F(ReliefGrids, KeptCellsAreTheFilesWhileItIsAsWritten) {
+  const auto grid = [&](int16_t base) {
+    TReliefGrid g = Grid(2, {base, int16_t(base + 1), kHole}, {int16_t(base + 2), int16_t(base + 3), 7});
+    g.header.RawMin = -5, g.header.RawMax = 500;
+    return g;
+  };
+  const auto load = [&](const std::string& name) {
+    TReliefGrid g;
+    relief::LoadInt16ReliefGrid(name, g);
+    return g;
+  };
+  TReliefGrid saved = grid(10);
+  const std::vector<int16_t> cells = saved.raw;
+  ASSERT_TRUE(relief::SaveInt16ReliefRowsAndKeep(saved, "SRELAR1.TMR"));
+  EXPECT_TRUE(saved.raw.empty());
+  const TReliefGrid kept = load("SRELAR1.TMR");
+  EXPECT_EQ(kept.raw, cells);
+  const TReliefGrid read = load("SRELAR1.TMR");  // the keeping has ended: from the file
+  EXPECT_EQ(read.raw, cells);
+  EXPECT_EQ(std::memcmp(&kept.header, &read.header, sizeof read.header), 0);
+
+  TReliefGrid again = grid(20);
+  ASSERT_TRUE(relief::SaveInt16ReliefRowsAndKeep(again, "SRELAR1.TMR"));
+  ASSERT_TRUE(relief::SaveInt16ReliefRows(grid(30), "SRELAR1.TMR", false));  // written again
+  EXPECT_EQ(load("SRELAR1.TMR").raw, grid(30).raw);
+
+  TReliefGrid third = grid(40);
+  ASSERT_TRUE(relief::SaveInt16ReliefRowsAndKeep(third, "SRELAR1.TMR"));
+  std::vector<uint8_t> bytes = Read("SRELAR1.TMR");  // another program's change of one cell, same size
+  bytes[128] = 99, bytes[129] = 0;
+  {
+    std::fstream f(Path("SRELAR1.TMR"), std::ios::in | std::ios::out | std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  EXPECT_EQ(load("SRELAR1.TMR").raw[0], 99);
+
+  TReliefGrid fourth = grid(50);
+  ASSERT_TRUE(relief::SaveInt16ReliefRowsAndKeep(fourth, "SRELAR1.TMR"));
+  ASSERT_TRUE(relief::SaveInt16ReliefRows(grid(60), "OTHER.TMR", false));
+  EXPECT_EQ(load("OTHER.TMR").raw, grid(60).raw);
+  EXPECT_EQ(load("SRELAR1.TMR").raw, grid(50).raw);
 }
 
 TEST_F(ReliefGrids, ConversionsAndCellRectangles) {
