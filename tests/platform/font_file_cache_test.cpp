@@ -18,14 +18,16 @@ namespace {
 // A temporary home whose cache and configuration folders the stamp reads.
 struct TempHome {
   std::string path;
-  std::string oldConfig, oldCache;
+  std::string oldConfig, oldCache, oldHome;
   TempHome() {
     std::string tmpl = (fs::temp_directory_path() / "holvane_fontfiles_XXXXXX").string();
     path = mkdtemp(tmpl.data());
     if (const char* v = std::getenv("XDG_CONFIG_HOME")) oldConfig = v;
     if (const char* v = std::getenv("XDG_CACHE_HOME")) oldCache = v;
+    if (const char* v = std::getenv("HOME")) oldHome = v;
     setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (path + "/cache").c_str(), 1);
+    setenv("HOME", path.c_str(), 1);
   }
   ~TempHome() {
     auto restore = [](const char* name, const std::string& v) {
@@ -33,6 +35,7 @@ struct TempHome {
     };
     restore("XDG_CONFIG_HOME", oldConfig);
     restore("XDG_CACHE_HOME", oldCache);
+    restore("HOME", oldHome);
     ResetFontCache();
     std::error_code ec;
     fs::remove_all(path, ec);
