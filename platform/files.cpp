@@ -57,13 +57,7 @@ bool NameExists(const std::string& osPath) {
   return lstat(osPath.c_str(), &st) == 0;
 }
 
-bool IsDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 
-// The entry of the folder whose name equals `name` ignoring ASCII case; the
-// first in sorted order when several do. Empty when none does.
-std::string FindNameNoCase(const std::string& osFolder, const std::string& name) {
-  return FolderEntryNoCase(osFolder, name);
-}
 
 // ResolveExistingPath on operating-system names.
 std::string ResolveOs(const std::string& p) {
@@ -74,7 +68,7 @@ std::string ResolveOs(const std::string& p) {
   if (last != std::string::npos && last > 0 && last + 1 < p.size()) {
     const std::string folder = p.substr(0, last), leaf = p.substr(last + 1);
     if (leaf != "." && leaf != ".." && NameExists(folder)) {
-      const std::string use = FindNameNoCase(folder, leaf);
+      const std::string use = FolderEntryNoCase(folder, leaf);
       return folder + '/' + (use.empty() ? leaf : use);
     }
   }
@@ -87,7 +81,7 @@ std::string ResolveOs(const std::string& p) {
     if (!comp.empty() && comp != "." && comp != "..") {
       std::string use = comp;
       if (!NameExists(out + comp)) {
-        use = FindNameNoCase(out, comp);
+        use = FolderEntryNoCase(out, comp);
         if (use.empty()) return out + p.substr(pos);
       }
       out += use;

@@ -44,8 +44,6 @@ TFolderNames& State() {
   return state;
 }
 
-bool IsDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
-
 bool ListFolder(const std::string& osFolder, std::vector<std::string>& names) {
   DIR* d = opendir(osFolder.empty() ? "." : osFolder.c_str());
   if (!d) return false;
@@ -137,6 +135,8 @@ TKeptFolder& Slot(TFolderNames& s, const std::string& osFolder) {
 }
 
 }  // namespace
+
+bool IsDotOrDotDot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
 
 bool EqualNoAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -14,6 +14,8 @@
 namespace platform {
 
 bool EqualNoAsciiCase(std::string_view a, std::string_view b);
+bool IsDotOrDotDot(const char* name);  // "." or ".."
+
 
 // The entry of osFolder ("" for the current folder) whose name equals name
 // ignoring ASCII case, the first in byte order when several do; "" when
