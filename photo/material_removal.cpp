@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/checked_files.hpp"
 #include "core/path_files.hpp"
@@ -142,6 +145,8 @@ bool MakeCutterProfile(const std::vector<TPathRecord>& points, TCutterProfile& p
 
 // ---- Cutting into a grid -------------------------------------------------------------------
 
+bool StampCellsInFours = true;
+
 TDepthCutter::TDepthCutter(relief::TReliefGrid& grid, const TCutterProfile& profile)
     : grid_(grid),
       profile_(profile),
@@ -193,6 +198,49 @@ void TDepthCutter::CutCell(int16_t& cell, float g) const {
   if (raw > float(cell)) cell = int16_t(raw);
 }
 
+#if defined(__SSE2__)
+// The cells first.. of a stamp's row four at a time, as far as whole fours
+// go; returns the first cell left for the single steps. Every lane computes
+// the floats of the single step in its order (no fused operations on plain
+// SSE2), so the grid is the same to the bit.
+int32_t TDepthCutter::StampRowInFours(int16_t* cells, int32_t first, int32_t last, float dx0, float sx, float dy2,
+                                      float invStep, int32_t limit, float lift) const {
+  const float* heights = profile_.table.heights;
+  const __m128 vdx0 = _mm_set1_ps(dx0), vsx = _mm_set1_ps(sx), vdy2 = _mm_set1_ps(dy2);
+  const __m128 vinv = _mm_set1_ps(invStep), vlimit = _mm_set1_ps(float(limit)), vlift = _mm_set1_ps(lift);
+  const __m128 vleast = _mm_set1_ps(kLeastCut), vinvZ = _mm_set1_ps(invZ_), vtop = _mm_set1_ps(32767.0f);
+  const __m128 vshift = _mm_set1_ps(12582912.0f);
+  __m128i at = _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i four = _mm_set1_epi32(4);
+  int32_t j = first;
+  for (; j + 3 <= last; j += 4, at = _mm_add_epi32(at, four)) {
+    const __m128 dx = _mm_add_ps(vdx0, _mm_mul_ps(_mm_cvtepi32_ps(at), vsx));
+    const __m128 u = _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), vdy2)), vinv);
+    const __m128 reach = _mm_cmplt_ps(u, vlimit);  // false for NaN as the single test
+    if (_mm_movemask_ps(reach) == 0) continue;
+    alignas(16) int32_t k[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(k), _mm_cvttps_epi32(_mm_and_ps(u, reach)));
+    const __m128 h = _mm_setr_ps(heights[k[0]], heights[k[1]], heights[k[2]], heights[k[3]]);
+    const __m128 g = _mm_sub_ps(h, vlift);
+    const __m128 cuts = _mm_and_ps(reach, _mm_cmpgt_ps(g, vleast));
+    if (_mm_movemask_ps(cuts) == 0) continue;
+    // min(g / z step, 32767) with the single step's NaN (minps gives its
+    // second operand then), rounded to the nearest whole, ties to even.
+    const __m128 raw = _mm_sub_ps(_mm_add_ps(_mm_min_ps(vtop, _mm_mul_ps(g, vinvZ)), vshift), vshift);
+    int16_t* p = cells + j;
+    const __m128i old16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i old32 = _mm_srai_epi32(_mm_unpacklo_epi16(old16, old16), 16);
+    const __m128 deeper = _mm_and_ps(cuts, _mm_cmpgt_ps(raw, _mm_cvtepi32_ps(old32)));
+    const __m128i take = _mm_castps_si128(deeper);
+    // Deeper lanes hold whole numbers in -32767..32767: packing keeps them.
+    const __m128i mixed = _mm_or_si128(_mm_and_si128(take, _mm_cvttps_epi32(_mm_and_ps(raw, deeper))),
+                                       _mm_andnot_si128(take, old32));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(mixed, mixed));
+  }
+  return j;
+}
+#endif
+
 void TDepthCutter::StampToolAt(float x, float y, float z) {
   int32_t limit = 0;
   double radius = 0.0;
@@ -210,7 +258,11 @@ void TDepthCutter::StampToolAt(float x, float y, float z) {
     CellRange(x - half, x + half, ox_, sx_, columns, first, last);
     int16_t* cells = grid_.RawRow(row);
     const float dy2 = float(dy * dy), dx0 = float(ox_ + double(first) * sx_ - x), sx = float(sx_);
-    for (int32_t j = first; j <= last; ++j) {
+    int32_t j = first;
+#if defined(__SSE2__)
+    if (StampCellsInFours) j = StampRowInFours(cells, first, last, dx0, sx, dy2, invStep, limit, lift);
+#endif
+    for (; j <= last; ++j) {
       const float dx = dx0 + float(j - first) * sx;
       // Compared as a float first: an index too large for an integer, or
       // not a number, cuts nothing.

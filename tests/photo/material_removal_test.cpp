@@ -259,6 +259,42 @@ TEST(MaterialRemovalCutter, AProfileMadeAnewBetweenCutsAtOneDepthIsCutWithItsOwn
   EXPECT_GT(wide, narrow);  // the wide cone reaches farther at the same depth
 }
 
+// A stamp cuts the same cells four at a time as one by one, to the bit:
+// cones, balls and flat ends, rows of one to many cells, cells already cut
+// deeper or shallower, depths past the grid's largest height, and z steps
+// that round to ties or give no finite number.
+TEST(MaterialRemovalCutter, StampsInFoursCutTheCellsOfSingleSteps) {
+  struct Case {
+    TToolRecord tool;
+    float zScale;
+  };
+  const Case cases[] = {
+      {Tool(0.01f, 45.0f, 0.0f, 1.5f, 1.0f), 0.001f},  {Tool(0.1f, 15.0f, 0.0f, 1.0f, 0.5f), 0.0005f},
+      {Tool(0.0f, 0.0f, 0.4f, 0.4f, 0.3f), 0.001f},    {Tool(0.6f, 0.0f, 0.0f, 0.3f, 0.2f), 0.002f},
+      {Tool(0.02f, 30.0f, 0.0f, 2.0f, 1.0f), 0.00001f}, {Tool(0.02f, 30.0f, 0.0f, 2.0f, 1.0f), std::nanf("")},
+  };
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(next() % 100000) / 100000.0f; };
+  for (const Case& c : cases) {
+    const photo::TCutterProfile profile = Profile(c.tool);
+    relief::TReliefGrid fours = Grid(80, 0.05f);
+    fours.header.ZScale = c.zScale;
+    for (int16_t& cell : fours.raw) cell = int16_t(int32_t(next() % 65535) - 32767);
+    relief::TReliefGrid single = fours;
+    photo::TDepthCutter inFours(fours, profile), oneByOne(single, profile);
+    for (int n = 0; n < 300; ++n) {
+      const float x = uniform(-0.5f, 4.5f), y = uniform(-0.5f, 4.5f), z = uniform(-0.2f, 2.5f);
+      photo::StampCellsInFours = true;
+      inFours.StampToolAt(x, y, z);
+      photo::StampCellsInFours = false;
+      oneByOne.StampToolAt(x, y, z);
+    }
+    photo::StampCellsInFours = true;
+    EXPECT_TRUE(fours.raw == single.raw) << c.tool.TipWidth << " " << c.tool.ConeAngle << " " << c.zScale;
+  }
+}
+
 // The walk shared out among threads by bands of rows gives the very grid of
 // one walk, wherever the bands part: moves across the band borders, stamps reaching over them, arcs of
 // short moves, depths changing along the moves. A cancel asked on the first
