@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -19,6 +23,7 @@
 namespace photo {
 
 uint8_t LineCutZOriginMode = 0;
+unsigned SamplingThreads = 0;
 
 namespace {
 
@@ -39,6 +44,14 @@ constexpr size_t kOutputBlock = 100000;  // records collected before each block 
 // itself into fresh memory (page faults and all) again and again.
 constexpr size_t kOutputRoom = 2 * kOutputBlock;
 constexpr int32_t kReadBlock = 100000;
+// The sampling is shared among threads in pieces parted at line starts:
+// at most this many at once, none of less work than kLeastPieceWork samples
+// (a thread costs about as much as that here), and a helper's piece, held
+// in memory until its turn to be written, of at most kMostPieceWork (a
+// few megabytes of records, far fewer where the thinning drops samples).
+constexpr unsigned kMostSamplingThreads = 4;
+constexpr double kLeastPieceWork = 20000.0;
+constexpr double kMostPieceWork = 400000.0;
 
 // A path file written or read in blocks through the quiet file operations
 // (FileErrorState), so that neither the sampled path nor a pass is ever
@@ -282,6 +295,11 @@ class TSampler {
       : field_(field), step_(step), tol_(tolerance), offset_(offset), largest_(largest), out_(out),
         gridCells_(2.0 * (double(field.columns) + field.rows)) {}
 
+  // The record written last before this sampler's first: a first record of
+  // the same kind at the same place is not written again.
+  void After(const TPathRecord& written) { last_ = written; }
+  const TPathRecord& LastWritten() const { return last_; }
+
   void Feed(const TPathRecord& in) {
     TPathRecord r = in;
     if (r.kind == 10 && !havePrev_) r.kind = 11;  // a line without a start begins there
@@ -393,6 +411,146 @@ float SamplingStep(const core::TReliefHeader& h, float minimumStep) {
   return std::max(std::min(sx, sy), low);
 }
 
+// Where the pattern parts into pieces of about `target` samples each: at
+// line starts, where a sampler forgets everything but the record written
+// last. The work of a record is one sample per step along its line (held
+// as the sampler holds it), enough to share the work out evenly.
+std::vector<size_t> PieceStarts(const std::vector<TPathRecord>& pattern, const TReliefDepthField& field, float step,
+                                double target, double& total) {
+  std::vector<size_t> starts{0};
+  const double most = 16.0 * (double(field.columns) + field.rows) + 16.0;
+  double work = 0.0;
+  total = 0.0;
+  float px = NAN, py = NAN;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const TPathRecord r = pattern[i];
+    if (r.kind == 11 && i > 0 && work >= target) {
+      starts.push_back(i);
+      work = 0.0;
+    }
+    double cost = 1.0;
+    const bool finite = std::isfinite(r.x) && std::isfinite(r.y);
+    if (r.kind == 10 && finite && std::isfinite(px))
+      cost += std::min(std::max(std::fabs(double(r.x) - px), std::fabs(double(r.y) - py)) / step, most);
+    if (finite) px = r.x, py = r.y;
+    work += cost;
+    total += cost;
+  }
+  return starts;
+}
+
+// Records of a helper's piece behind those written: a first record of the
+// same kind at the place written last is left out, as one sampler would.
+void AppendPiece(std::vector<TPathRecord>& out, const std::vector<TPathRecord>& piece, TPathRecord& last) {
+  if (piece.empty()) return;
+  const TPathRecord first = piece.front();
+  const size_t skip = first.kind == last.kind && first.x == last.x && first.y == last.y ? 1 : 0;
+  out.insert(out.end(), piece.begin() + std::ptrdiff_t(skip), piece.end());
+  if (piece.size() > skip) last = piece.back();
+}
+
+class TSampledFile {
+ public:
+  TSampledFile(const std::vector<TPathRecord>& pattern, const TReliefDepthField& field, float step, float tolerance,
+               float offset, float& largest, TRecordBlocks& file)
+      : pattern_(pattern), field_(field), step_(step), tol_(tolerance), offset_(offset), largest_(largest),
+        file_(file) {
+    out_.reserve(kOutputRoom);
+  }
+
+  // The records begin..end on this thread, written as they come; false when
+  // Esc stopped it or a block could not be written.
+  bool SampleHere(size_t begin, size_t end) {
+    float largest = largest_;
+    TSampler sampler(field_, step_, tol_, offset_, largest, out_);
+    sampler.After(last_);
+    bool going = true;
+    for (size_t i = begin; i < end && going; ++i) {
+      sampler.Feed(pattern_[i]);
+      if (out_.size() >= kOutputBlock && !file_.Put(out_)) going = false;
+      if (going && (i + 1) % kSampleBlock == 0) {
+        ui::ProgressStepPlain(int32_t(std::min(i + 1, size_t(INT32_MAX))));
+        if (ui::CheckEscCancel()) {
+          core::FileErrorState = 1;  // what was sampled so far is still written
+          going = false;
+        }
+      }
+    }
+    last_ = sampler.LastWritten();
+    Take(largest);
+    return going;
+  }
+
+  // The pieces from `first` on, as many as there are threads: the first on
+  // this thread, the others each on a helper into a list of its own; false
+  // as SampleHere.
+  bool SampleRound(const std::vector<size_t>& starts, size_t first, unsigned threads, double target) {
+    const size_t count = std::min(size_t(threads), starts.size() - first);
+    const auto endOf = [&](size_t k) { return k + 1 < starts.size() ? starts[k + 1] : pattern_.size(); };
+    std::vector<std::vector<TPathRecord>> pieces(count);
+    std::vector<float> largest(count, largest_);
+    std::vector<uint8_t> started(count, 0);
+    std::atomic<bool> stop{false};
+    // The list and the largest depth are the helper's own while it works:
+    // side by side with the others' they would share cache lines, and every
+    // record written would pull them from core to core. Its room is taken
+    // by the helper too, so that the helpers bring their fresh pages in side
+    // by side; a third of the samples holds what the thinning leaves of most
+    // pictures, and the list grows beyond it.
+    const auto sample = [&](size_t k) {
+      const size_t begin = starts[first + k], end = endOf(first + k);
+      std::vector<TPathRecord> records;
+      records.reserve(size_t(target / 3) + (end - begin) * 2 + 16);
+      float deepest = largest_;
+      TSampler sampler(field_, step_, tol_, offset_, deepest, records);
+      for (size_t i = begin; i < end && !stop.load(std::memory_order_relaxed); ++i) sampler.Feed(pattern_[i]);
+      pieces[k] = std::move(records);
+      largest[k] = deepest;
+    };
+    bool going = true;
+    {
+      std::vector<std::jthread> helpers;
+      helpers.reserve(count);
+      for (size_t k = 1; k < count; ++k) {
+        try {
+          helpers.emplace_back(sample, k);
+          started[k] = 1;
+        } catch (const std::system_error&) {
+          // No thread to spare: this thread samples the piece after its own.
+        }
+      }
+      going = SampleHere(starts[first], endOf(first));
+      if (!going) stop = true;
+      for (size_t k = 1; k < count && going; ++k)
+        if (started[k] == 0) sample(k);
+    }  // the helpers are joined here
+    if (!going) return false;
+    for (size_t k = 1; k < count; ++k) {
+      AppendPiece(out_, pieces[k], last_);
+      Take(largest[k]);
+      if (out_.size() >= kOutputBlock && !file_.Put(out_)) return false;
+    }
+    ui::ProgressStepPlain(int32_t(std::min(endOf(first + count - 1), size_t(INT32_MAX))));
+    return true;
+  }
+
+  void Finish() { file_.Put(out_); }
+
+ private:
+  // The largest depth as one sampler keeps it: a later piece's only when deeper.
+  void Take(float largest) {
+    if (largest > largest_) largest_ = largest;
+  }
+
+  const std::vector<TPathRecord>& pattern_;
+  const TReliefDepthField& field_;
+  float step_, tol_, offset_;
+  float& largest_;
+  TRecordBlocks& file_;
+  std::vector<TPathRecord> out_;
+  TPathRecord last_{};  // written last (kind 0: nothing yet)
+};
+
 bool SampleGrid(const std::string& input, const std::string& output, const relief::TReliefGrid& grid,
                 float tolerance, float& largestDepth, float minimumStep, float depthOffset) {
   if (!UsableSteps(grid.header)) {
@@ -408,23 +566,23 @@ bool SampleGrid(const std::string& input, const std::string& output, const relie
   const TReliefDepthField field = MakeReliefDepthField(grid, LineCutZOriginMode);
   TRecordBlocks file(output);
   if (!file.Create()) return false;
-  std::vector<TPathRecord> out;
-  out.reserve(kOutputRoom);
-  TSampler sampler(field, SamplingStep(grid.header, minimumStep), tolerance, std::max(depthOffset, 0.0f),
-                   largestDepth, out);
+  const float step = SamplingStep(grid.header, minimumStep);
+  TSampledFile sampled(pattern, field, step, tolerance, std::max(depthOffset, 0.0f), largestDepth, file);
   ui::ProgressStart(int32_t(std::min(pattern.size(), size_t(INT32_MAX))));
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    sampler.Feed(pattern[i]);
-    if (out.size() >= kOutputBlock && !file.Put(out)) break;
-    if ((i + 1) % kSampleBlock == 0) {
-      ui::ProgressStepPlain(int32_t(std::min(i + 1, size_t(INT32_MAX))));
-      if (ui::CheckEscCancel()) {
-        core::FileErrorState = 1;  // what was sampled so far is still written
-        break;
-      }
-    }
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads = std::min(SamplingThreads != 0 ? SamplingThreads : cores, kMostSamplingThreads);
+  double total = 0.0;
+  PieceStarts(pattern, field, step, INFINITY, total);  // the whole work first
+  const double target = std::clamp(total / threads, kLeastPieceWork, kMostPieceWork);
+  const std::vector<size_t> starts = threads > 1 ? PieceStarts(pattern, field, step, target, total)
+                                                 : std::vector<size_t>{0};
+  if (starts.size() == 1) {
+    sampled.SampleHere(0, pattern.size());
+  } else {
+    for (size_t first = 0; first < starts.size(); first += threads)
+      if (!sampled.SampleRound(starts, first, threads, target)) break;
   }
-  file.Put(out);
+  sampled.Finish();
   return file.Close();
 }
 
@@ -680,6 +838,7 @@ bool WriteDepthPasses(const std::string& input, const std::string& output, const
 
 void ResetReliefDepthSamplingState() {
   LineCutZOriginMode = 0;
+  SamplingThreads = 0;
   gThin = TThinRun{};
 }
 

@@ -63,6 +63,11 @@ void ClearThinningRun();
 // negative depth offset counts as 0 and draws nothing; otherwise the flat
 // pattern is drawn while it is sampled. False (FileErrorState set) when the
 // relief or a file could not be read or written, or Esc was confirmed (1).
+//
+// A pattern of many lines is sampled in pieces parted at line starts, on
+// up to four threads (SamplingThreads when not 0, else one per core), into
+// the very file one thread writes.
+extern unsigned SamplingThreads;
 bool SampleReliefAlongPath(const std::string& input, const std::string& output, const std::string& reliefFile,
                            float tolerance, float& largestDepth, float minimumStep, float depthOffset,
                            const core::TReliefHeader& header);

@@ -227,6 +227,45 @@ TEST_F(DepthSampling, RowSamplesKeepThePointDepths) {
   EXPECT_GT(checked, 200u);
 }
 
+// A pattern of many lines is shared among threads in pieces parted at line
+// starts and written as one thread writes it, to the byte, with the same
+// largest depth: over holes, off the grid, with lines that do not move,
+// repeated line starts and points that are not numbers, in one round of
+// pieces and in several, thinned and not.
+TEST_F(DepthSampling, ThreadsWriteTheFileOfOneThread) {
+  THead h;
+  h.rows = h.columns = 200, h.rawMin = -1000, h.rawMax = 1000, h.stepX = h.stepY = 0.1f;
+  Write("SRELAR1.TMR", Int16Relief(h, [](int r, int k) {
+          if ((r * 11 + k * 5) % 37 == 0) return core::kReliefHoleRaw;
+          return int16_t(std::lround(900 * std::sin(r * 0.05) * std::cos(k * 0.07)));
+        }));
+  std::vector<TPathRecord> pattern;
+  for (int i = 0; i < 2400; ++i) {
+    const float y = -1.0f + 22.0f * float((i * 7) % 2400) / 2400.0f;
+    pattern.push_back({11, -2.0f, y, 0});
+    if (i % 97 == 0) pattern.push_back({11, -2.0f, y, 0});
+    pattern.push_back({10, 22.0f, y + 0.3f * float(i % 3), 0});
+    if (i % 53 == 0) pattern.push_back({10, NAN, y, 0});
+    if (i % 41 == 0) pattern.push_back({10, 22.0f, y + 0.3f * float(i % 3), 0});
+    pattern.push_back({10, 1.0f + float(i % 5), y, 0});
+  }
+  WritePattern(pattern);
+  for (const float tolerance : {0.0f, 0.01f}) {
+    photo::SamplingThreads = 1;
+    float alone = 0;
+    ASSERT_TRUE(Sample(tolerance, alone));
+    const std::vector<uint8_t> one = Read("VekAR2.TMP");
+    ASSERT_GT(one.size(), 100000 * sizeof(TPathRecord));  // more than a block written at once
+    for (const unsigned threads : {2u, 4u}) {  // two take two rounds of pieces, four one
+      photo::SamplingThreads = threads;
+      float shared = 0;
+      ASSERT_TRUE(Sample(tolerance, shared));
+      EXPECT_TRUE(Read("VekAR2.TMP") == one) << threads << " threads, tolerance " << tolerance;
+      EXPECT_EQ(shared, alone);
+    }
+  }
+}
+
 // A relief that cannot be loaded stops the sampling before it reads or
 // writes anything.
 TEST_F(DepthSampling, MissingReliefStopsAtOnce) {
