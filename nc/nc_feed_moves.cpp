@@ -212,9 +212,29 @@ void FillFeedProfiles(TNcDialect* profiles, int count) {
   }
 }
 
+namespace {
+
+// Whether a move's block is its axis words alone: feed, speed and coolant
+// as written last, and no line of the dialect's own due before it. Nearly
+// every move of an engraving is such a block.
+bool OnlyAxisWordsChange(const TPostProcessorContext& c, const TFeedBlockForm& f, float feed) {
+  return feed == c.LastFeedWritten && c.ToolSpindleSpeed == c.ActiveSpindleSpeed && !c.CoolantPending &&
+         f.slots != TFeedSlots::WithR && f.BeforeMove == nullptr && (!f.cuttingOnBlock || c.HciPending) &&
+         (!f.m14BeforeCut || c.M15State == 1);
+}
+
+}  // namespace
+
 void WriteNcFeedMove(TPostProcessorContext& c, const TNcText& axisWords, float feed) {
   if (axisWords.Empty()) return;  // the changed words wait for the next move
   const TFeedBlockForm& f = c.Dialect->feedBlock;
+  if (OnlyAxisWordsChange(c, f, feed)) {
+    TNcText line(c.Dialect->linearWord);
+    line += axisWords;
+    line += f.close;
+    WriteNcLine(c, line);
+    return;
+  }
   if (f.cuttingOnBlock && !c.HciPending) {
     WriteNcLine(c, "SCI");
     c.HciPending = true;

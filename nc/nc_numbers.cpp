@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -212,7 +213,37 @@ constexpr TDigitTables kDigits = MakeDigitTables();
 
 }  // namespace
 
+namespace {
+
+// The text of a number below 1000 (nearly every number of a program) from
+// the tables, behind `lead` (up to two characters, the word's blank and
+// letter), put together here and appended at once: each append of its own
+// would wait for the length the one before stored.
+inline bool AppendSmallNumber(TPostProcessorContext& c, TNcText& out, std::string_view lead, float x) {
+  int64_t m;
+  if (!ScaledInteger(c, x, kDefaultDecimals, m)) return false;
+  const uint64_t a = uint64_t(m < 0 ? -m : m);
+  if (a >= 1000000) return false;
+  const TDigitText& w = kDigits.whole[a / 1000];
+  const TDigitText& f = kDigits.fraction[a % 1000];
+  char text[32];
+  size_t n = lead.size();
+  if (n > 0) text[0] = lead[0];
+  if (n > 1) text[1] = lead[1];
+  text[n] = '-';
+  n += m < 0 ? 1 : 0;
+  std::memcpy(text + n, w.text, 8);
+  n += w.length;
+  std::memcpy(text + n, f.text, 8);
+  n += f.length;
+  out.AppendFromSixteen(text, n);
+  return true;
+}
+
+}  // namespace
+
 void AppendDefaultNumber(TPostProcessorContext& c, TNcText& out, float x) {
+  if (AppendSmallNumber(c, out, {}, x)) return;
   int64_t m;
   if (!ScaledInteger(c, x, kDefaultDecimals, m)) {
     out += '0';
@@ -220,15 +251,6 @@ void AppendDefaultNumber(TPostProcessorContext& c, TNcText& out, float x) {
   }
   const uint64_t a = uint64_t(m < 0 ? -m : m);
   if (m < 0) out += '-';
-  // Every number of a program passes here; below 1000 (nearly all of them)
-  // the whole part and the fraction come from tables.
-  if (a < 1000000) {
-    const TDigitText& w = kDigits.whole[a / 1000];
-    const TDigitText& f = kDigits.fraction[a % 1000];
-    out.AppendFromEight(w.text, w.length);
-    out.AppendFromEight(f.text, f.length);
-    return;
-  }
   char text[24];
   char* const end = text + sizeof text;
   char* p = end;
@@ -383,6 +405,8 @@ namespace {
 // the axes that changed, the rotary axis in place of its axis. Every move
 // of a program passes here, so this common form has its own straight path.
 inline void AppendPlainWord(TPostProcessorContext& c, TNcText& out, char letter, float v) {
+  const char lead[2] = {' ', letter};
+  if (c.Dialect->NumberText == nullptr && AppendSmallNumber(c, out, std::string_view(lead, 2), v)) return;
   out += ' ';
   out += letter;
   AppendNcNumber(c, out, v);

@@ -54,6 +54,11 @@ class TNcText {
     std::memcpy(data_ + size_, from, 8);
     size_ = uint16_t(size_ + std::min(n, Room()));
   }
+  // n characters (at most 16) from sixteen readable bytes at `from`.
+  void AppendFromSixteen(const char* from, size_t n) {
+    std::memcpy(data_ + size_, from, kNcChunk);
+    size_ = uint16_t(size_ + std::min(n, Room()));
+  }
   TNcText& operator+=(std::string_view s) { return Append(s); }
   TNcText& operator+=(const TNcText& t) { return Append(t); }
   TNcText& operator+=(char c) { return Append(c); }
