@@ -199,24 +199,33 @@ void TDepthCutter::CutCell(int16_t& cell, float g) const {
 }
 
 #if defined(__SSE2__)
-// The cells first.. of a stamp's row four at a time, as far as whole fours
-// go; returns the first cell left for the single steps. Every lane computes
-// the floats of the single step in its order (no fused operations on plain
-// SSE2), so the grid is the same to the bit.
-int32_t TDepthCutter::StampRowInFours(int16_t* cells, int32_t first, int32_t last, float dx0, float sx, float dy2,
-                                      float invStep, int32_t limit, float lift) const {
+// The cells first..last of a stamp's row four at a time; returns the first
+// cell left for the single steps (none but at the grid's right edge). A
+// last group of fewer than four cells leaves the cells past `last` as they
+// are: they lie in the same row, which no other cutter touches. Every lane
+// computes the floats of the single step in its order (no fused operations
+// on plain SSE2), so the grid is the same to the bit. Inlined into the rows'
+// loop, so that the constants are set once for a stamp.
+[[gnu::always_inline]] inline int32_t TDepthCutter::StampRowInFours(int16_t* cells, int32_t first, int32_t last,
+                                                                    int32_t columns, float dx0, float sx, float dy2,
+                                                                    float invStep, int32_t limit, float lift) const {
   const float* heights = profile_.table.heights;
   const __m128 vdx0 = _mm_set1_ps(dx0), vsx = _mm_set1_ps(sx), vdy2 = _mm_set1_ps(dy2);
   const __m128 vinv = _mm_set1_ps(invStep), vlimit = _mm_set1_ps(float(limit)), vlift = _mm_set1_ps(lift);
   const __m128 vleast = _mm_set1_ps(kLeastCut), vinvZ = _mm_set1_ps(invZ_), vtop = _mm_set1_ps(32767.0f);
   const __m128 vshift = _mm_set1_ps(12582912.0f);
-  __m128i at = _mm_setr_epi32(0, 1, 2, 3);
-  const __m128i four = _mm_set1_epi32(4);
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), four = _mm_set1_epi32(4);
+  __m128i at = lanes;
   int32_t j = first;
-  for (; j + 3 <= last; j += 4, at = _mm_add_epi32(at, four)) {
+  for (; j <= last; j += 4, at = _mm_add_epi32(at, four)) {
+    __m128 inside = _mm_castsi128_ps(_mm_cmpeq_epi32(lanes, lanes));
+    if (j + 3 > last) {
+      if (j + 3 >= columns) break;  // the row's end: the single steps take the rest
+      inside = _mm_castsi128_ps(_mm_cmplt_epi32(lanes, _mm_set1_epi32(last - j + 1)));
+    }
     const __m128 dx = _mm_add_ps(vdx0, _mm_mul_ps(_mm_cvtepi32_ps(at), vsx));
     const __m128 u = _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), vdy2)), vinv);
-    const __m128 reach = _mm_cmplt_ps(u, vlimit);  // false for NaN as the single test
+    const __m128 reach = _mm_and_ps(inside, _mm_cmplt_ps(u, vlimit));  // false for NaN as the single test
     if (_mm_movemask_ps(reach) == 0) continue;
     alignas(16) int32_t k[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(k), _mm_cvttps_epi32(_mm_and_ps(u, reach)));
@@ -260,7 +269,7 @@ void TDepthCutter::StampToolAt(float x, float y, float z) {
     const float dy2 = float(dy * dy), dx0 = float(ox_ + double(first) * sx_ - x), sx = float(sx_);
     int32_t j = first;
 #if defined(__SSE2__)
-    if (StampCellsInFours) j = StampRowInFours(cells, first, last, dx0, sx, dy2, invStep, limit, lift);
+    if (StampCellsInFours) j = StampRowInFours(cells, first, last, columns, dx0, sx, dy2, invStep, limit, lift);
 #endif
     for (; j <= last; ++j) {
       const float dx = dx0 + float(j - first) * sx;

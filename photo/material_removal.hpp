@@ -85,8 +85,8 @@ class TDepthCutter {
  private:
   bool Reaches(float z, int32_t& limit, double& radius, float& invStep) const;
   void CutCell(int16_t& cell, float g) const;
-  int32_t StampRowInFours(int16_t* cells, int32_t first, int32_t last, float dx0, float sx, float dy2, float invStep,
-                          int32_t limit, float lift) const;
+  int32_t StampRowInFours(int16_t* cells, int32_t first, int32_t last, int32_t columns, float dx0, float sx, float dy2,
+                          float invStep, int32_t limit, float lift) const;
   void SweepAlongRows(int32_t firstRow, int32_t lastRow, double ax, double ay, double az, double dz, double ux,
                       double length, double invLength, double width, int32_t limit, float invStep);
   void CutAlongRow(int16_t* cells, int32_t first, int32_t last, float d, int32_t limit, float invStep, double az,
