@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <system_error>
 #include <thread>
@@ -488,7 +488,10 @@ class TSampledFile {
     const size_t count = std::min(size_t(threads), starts.size() - first);
     const auto endOf = [&](size_t k) { return k + 1 < starts.size() ? starts[k + 1] : pattern_.size(); };
     std::vector<std::vector<TPathRecord>> pieces(count);
-    std::vector<float> largest(count, largest_);
+    // The largest depth before the round: this thread's piece raises
+    // largest_ while the helpers may still be starting.
+    const float before = largest_;
+    std::vector<float> largest(count, before);
     std::vector<uint8_t> started(count, 0);
     std::atomic<bool> stop{false};
     // The list and the largest depth are the helper's own while it works:
@@ -501,7 +504,7 @@ class TSampledFile {
       const size_t begin = starts[first + k], end = endOf(first + k);
       std::vector<TPathRecord> records;
       records.reserve(size_t(target / 3) + (end - begin) * 2 + 16);
-      float deepest = largest_;
+      float deepest = before;
       TSampler sampler(field_, step_, tol_, offset_, deepest, records);
       for (size_t i = begin; i < end && !stop.load(std::memory_order_relaxed); ++i) sampler.Feed(pattern_[i]);
       pieces[k] = std::move(records);
