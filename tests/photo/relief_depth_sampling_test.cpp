@@ -41,6 +41,22 @@ class DepthSampling : public photo_test::PhotoFixture {
     return grid;
   }
   void WritePattern(const std::vector<TPathRecord>& r) { Write("VekAR1.TMP", RecordBytes(r)); }
+  // "SRELAR1.TMR": n x n cells of `step` mm, heights a * sin(r fr) cos(k fc),
+  // holes where (r hr + k hk) % every is 0.
+  struct THoles {
+    int hr, hk, every;
+  };
+  struct TWaves {
+    double a, fr, fc;
+  };
+  void WriteWavesWithHoles(int n, float step, THoles holes, TWaves waves) {
+    THead h;
+    h.rows = h.columns = n, h.rawMin = -1000, h.rawMax = 1000, h.stepX = h.stepY = step;
+    Write("SRELAR1.TMR", Int16Relief(h, [&](int r, int k) {
+            if ((r * holes.hr + k * holes.hk) % holes.every == 0) return core::kReliefHoleRaw;
+            return int16_t(std::lround(waves.a * std::sin(r * waves.fr) * std::cos(k * waves.fc)));
+          }));
+  }
   bool Sample(float tolerance, float& largest) {
     relief::TReliefGrid grid = Load("SRELAR1.TMR");
     return photo::SampleReliefAlongPath(Path("VekAR1.TMP"), Path("VekAR2.TMP"), Path("SRELAR1.TMR"), tolerance,
@@ -199,12 +215,7 @@ TEST_F(DepthSampling, DroppedSamplesLieWithinTheTolerance) {
 // written is still the point lookup's, on rows between and on grid rows, by
 // holes, at the edges and outside the grid.
 TEST_F(DepthSampling, RowSamplesKeepThePointDepths) {
-  THead h;
-  h.rows = h.columns = 40, h.rawMin = -1000, h.rawMax = 1000, h.stepX = h.stepY = 0.5f;
-  Write("SRELAR1.TMR", Int16Relief(h, [](int r, int k) {
-          if ((r * 7 + k * 3) % 23 == 0) return core::kReliefHoleRaw;
-          return int16_t(std::lround(300 * std::sin(r * 0.37) * std::cos(k * 0.29)));
-        }));
+  WriteWavesWithHoles(40, 0.5f, {7, 3, 23}, {300, 0.37, 0.29});
   std::vector<TPathRecord> pattern;
   for (const float y : {-0.0f, 0.0f, 0.25f, 5.0f, 7.3f, 19.25f, 19.5f, 19.6f, 25.0f}) {
     pattern.push_back({11, -1.0f, y, 0});
@@ -233,12 +244,7 @@ TEST_F(DepthSampling, RowSamplesKeepThePointDepths) {
 // repeated line starts and points that are not numbers, in one round of
 // pieces and in several, thinned and not.
 TEST_F(DepthSampling, ThreadsWriteTheFileOfOneThread) {
-  THead h;
-  h.rows = h.columns = 200, h.rawMin = -1000, h.rawMax = 1000, h.stepX = h.stepY = 0.1f;
-  Write("SRELAR1.TMR", Int16Relief(h, [](int r, int k) {
-          if ((r * 11 + k * 5) % 37 == 0) return core::kReliefHoleRaw;
-          return int16_t(std::lround(900 * std::sin(r * 0.05) * std::cos(k * 0.07)));
-        }));
+  WriteWavesWithHoles(200, 0.1f, {11, 5, 37}, {900, 0.05, 0.07});
   std::vector<TPathRecord> pattern;
   for (int i = 0; i < 2400; ++i) {
     const float y = -1.0f + 22.0f * float((i * 7) % 2400) / 2400.0f;
