@@ -1,13 +1,13 @@
 #include "relief/picture_relief.hpp"
 
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
