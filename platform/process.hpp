@@ -31,12 +31,13 @@ bool OpenDocument(const std::string& pathOrUrl);
 // and taken again reuses pages already mapped instead of faulting in fresh
 // zeroed ones every time (each fault costs microseconds, far more in a
 // virtual machine). Called once as the program starts.
+//
+// Huge pages are not asked for. Where a virtual machine hands its free
+// memory back to the host (free page reporting, which reports free blocks
+// of 2 MB and more), a fresh 2 MB page is nearly always one the host has to
+// fault in again, page by page: 16 MB of it took 45 ms where small pages,
+// taken from memory the machine freed in small pieces, took 5-17 ms.
 void TuneHeapForLargeBuffers();
-// Page faults, not the zeroing of pages, are most of what fresh memory
-// costs: the heap's first reserve is backed by 2 MB pages where the system
-// allows it on advice (one fault for 512 small ones), and its first 16 MB are
-// faulted in ahead by a thread of its own. Called by TuneHeapForLargeBuffers.
-void BackHeapWithHugePages();
 
 // Collects children of StartProgram that have ended; the message pump calls it.
 void ReapFinishedChildren();

@@ -112,26 +112,33 @@ TEST(Process, OpenDocumentHandsOverOneArgument) {
   unsetenv("HOLVANE_OPEN_COMMAND");
 }
 
-// The heap after its tuning: the reserve starts on a huge-page boundary (the
-// break was moved past the part of a huge page below it), and blocks small
-// and large, old and new, stay usable. Run in a child: the tuning is once
-// per process.
-TEST(Process, TunedHeapStartsOnAHugePageAndServesBlocks) {
+// The heap after its tuning: a large block comes from the heap, its pages
+// stay with the process when it is freed (the break does not move back),
+// the next block of that size takes the same place, and blocks small and
+// large, old and new, stay usable. Run in a child: the tuning is once per
+// process.
+TEST(Process, TunedHeapKeepsLargeFreedBlocksForTheNext) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator does not use the program break";
 #else
   EXPECT_EXIT(
       {
+        constexpr size_t kLarge = size_t(24) << 20;
         std::vector<char*> old;
         for (int i = 0; i < 64; ++i) old.push_back(static_cast<char*>(std::malloc(size_t(100 + 37 * i))));
         for (size_t i = 0; i < old.size(); ++i) std::memset(old[i], int(i), size_t(100 + 37 * i));
         const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
         TuneHeapForLargeBuffers();
-        auto* large = static_cast<unsigned char*>(std::malloc(size_t(4) << 20));
+        auto* large = static_cast<unsigned char*>(std::malloc(kLarge));
         const auto at = reinterpret_cast<uintptr_t>(large);
-        const uintptr_t boundary = (before + (uintptr_t(2) << 20) - 1) & ~((uintptr_t(2) << 20) - 1);
-        bool ok = large != nullptr && at >= boundary && at < boundary + (uintptr_t(96) << 20);
-        if (ok) std::memset(large, 7, size_t(4) << 20);
+        const auto grown = reinterpret_cast<uintptr_t>(sbrk(0));
+        bool ok = large != nullptr && at + kLarge > before && at + kLarge <= grown;  // below the break, which it moved
+        if (ok) std::memset(large, 7, kLarge);
+        std::free(large);
+        ok = ok && reinterpret_cast<uintptr_t>(sbrk(0)) == grown;
+        void* again = std::malloc(kLarge);
+        ok = ok && again == large;
+        std::free(again);
         for (size_t i = 0; ok && i < old.size(); ++i)
           for (size_t k = 0; k < 100 + 37 * i; ++k) ok = ok && old[i][k] == char(i);
         for (int i = 0; ok && i < 1000; ++i) {
@@ -139,7 +146,6 @@ TEST(Process, TunedHeapStartsOnAHugePageAndServesBlocks) {
           ok = p != nullptr;
           std::free(p);
         }
-        std::free(large);
         for (char* p : old) std::free(p);
         std::exit(ok ? 0 : 1);
       },
