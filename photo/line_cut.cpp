@@ -194,13 +194,15 @@ bool GenerateHatchPattern(char code, const core::TBox3D& box, const core::TRelie
   }
 }
 
-TLineCutStatus BuildLineCutPath(const std::string& reliefFile, const std::string& outputFile, char code,
-                                const core::TToolRecord& tool, float spacingPercent, int32_t passCount,
-                                float hatchAngle, uint8_t firstPass, float tolerance, float gradation,
-                                float& previewDepth) {
-  if (core::FileErrorState > 0) return TLineCutStatus::Failed;
-  core::TReliefHeader header;
-  relief::ReadReliefFileHeader(reliefFile, header);
+namespace {
+
+// The pipeline after the relief's head: pattern, depths (by `sample`, into
+// the sampled path file, with the largest depth), tone curve, passes.
+template <typename Sample>
+TLineCutStatus LineCutSteps(const core::TReliefHeader& header, const std::string& outputFile, char code,
+                            const core::TToolRecord& tool, float spacingPercent, int32_t passCount, float hatchAngle,
+                            uint8_t firstPass, float tolerance, float gradation, float& previewDepth,
+                            const Sample& sample) {
   core::TBox3D box;
   relief::ReliefHeaderExtents(header, box);
   previewDepth = box.max.z - box.min.z;
@@ -211,9 +213,7 @@ TLineCutStatus BuildLineCutPath(const std::string& reliefFile, const std::string
   }
   const std::string sampled = WorkFile(kSampledPathFile);
   float largest = 0.0f;
-  if (!SampleReliefAlongPath(WorkFile(kHatchPatternFile), sampled, reliefFile, tolerance, largest, header.StepX, 0.0f,
-                             header))
-    return StoppedBy();
+  if (!sample(WorkFile(kHatchPatternFile), sampled, largest)) return StoppedBy();
   if (!ApplyDepthGradation(sampled, largest, gradation)) {
     core::FileErrorState = 1011;
     return TLineCutStatus::Failed;
@@ -221,6 +221,55 @@ TLineCutStatus BuildLineCutPath(const std::string& reliefFile, const std::string
   ConvertBoxToDepthRange(box, LineCutZOriginMode);
   if (!WriteDepthPasses(sampled, outputFile, box, passCount, firstPass, tolerance)) return StoppedBy();
   return core::FileErrorState > 0 ? StoppedBy() : TLineCutStatus::Complete;
+}
+
+// The head a relief file written from this head would give its readers:
+// the row table is not written, and ReadReliefFileHeader checks the rest.
+core::TReliefHeader HeadAsRead(const core::TReliefHeader& head) {
+  core::TReliefHeader h = head;
+  h.RowTable = 0;
+  relief::CheckReliefHeader(h);
+  return h;
+}
+
+// The offset relief as a load of its written file would give it to the
+// sampler: the row table not written, unusable steps as 0.
+void HeadAsLoaded(relief::TReliefGrid& grid) {
+  grid.header.RowTable = 0;
+  core::ClearUnusableReliefSteps(grid.header);
+}
+
+// The pipeline on the offset relief held in memory, as BuildLineCutPath
+// runs it on the file the offset would have written.
+TLineCutStatus BuildLineCutPathFromGrid(const relief::TReliefGrid& grid, const std::string& outputFile, char code,
+                                        const core::TToolRecord& tool, float spacingPercent, int32_t passCount,
+                                        float hatchAngle, uint8_t firstPass, float tolerance, float gradation,
+                                        float& previewDepth) {
+  if (core::FileErrorState > 0) return TLineCutStatus::Failed;
+  const core::TReliefHeader header = HeadAsRead(grid.header);
+  return LineCutSteps(header, outputFile, code, tool, spacingPercent, passCount, hatchAngle, firstPass, tolerance,
+                      gradation, previewDepth,
+                      [&](const std::string& pattern, const std::string& sampled, float& largest) {
+                        return SampleReliefGridAlongPath(pattern, sampled, grid, tolerance, largest, header.StepX,
+                                                         0.0f);
+                      });
+}
+
+}  // namespace
+
+TLineCutStatus BuildLineCutPath(const std::string& reliefFile, const std::string& outputFile, char code,
+                                const core::TToolRecord& tool, float spacingPercent, int32_t passCount,
+                                float hatchAngle, uint8_t firstPass, float tolerance, float gradation,
+                                float& previewDepth) {
+  if (core::FileErrorState > 0) return TLineCutStatus::Failed;
+  core::TReliefHeader header;
+  relief::ReadReliefFileHeader(reliefFile, header);
+  return LineCutSteps(header, outputFile, code, tool, spacingPercent, passCount, hatchAngle, firstPass, tolerance,
+                      gradation, previewDepth,
+                      [&](const std::string& pattern, const std::string& sampled, float& largest) {
+                        return SampleReliefAlongPath(pattern, sampled, reliefFile, tolerance, largest, header.StepX,
+                                                     0.0f, header);
+                      });
 }
 
 TLineCutStatus ExecuteLineCut(float& previewDepth) {
@@ -236,20 +285,24 @@ TLineCutStatus ExecuteLineCut(float& previewDepth) {
   core::FileErrorState = 0;
 
   // The offset reads a mirrored scratch copy when the picture is inverted;
-  // the work file and its undo copy stay as they are.
+  // the work file and its undo copy stay as they are. The offset relief is
+  // held in memory for the sampler: written out, its 8 MB (at 2000 x 2000)
+  // would only be read back by it and deleted.
   const std::string work = relief::ReliefFilePath(relief::ReliefWorkName);
-  const std::string inverted = WorkFile(kInvertedReliefFile), offset = WorkFile(kOffsetReliefFile);
+  const std::string inverted = WorkFile(kInvertedReliefFile), offsetFile = WorkFile(kOffsetReliefFile);
   std::string source = work;
   bool mirrored = true;
   if (p.Invert != 0) {
     mirrored = relief::MirrorReliefFile(work, inverted, kMirrorHeights);
     source = inverted;
   }
+  relief::TReliefGrid offset;
   uint8_t offsetCode = 1;
   if (mirrored) {
-    relief::OffsetReliefByToolShape(source, offset, kOffsetFullWindow, tool.TipWidth, 0.0f, tool.CornerRadius,
-                                    tool.CuttingRadius);
+    relief::OffsetReliefFileIntoGrid(source, offset, kOffsetFullWindow, tool.TipWidth, 0.0f, tool.CornerRadius,
+                                     tool.CuttingRadius);
     offsetCode = relief::ReliefToolOffsetResultCode();
+    HeadAsLoaded(offset);
   }
   if (p.Invert != 0) core::DeleteFileIfExists2(inverted);
   core::FileErrorState = offsetCode == 0 ? 0 : 1011;
@@ -260,15 +313,14 @@ TLineCutStatus ExecuteLineCut(float& previewDepth) {
 
   TLineCutStatus status = TLineCutStatus::Failed;
   if (core::FileErrorState <= 0) {
-    core::TReliefHeader header;
-    relief::ReadReliefFileHeader(offset, header);
     core::TBox3D range;
-    relief::ScaledReliefHeaderExtents(header, range, true);
+    relief::ScaledReliefHeaderExtents(HeadAsRead(offset.header), range, true);
     const int32_t passes = DepthPassCount(range.max.z - range.min.z, p.DepthPerPass);
-    status = BuildLineCutPath(offset, output, LinePatternCode(p.HatchPattern), tool, p.LineSpacingPercent, passes,
-                              p.HatchAngle, 1, PathTolerance(), p.DitherGradation, previewDepth);
+    status = BuildLineCutPathFromGrid(offset, output, LinePatternCode(p.HatchPattern), tool, p.LineSpacingPercent,
+                                      passes, p.HatchAngle, 1, PathTolerance(), p.DitherGradation, previewDepth);
   }
-  core::DeleteFileIfExists2(offset);
+  relief::FreeReliefGrid(offset);
+  core::DeleteFileIfExists2(offsetFile);  // a scratch relief of that name left by a stopped run
   if (status == TLineCutStatus::Failed) EmptyOutput(output);
   relief::ShowReliefToolOffsetError(offsetCode);
   return status;

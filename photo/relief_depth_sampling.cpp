@@ -752,9 +752,7 @@ bool SampleFloatReliefAlongPath(const std::string& input, const std::string& out
   if (core::FileErrorState > 0) return false;
   relief::TReliefGrid grid;
   relief::LoadFloatReliefGrid(reliefFile, grid);
-  if (LoadFailed(grid)) return false;
-  ClearThinningRun();
-  return SampleGrid(input, output, grid, tolerance, largestDepth, minimumStep, depthOffset);
+  return SampleReliefGridAlongPath(input, output, grid, tolerance, largestDepth, minimumStep, depthOffset);
 }
 
 bool SampleInt16ReliefAlongPath(const std::string& input, const std::string& output, const std::string& reliefFile,
@@ -765,6 +763,12 @@ bool SampleInt16ReliefAlongPath(const std::string& input, const std::string& out
   if (core::FileErrorState > 0) return false;
   relief::TReliefGrid grid;
   relief::LoadInt16ReliefGrid(reliefFile, grid);
+  return SampleReliefGridAlongPath(input, output, grid, tolerance, largestDepth, minimumStep, depthOffset);
+}
+
+bool SampleReliefGridAlongPath(const std::string& input, const std::string& output, const relief::TReliefGrid& grid,
+                               float tolerance, float& largestDepth, float minimumStep, float depthOffset) {
+  largestDepth = 0;
   if (LoadFailed(grid)) return false;
   ClearThinningRun();
   return SampleGrid(input, output, grid, tolerance, largestDepth, minimumStep, depthOffset);

@@ -75,6 +75,11 @@ bool SampleFloatReliefAlongPath(const std::string& input, const std::string& out
                                 float tolerance, float& largestDepth, float minimumStep, float depthOffset);
 bool SampleInt16ReliefAlongPath(const std::string& input, const std::string& output, const std::string& reliefFile,
                                 float tolerance, float& largestDepth, float minimumStep, float depthOffset);
+// The same on a relief already in memory (its head as the loaders give
+// it); a grid without cells, or FileErrorState already set, stops it as a
+// failed load does.
+bool SampleReliefGridAlongPath(const std::string& input, const std::string& output, const relief::TReliefGrid& grid,
+                               float tolerance, float& largestDepth, float minimumStep, float depthOffset);
 
 // The sampling of records already in memory (the work of the two above).
 // `out` is appended to.

@@ -275,31 +275,37 @@ bool OffsetReliefGridByToolShape(const TReliefGrid& source, TReliefGrid& target,
   return false;
 }
 
-void OffsetReliefByToolShape(const std::string& source, const std::string& target, uint8_t code, float FrS,
-                             float FWi, float FrK, float SnR) {
+bool OffsetReliefFileIntoGrid(const std::string& source, TReliefGrid& grid, uint8_t code, float FrS, float FWi,
+                              float FrK, float SnR) {
+  FreeReliefGrid(grid);
   core::FileErrorState = 0;
   const TCutterShape cutter{FrS, FWi, FrK, SnR};
   if (code > kOffsetSeparable || !CutterShapeValid(cutter)) {
     core::FileErrorState = kToolOffsetRefused;
-    return;
+    return false;
   }
   const bool floatRows = ReliefFileHasFloatRows(source);
   core::FileErrorState = 0;
-  TReliefGrid grid;
   if (floatRows) {
     LoadFloatReliefAsInt16Grid(source, grid);
   } else {
     LoadInt16ReliefGrid(source, grid);
   }
-  if (core::FileErrorState != 0) return;
-  if (grid.raw.empty()) {
-    core::FileErrorState = kMissingFile;
-    return;
-  }
+  if (core::FileErrorState == 0 && grid.raw.empty()) core::FileErrorState = kMissingFile;
   const TOffsetEngine engine = floatRows ? TOffsetEngine::Converting : TOffsetEngine::Int16;
-  const bool ok = OffsetReliefGridInPlace(grid, code, engine, cutter, true);
+  if (core::FileErrorState != 0 || !OffsetReliefGridInPlace(grid, code, engine, cutter, true)) {
+    FreeReliefGrid(grid);
+    return false;
+  }
+  return true;
+}
+
+void OffsetReliefByToolShape(const std::string& source, const std::string& target, uint8_t code, float FrS,
+                             float FWi, float FrK, float SnR) {
+  TReliefGrid grid;
   // The sampler that follows loads the result at once: the cells stay kept.
-  if (ok && !SaveInt16ReliefRowsAndKeep(grid, target) && core::FileErrorState == 0)
+  if (OffsetReliefFileIntoGrid(source, grid, code, FrS, FWi, FrK, SnR) && !SaveInt16ReliefRowsAndKeep(grid, target) &&
+      core::FileErrorState == 0)
     core::FileErrorState = kBlockFailure;
 }
 

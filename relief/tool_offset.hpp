@@ -95,6 +95,13 @@ bool OffsetReliefGridByToolShape(const TReliefGrid& source, TReliefGrid& target,
 // engine and comes out as int16 rows.
 void OffsetReliefByToolShape(const std::string& source, const std::string& target, uint8_t code, float FrS,
                              float FWi, float FrK, float SnR);
+// The same without the target file: the offset cells stay in `grid` (int16
+// rows, the head as OffsetReliefByToolShape writes it but for its row
+// table) for a caller that needs them only for a moment. The same
+// FileErrorState but for the write; false, and `grid` without cells, on
+// failure.
+bool OffsetReliefFileIntoGrid(const std::string& source, TReliefGrid& grid, uint8_t code, float FrS, float FWi,
+                              float FrK, float SnR);
 // FileErrorState as a small code, which it then clears: 0 success, 1 a
 // failed read or write (1011), 3 a refused request (1105), 4 anything else.
 uint8_t ReliefToolOffsetResultCode();

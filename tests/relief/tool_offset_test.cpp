@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -272,6 +273,40 @@ TEST_F(ToolOffset, FileOperation) {
   EXPECT_FALSE(std::filesystem::exists(Path("OUT.TMR")));
   relief::ShowReliefToolOffsetError(1);
   EXPECT_NE(core::LastMessageBoxText.find("Text 28"), std::string::npos) << core::LastMessageBoxText;
+}
+
+// The offset held in memory: the cells and the head the written file gives
+// a load (but for the row table, which is not written), for int16 and float
+// sources; refusals and a missing source leave the same codes and no cells.
+TEST_F(ToolOffset, IntoGridHoldsWhatTheFileHolds) {
+  Start("wait 100000\n");
+  THead h;
+  h.rows = 20, h.columns = 25, h.stepX = h.stepY = 0.1f, h.zScale = 0.001f, h.rawMin = -32767, h.rawMax = 3000;
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<int> any(0, 3000);
+  Write("SRC.TMR", Int16Relief(h, [&](int r, int k) { return r == 2 && k == 3 ? int16_t(-32767) : int16_t(any(rng)); }));
+  std::uniform_real_distribution<float> mm(-1.0f, 2.0f);
+  Write("FLOAT.TMR", FloatRelief(h, [&](int r, int k) { return r == 3 && k == 4 ? -9999.999f : mm(rng); }));
+  for (const char* source : {"SRC.TMR", "FLOAT.TMR"}) {
+    relief::OffsetReliefByToolShape(source, "OUT.TMR", 2, 0.05f, 30, 0.1f, 0.6f);
+    ASSERT_EQ(relief::ReliefToolOffsetResultCode(), 0) << source;
+    TReliefGrid file, held;
+    relief::LoadInt16ReliefGrid("OUT.TMR", file);
+    ASSERT_TRUE(relief::OffsetReliefFileIntoGrid(source, held, 2, 0.05f, 30, 0.1f, 0.6f)) << source;
+    EXPECT_EQ(core::FileErrorState, 0);
+    held.header.RowTable = 0;
+    EXPECT_EQ(std::memcmp(&held.header, &file.header, sizeof file.header), 0) << source;
+    EXPECT_EQ(held.raw, file.raw) << source;
+    EXPECT_TRUE(held.mm.empty());
+  }
+  TReliefGrid held;
+  EXPECT_FALSE(relief::OffsetReliefFileIntoGrid("SRC.TMR", held, 5, 0, 0, 1, 1));
+  EXPECT_EQ(core::FileErrorState, relief::kToolOffsetRefused);
+  EXPECT_TRUE(held.raw.empty());
+  EXPECT_FALSE(relief::OffsetReliefFileIntoGrid("NONE.TMR", held, 2, 0, 0, 1, 1));
+  EXPECT_EQ(core::FileErrorState, 1102);
+  EXPECT_TRUE(held.raw.empty());
+  core::FileErrorState = 0;
 }
 
 // A confirmed Esc stops the run: no target, result code 4, no message.
