@@ -25,6 +25,7 @@
 #include "core/work_backup.hpp"
 #include "platform/backend.hpp"
 #include "platform/files.hpp"
+#include "platform/folder_names.hpp"
 #include "platform/font_file_cache.hpp"
 #include "platform/fonts.hpp"
 #include "platform/process.hpp"
@@ -210,6 +211,7 @@ void AskExitProgram() {
 void ExitProcedure() {
   if (gExitRan) std::exit(0);
   gExitRan = true;
+  platform::StopWatchingFolders();
   PlaySoundById(30);
   SleepMs(600);
   for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -183,6 +185,24 @@ std::string FolderEntryNoCase(const std::string& osFolder, const std::string& na
   k.current = names.size() <= kMostKeptNames;
   k.names = k.current ? std::move(names) : std::vector<std::string>{};
   return found;
+}
+
+void StopWatchingFolders() {
+  int events = -1;
+  {
+    TFolderNames& s = State();
+    std::lock_guard<std::mutex> lock(s.lock);
+    events = s.events;
+    s.events = -1;
+    s.unwatched = true;
+    s.kept.clear();
+  }
+  if (events < 0) return;
+  try {
+    std::thread([events] { close(events); }).detach();
+  } catch (const std::system_error&) {
+    close(events);  // no thread to spare: the wait is here
+  }
 }
 
 void ResetFolderNames() {

@@ -27,4 +27,10 @@ std::string FolderEntryNoCase(const std::string& osFolder, const std::string& na
 // Forgets the kept entries and stops watching (for tests).
 void ResetFolderNames();
 
+// For the program's end: the kept entries go and every later lookup reads
+// its folder. Closing the kernel's watch waits for the kernel to retire its
+// marks, several milliseconds here; that wait runs on a thread of its own
+// while the end goes on, instead of in the exit after everything else.
+void StopWatchingFolders();
+
 }  // namespace platform

@@ -109,5 +109,22 @@ TEST(FolderNames, ManyFoldersTakeTurns) {
   }
 }
 
+// After the watching stops (the program's end), lookups read the folder:
+// entries made and removed since still show at once, and the watching does
+// not start again until a reset.
+TEST(FolderNames, LookupsAfterTheWatchingStopsReadTheFolder) {
+  TempFolder t;
+  Touch(t / "Kept.TMP");
+  EXPECT_EQ(FolderEntryNoCase(t.path, "kept.tmp"), "Kept.TMP");
+  StopWatchingFolders();
+  StopWatchingFolders();  // twice is harmless
+  Touch(t / "Later.TMP");
+  EXPECT_EQ(FolderEntryNoCase(t.path, "LATER.tmp"), "Later.TMP");
+  ASSERT_EQ(::unlink((t / "Kept.TMP").c_str()), 0);
+  EXPECT_EQ(FolderEntryNoCase(t.path, "kept.tmp"), "");
+  Touch(t / "KEPT.tmp");
+  EXPECT_EQ(FolderEntryNoCase(t.path, "kept.TMP"), "KEPT.tmp");
+}
+
 }  // namespace
 }  // namespace platform
