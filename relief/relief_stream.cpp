@@ -178,10 +178,16 @@ bool TReliefFileWriter::Commit() {
   if (channel_ == 0 || !WritePending()) return false;
   // A relief of a scratch folder (a preview's) goes with its folder: the
   // rename alone keeps a reader from a half-written file.
-  if (!platform::InScratchFolder(target_)) failed_ = core::ChannelFiles[channel_].stream.Sync() != 0;
+  const bool scratch = platform::InScratchFolder(target_);
+  if (!scratch) failed_ = core::ChannelFiles[channel_].stream.Sync() != 0;
   core::CloseChannel(channel_);
   channel_ = 0;
   if (failed_) return false;
+  // There the old file goes first: a file renamed over another is written
+  // out at once by ext4 (auto_da_alloc), and the folder's end then waits
+  // for its blocks to be freed, and discarded where the file system
+  // discards at once. No one else reads a scratch folder.
+  if (scratch) core::DeleteFileIfPresent(target_);
   const int32_t before = core::IoErrorCode;
   core::IoErrorCode = 0;
   core::RenameFileReplacing(temp_, target_);
