@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -270,6 +271,13 @@ TEST_F(SorProgram, PreviewsLeaveTheWorkFolderAlone) {
   const auto before = FolderBytes(work);
   const fs::path kept = fs::current_path();
   fs::current_path(work);
+  // The scratch folders of this test alone: tests running beside it make
+  // and remove theirs in the system's temporary folder.
+  const char* systemTemp = std::getenv("TMPDIR");
+  const bool hadTemp = systemTemp != nullptr;
+  const std::string savedTemp = hadTemp ? systemTemp : "";
+  fs::create_directories(dir_ / "temp");
+  setenv("TMPDIR", (dir_ / "temp").c_str(), 1);
   const int scratchBefore = ScratchFolders();
 
   std::ofstream(Path("plan.sor"), std::ios::binary) << Main("M 0 0\nD 40 30\nOK 5\n");
@@ -297,6 +305,8 @@ TEST_F(SorProgram, PreviewsLeaveTheWorkFolderAlone) {
   fs::current_path(kept);
   EXPECT_EQ(FolderBytes(work), before);
   EXPECT_EQ(ScratchFolders(), scratchBefore);
+  if (hadTemp) setenv("TMPDIR", savedTemp.c_str(), 1);
+  else unsetenv("TMPDIR");
   ui::PreviewHooks = {};
 }
 
