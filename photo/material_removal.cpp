@@ -156,6 +156,19 @@ TDepthCutter::TDepthCutter(relief::TReliefGrid& grid, const TCutterProfile& prof
       sy_(grid.header.StepY),
       invZ_(grid.header.ZScale != 0.0f ? 1.0f / grid.header.ZScale : 0.0f) {}
 
+namespace {
+
+// The profile indices a tool at depth z can cut with: those below the
+// result (reach[k] > H - z + least cut).
+int32_t CuttingLimit(const TCutterProfile& profile, float z) {
+  const float threshold = profile.top - z + kLeastCut;
+  const auto end =
+      std::partition_point(profile.reach.begin(), profile.reach.end(), [&](float h) { return h > threshold; });
+  return int32_t(end - profile.reach.begin());
+}
+
+}  // namespace
+
 // Whether a tool at depth z cuts at all, and how far from its axis: cells
 // whose profile index reaches `limit` cannot be cut, and none of them lies
 // nearer than `radius`.
@@ -164,10 +177,7 @@ bool TDepthCutter::Reaches(float z, int32_t& limit, double& radius, float& invSt
   // Consecutive cuts mostly share a depth: the search is kept for the last
   // depth of this profile (a new profile, a new generation, searches anew).
   if (!(reachCache_.set && reachCache_.z == z && reachCache_.generation == profile_.generation)) {
-    const float threshold = profile_.top - z + kLeastCut;
-    const auto end = std::partition_point(profile_.reach.begin(), profile_.reach.end(),
-                                          [&](float h) { return h > threshold; });
-    reachCache_ = {z, profile_.generation, int32_t(end - profile_.reach.begin()), true};
+    reachCache_ = {z, profile_.generation, CuttingLimit(profile_, z), true};
   }
   limit = reachCache_.limit;
   if (limit == 0) return false;
@@ -410,37 +420,78 @@ bool SimulatePathRecords(TDepthCutter& cutter, const TPathRecord* records, size_
 
 namespace {
 
+// How far from its axis a tool at depth z cuts.
+double ReachAtDepth(const TCutterProfile& profile, float z) {
+  return std::min(double(profile.table.length), double(CuttingLimit(profile, z)) * profile.table.step);
+}
+
+// The reach of the cut by depth, from a table over the path's depths: each
+// level holds the reach at its deep end.
+class TReachByDepth {
+ public:
+  TReachByDepth(const TCutterProfile& profile, const TPathRecord* records, size_t count) {
+    // The depths of every 16th record: the table is for an estimate, and
+    // a depth beyond it takes its deepest level.
+    float lo = 0.0f, hi = 0.0f;  // moves of kind 10 cut at depth 0
+    for (size_t k = 0; k < count; k += 16) {
+      const float z = records[k].z;
+      if (records[k].kind == 12 && std::isfinite(z)) lo = std::min(lo, z), hi = std::max(hi, z);
+    }
+    lo_ = lo, hi_ = hi;
+    scale_ = hi > lo ? double(kLevels) / (double(hi) - lo) : 0.0;
+    for (int i = 0; i <= kLevels; ++i)
+      reach_[size_t(i)] = ReachAtDepth(profile, scale_ > 0.0 ? float(lo + i / scale_) : hi);
+  }
+  // The level above the depth's (or the deepest): no rounding to call for.
+  double operator()(float z) const {
+    const double at = (double(z) - lo_) * scale_;
+    if (!(at > 0.0)) return reach_[0];  // the shallowest level, or a depth that is no number
+    return reach_[at >= double(kLevels - 1) ? size_t(kLevels) : size_t(at) + 1];
+  }
+
+ private:
+  static constexpr int kLevels = 256;
+  float lo_, hi_;
+  double scale_;
+  std::array<double, kLevels + 1> reach_{};
+};
+
 // The work of each row of the grid (empty when the grid or the cutter
-// gives no measure): a move counts the cells its widest cut crosses in
-// every row it can reach.
+// gives no measure): a move counts the cells its cut crosses, at the depth
+// of its deeper end, in every row it reaches.
 std::vector<double> RowWork(const relief::TReliefGrid& grid, const TCutterProfile& profile,
                             const TPathRecord* records, size_t count) {
   const int32_t rows = grid.Rows();
   const double oy = grid.header.OriginY, sx = grid.header.StepX, sy = grid.header.StepY;
-  const double reach = double(profile.table.length);
-  if (rows <= 0 || !(sx > 0.0) || !(sy > 0.0) || !std::isfinite(reach) || !(reach >= 0.0)) return {};
+  const double longest = double(profile.table.length);
+  if (rows <= 0 || !(sx > 0.0) || !(sy > 0.0) || !std::isfinite(longest) || !(longest >= 0.0)) return {};
+  const TReachByDepth reachAt(profile, records, count);
   // As differences: +w at the first row, -w behind the last.
   std::vector<double> work(size_t(rows) + 1, 0.0);
-  const double across = 2.0 * reach / sx + 1.0, invX = 1.0 / sx, invY = 1.0 / sy;
+  const double invX = 1.0 / sx, invY = 1.0 / sy;
   const double top = double(rows - 1);
   bool havePrevious = false;
-  float px = 0.0f, py = 0.0f;
+  float px = 0.0f, py = 0.0f, pz = 0.0f;
   for (size_t k = 0; k < count; ++k) {
     const TPathRecord& r = records[k];
     const uint8_t kind = r.kind;
-    const float bx = r.x, by = r.y;
+    const float bx = r.x, by = r.y, bz = kind == 12 ? r.z : 0.0f;
     if ((kind == 10 || kind == 12) && havePrevious) {
+      const double reach = reachAt(std::max(pz, bz));
       // Rows as numbers first: a move beyond the grid (or without a
-      // number) reaches none of them.
-      const double lo = CeilOf((std::min(py, by) - reach - oy) * invY);
-      const double hi = FloorOf((std::max(py, by) + reach - oy) * invY);
-      if (lo <= top && hi >= 0.0 && lo <= hi) {
-        const double w = std::min(std::fabs(double(bx) - px) * invX, 1e6) + across;
+      // number) reaches none of them. Truncated rather than rounded out
+      // and in (branches the processor cannot foresee): an estimate may
+      // take a row more.
+      const double lo = (std::min(py, by) - reach - oy) * invY;
+      const double hi = (std::max(py, by) + reach - oy) * invY;
+      if (lo <= top && hi >= 0.0) {
+        const double w = std::min(std::fabs(double(bx) - px) * invX, 1e6) + 2.0 * reach * invX + 1.0;
         work[size_t(std::max(lo, 0.0))] += w;
         work[size_t(std::min(hi, top)) + 1] -= w;
       }
     }
-    if (kind == 10 || kind == 11 || kind == 12 || kind == 13 || kind == 27) px = bx, py = by, havePrevious = true;
+    if (kind == 10 || kind == 11 || kind == 12 || kind == 13 || kind == 27)
+      px = bx, py = by, pz = kind == 12 ? r.z : 0.0f, havePrevious = true;
   }
   double running = 0.0;
   for (double& w : work) w = (running += w);
