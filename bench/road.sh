@@ -14,7 +14,8 @@
 # line reads
 #     road: ours S s M MB; image-to-gcode S s M MB; ratio Rx
 # for the line hatch (wall-clock seconds, each process's peak resident
-# size): like image-to-gcode it cuts rows whose depth follows the picture.
+# size, both from bench/timed_run.py): like image-to-gcode it cuts rows
+# whose depth follows the picture.
 # The dither's and the point raster's figures stand on the lines above.
 #
 # Our job in the program's own terms: the picture 0.1 mm per pixel wide in
@@ -31,7 +32,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${HOLVANE_BUILD:-$top/build}
 program=$build/holvane
-for tool in /usr/bin/time /usr/bin/convert /usr/bin/identify rs274 /usr/bin/image-to-gcode; do
+for tool in /usr/bin/python3 /usr/bin/convert /usr/bin/identify rs274 /usr/bin/image-to-gcode; do
   command -v "$tool" >/dev/null || { echo "road: $tool missing (tools/setup_packages.sh installs it)" >&2; exit 2; }
 done
 [ -x "$program/holvane" ] || { echo "road: no program in $program: build Release first (tools/run.sh)" >&2; exit 2; }
@@ -174,7 +175,7 @@ run_ours() {
   "${name}_script" > "$work/$name.script"
   local status=0
   (cd "$work" && HOLVANE_HEADLESS=1 HOLVANE_SCRIPT="$work/$name.script" HOLVANE_SIZE=1280x800 \
-     LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= /usr/bin/time -f '%e %M' -o "$work/$name.time" \
+     LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= /usr/bin/python3 "$top/bench/timed_run.py" "$work/$name.time" \
      "$dir/holvane" </dev/null 2>"$work/$name.err") || status=$?
   if [ "$status" -ne 0 ] || [ ! -s "$nc_file" ]; then
     echo "road: our $name road failed (exit $status)" >&2
@@ -184,7 +185,7 @@ run_ours() {
   local feeds
   feeds=$(judge "$nc_file" "$work/$name.canon") || exit 1
   echo "ours, $name: $(wc -l < "$nc_file") lines, rs274 accepts ($feeds feed moves)" >&2
-  awk '{ printf "%.2f %.0f\n", $1, $2 / 1024 }' "$work/$name.time"
+  awk '{ printf "%.3f %.0f\n", $1, $2 / 1024 }' "$work/$name.time"
 }
 
 dither=$(run_ours dither)
@@ -192,7 +193,7 @@ raster=$(run_ours raster)
 hatch=$(run_ours hatch)
 
 # ---- image-to-gcode -------------------------------------------------------------------
-/usr/bin/time -f '%e %M' -o "$work/i2g.time" \
+/usr/bin/python3 "$top/bench/timed_run.py" "$work/i2g.time" \
   /usr/bin/python3 "$top/bench/image_to_gcode.py" "$picture" 0.1 1 0.5 3 alternating >"$work/i2g.ngc" 2>"$work/i2g.err" ||
   { echo "road: image-to-gcode failed" >&2; tail -20 "$work/i2g.err" >&2; exit 1; }
 feeds=$(judge "$work/i2g.ngc" "$work/i2g.canon") || exit 1
@@ -203,7 +204,7 @@ line() {
   read -r s m <<<"$1"
   read -r ts tm <<<"$theirs"
   awk -v s="$s" -v m="$m" -v ts="$ts" -v tm="$tm" -v label="$2" \
-    'BEGIN { printf "%s: ours %.2f s %d MB; image-to-gcode %.2f s %d MB; ratio %.0fx\n", label, s, m, ts, tm, ts / (s > 0.005 ? s : 0.005) }'
+    'BEGIN { printf "%s: ours %.3f s %d MB; image-to-gcode %.2f s %d MB; ratio %.0fx\n", label, s, m, ts, tm, ts / (s > 0.005 ? s : 0.005) }'
 }
 line "$dither" "road, 4x4 dither"
 line "$raster" "road, point raster"
