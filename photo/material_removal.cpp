@@ -437,7 +437,7 @@ class TReachByDepth {
       const float z = records[k].z;
       if (records[k].kind == 12 && std::isfinite(z)) lo = std::min(lo, z), hi = std::max(hi, z);
     }
-    lo_ = lo, hi_ = hi;
+    lo_ = lo;
     scale_ = hi > lo ? double(kLevels) / (double(hi) - lo) : 0.0;
     for (int i = 0; i <= kLevels; ++i)
       reach_[size_t(i)] = ReachAtDepth(profile, scale_ > 0.0 ? float(lo + i / scale_) : hi);
@@ -451,7 +451,7 @@ class TReachByDepth {
 
  private:
   static constexpr int kLevels = 256;
-  float lo_, hi_;
+  float lo_;
   double scale_;
   std::array<double, kLevels + 1> reach_{};
 };
