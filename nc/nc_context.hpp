@@ -8,7 +8,9 @@
 // Z values are depths: positive into the material, the NC program's Z word
 // is their negation. -9999.999 in an output position marks an axis that has
 // not been written yet, so the next move writes its word.
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +92,15 @@ struct TPostProcessorContext {
   // ---- Position, depths and lifting ----
   core::TPathRecord CurrentPosition{0, kNotWritten, kNotWritten, 0.0f};  // its z is the current depth
   core::TPathRecord LastOutputPosition{0, kNotWritten, kNotWritten, 0.0f};
+  // The last value of each axis rounded to the controller's resolution, and
+  // what it gave: the moves along a row keep their Y, and a depth often
+  // stays for a few moves.
+  struct TRoundedValue {
+    float from = std::numeric_limits<float>::quiet_NaN();
+    float to = 0.0f;
+    double resolution = 0.0;
+  };
+  std::array<TRoundedValue, 3> LastRounded{};
   float SurfaceZ = 0.0f;
   float CutDepth = 0.0f;
   float RetractHeight = 0.0f;

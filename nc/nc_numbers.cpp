@@ -412,24 +412,33 @@ inline void AppendPlainWord(TPostProcessorContext& c, TNcText& out, char letter,
   AppendNcNumber(c, out, v);
 }
 
+// RoundToControllerResolution, kept for the value asked last of this axis
+// (each rounding ends in a division).
+float RoundAxis(TPostProcessorContext& c, size_t axis, float v) {
+  TPostProcessorContext::TRoundedValue& kept = c.LastRounded[axis];
+  const double resolution = c.Dialect->resolution;
+  if (!(kept.from == v && kept.resolution == resolution)) kept = {v, RoundToControllerResolution(c, v), resolution};
+  return kept.to;
+}
+
 TNcText PlainAxisWords(TPostProcessorContext& c, core::TPathRecord& point) {
   TNcText t;
   core::TPathRecord& last = c.LastOutputPosition;
-  const float x = RoundToControllerResolution(c, point.x);
+  const float x = RoundAxis(c, 0, point.x);
   point.x = x;
   if (x != last.x) {
     last.x = x;
     if (c.RotaryOutput && c.ReplacedAxis == 1) AppendRotaryWord(c, t, x);
     else AppendPlainWord(c, t, 'X', x);
   }
-  const float y = RoundToControllerResolution(c, point.y);
+  const float y = RoundAxis(c, 1, point.y);
   point.y = y;
   if (y != last.y) {
     last.y = y;
     if (c.RotaryOutput && c.ReplacedAxis == 2) AppendRotaryWord(c, t, y);
     else AppendPlainWord(c, t, 'Y', y);
   }
-  const float z = RoundToControllerResolution(c, point.z);
+  const float z = RoundAxis(c, 2, point.z);
   point.z = z;
   if (z != last.z) {
     last.z = z;

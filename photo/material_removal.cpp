@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,6 +29,7 @@ constexpr float kArcEndTolerance = 0.01f;    // an arc record ends at the next p
 constexpr size_t kCancelEvery = 256;         // records walked between two cancel checks
 constexpr size_t kLeastSharedRecords = 4096;  // shorter walks are not worth a thread
 constexpr int32_t kLeastRowsPerThread = 32;
+constexpr double kSquareStampCells = 24.0;  // stamps up to this radius (in cells) cut whole squares
 constexpr int32_t kLastHeight = drawing::kProfileHeights - 1;
 constexpr const char* kProfileFile = "VekAR2.TMP";
 constexpr const char* kProfileCopy = "SPVERL.TMP";
@@ -174,12 +177,15 @@ int32_t CuttingLimit(const TCutterProfile& profile, float z) {
 // nearer than `radius`.
 bool TDepthCutter::Reaches(float z, int32_t& limit, double& radius, float& invStep) const {
   if (!profile_.usable || grid_.raw.empty() || !(sx_ > 0.0) || !(sy_ > 0.0) || invZ_ == 0.0f) return false;
-  // Consecutive cuts mostly share a depth: the search is kept for the last
-  // depth of this profile (a new profile, a new generation, searches anew).
-  if (!(reachCache_.set && reachCache_.z == z && reachCache_.generation == profile_.generation)) {
-    reachCache_ = {z, profile_.generation, CuttingLimit(profile_, z), true};
-  }
-  limit = reachCache_.limit;
+  // The search is kept by depth for this profile (a new profile, a new
+  // generation, searches anew): the moves of a picture's path share a few
+  // hundred depths, and a stamp and a band in turn ask for two of them.
+  uint32_t bits = 0;
+  std::memcpy(&bits, &z, sizeof bits);
+  TReachCache& kept = reachCache_[(bits * 0x9E3779B1u) >> (32 - kReachCacheBits)];
+  if (!(kept.generation == profile_.generation && kept.z == z))
+    kept = {z, profile_.generation, CuttingLimit(profile_, z)};
+  limit = kept.limit;
   if (limit == 0) return false;
   invStep = 1.0f / profile_.table.step;
   // A little wider than the last index that can cut, so that no such cell
@@ -270,13 +276,22 @@ void TDepthCutter::StampToolAt(float x, float y, float z) {
   const int32_t columns = grid_.Columns();
   int32_t firstRow = 0, lastRow = -1;
   RowRange(y - radius, y + radius, firstRow, lastRow);
+  // A stamp of a few cells across takes the columns of the square around
+  // its disc in every row: the cells are tested by index anyway, and the
+  // disc's ends of each row cost more than its corners. A larger one takes
+  // each row's own.
+  const bool square = radius <= kSquareStampCells * sx_;
+  int32_t first = 0, last = -1;
+  if (square) CellRange(x - radius, x + radius, ox_, sx_, columns, first, last);
+  const float sx = float(sx_);
   for (int32_t row = firstRow; row <= lastRow; ++row) {
     const double dy = oy_ + double(row) * sy_ - y;
-    const double half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
-    int32_t first = 0, last = -1;
-    CellRange(x - half, x + half, ox_, sx_, columns, first, last);
+    if (!square) {
+      const double half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
+      CellRange(x - half, x + half, ox_, sx_, columns, first, last);
+    }
     int16_t* cells = grid_.RawRow(row);
-    const float dy2 = float(dy * dy), dx0 = float(ox_ + double(first) * sx_ - x), sx = float(sx_);
+    const float dy2 = float(dy * dy), dx0 = float(ox_ + double(first) * sx_ - x);
     int32_t j = first;
 #if defined(__SSE2__)
     if (StampCellsInFours) j = StampRowInFours(cells, first, last, columns, dx0, sx, dy2, invStep, limit, lift);
@@ -456,23 +471,32 @@ class TReachByDepth {
   std::array<double, kLevels + 1> reach_{};
 };
 
-// The work of each row of the grid (empty when the grid or the cutter
-// gives no measure): a move counts the cells its cut crosses, at the depth
-// of its deeper end, in every row it reaches.
-std::vector<double> RowWork(const relief::TReliefGrid& grid, const TCutterProfile& profile,
-                            const TPathRecord* records, size_t count) {
+// The work of each row of the grid as differences (+w at a move's first
+// row, -w behind its last; rows + 1 entries): a move counts the cells its
+// cut crosses, at the depth of its deeper end, in every row it reaches.
+// Records first..end-1 are added to `work`, each from the point before it.
+bool WorkMeasurable(const relief::TReliefGrid& grid, const TCutterProfile& profile) {
+  const double longest = double(profile.table.length);
+  return grid.Rows() > 0 && grid.header.StepX > 0.0f && grid.header.StepY > 0.0f && std::isfinite(longest) &&
+         longest >= 0.0;
+}
+
+void AddRowWork(const relief::TReliefGrid& grid, const TReachByDepth& reachAt, const TPathRecord* records,
+                size_t first, size_t end, std::vector<double>& work) {
   const int32_t rows = grid.Rows();
   const double oy = grid.header.OriginY, sx = grid.header.StepX, sy = grid.header.StepY;
-  const double longest = double(profile.table.length);
-  if (rows <= 0 || !(sx > 0.0) || !(sy > 0.0) || !std::isfinite(longest) || !(longest >= 0.0)) return {};
-  const TReachByDepth reachAt(profile, records, count);
-  // As differences: +w at the first row, -w behind the last.
-  std::vector<double> work(size_t(rows) + 1, 0.0);
+  const auto isPoint = [](uint8_t kind) { return kind == 10 || kind == 11 || kind == 12 || kind == 13 || kind == 27; };
   const double invX = 1.0 / sx, invY = 1.0 / sy;
   const double top = double(rows - 1);
   bool havePrevious = false;
   float px = 0.0f, py = 0.0f, pz = 0.0f;
-  for (size_t k = 0; k < count; ++k) {
+  // The point before the first record, as a walk from the start has it.
+  for (size_t k = first; k-- > 0;) {
+    if (!isPoint(records[k].kind)) continue;
+    px = records[k].x, py = records[k].y, pz = records[k].kind == 12 ? records[k].z : 0.0f, havePrevious = true;
+    break;
+  }
+  for (size_t k = first; k < end; ++k) {
     const TPathRecord& r = records[k];
     const uint8_t kind = r.kind;
     const float bx = r.x, by = r.y, bz = kind == 12 ? r.z : 0.0f;
@@ -490,28 +514,27 @@ std::vector<double> RowWork(const relief::TReliefGrid& grid, const TCutterProfil
         work[size_t(std::min(hi, top)) + 1] -= w;
       }
     }
-    if (kind == 10 || kind == 11 || kind == 12 || kind == 13 || kind == 27)
-      px = bx, py = by, pz = kind == 12 ? r.z : 0.0f, havePrevious = true;
+    if (isPoint(kind)) px = bx, py = by, pz = kind == 12 ? r.z : 0.0f, havePrevious = true;
   }
-  double running = 0.0;
-  for (double& w : work) w = (running += w);
-  work.pop_back();
-  return work;
 }
 
-// The first row of each band (and the row count behind the last): bands
-// of about equal work rather than equal rows, as the cuts of a picture
-// crowd into its dark parts. Each cell is cut by one band alone and keeps
-// the deepest cut, so the grid does not depend on where the bands part.
-std::vector<int32_t> BandBounds(const relief::TReliefGrid& grid, const TCutterProfile& profile,
-                                const TPathRecord* records, size_t count, unsigned n) {
-  const int32_t rows = grid.Rows();
-  std::vector<int32_t> bounds(n + 1);
+// The first row of each of n bands (and the row count behind the last),
+// from the row work's differences counted in parts (none: bands of equal
+// rows): bands of about equal work rather than equal rows, as the cuts of a
+// picture crowd into its dark parts. Each cell is cut by one band alone and
+// keeps the deepest cut, so the grid does not depend on where the bands
+// part. `work` has a place for each row.
+void BandBoundsFromWork(int32_t rows, const std::vector<std::vector<double>>& parts, unsigned n,
+                        std::vector<double>& work, std::vector<int32_t>& bounds) {
   for (unsigned b = 0; b <= n; ++b) bounds[b] = int32_t(int64_t(rows) * b / n);
-  const std::vector<double> work = RowWork(grid, profile, records, count);
-  double total = 0.0;
-  for (double w : work) total += w;
-  if (!(total > 0.0) || !std::isfinite(total)) return bounds;
+  if (parts.empty()) return;
+  double running = 0.0, total = 0.0;
+  for (int32_t row = 0; row < rows; ++row) {
+    for (const std::vector<double>& part : parts) running += part[size_t(row)];
+    work[size_t(row)] = running;
+    total += running;
+  }
+  if (!(total > 0.0) || !std::isfinite(total)) return;
   // Band b starts at the first row where the work before it reaches b/n
   // of the whole; every band keeps at least one row.
   double done = 0.0;
@@ -523,7 +546,6 @@ std::vector<int32_t> BandBounds(const relief::TReliefGrid& grid, const TCutterPr
   while (band < n) bounds[band++] = rows;
   for (unsigned b = 1; b < n; ++b) bounds[b] = std::max(bounds[b], bounds[b - 1] + 1);
   for (unsigned b = n - 1; b >= 1; --b) bounds[b] = std::min(bounds[b], bounds[b + 1] - 1);
-  return bounds;
 }
 
 }  // namespace
@@ -539,9 +561,19 @@ bool SimulatePathRecordsShared(relief::TReliefGrid& grid, const TCutterProfile& 
     TDepthCutter cutter(grid, profile);
     return SimulatePathRecords(cutter, records, count, cancel);
   }
-  const std::vector<int32_t> bounds = BandBounds(grid, profile, records, count, n);
+  // Each thread counts the work of a slice of the records; the last to
+  // finish parts the rows by it, and each then cuts its band.
+  // Everything the threads fill is made here, before them.
+  const bool measurable = WorkMeasurable(grid, profile);
+  const TReachByDepth reachAt(profile, records, count);
+  std::vector<std::vector<double>> parts(measurable ? n : 0, std::vector<double>(size_t(rows) + 1, 0.0));
+  std::vector<double> rowWork(static_cast<size_t>(rows));
+  std::vector<int32_t> bounds(n + 1);
+  std::barrier parted(ptrdiff_t(n), [&]() noexcept { BandBoundsFromWork(rows, parts, n, rowWork, bounds); });
   std::atomic<bool> stop{false};
   const auto walk = [&](unsigned band, const TCancelCheck& check) {
+    if (measurable) AddRowWork(grid, reachAt, records, count * band / n, count * (band + 1) / n, parts[band]);
+    parted.arrive_and_wait();
     TDepthCutter cutter(grid, profile);
     cutter.LimitRows(bounds[band], bounds[band + 1] - 1);
     if (!SimulatePathRecords(cutter, records, count, check)) stop = true;
@@ -642,8 +674,10 @@ void TPathReader::Add(TPathRecord r, bool withOffset) {
     Flush();
     batch_.push_back(last);
   }
-  if (r.kind == 12 && withOffset) r.z += options_.zOffset;
   batch_.push_back(r);
+  // The depth is moved in the batch: a record changed where it was built
+  // and copied at once waits for the store to reach the copy.
+  if (r.kind == 12 && withOffset) batch_.back().z += options_.zOffset;
 }
 
 // One record of the path (or a point of an arc standing for one).

@@ -95,11 +95,12 @@ class TDepthCutter {
 
   struct TReachCache {
     float z = 0.0f;
-    uint32_t generation = 0;
+    uint32_t generation = 0;  // 0: none (a profile's generation starts at 1)
     int32_t limit = 0;
-    bool set = false;
   };
-  mutable TReachCache reachCache_;  // the reach of the last depth looked up
+  // The reaches of the depths looked up last, by depth.
+  static constexpr int kReachCacheBits = 8;
+  mutable std::array<TReachCache, size_t(1) << kReachCacheBits> reachCache_{};
   relief::TReliefGrid& grid_;
   const TCutterProfile& profile_;
   double ox_, oy_, sx_, sy_;
