@@ -138,8 +138,14 @@ bool MakeCutterProfile(const std::vector<TPathRecord>& points, TCutterProfile& p
   drawing::ProfileTableMax(profile.table, profile.top);
   float reach = -INFINITY;
   for (int k = kLastHeight; k >= 0; --k) profile.reach[size_t(k)] = reach = std::max(reach, profile.table.heights[k]);
-  static std::atomic<uint32_t> generations{0};
-  profile.generation = ++generations;
+  constexpr int kSteps = TCutterProfile::kLimitSteps;
+  profile.stepsPerHeight = double(kSteps) / double(profile.top);
+  for (int b = 0; b <= kSteps; ++b) {
+    const float threshold = profile.stepThreshold[size_t(b)] = float(double(profile.top) * b / kSteps);
+    profile.limitAtStep[size_t(b)] = int32_t(
+        std::partition_point(profile.reach.begin(), profile.reach.end(), [&](float h) { return h > threshold; }) -
+        profile.reach.begin());
+  }
   const float length = profile.table.length, step = profile.table.step;
   // A step so small that its inverse overflows would give no index.
   profile.usable = length > 0.0f && step > 0.0f && Finite(length) && Finite(1.0f / step) && Finite(profile.top);
@@ -162,12 +168,29 @@ TDepthCutter::TDepthCutter(relief::TReliefGrid& grid, const TCutterProfile& prof
 namespace {
 
 // The profile indices a tool at depth z can cut with: those below the
-// result (reach[k] > H - z + least cut).
+// result (reach[k] > H - z + least cut). Between two of the profile's steps
+// of threshold the search has the few indices between their counts.
 int32_t CuttingLimit(const TCutterProfile& profile, float z) {
   const float threshold = profile.top - z + kLeastCut;
-  const auto end =
-      std::partition_point(profile.reach.begin(), profile.reach.end(), [&](float h) { return h > threshold; });
-  return int32_t(end - profile.reach.begin());
+  const auto above = [&](float h) { return h > threshold; };
+  const auto begin = profile.reach.begin();
+  constexpr int kSteps = TCutterProfile::kLimitSteps;
+  const double at = double(threshold) * profile.stepsPerHeight;
+  if (at >= 0.0 && at < double(kSteps)) {
+    // The step's own thresholds decide (the product may round across one).
+    const float* steps = profile.stepThreshold.data();
+    int b = int(at);
+    b -= b > 0 && threshold < steps[b];
+    b += b + 1 < kSteps && threshold >= steps[b + 1];
+    if (steps[b] <= threshold && threshold < steps[b + 1]) {
+      const int32_t from = profile.limitAtStep[size_t(b) + 1], to = profile.limitAtStep[size_t(b)];
+      if (to - from > 8) return int32_t(std::partition_point(begin + from, begin + to, above) - begin);
+      int32_t count = from;
+      for (int32_t k = from; k < to; ++k) count += profile.reach[size_t(k)] > threshold;
+      return count;
+    }
+  }
+  return int32_t(std::partition_point(begin, profile.reach.end(), above) - begin);
 }
 
 }  // namespace
@@ -177,15 +200,7 @@ int32_t CuttingLimit(const TCutterProfile& profile, float z) {
 // nearer than `radius`.
 bool TDepthCutter::Reaches(float z, int32_t& limit, double& radius, float& invStep) const {
   if (!profile_.usable || grid_.raw.empty() || !(sx_ > 0.0) || !(sy_ > 0.0) || invZ_ == 0.0f) return false;
-  // The search is kept by depth for this profile (a new profile, a new
-  // generation, searches anew): the moves of a picture's path share a few
-  // hundred depths, and a stamp and a band in turn ask for two of them.
-  uint32_t bits = 0;
-  std::memcpy(&bits, &z, sizeof bits);
-  TReachCache& kept = reachCache_[(bits * 0x9E3779B1u) >> (32 - kReachCacheBits)];
-  if (!(kept.generation == profile_.generation && kept.z == z))
-    kept = {z, profile_.generation, CuttingLimit(profile_, z)};
-  limit = kept.limit;
+  limit = CuttingLimit(profile_, z);
   if (limit == 0) return false;
   invStep = 1.0f / profile_.table.step;
   // A little wider than the last index that can cut, so that no such cell
@@ -618,7 +633,8 @@ class TPathReader {
  private:
   void UseTool();
   void Flush();
-  void Add(TPathRecord r, bool withOffset);
+  void Add(const TPathRecord& r, bool withOffset);
+  void AddFeed(float x, float y, float z);
   void Handle(const TPathRecord& r);
   bool ArcEndsAt(const TPathRecord& arc, const TPathRecord& next) const;
   void ResolvePendingArc(const TPathRecord* next);
@@ -666,7 +682,7 @@ void TPathReader::Flush() {
   batch_.clear();
 }
 
-void TPathReader::Add(TPathRecord r, bool withOffset) {
+void TPathReader::Add(const TPathRecord& r, bool withOffset) {
   if (batch_.size() >= kRemovalBatchRecords) {
     // The next batch goes on from the point where this one stops, so that
     // the move across the two is cut as well.
@@ -675,9 +691,15 @@ void TPathReader::Add(TPathRecord r, bool withOffset) {
     batch_.push_back(last);
   }
   batch_.push_back(r);
-  // The depth is moved in the batch: a record changed where it was built
-  // and copied at once waits for the store to reach the copy.
   if (r.kind == 12 && withOffset) batch_.back().z += options_.zOffset;
+}
+
+// A feed to (x, y) at depth z (the offset added): built in the batch, as a
+// record built on the stack and copied at once waits for its stores.
+void TPathReader::AddFeed(float x, float y, float z) {
+  Add(TPathRecord{12, 0.0f, 0.0f, 0.0f}, false);
+  TPathRecord& r = batch_.back();
+  r.x = x, r.y = y, r.z = z + options_.zOffset;
 }
 
 // One record of the path (or a point of an arc standing for one).
@@ -691,9 +713,9 @@ void TPathReader::Handle(const TPathRecord& r) {
     case 10:
       if (previous_.kind == 11) {
         Add(previous_, true);
-        Add(TPathRecord{12, previous_.x, previous_.y, depth_}, true);  // the plunge at the start
+        AddFeed(previous_.x, previous_.y, depth_);  // the plunge at the start
       }
-      Add(TPathRecord{12, r.x, r.y, depth_}, true);
+      AddFeed(r.x, r.y, depth_);
       break;
     case 12:
       if (previous_.kind == 11) Add(previous_, true);

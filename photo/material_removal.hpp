@@ -50,10 +50,14 @@ struct TCutterProfile {
   // reach[k]: the largest height at index k or beyond; the cut of a tool at
   // depth z cannot reach cells whose index has reach[k] <= H - z + least cut.
   std::array<float, drawing::kProfileHeights> reach{};
+  // For the thresholds top * b / kLimitSteps: the count of leading indices
+  // whose reach lies above (what narrows the search for any threshold
+  // between two of them to a few indices).
+  static constexpr int kLimitSteps = 4096;
+  std::array<float, kLimitSteps + 1> stepThreshold{};
+  std::array<int32_t, kLimitSteps + 1> limitAtStep{};
+  double stepsPerHeight = 0.0;  // kLimitSteps / top
   bool usable = false;
-  // New with every MakeCutterProfile: the cutters keep what they looked up
-  // in the profile under it.
-  uint32_t generation = 0;
 };
 // False (and the profile unusable) for an empty polyline or one of no length.
 bool MakeCutterProfile(const std::vector<core::TPathRecord>& points, TCutterProfile& profile);
@@ -93,14 +97,6 @@ class TDepthCutter {
                    double dz, double ux, double sc, double length, double invLength) const;
   void RowRange(double lo, double hi, int32_t& first, int32_t& last) const;
 
-  struct TReachCache {
-    float z = 0.0f;
-    uint32_t generation = 0;  // 0: none (a profile's generation starts at 1)
-    int32_t limit = 0;
-  };
-  // The reaches of the depths looked up last, by depth.
-  static constexpr int kReachCacheBits = 8;
-  mutable std::array<TReachCache, size_t(1) << kReachCacheBits> reachCache_{};
   relief::TReliefGrid& grid_;
   const TCutterProfile& profile_;
   double ox_, oy_, sx_, sy_;

@@ -234,8 +234,8 @@ TEST_F(MaterialRemoval, ACutterOfNoMeasurableSizeCutsNothing) {
 
 }  // namespace
 
-// A cutter keeps the reach of the last depth it looked up: a profile made
-// anew in place between two cuts at that depth is cut with its own reach.
+// A cutter looks the reach up in the profile at every cut: a profile made
+// anew in place between two cuts at one depth is cut with its own reach.
 TEST(MaterialRemovalCutter, AProfileMadeAnewBetweenCutsAtOneDepthIsCutWithItsOwnReach) {
   photo::TCutterProfile profile = Profile(Tool(0.1f, 10.0f, 0.0f, 1.0f, 0.5f));
   relief::TReliefGrid g = Grid(60, 0.1f);
