@@ -229,10 +229,7 @@ void WriteNcFeedMove(TPostProcessorContext& c, const TNcText& axisWords, float f
   if (axisWords.Empty()) return;  // the changed words wait for the next move
   const TFeedBlockForm& f = c.Dialect->feedBlock;
   if (OnlyAxisWordsChange(c, f, feed)) {
-    TNcText line(c.Dialect->linearWord);
-    line += axisWords;
-    line += f.close;
-    WriteNcLine(c, line);
+    WriteNcLine(c, c.Dialect->linearWord, axisWords, f.close);
     return;
   }
   if (f.cuttingOnBlock && !c.HciPending) {
@@ -261,16 +258,17 @@ void WriteNcFeedMove(TPostProcessorContext& c, const TNcText& axisWords, float f
 }
 
 void EmitFeedMove(TPostProcessorContext& c, core::TPathRecord& point, const core::TPathRecord& rotary, float feed) {
-  TNcText words;
-  if (c.MazakRotary) {
-    words = MazakIncrementWords(c, point);
-  } else if (c.Dialect->fiveAxisBody) {
-    words = NcAxisWords(c, point);
-    words += NcRotaryAngleWords(c, rotary);
-  } else {
+  // Made in place rather than assigned: every move of a program passes here.
+  TNcText words = [&] {
+    if (c.MazakRotary) return MazakIncrementWords(c, point);
+    if (c.Dialect->fiveAxisBody) {
+      TNcText axes = NcAxisWords(c, point);
+      axes += NcRotaryAngleWords(c, rotary);
+      return axes;
+    }
     if (c.Dialect->latheFeed) point.z = c.LastOutputPosition.z;  // the lathe's feed keeps its Z
-    words = NcAxisWords(c, point);
-  }
+    return NcAxisWords(c, point);
+  }();
   words.CutTo(kFeedWordsLimit);
   WriteNcFeedMove(c, words, feed);
 }

@@ -192,6 +192,33 @@ void WriteNcLine(TPostProcessorContext& c, std::string_view text) {
   PutLine(c, text.size(), [&](char* to, size_t n) { std::memcpy(to, text.data(), n); });
 }
 
+void WriteNcLine(TPostProcessorContext& c, std::string_view lead, const TNcText& words, std::string_view close) {
+  const size_t total = lead.size() + words.Size() + close.size();
+  // A line that could reach the text's capacity is put together first,
+  // cut where a text is cut.
+  if (total > kNcTextCapacity / 2) {
+    TNcText line(lead);
+    line += words;
+    line += close;
+    WriteNcLine(c, line);
+    return;
+  }
+  // Straight into the buffer: a text put together and copied at once waits
+  // for its own stores. A blank in front of the line is left out.
+  const bool blank = (!lead.empty() ? lead[0] : !words.Empty() ? words[0] : !close.empty() ? close[0] : '\0') == ' ';
+  const size_t skipLead = blank && !lead.empty() ? 1 : 0;
+  const size_t skipWords = blank && lead.empty() && !words.Empty() ? 1 : 0;
+  const size_t skipClose = blank && lead.empty() && words.Empty() ? 1 : 0;
+  if (total == (blank ? 1 : 0)) return;
+  PutLine(c, total - (blank ? 1 : 0), [&](char* to, size_t) {
+    std::memcpy(to, lead.data() + skipLead, lead.size() - skipLead);
+    to += lead.size() - skipLead;
+    for (size_t i = skipWords; i < words.Size(); i += kNcChunk) std::memcpy(to + i - skipWords, words.Data() + i, kNcChunk);
+    to += words.Size() - skipWords;
+    std::memcpy(to, close.data() + skipClose, close.size() - skipClose);
+  });
+}
+
 void WriteNcLine(TPostProcessorContext& c, const TNcText& text) {
   const size_t skip = !text.Empty() && text[0] == ' ' ? 1 : 0;
   if (text.Size() == skip) return;

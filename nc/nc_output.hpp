@@ -48,6 +48,8 @@ void FlushNcBuffer(TPostProcessorContext& c);
 // block number + text, cut to 255 characters, + the controller's line end.
 void WriteNcLine(TPostProcessorContext& c, std::string_view text);
 void WriteNcLine(TPostProcessorContext& c, const TNcText& text);
+// The line lead + words + close, as WriteNcLine writes that text.
+void WriteNcLine(TPostProcessorContext& c, std::string_view lead, const TNcText& words, std::string_view close);
 // The block-number prefix of the next block; consumes a number when one is
 // given out.
 void BlockNumberText(TPostProcessorContext& c, TNcText& out);

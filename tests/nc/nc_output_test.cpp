@@ -100,6 +100,30 @@ TEST(NcLineWriter, BlanksEmptyTextsAndLongLines) {
   EXPECT_EQ(run.Output(), "N1 M30\r\n");
 }
 
+// A move's line in three parts is the line of the three put together:
+// the blank in front dropped from whichever part has it, long lines cut.
+TEST(NcLineWriter, ThreePartsWriteTheLineTheirTextWould) {
+  const std::string longWords(200, 'Y');
+  const struct {
+    std::string lead, words, close;
+  } cases[] = {
+      {"G1", " X1 Y2", ""}, {"", " X1 Y2", ""},   {"", " X1", "}"}, {" ", " X1", ""}, {"", "", " M3"},
+      {"", "", ""},         {"", " ", ""},        {"G1", "", ""},   {"G1", longWords, ";"}, {"", "X1", " ;"},
+  };
+  for (const auto& tc : cases) {
+    nc::TNcText words(tc.words);
+    TMemoryRun parts(1), whole(1);
+    nc::WriteNcLine(*parts.c, tc.lead, words, tc.close);
+    nc::WriteNcLine(*parts.c, "M30");
+    nc::TNcText line(tc.lead);
+    line += words;
+    line += tc.close;
+    nc::WriteNcLine(*whole.c, line);
+    nc::WriteNcLine(*whole.c, "M30");
+    EXPECT_EQ(parts.Output(), whole.Output()) << "[" << tc.lead << "|" << tc.words.substr(0, 10) << "|" << tc.close << "]";
+  }
+}
+
 // A text that would fill the buffer is never split: the buffer goes first.
 TEST(NcOutputBuffer, FlushesBeforeATextThatWouldFillIt) {
   for (const auto& [filled, wantWrites] :
