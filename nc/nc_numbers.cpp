@@ -217,8 +217,9 @@ namespace {
 
 // The text of a number below 1000 (nearly every number of a program) from
 // the tables, behind `lead` (up to two characters, the word's blank and
-// letter), put together here and appended at once: each append of its own
-// would wait for the length the one before stored.
+// letter), written in place behind the text and taken in at once: each
+// append of its own would wait for the length the one before stored, and a
+// text put together elsewhere and copied would wait for its stores.
 inline bool AppendSmallNumber(TPostProcessorContext& c, TNcText& out, std::string_view lead, float x) {
   int64_t m;
   if (!ScaledInteger(c, x, kDefaultDecimals, m)) return false;
@@ -226,7 +227,7 @@ inline bool AppendSmallNumber(TPostProcessorContext& c, TNcText& out, std::strin
   if (a >= 1000000) return false;
   const TDigitText& w = kDigits.whole[a / 1000];
   const TDigitText& f = kDigits.fraction[a % 1000];
-  char text[32];
+  char* const text = out.Tail();  // at most 14 characters: 2 + sign + 3 + 8
   size_t n = lead.size();
   if (n > 0) text[0] = lead[0];
   if (n > 1) text[1] = lead[1];
@@ -236,7 +237,7 @@ inline bool AppendSmallNumber(TPostProcessorContext& c, TNcText& out, std::strin
   n += w.length;
   std::memcpy(text + n, f.text, 8);
   n += f.length;
-  out.AppendFromSixteen(text, n);
+  out.Grow(n);
   return true;
 }
 

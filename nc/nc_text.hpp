@@ -48,17 +48,10 @@ class TNcText {
     if (size_ < kNcTextCapacity) data_[size_++] = c;
     return *this;
   }
-  // n characters (at most 8) from eight readable bytes at `from`: for texts
-  // kept in tables of 8-byte entries.
-  void AppendFromEight(const char* from, size_t n) {
-    std::memcpy(data_ + size_, from, 8);
-    size_ = uint16_t(size_ + std::min(n, Room()));
-  }
-  // n characters (at most 16) from sixteen readable bytes at `from`.
-  void AppendFromSixteen(const char* from, size_t n) {
-    std::memcpy(data_ + size_, from, kNcChunk);
-    size_ = uint16_t(size_ + std::min(n, Room()));
-  }
+  // Room for up to sixteen characters written in place behind the text,
+  // then n of them (at most sixteen) taken in with Grow.
+  char* Tail() { return data_ + size_; }
+  void Grow(size_t n) { size_ = uint16_t(size_ + std::min(n, Room())); }
   TNcText& operator+=(std::string_view s) { return Append(s); }
   TNcText& operator+=(const TNcText& t) { return Append(t); }
   TNcText& operator+=(char c) { return Append(c); }
