@@ -229,6 +229,9 @@ void DrawHeightImage(const std::string& name, bool contrast) {
   auto display = std::make_unique<TDisplayTable>();
   BuildDisplayTable(h, want.factor, *display);
   rows.cells.resize(size_t(want.count));
+  // A relief of more rows than the view has lines is read row by row: the
+  // blocks read ahead would bring the rows between as well.
+  rows.file.ReadAheadWhenShort(want.rows.size() * 2 > size_t(h.Rows));
   const uint8_t* t = display->data() + 32768;
   DrawRasterLines(h, r, contrast ? 1 : 0, [&](int32_t row, uint8_t* px) {
     if (!rows.Read(row, want.first, want.count, rows.cells.data())) return false;

@@ -96,7 +96,7 @@ bool TReliefChannel::ReadCells(int32_t row, int32_t columns, int32_t first, int3
   const int32_t record = CellRecord(row, columns, first);
   if (channel_ == 0 || record < 0 || count < 0 || count > kMostRecords) return false;
   if (count == 0) return true;
-  if (count <= kShortRead) {
+  if (readAhead_ && count <= kShortRead) {
     const auto inAhead = [&] {
       return record >= aheadFirst_ && int64_t(record) + count <= int64_t(aheadFirst_) + aheadCount_;
     };

@@ -46,6 +46,12 @@ class TReliefChannel {
   // count cells from cell `first` of row `row` of a relief `columns` wide;
   // false unless all of them were moved.
   bool ReadCells(int32_t row, int32_t columns, int32_t first, int32_t count, int16_t* cells);
+  // Off: every read takes its own cells from the file and no block ahead
+  // (for readers that skip most of what a block would hold). On by default.
+  void ReadAheadWhenShort(bool on) {
+    readAhead_ = on;
+    aheadCount_ = 0;
+  }
   bool WriteCells(int32_t row, int32_t columns, int32_t first, int32_t count, const int16_t* cells);
 
  private:
@@ -61,6 +67,7 @@ class TReliefChannel {
   // once, uninitialised (the read fills it), and kept across blocks.
   std::unique_ptr<int16_t[]> ahead_;
   int32_t aheadFirst_ = 0, aheadCount_ = 0;
+  bool readAhead_ = true;
   mutable int64_t size_ = -1;  // -1: not asked yet
 };
 

@@ -71,6 +71,30 @@ TEST_F(ReliefDisplay, GreyImageRowsReadsAndHoles) {
   EXPECT_EQ(At(X(0), Y(0, 4) - 10), kMarker);  // above it
 }
 
+// A relief of more rows than the view has lines is read row by row, each
+// line showing the row it stands for.
+TEST_F(ReliefDisplay, ATallReliefShowsTheRowOfEachLine) {
+  constexpr int kRows = 1000;
+  const auto cell = [](int r, int) { return int16_t(r); };
+  Write("RELAR0.TMR", Int16Relief({.rows = kRows, .columns = 3, .rawMin = 0, .rawMax = kRows - 1, .stepY = 0.02f,
+                                   .zMax = 1},
+                                  cell));
+  relief::DrawReliefGreyImage();
+  core::THeightTable table;
+  core::BuildHeightPaletteTable(kRows - 1, 0, table);
+  core::TReliefHeader h{};
+  h.Rows = kRows, h.StepY = 0.02f;
+  int lines = 0;
+  for (int y = core::ViewWindow.top + 1; y <= core::ViewWindow.bottom; ++y) {
+    const int32_t row = relief::ReliefRowOfScreenLine(h, y);
+    if (row < 0 || row >= kRows) continue;
+    EXPECT_EQ(At(X(1), y), ColourOfIndex(table[size_t(cell(row, 1))])) << "line " << y << ", row " << row;
+    ++lines;
+  }
+  EXPECT_GT(lines, 150);
+  EXPECT_EQ(relief::ReliefRowsRead, uint32_t(lines));
+}
+
 TEST_F(ReliefDisplay, SlopeOfAFlatReliefDrawsNothing) {
   Write("RELAR0.TMR", Int16Relief({.rows = 10, .columns = 10, .rawMin = 7, .rawMax = 7, .zMax = 1},
                                   [](int, int) { return int16_t(7); }));
