@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
@@ -17,6 +13,7 @@
 #include "platform/images.hpp"
 #include "platform/pcx_image.hpp"
 #include "relief/new_relief.hpp"
+#include "relief/relief_grids.hpp"
 #include "relief/relief_header.hpp"
 #include "ui/picture_grids.hpp"
 
@@ -84,31 +81,7 @@ std::string NamePart(const std::string& path) {
 }
 
 // Whole rows of cells, then the range: the relief is complete.
-struct TRowRange {
-  int32_t low = std::numeric_limits<int32_t>::max(), high = std::numeric_limits<int32_t>::min();
-  // Every cell of a picture passes here: eight cells at a time where the
-  // processor can (minmax_element goes one by one, with a branch for each).
-  void Take(const int16_t* cells, size_t n) {
-    if (n == 0) return;
-    int16_t lo = cells[0], hi = cells[0];
-    size_t i = 0;
-#if defined(__SSE2__)
-    if (n >= 8) {
-      __m128i vlo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)), vhi = vlo;
-      for (i = 8; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
-        vlo = _mm_min_epi16(vlo, v), vhi = _mm_max_epi16(vhi, v);
-      }
-      alignas(16) int16_t l[8], h[8];
-      _mm_store_si128(reinterpret_cast<__m128i*>(l), vlo);
-      _mm_store_si128(reinterpret_cast<__m128i*>(h), vhi);
-      for (int k = 0; k < 8; ++k) lo = std::min(lo, l[k]), hi = std::max(hi, h[k]);
-    }
-#endif
-    for (; i < n; ++i) lo = std::min(lo, cells[i]), hi = std::max(hi, cells[i]);
-    low = std::min<int32_t>(low, lo), high = std::max<int32_t>(high, hi);
-  }
-};
+using TRowRange = TCellRange;
 
 enum class TRowsEnd : uint8_t { Done, Cancelled, WriteFailed, ReadFailed };
 

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
@@ -198,10 +201,14 @@ void LoadFloatRows(const std::string& name, TReliefGrid& grid, bool repair) {
 // Mode functions of the combination: the new work cell of w and a grid cell.
 int16_t Saturated(int32_t v) { return int16_t(std::clamp<int32_t>(v, core::kReliefRawLow, core::kReliefRawHigh)); }
 
+// Every cell is written (with itself where the grid has a hole), so that
+// the loop runs many cells at a time.
 template <typename Cell>
 void CombineRow(int16_t* w, const int16_t* g, int32_t n, Cell cell) {
-  for (int32_t k = 0; k < n; ++k)
-    if (g[k] != kReliefHoleRaw) w[k] = cell(w[k], g[k]);
+  for (int32_t k = 0; k < n; ++k) {
+    const int16_t a = w[k], b = g[k];
+    w[k] = b != kReliefHoleRaw ? cell(a, b) : a;
+  }
 }
 
 void ApplyMode(int16_t mode, int16_t* w, int16_t* g, int32_t n, int16_t rawMax, float zScale) {
@@ -605,13 +612,12 @@ void CombineReliefFile(TReliefGrid& grid, int16_t mode) {
   TReliefFileWriter out(work);
   if (!out.WriteHeader(h)) return;
   std::vector<int16_t> row(static_cast<size_t>(columns));
-  int16_t low = INT16_MAX, high = -INT16_MAX;
+  TCellRange range;
   for (int32_t j = 0; j < h.Rows; ++j) {
     if (!in.ReadCells(j, columns, 0, columns, row.data())) return;
     const int32_t i = grid.Rows() - 1 - j;  // bottom-up grid rows; a shorter grid ends early
     if (i >= 0) ApplyMode(mode, row.data(), grid.RawRow(i), n, rawMax, h.ZScale);
-    const auto [lo, hi] = std::minmax_element(row.begin(), row.end());
-    low = std::min(low, *lo), high = std::max(high, *hi);
+    range.Take(row.data(), row.size());
     if (!out.Write(row.data(), int64_t(columns) * 2)) return;
     if (j % kCombineEscRows == 0 && ui::CheckEscCancel()) {
       core::IoErrorCode = 1;
@@ -619,9 +625,32 @@ void CombineReliefFile(TReliefGrid& grid, int16_t mode) {
     }
   }
   in.Close();
-  h.RawMin = low, h.RawMax = high;
+  // No rows: the range stays empty, as 32767 .. -32767.
+  h.RawMin = int16_t(std::clamp<int32_t>(range.low, INT16_MIN, INT16_MAX));
+  h.RawMax = int16_t(std::clamp<int32_t>(range.high, -INT16_MAX, INT16_MAX));
   out.RewriteHeader(h);
   out.Commit();
+}
+
+void TCellRange::Take(const int16_t* cells, size_t n) {
+  if (n == 0) return;
+  int16_t lo = cells[0], hi = cells[0];
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (n >= 8) {
+    __m128i vlo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)), vhi = vlo;
+    for (i = 8; i + 8 <= n; i += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+      vlo = _mm_min_epi16(vlo, v), vhi = _mm_max_epi16(vhi, v);
+    }
+    alignas(16) int16_t l[8], h[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), vlo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), vhi);
+    for (int k = 0; k < 8; ++k) lo = std::min(lo, l[k]), hi = std::max(hi, h[k]);
+  }
+#endif
+  for (; i < n; ++i) lo = std::min(lo, cells[i]), hi = std::max(hi, cells[i]);
+  low = std::min<int32_t>(low, lo), high = std::max<int32_t>(high, hi);
 }
 
 void WriteGridSafetyCopy(const TReliefGrid& grid) { SaveReliefGrid(grid, kReliefSafetyCopyName, false); }

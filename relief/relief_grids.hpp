@@ -11,6 +11,8 @@
 // Loaders check the head against the file before they allocate: a file
 // shorter than its head promises, or larger than the program's largest
 // relief, leaves the grid without cells and FileErrorState set.
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -136,6 +138,14 @@ void DrawGridSpanLine(const TReliefGrid& grid, int32_t firstColumn, int32_t last
 // replaces the work file only when complete: a confirmed Esc (asked every
 // fourth row; IoErrorCode 1) leaves the work file as it was.
 void CombineReliefFile(TReliefGrid& grid, int16_t mode);
+
+// The lowest and highest of int16 cells handed in row by row (eight at a
+// time where the processor can: minmax_element goes one by one, with a
+// branch for each).
+struct TCellRange {
+  int32_t low = INT32_MAX, high = INT32_MIN;
+  void Take(const int16_t* cells, size_t n);
+};
 // "ROSICH.TMR": the grid's head, then its rows in grid order.
 void WriteGridSafetyCopy(const TReliefGrid& grid);
 // With IoErrorCode 0: CombineReliefFile, and the safety copy when copyFlag
