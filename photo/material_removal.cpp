@@ -29,6 +29,8 @@ constexpr float kArcEndTolerance = 0.01f;    // an arc record ends at the next p
 constexpr size_t kCancelEvery = 256;         // records walked between two cancel checks
 constexpr size_t kLeastSharedRecords = 4096;  // shorter walks are not worth a thread
 constexpr int32_t kLeastRowsPerThread = 32;
+constexpr unsigned kBandsPerThread = 3;
+constexpr int32_t kLeastRowsPerBand = 16;
 constexpr double kSquareStampCells = 24.0;  // stamps up to this radius (in cells) cut whole squares
 constexpr int32_t kLastHeight = drawing::kProfileHeights - 1;
 constexpr const char* kProfileFile = "VekAR2.TMP";
@@ -430,20 +432,75 @@ void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) 
   StampToolAt(bx, by, bz);
 }
 
-bool SimulatePathRecords(TDepthCutter& cutter, const TPathRecord* records, size_t count,
-                         const TCancelCheck& cancel) {
-  bool havePrevious = false;
-  TPathRecord previous{};
-  for (size_t n = 0; n < count; ++n) {
-    TPathRecord r = records[n];
-    if (r.kind == 10) r.kind = 12, r.z = 0.0f;
-    if (r.kind == 11) r.z = 0.0f;
+namespace {
+
+// A record as the walk takes it: a line point (10) a feed at depth 0, a
+// move (11) at depth 0.
+TPathRecord AsWalked(const TPathRecord& in) {
+  TPathRecord r = in;
+  if (r.kind == 10) r.kind = 12, r.z = 0.0f;
+  if (r.kind == 11) r.z = 0.0f;
+  return r;
+}
+
+bool IsWalkPoint(uint8_t kind) { return kind == 11 || kind == 12 || kind == 13 || kind == 27; }
+
+// The point the walk holds when it comes to record `first`.
+bool PointBefore(const TPathRecord* records, size_t first, TPathRecord& previous) {
+  for (size_t k = first; k-- > 0;) {
+    const TPathRecord r = AsWalked(records[k]);
+    if (!IsWalkPoint(r.kind)) continue;
+    previous = r;
+    return true;
+  }
+  return false;
+}
+
+// Records first..end-1 of the walk, from the point it holds.
+void WalkRecords(TDepthCutter& cutter, const TPathRecord* records, size_t first, size_t end, TPathRecord& previous,
+                 bool& havePrevious) {
+  for (size_t n = first; n < end; ++n) {
+    const TPathRecord r = AsWalked(records[n]);
     if (r.kind == 12 && havePrevious) {
       if (previous.kind == 11 && !drawing::PointsCoincide(previous, r)) cutter.StampToolAt(previous.x, previous.y, previous.z);
       cutter.SweepSegment(previous, r);
     }
-    if (r.kind == 11 || r.kind == 12 || r.kind == 13 || r.kind == 27) previous = r, havePrevious = true;
-    if (n % kCancelEvery == kCancelEvery - 1 && cancel && cancel()) return false;
+    if (IsWalkPoint(r.kind)) previous = r, havePrevious = true;
+  }
+}
+
+// The heights (y) that the moves of a block of the walk's records reach,
+// the point before the block included; a point without a number reaches
+// everywhere. Empty (low > high) when the block cuts nothing.
+struct TBlockSpan {
+  float low = INFINITY, high = -INFINITY;
+};
+
+void MeasureBlocks(const TPathRecord* records, size_t count, size_t firstBlock, size_t endBlock,
+                   std::vector<TBlockSpan>& spans) {
+  for (size_t b = firstBlock; b < endBlock; ++b) {
+    TBlockSpan span;
+    const auto take = [&](float y) {
+      if (std::isnan(y)) span.low = -INFINITY, span.high = INFINITY;
+      else span.low = std::min(span.low, y), span.high = std::max(span.high, y);
+    };
+    TPathRecord before{};
+    if (PointBefore(records, b * kCancelEvery, before)) take(before.y);
+    for (size_t k = b * kCancelEvery, end = std::min(count, k + kCancelEvery); k < end; ++k)
+      if (IsWalkPoint(AsWalked(records[k]).kind)) take(records[k].y);
+    spans[b] = span;
+  }
+}
+
+}  // namespace
+
+bool SimulatePathRecords(TDepthCutter& cutter, const TPathRecord* records, size_t count,
+                         const TCancelCheck& cancel) {
+  bool havePrevious = false;
+  TPathRecord previous{};
+  for (size_t first = 0; first < count; first += kCancelEvery) {
+    WalkRecords(cutter, records, first, std::min(count, first + kCancelEvery), previous, havePrevious);
+    if (first + kCancelEvery <= count && cancel && cancel()) return false;
   }
   return true;
 }
@@ -563,6 +620,25 @@ void BandBoundsFromWork(int32_t rows, const std::vector<std::vector<double>>& pa
   for (unsigned b = n - 1; b >= 1; --b) bounds[b] = std::min(bounds[b], bounds[b + 1] - 1);
 }
 
+// The walk of the blocks whose moves reach the cutter's rows; the cancel
+// check after every block, walked or passed over.
+bool WalkReachingBlocks(TDepthCutter& cutter, const TPathRecord* records, size_t count,
+                        const std::vector<TBlockSpan>& spans, const TCancelCheck& check) {
+  bool havePrevious = false, inStep = true;  // inStep: `previous` is the walk's at this block
+  TPathRecord previous{};
+  for (size_t b = 0, first = 0; first < count; ++b, first += kCancelEvery) {
+    if (cutter.MayCut(spans[b].low, spans[b].high)) {
+      if (!inStep) havePrevious = PointBefore(records, first, previous);
+      WalkRecords(cutter, records, first, std::min(count, first + kCancelEvery), previous, havePrevious);
+      inStep = true;
+    } else {
+      inStep = false;
+    }
+    if (first + kCancelEvery <= count && check && check()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SimulatePathRecordsShared(relief::TReliefGrid& grid, const TCutterProfile& profile, const TPathRecord* records,
@@ -579,19 +655,34 @@ bool SimulatePathRecordsShared(relief::TReliefGrid& grid, const TCutterProfile& 
   // Each thread counts the work of a slice of the records; the last to
   // finish parts the rows by it, and each then cuts its band.
   // Everything the threads fill is made here, before them.
+  // Each thread counts the work of a slice of the records and measures
+  // the heights its blocks reach; the last to finish parts the rows into
+  // bands of even work by it, a few for each thread, and the threads then
+  // take the bands one after another (a thread may run slower than its
+  // estimate), each walking only the blocks that reach its rows.
   const bool measurable = WorkMeasurable(grid, profile);
   const TReachByDepth reachAt(profile, records, count);
+  const unsigned bands = std::min(n * kBandsPerThread, unsigned(std::max(1, rows / kLeastRowsPerBand)));
+  const size_t blocks = (count + kCancelEvery - 1) / kCancelEvery;
   std::vector<std::vector<double>> parts(measurable ? n : 0, std::vector<double>(size_t(rows) + 1, 0.0));
   std::vector<double> rowWork(static_cast<size_t>(rows));
-  std::vector<int32_t> bounds(n + 1);
-  std::barrier parted(ptrdiff_t(n), [&]() noexcept { BandBoundsFromWork(rows, parts, n, rowWork, bounds); });
+  std::vector<int32_t> bounds(bands + 1);
+  std::vector<TBlockSpan> spans(blocks);
+  std::barrier parted(ptrdiff_t(n), [&]() noexcept { BandBoundsFromWork(rows, parts, bands, rowWork, bounds); });
+  // The calling thread, which asks the cancel check, takes the first band:
+  // it always walks while the helpers do.
+  std::atomic<unsigned> nextBand{1};
   std::atomic<bool> stop{false};
-  const auto walk = [&](unsigned band, const TCancelCheck& check) {
-    if (measurable) AddRowWork(grid, reachAt, records, count * band / n, count * (band + 1) / n, parts[band]);
+  const auto walk = [&](unsigned thread, const TCancelCheck& check) {
+    if (measurable) AddRowWork(grid, reachAt, records, count * thread / n, count * (thread + 1) / n, parts[thread]);
+    MeasureBlocks(records, count, blocks * thread / n, blocks * (thread + 1) / n, spans);
     parted.arrive_and_wait();
-    TDepthCutter cutter(grid, profile);
-    cutter.LimitRows(bounds[band], bounds[band + 1] - 1);
-    if (!SimulatePathRecords(cutter, records, count, check)) stop = true;
+    for (unsigned band = thread == 0 ? 0 : nextBand++; !stop.load(std::memory_order_relaxed) && band < bands;
+         band = nextBand++) {
+      TDepthCutter cutter(grid, profile);
+      cutter.LimitRows(bounds[band], bounds[band + 1] - 1);
+      if (!WalkReachingBlocks(cutter, records, count, spans, check)) stop = true;
+    }
   };
   const TCancelCheck stopped = [&] { return stop.load(std::memory_order_relaxed); };
   const TCancelCheck asked = [&] {

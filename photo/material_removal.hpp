@@ -85,6 +85,9 @@ class TDepthCutter {
   // disjoint row ranges may work on one grid at the same time. Set once the
   // profile is final: the rows out of reach follow from its length.
   void LimitRows(int32_t first, int32_t last);
+  // Whether a cut of a point with its height (y) in low..high can reach the
+  // rows of the cutter (never when low > high).
+  bool MayCut(float low, float high) const { return low <= high && low <= yHigh_ && high >= yLow_; }
 
  private:
   bool Reaches(float z, int32_t& limit, double& radius, float& invStep) const;
@@ -116,9 +119,10 @@ using TCancelCheck = std::function<bool()>;
 bool SimulatePathRecords(TDepthCutter& cutter, const core::TPathRecord* records, size_t count,
                          const TCancelCheck& cancel);
 // The same walk with the grid's rows shared out among threads (`threads` 0:
-// one per core, at most kMostRemovalThreads), each cutting its own band of
-// rows. Since each cell keeps the deepest cut, the grid comes out exactly as
-// from one walk. The cancel check is asked on the calling thread only.
+// one per core, at most kMostRemovalThreads): bands of rows, a few for each
+// thread, taken in turn, each cut by the records that reach its rows. Since
+// each cell keeps the deepest cut, the grid comes out exactly as from one
+// walk. The cancel check is asked on the calling thread only.
 inline constexpr unsigned kMostRemovalThreads = 8;
 bool SimulatePathRecordsShared(relief::TReliefGrid& grid, const TCutterProfile& profile,
                                const core::TPathRecord* records, size_t count, const TCancelCheck& cancel,

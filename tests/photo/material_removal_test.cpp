@@ -330,6 +330,34 @@ TEST(MaterialRemovalShared, ThreadsByRowBandsCutTheSameGridAsOneWalk) {
     ASSERT_TRUE(photo::SimulatePathRecordsShared(shared, profile, crowded.data(), crowded.size(), {}, threads));
     EXPECT_TRUE(shared.raw == oneCrowded.raw) << threads << " threads, crowded";
   }
+  // A hatch of rows from bottom to top, as a picture's: each band walks only
+  // the blocks of records near its rows, and picks the walk up again after
+  // the blocks it passed over (a move among them).
+  Records hatch;
+  for (int row = 0; row < 60; ++row) {
+    const float y = 0.7f + 0.47f * float(row);
+    hatch.push_back({11, row % 2 ? 28.0f : 2.0f, y, 0.0f});
+    for (int k = 0; k <= 130; ++k) {
+      const float x = row % 2 ? 28.0f - 0.2f * float(k) : 2.0f + 0.2f * float(k);
+      hatch.push_back({12, x, y, 0.05f + 0.4f * std::fabs(std::sin(x * 0.7f + y))});
+    }
+  }
+  // Then blocks of the walk (256 records) two by two along the bottom and
+  // the top in turn: the first of each two reached by a long feed across
+  // the grid from the block before, which bands between pass over.
+  while (hatch.size() % 256 != 0) hatch.push_back(hatch.back());
+  for (int block = 0; block < 12; ++block) {
+    const float y = block / 2 % 2 ? 27.0f : 2.0f;
+    for (int k = 0; k < 256; ++k) hatch.push_back({12, 2.0f + 0.1f * float(k % 250), y, 0.3f});
+  }
+  relief::TReliefGrid oneHatch = Grid(300, 0.1f);
+  photo::TDepthCutter hatchCutter(oneHatch, profile);
+  ASSERT_TRUE(photo::SimulatePathRecords(hatchCutter, hatch.data(), hatch.size(), {}));
+  for (unsigned threads : {2u, 5u, 8u}) {
+    relief::TReliefGrid shared = Grid(300, 0.1f);
+    ASSERT_TRUE(photo::SimulatePathRecordsShared(shared, profile, hatch.data(), hatch.size(), {}, threads));
+    EXPECT_TRUE(shared.raw == oneHatch.raw) << threads << " threads, hatch";
+  }
   relief::TReliefGrid cancelled = Grid(300, 0.1f);
   int asked = 0;
   EXPECT_FALSE(photo::SimulatePathRecordsShared(cancelled, profile, path.data(), path.size(),
