@@ -1,7 +1,10 @@
 #include "nc/nc_output.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "nc/nc_dialects.hpp"
@@ -13,24 +16,30 @@ namespace {
 
 // The lines come in chunks of a few kilobytes; they are gathered into large
 // blocks so that a program of a million lines costs a few dozen writes, not
-// hundreds. A failed write shows in the Write that flushes or in Finish.
+// hundreds. A thread of the sink's own writes each block while the next
+// one fills; a failed write shows in the Write that hands the next block on
+// or in Finish, and the program is then never put in place.
 class TNcFileSink final : public TNcSink {
  public:
+  ~TNcFileSink() override { StopWriter(); }
   bool Begin(const std::string& ncFile) override {
+    StopWriter();
     pending_.clear();
     failed_ = false;
-    return file_.Begin(ncFile) == 0;
+    if (file_.Begin(ncFile) != 0) return false;
+    writer_ = std::thread([this] { WriteBlocks(); });
+    return true;
   }
   size_t Write(const char* data, size_t size) override {
-    if (failed_) return 0;
-    if (pending_.size() + size > kBlock && !Flush()) return 0;
-    if (size >= kBlock) return file_.Write(data, size) == 0 ? size : (failed_ = true, 0);
+    if (pending_.size() + size > kBlock && !Hand()) return 0;
     if (pending_.capacity() < kBlock) pending_.reserve(kBlock);
     pending_.insert(pending_.end(), data, data + size);
     return size;
   }
   bool Finish(bool keep) override {
-    if (keep && Flush()) return file_.Commit() == 0;
+    const bool written = keep && Hand() && Written();
+    StopWriter();
+    if (written) return file_.Commit() == 0;
     file_.Abandon();
     pending_.clear();
     return !keep;
@@ -39,15 +48,56 @@ class TNcFileSink final : public TNcSink {
  private:
   static constexpr size_t kBlock = 256 * 1024;
 
-  bool Flush() {
-    if (!failed_ && !pending_.empty()) failed_ = file_.Write(pending_.data(), pending_.size()) != 0;
-    pending_.clear();
+  // Waits for the block handed last; false when a write failed.
+  bool Written() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !busy_; });
     return !failed_;
+  }
+  // The block filled so far to the writer, once it is done with the last.
+  bool Hand() {
+    if (!Written()) return false;
+    if (pending_.empty()) return true;
+    {
+      std::lock_guard lock(mutex_);
+      std::swap(pending_, writing_);
+      busy_ = true;
+    }
+    changed_.notify_all();
+    pending_.clear();
+    return true;
+  }
+  void WriteBlocks() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return busy_ || quit_; });
+      if (!busy_) return;
+      lock.unlock();
+      const bool ok = failed_ || file_.Write(writing_.data(), writing_.size()) == 0;
+      writing_.clear();
+      lock.lock();
+      failed_ = failed_ || !ok;
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+  void StopWriter() {
+    if (!writer_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+    quit_ = false;
   }
 
   platform::TReplacingFile file_;
-  std::vector<char> pending_;
-  bool failed_ = false;
+  std::vector<char> pending_, writing_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool busy_ = false, quit_ = false, failed_ = false;  // under mutex_ while the writer runs
+  std::thread writer_;
 };
 
 // The modes of BlockNumberMode.

@@ -2,7 +2,12 @@
 // of controller 0, on a run context that writes into memory.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -12,6 +17,7 @@
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_output.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -122,6 +128,37 @@ TEST(NcLineWriter, ThreePartsWriteTheLineTheirTextWould) {
     nc::WriteNcLine(*whole.c, "M30");
     EXPECT_EQ(parts.Output(), whole.Output()) << "[" << tc.lead << "|" << tc.words.substr(0, 10) << "|" << tc.close << "]";
   }
+}
+
+// The file sink writes its blocks on a thread of its own: a block the file
+// system refuses (here past a file size limit) still fails the program,
+// which then never takes the old one's place, and leaves no file behind.
+TEST(NcFileSink, ABlockTheFileSystemRefusesKeepsTheOldProgram) {
+  const std::string folder = test_support::MakeTempFolder("holvane_nc_sink");
+  const std::string program = folder + "/prog.ngc";
+  std::ofstream(program, std::ios::binary) << "old";
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 600 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string chunk(4096, 'G');
+  for (const bool keep : {true, false}) {
+    const std::unique_ptr<nc::TNcSink> sink = nc::MakeNcFileSink();
+    ASSERT_TRUE(sink->Begin(program));
+    size_t taken = 0;
+    for (int i = 0; i < 400 && sink->Write(chunk.data(), chunk.size()) == chunk.size(); ++i) taken += chunk.size();
+    EXPECT_LT(taken, 400 * chunk.size());  // the writes stopped once a block failed
+    EXPECT_EQ(sink->Finish(keep), !keep);
+    EXPECT_EQ(test_support::ReadFile(program), "old") << keep;
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, signal);
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) files += e.path().filename() != "prog.ngc";
+  EXPECT_EQ(files, 0u);
+  std::filesystem::remove_all(folder);
 }
 
 // A text that would fill the buffer is never split: the buffer goes first.
