@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -308,28 +309,25 @@ TEST(MaterialRemovalShared, ThreadsByRowBandsCutTheSameGridAsOneWalk) {
     path.push_back({uint8_t(i % 97 == 0 ? 11 : 12), x, y, 0.2f + 0.3f * std::sin(t * 5.0f)});
   }
   const photo::TCutterProfile profile = Profile(Tool(0.1f, 30.0f, 0.0f, 1.5f, 0.5f));
-  relief::TReliefGrid one = Grid(300, 0.1f);
-  photo::TDepthCutter cutter(one, profile);
-  ASSERT_TRUE(photo::SimulatePathRecords(cutter, path.data(), path.size(), {}));
-  for (unsigned threads : {2u, 3u, 8u}) {
-    relief::TReliefGrid shared = Grid(300, 0.1f);
-    ASSERT_TRUE(photo::SimulatePathRecordsShared(shared, profile, path.data(), path.size(), {}, threads));
-    EXPECT_TRUE(shared.raw == one.raw) << threads << " threads";
-  }
+  const auto expectSharedAsOne = [&](const Records& records, std::initializer_list<unsigned> threadCounts,
+                                     const char* name) {
+    relief::TReliefGrid one = Grid(300, 0.1f);
+    photo::TDepthCutter cutter(one, profile);
+    ASSERT_TRUE(photo::SimulatePathRecords(cutter, records.data(), records.size(), {}));
+    for (unsigned threads : threadCounts) {
+      relief::TReliefGrid shared = Grid(300, 0.1f);
+      ASSERT_TRUE(photo::SimulatePathRecordsShared(shared, profile, records.data(), records.size(), {}, threads));
+      EXPECT_TRUE(shared.raw == one.raw) << threads << " threads, " << name;
+    }
+  };
+  expectSharedAsOne(path, {2u, 3u, 8u}, "curve");
   // The bands part by work: a path crowded into a few rows of the grid,
   // with a single long move across it, cuts the grid of one walk too.
   Records crowded;
   for (int i = 0; i < 5000; ++i)
     crowded.push_back({uint8_t(i % 50 == 0 ? 11 : 12), 2.0f + float(i % 50) * 0.5f, 3.0f + float(i / 50) * 0.02f, 0.4f});
   crowded.push_back({12, 28.0f, 27.0f, 0.3f});
-  relief::TReliefGrid oneCrowded = Grid(300, 0.1f);
-  photo::TDepthCutter crowdedCutter(oneCrowded, profile);
-  ASSERT_TRUE(photo::SimulatePathRecords(crowdedCutter, crowded.data(), crowded.size(), {}));
-  for (unsigned threads : {2u, 5u, 8u}) {
-    relief::TReliefGrid shared = Grid(300, 0.1f);
-    ASSERT_TRUE(photo::SimulatePathRecordsShared(shared, profile, crowded.data(), crowded.size(), {}, threads));
-    EXPECT_TRUE(shared.raw == oneCrowded.raw) << threads << " threads, crowded";
-  }
+  expectSharedAsOne(crowded, {2u, 5u, 8u}, "crowded");
   // A hatch of rows from bottom to top, as a picture's: each band walks only
   // the blocks of records near its rows, and picks the walk up again after
   // the blocks it passed over (a move among them).
@@ -350,14 +348,7 @@ TEST(MaterialRemovalShared, ThreadsByRowBandsCutTheSameGridAsOneWalk) {
     const float y = block / 2 % 2 ? 27.0f : 2.0f;
     for (int k = 0; k < 256; ++k) hatch.push_back({12, 2.0f + 0.1f * float(k % 250), y, 0.3f});
   }
-  relief::TReliefGrid oneHatch = Grid(300, 0.1f);
-  photo::TDepthCutter hatchCutter(oneHatch, profile);
-  ASSERT_TRUE(photo::SimulatePathRecords(hatchCutter, hatch.data(), hatch.size(), {}));
-  for (unsigned threads : {2u, 5u, 8u}) {
-    relief::TReliefGrid shared = Grid(300, 0.1f);
-    ASSERT_TRUE(photo::SimulatePathRecordsShared(shared, profile, hatch.data(), hatch.size(), {}, threads));
-    EXPECT_TRUE(shared.raw == oneHatch.raw) << threads << " threads, hatch";
-  }
+  expectSharedAsOne(hatch, {2u, 5u, 8u}, "hatch");
   relief::TReliefGrid cancelled = Grid(300, 0.1f);
   int asked = 0;
   EXPECT_FALSE(photo::SimulatePathRecordsShared(cancelled, profile, path.data(), path.size(),
