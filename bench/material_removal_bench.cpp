@@ -6,7 +6,9 @@
 //   at one depth (0.06-0.36 mm, every tenth 1-3 mm) followed by a move of
 //   0.157 mm to the next depth (steps of 1/225 mm between 0 and 1 mm), cut
 //   with a 90-degree V of tip 0.01 mm and cutting radius 2 mm;
-// each into a 2000 x 2000 grid of 0.1 mm cells.
+// each into a 2000 x 2000 grid of 0.1 mm cells; and the line hatch once more
+// into the grid of a preview at the screen's resolution (735 x 735 cells
+// for 200 mm), where a stamp is a few cells across.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -77,16 +79,17 @@ core::TToolRecord HatchTool() {
   return t;
 }
 
-void Cut(benchmark::State& state, const std::vector<core::TPathRecord>& path, core::TToolRecord tool, float zScale) {
+void Cut(benchmark::State& state, const std::vector<core::TPathRecord>& path, core::TToolRecord tool, float zScale,
+         int cells = kCells, float cell = kCell) {
   photo::TCutterProfile profile;
   photo::MakeCutterProfile(photo::BuildToolProfile(tool), profile);
   relief::TReliefGrid grid;
-  grid.header.Rows = grid.header.Columns = kCells;
-  grid.header.StepX = grid.header.StepY = kCell;
+  grid.header.Rows = grid.header.Columns = cells;
+  grid.header.StepX = grid.header.StepY = cell;
   grid.header.ZScale = zScale;
   int64_t cut = 0, sum = 0;
   for (auto _ : state) {
-    grid.raw.assign(size_t(kCells) * kCells, -32767);
+    grid.raw.assign(size_t(cells) * size_t(cells), -32767);
     if (state.range(0) == 0) {
       photo::TDepthCutter cutter(grid, profile);
       photo::SimulatePathRecords(cutter, path.data(), path.size(), {});
@@ -108,5 +111,10 @@ BENCHMARK(CutRasterPath)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)-
 
 void CutHatchPath(benchmark::State& state) { Cut(state, HatchPath(), HatchTool(), 0.0000625f); }
 BENCHMARK(CutHatchPath)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CutHatchPathOnScreenGrid(benchmark::State& state) {
+  Cut(state, HatchPath(), HatchTool(), 40.0f / 32767.0f, 735, 200.0f / 734.0f);
+}
+BENCHMARK(CutHatchPathOnScreenGrid)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
