@@ -4,7 +4,6 @@
 #include <atomic>
 #include <barrier>
 #include <cmath>
-#include <cstring>
 #include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -543,36 +542,30 @@ class TReachByDepth {
   std::array<double, kLevels + 1> reach_{};
 };
 
-// The work of each row of the grid as differences (+w at a move's first
-// row, -w behind its last; rows + 1 entries): a move counts the cells its
-// cut crosses, at the depth of its deeper end, in every row it reaches.
-// Records first..end-1 are added to `work`, each from the point before it.
+// Whether the grid and the cutter give the rows' work a measure.
 bool WorkMeasurable(const relief::TReliefGrid& grid, const TCutterProfile& profile) {
   const double longest = double(profile.table.length);
   return grid.Rows() > 0 && grid.header.StepX > 0.0f && grid.header.StepY > 0.0f && std::isfinite(longest) &&
          longest >= 0.0;
 }
 
+// The work of each row of the grid as differences (+w at a move's first
+// row, -w behind its last; rows + 1 entries): a move counts the cells its
+// cut crosses, at the depth of its deeper end, in every row it reaches.
+// Records first..end-1 are added to `work`, each from the point before it.
 void AddRowWork(const relief::TReliefGrid& grid, const TReachByDepth& reachAt, const TPathRecord* records,
                 size_t first, size_t end, std::vector<double>& work) {
   const int32_t rows = grid.Rows();
   const double oy = grid.header.OriginY, sx = grid.header.StepX, sy = grid.header.StepY;
-  const auto isPoint = [](uint8_t kind) { return kind == 10 || kind == 11 || kind == 12 || kind == 13 || kind == 27; };
   const double invX = 1.0 / sx, invY = 1.0 / sy;
   const double top = double(rows - 1);
-  bool havePrevious = false;
-  float px = 0.0f, py = 0.0f, pz = 0.0f;
-  // The point before the first record, as a walk from the start has it.
-  for (size_t k = first; k-- > 0;) {
-    if (!isPoint(records[k].kind)) continue;
-    px = records[k].x, py = records[k].y, pz = records[k].kind == 12 ? records[k].z : 0.0f, havePrevious = true;
-    break;
-  }
+  TPathRecord previous{};
+  bool havePrevious = PointBefore(records, first, previous);
   for (size_t k = first; k < end; ++k) {
-    const TPathRecord& r = records[k];
-    const uint8_t kind = r.kind;
-    const float bx = r.x, by = r.y, bz = kind == 12 ? r.z : 0.0f;
-    if ((kind == 10 || kind == 12) && havePrevious) {
+    const TPathRecord r = AsWalked(records[k]);
+    // Copied out of the packed records (no reference to their fields).
+    const float px = previous.x, py = previous.y, pz = previous.z, bx = r.x, by = r.y, bz = r.z;
+    if (r.kind == 12 && havePrevious) {
       const double reach = reachAt(std::max(pz, bz));
       // Rows as numbers first: a move beyond the grid (or without a
       // number) reaches none of them. Truncated rather than rounded out
@@ -586,7 +579,7 @@ void AddRowWork(const relief::TReliefGrid& grid, const TReachByDepth& reachAt, c
         work[size_t(std::min(hi, top)) + 1] -= w;
       }
     }
-    if (isPoint(kind)) px = bx, py = by, pz = kind == 12 ? r.z : 0.0f, havePrevious = true;
+    if (IsWalkPoint(r.kind)) previous = r, havePrevious = true;
   }
 }
 
@@ -652,14 +645,12 @@ bool SimulatePathRecordsShared(relief::TReliefGrid& grid, const TCutterProfile& 
     TDepthCutter cutter(grid, profile);
     return SimulatePathRecords(cutter, records, count, cancel);
   }
-  // Each thread counts the work of a slice of the records; the last to
-  // finish parts the rows by it, and each then cuts its band.
-  // Everything the threads fill is made here, before them.
   // Each thread counts the work of a slice of the records and measures
   // the heights its blocks reach; the last to finish parts the rows into
   // bands of even work by it, a few for each thread, and the threads then
   // take the bands one after another (a thread may run slower than its
   // estimate), each walking only the blocks that reach its rows.
+  // Everything the threads fill is made here, before them.
   const bool measurable = WorkMeasurable(grid, profile);
   const TReachByDepth reachAt(profile, records, count);
   const unsigned bands = std::min(n * kBandsPerThread, unsigned(std::max(1, rows / kLeastRowsPerBand)));

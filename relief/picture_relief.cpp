@@ -80,9 +80,6 @@ std::string NamePart(const std::string& path) {
   return core::PathComponent(path, 'N') + core::PathComponent(path, 'E');
 }
 
-// Whole rows of cells, then the range: the relief is complete.
-using TRowRange = TCellRange;
-
 enum class TRowsEnd : uint8_t { Done, Cancelled, WriteFailed, ReadFailed };
 
 // The rows of a new relief handed in one at a time, top first: the head
@@ -119,7 +116,7 @@ class TReliefRows {
   TNewReliefFile file_;
   core::TReliefHeader head_;
   TRowProgress progress_;
-  TRowRange range_;
+  TCellRange range_;
   int32_t added_ = 0;
   TRowsEnd end_ = TRowsEnd::Done;
 };
@@ -202,7 +199,7 @@ void JpegPixelStep(const std::string& name, float& stepX, float& stepY) {
 
 namespace {
 
-void FinishGreyRange(core::TReliefHeader& head, const TRowRange& range) {
+void FinishGreyRange(core::TReliefHeader& head, const TCellRange& range) {
   head.RawMin = int16_t(range.low), head.RawMax = int16_t(range.high);
   head.ZScale = range.high < 256 ? kNormalZScale : kFineZScale;
 }
@@ -309,7 +306,7 @@ bool PcxToRelief(const std::string& pcxName, const std::string& reliefName) {
     std::copy(indices.begin(), indices.end(), cells);
     return true;
   };
-  const auto finish = [](core::TReliefHeader& headOut, const TRowRange& range) { headOut.RawMax = int16_t(range.high); };
+  const auto finish = [](core::TReliefHeader& headOut, const TCellRange& range) { headOut.RawMax = int16_t(range.high); };
   return Ended(WriteReliefRows(reliefName, h, fill, finish));
 }
 
@@ -338,7 +335,7 @@ bool GreyBmpToRelief(const std::string& bmpName, const std::string& reliefName) 
     std::copy_n(image.Row(r), image.width, cells);
     return true;
   };
-  const auto finish = [](core::TReliefHeader& headOut, const TRowRange& range) {
+  const auto finish = [](core::TReliefHeader& headOut, const TCellRange& range) {
     headOut.RawMin = int16_t(range.low), headOut.RawMax = int16_t(range.high);
   };
   return Ended(WriteReliefRows(reliefName, h, fill, finish));

@@ -139,6 +139,12 @@ void DrawGridSpanLine(const TReliefGrid& grid, int32_t firstColumn, int32_t last
 // fourth row; IoErrorCode 1) leaves the work file as it was.
 void CombineReliefFile(TReliefGrid& grid, int16_t mode);
 
+// "ROSICH.TMR": the grid's head, then its rows in grid order.
+void WriteGridSafetyCopy(const TReliefGrid& grid);
+// With IoErrorCode 0: CombineReliefFile, and the safety copy when copyFlag
+// is 0 or more; the grid is freed in every case.
+void CombineAndFreeReliefGrid(TReliefGrid& grid, int32_t copyFlag, int16_t mode);
+
 // The lowest and highest of int16 cells handed in row by row (eight at a
 // time where the processor can: minmax_element goes one by one, with a
 // branch for each).
@@ -146,10 +152,5 @@ struct TCellRange {
   int32_t low = INT32_MAX, high = INT32_MIN;
   void Take(const int16_t* cells, size_t n);
 };
-// "ROSICH.TMR": the grid's head, then its rows in grid order.
-void WriteGridSafetyCopy(const TReliefGrid& grid);
-// With IoErrorCode 0: CombineReliefFile, and the safety copy when copyFlag
-// is 0 or more; the grid is freed in every case.
-void CombineAndFreeReliefGrid(TReliefGrid& grid, int32_t copyFlag, int16_t mode);
 
 }  // namespace relief
