@@ -65,11 +65,17 @@ int FileStream::Close() {
 }
 
 size_t FileStream::Read(void* buf, size_t count, int& err) {
+  const size_t done = ReadAt(buf, count, position_, err);
+  position_ += int64_t(done);
+  return done;
+}
+
+size_t FileStream::ReadAt(void* buf, size_t count, int64_t position, int& err) const {
   err = 0;
   if (fd_ < 0) return err = EBADF, 0;
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(fd_, static_cast<char*>(buf) + done, count - done, position_ + int64_t(done));
+    const ssize_t n = ::pread(fd_, static_cast<char*>(buf) + done, count - done, position + int64_t(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -78,7 +84,6 @@ size_t FileStream::Read(void* buf, size_t count, int& err) {
     if (n == 0) break;
     done += size_t(n);
   }
-  position_ += int64_t(done);
   return done;
 }
 

@@ -31,6 +31,9 @@ class FileStream {
 
   // Bytes read; 0 at the end. err is set on a failure.
   size_t Read(void* buf, size_t count, int& err);
+  // The same from `position` on, leaving the stream's own position alone:
+  // several threads may read one open file at once.
+  size_t ReadAt(void* buf, size_t count, int64_t position, int& err) const;
   // Bytes written; fewer than count only with err set.
   size_t Write(const void* buf, size_t count, int& err);
   int Seek(int64_t position);

@@ -113,9 +113,9 @@ class TRowSmoother {
 
 // The smoothed cells of a grid of cells T; false (cells untouched) when
 // the user cancelled. Outer rows and columns are copies.
-template <typename T, typename Store>
-bool SmoothCells(const TReliefGrid& grid, const std::vector<T>& cells, std::vector<T>& result, const TKernel& kernel,
-                 Store store) {
+template <typename V, typename Store>
+bool SmoothCells(const TReliefGrid& grid, const V& cells, V& result, const TKernel& kernel, Store store) {
+  using T = typename V::value_type;
   const int32_t rows = grid.Rows(), columns = grid.Columns(), k = kernel.half;
   result = cells;
   TRowSmoother smoother(kernel, columns);
@@ -346,7 +346,7 @@ void SmoothReliefGrid(TReliefGrid& grid, uint8_t kernelSize) {
   if (grid.IsFloat()) return SmoothFloatReliefGrid(grid, kernelSize);
   const TKernel& kernel = KernelOfSize(kernelSize);
   if (grid.raw.size() != size_t(grid.Rows()) * size_t(grid.Columns()) || SmallerThanKernel(grid, kernel)) return;
-  std::vector<int16_t> result;
+  TRawCells result;
   if (!SmoothCells(grid, grid.raw, result, kernel, RoundToRaw)) return;
   int16_t low = 32767, high = -32767;
   if (!result.empty()) {

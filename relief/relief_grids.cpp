@@ -1,9 +1,12 @@
 #include "relief/relief_grids.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -49,11 +52,18 @@ float HeightOfRaw(int16_t raw, const core::TReliefHeader& h) {
   return raw == kReliefHoleRaw ? core::kReliefHoleMm : h.ZOffset + h.ZScale * float(raw);
 }
 
-// Allocates count cells; false when they cannot be had.
-template <typename T>
-bool Allocate(std::vector<T>& cells, size_t count) {
+// Allocates count cells (zero, or with `forRead` as the vector sizes them:
+// int16 cells unwritten, for a read to fill); false when they cannot be had.
+template <typename V>
+bool Allocate(V& cells, size_t count, bool forRead = false) {
+  using T = typename V::value_type;
   try {
-    cells.assign(count, T{});
+    if (forRead) {
+      cells.clear();
+      cells.resize(count);
+    } else {
+      cells.assign(count, T{});
+    }
     return true;
   } catch (const std::bad_alloc&) {
     cells.clear();
@@ -70,7 +80,7 @@ size_t CellCount(const core::TReliefHeader& h) { return size_t(h.Rows) * h.Colum
 struct TKeptCells {
   std::string path;
   platform::FileIdentity file;
-  std::vector<int16_t> raw;
+  TRawCells raw;
 };
 
 TKeptCells& KeptCells() {
@@ -80,7 +90,7 @@ TKeptCells& KeptCells() {
 
 // The kept cells when they are name's cells as the file holds them now;
 // empty otherwise. The keeping ends either way.
-std::vector<int16_t> TakeKeptCells(const std::string& name) {
+TRawCells TakeKeptCells(const std::string& name) {
   TKeptCells kept = std::move(KeptCells());
   KeptCells() = TKeptCells{};
   platform::FileIdentity now;
@@ -102,6 +112,46 @@ bool ReadBytes(core::TFile& f, void* buffer, int64_t bytes) {
     bytes -= chunk;
   }
   return true;
+}
+
+// A read of this many bytes or more is parted among a few threads, each
+// reading its share at its own place in the file: the fresh cells' page
+// faults and the copies then run side by side.
+constexpr int64_t kSharedReadFrom = 4 << 20;
+constexpr int64_t kLeastSharedPart = 1 << 20;
+constexpr unsigned kMostReadThreads = 4;
+
+// `bytes` bytes from f's position on, in shares read at once; true with f
+// moved behind them. False (f where it was) when the read is too small to
+// part or any share came short: the caller reads the whole again through
+// the quiet operations, which report what went wrong.
+bool ReadShared(core::TFile& f, void* buffer, int64_t bytes) {
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (bytes < kSharedReadFrom || cores < 2) return false;
+  const unsigned n = unsigned(std::clamp<int64_t>(bytes / kLeastSharedPart, 1, std::min(cores, kMostReadThreads)));
+  const int64_t start = f.stream.Position();
+  auto* out = static_cast<uint8_t*>(buffer);
+  std::atomic<bool> whole{true};
+  const auto readPart = [&](unsigned part) {
+    // Shares start on page boundaries of the buffer's offsets.
+    const int64_t from = part == 0 ? 0 : (bytes * part / n) & ~int64_t(4095);
+    const int64_t to = part + 1 == n ? bytes : (bytes * (part + 1) / n) & ~int64_t(4095);
+    int err = 0;
+    const size_t want = size_t(to - from);
+    if (f.stream.ReadAt(out + from, want, start + from, err) != want || err != 0) whole = false;
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (unsigned part = 1; part < n; ++part) {
+      try {
+        helpers.emplace_back(readPart, part);
+      } catch (const std::system_error&) {
+        readPart(part);  // no thread to spare: this one reads the share
+      }
+    }
+    readPart(0);
+  }  // the helpers are joined here
+  return whole && f.stream.Seek(start + bytes) == 0;
 }
 
 // An open relief file read through the quiet operations, closed on leaving.
@@ -132,8 +182,9 @@ struct TQuietFile {
 
 // The cells of a head already in the grid, from the open file: checked
 // against the file's size, allocated and read; the grid without cells otherwise.
-template <typename T>
-bool ReadGridCells(TQuietFile& file, TReliefGrid& grid, std::vector<T>& cells) {
+template <typename V>
+bool ReadGridCells(TQuietFile& file, TReliefGrid& grid, V& cells) {
+  using T = typename V::value_type;
   grid.raw.clear(), grid.mm.clear();
   core::TReliefHeader sized = grid.header;
   sized.RowType = sizeof(T) == 4 ? core::kFloatRowType : 0;
@@ -141,8 +192,9 @@ bool ReadGridCells(TQuietFile& file, TReliefGrid& grid, std::vector<T>& cells) {
     core::FileErrorState = kReliefFileRefused;
     return false;
   }
-  if (!Allocate(cells, CellCount(grid.header))) return false;
-  if (ReadBytes(file.f, cells.data(), int64_t(cells.size()) * int64_t(sizeof(T)))) return true;
+  if (!Allocate(cells, CellCount(grid.header), true)) return false;
+  const int64_t bytes = int64_t(cells.size()) * int64_t(sizeof(T));
+  if (ReadShared(file.f, cells.data(), bytes) || ReadBytes(file.f, cells.data(), bytes)) return true;
   cells.clear();
   return false;
 }
@@ -271,7 +323,7 @@ bool NewHoleGridLikeWorkRelief(TReliefGrid& grid, int32_t& counter) {
 }
 
 void FreeReliefGrid(TReliefGrid& grid) {
-  std::vector<int16_t>().swap(grid.raw);
+  TRawCells().swap(grid.raw);
   std::vector<float>().swap(grid.mm);
 }
 
@@ -290,7 +342,7 @@ void LoadReliefGrid(const std::string& name, TReliefGrid& grid) {
 
 void LoadInt16ReliefGrid(const std::string& name, TReliefGrid& grid) {
   // Taken before the file is opened: a change after it shows next time.
-  std::vector<int16_t> kept = TakeKeptCells(name);
+  TRawCells kept = TakeKeptCells(name);
   if (!core::FileNameExists(ReliefFilePath(name))) {
     core::FileErrorState = kMissingFile;
     return;
@@ -390,9 +442,10 @@ bool SaveReliefGrid(const TReliefGrid& grid, const std::string& name, bool rever
 
 namespace {
 
-template <typename T>
-bool SaveRows(const core::TReliefHeader& header, const std::vector<T>& cells, const std::string& name,
+template <typename V>
+bool SaveRows(const core::TReliefHeader& header, const V& cells, const std::string& name,
               bool reverse) {
+  using T = typename V::value_type;
   if (cells.size() != CellCount(header)) return false;
   core::TReliefHeader h = header;
   h.RowTable = 0;

@@ -14,7 +14,10 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/path_records.hpp"
@@ -25,9 +28,33 @@ namespace relief {
 // FileErrorState when the cells of a grid could not be allocated.
 inline constexpr int16_t kGridNoMemory = 1012;
 
+// The allocator of int16 cells: resize(n) leaves the new cells unwritten
+// (a value, as in assign(n, v) or resize(n, v), is written as usual). A
+// grid read from a file is sized so and filled by the read: writing its
+// megabytes twice cost as long as the read itself.
+template <typename T>
+struct TCellAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = TCellAllocator<U>;
+  };
+  TCellAllocator() = default;
+  template <typename U>
+  TCellAllocator(const TCellAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using TRawCells = std::vector<int16_t, TCellAllocator<int16_t>>;
+
 struct TReliefGrid {
   core::TReliefHeader header{};
-  std::vector<int16_t> raw;  // Rows x Columns when the rows are int16
+  TRawCells raw;             // Rows x Columns when the rows are int16
   std::vector<float> mm;     // Rows x Columns when RowType is 10
 
   bool HasCells() const { return !raw.empty() || !mm.empty(); }

@@ -73,8 +73,9 @@ bool FloatRange(const std::vector<float>& cells, float& low, float& high) {
   return any;
 }
 
-template <typename T>
-void MirrorRows(std::vector<T>& cells, int32_t rows, int32_t columns, uint8_t mode) {
+template <typename V>
+void MirrorRows(V& cells, int32_t rows, int32_t columns, uint8_t mode) {
+  using T = typename V::value_type;
   if (ReversesRows(mode))
     for (int32_t r = 0; r < rows; ++r) {
       T* row = cells.data() + size_t(r) * size_t(columns);
@@ -88,10 +89,11 @@ void MirrorRows(std::vector<T>& cells, int32_t rows, int32_t columns, uint8_t mo
 
 // ---- Rotation ---------------------------------------------------------------------------
 
-template <typename T>
-std::vector<T> Rotated(const std::vector<T>& cells, int32_t rows, int32_t columns, uint8_t direction) {
-  // The new grid has `columns` rows of `rows` cells.
-  std::vector<T> out(cells.size());
+template <typename V>
+V Rotated(const V& cells, int32_t rows, int32_t columns, uint8_t direction) {
+  using T = typename V::value_type;
+  // The new grid has `columns` rows of `rows` cells, every one written below.
+  V out(cells.size());
   for (int32_t r = 0; r < columns; ++r) {
     T* row = out.data() + size_t(r) * size_t(rows);
     if (direction == 1) {

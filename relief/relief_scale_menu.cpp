@@ -145,7 +145,7 @@ void ReduceReliefGrid(TReliefGrid& grid, float factor) {
   std::vector<int32_t> map(size_t(std::max(newColumns + 2, 1600)), columns - 1);
   for (int32_t k = 0; k <= newColumns + 1; ++k) map[size_t(k)] = std::min<int32_t>(int32_t(std::nearbyint(k / f)), columns - 1);
   const THigher higher{grid.header.ZScale >= 0};
-  std::vector<int16_t> out(size_t(newRows) * size_t(newColumns), 0);
+  TRawCells out(size_t(newRows) * size_t(newColumns), 0);
   int32_t m = 0;
   for (int32_t k = 0; k < rows && m < newRows; ++k) {
     if (std::nearbyint(k * f) < m) continue;

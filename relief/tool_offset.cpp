@@ -112,7 +112,7 @@ struct TRunProgress {
   }
 };
 
-bool Dilate(const std::vector<int16_t>& from, std::vector<int16_t>& to, const core::TReliefHeader& h,
+bool Dilate(const TRawCells& from, TRawCells& to, const core::TReliefHeader& h,
             const TDilationSet& set, const TRunProgress& progress) {
   switch (DilateInt16Grid(from.data(), to.data(), h.Rows, h.Columns, set, progress.RowDone())) {
     case TDilationResult::Done: return true;

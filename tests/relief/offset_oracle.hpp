@@ -162,8 +162,8 @@ inline void Separable(const TScan& s, const TKernel& k, std::vector<int16_t>& ou
 
 // The offset of int16 cells under head h; `converting` picks the converting
 // engine (no pass splitting, code 3 separable).
-inline TResult Offset(const core::TReliefHeader& h, const std::vector<int16_t>& cells, int code, bool converting,
-                      TCutter k) {
+template <typename Cells>
+TResult Offset(const core::TReliefHeader& h, const Cells& cells, int code, bool converting, TCutter k) {
   TResult r;
   const double H = std::max(0.0, (double(h.RawMax) - double(h.RawMin)) * double(h.ZScale));
   if (!converting && code <= 3 && k.frs == 0 && k.fwi == 0) {
@@ -174,7 +174,7 @@ inline TResult Offset(const core::TReliefHeader& h, const std::vector<int16_t>& 
   r.reach = Reach(k, H);
   const TKernel kernel = BuildKernel(k, r.reach, h);
   r.nx = kernel.nx, r.ny = kernel.ny;
-  std::vector<int16_t> current = cells;
+  std::vector<int16_t> current(cells.begin(), cells.end());
   r.cells.resize(cells.size());
   for (int32_t pass = 0; pass < r.passes; ++pass) {
     const TScan scan{current, h.Rows, h.Columns};

@@ -4,6 +4,7 @@
 // byte by byte (independently of the code under test).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,9 +23,19 @@
 #include "core/relief_header.hpp"
 #include "core/work_area.hpp"
 #include "relief/display_palette.hpp"
+#include "relief/relief_grids.hpp"
 #include "test_support.hpp"
 #include "ui/bitmap_store.hpp"
 #include "ui/headless_screen.hpp"
+
+namespace relief {
+
+// A grid's cells against plain ones, as the tests write them.
+inline bool operator==(const TRawCells& a, const std::vector<int16_t>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+}  // namespace relief
 
 namespace relief_test {
 

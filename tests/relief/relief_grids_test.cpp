@@ -138,7 +138,7 @@ TEST_F(ReliefGrids, KeptCellsAreTheFilesWhileItIsAsWritten) {
     return g;
   };
   TReliefGrid saved = grid(10);
-  const std::vector<int16_t> cells = saved.raw;
+  const relief::TRawCells cells = saved.raw;
   ASSERT_TRUE(relief::SaveInt16ReliefRowsAndKeep(saved, "SRELAR1.TMR"));
   EXPECT_TRUE(saved.raw.empty());
   const TReliefGrid kept = load("SRELAR1.TMR");
@@ -167,6 +167,22 @@ TEST_F(ReliefGrids, KeptCellsAreTheFilesWhileItIsAsWritten) {
   ASSERT_TRUE(relief::SaveInt16ReliefRows(grid(60), "OTHER.TMR", false));
   EXPECT_EQ(load("OTHER.TMR").raw, grid(60).raw);
   EXPECT_EQ(load("SRELAR1.TMR").raw, grid(50).raw);
+}
+
+// A relief of several megabytes is read in shares at once: every cell,
+// the first and the last share's included, comes from its own place.
+TEST_F(ReliefGrids, ALargeReliefIsReadCellForCell) {
+  constexpr int kRows = 1501, kColumns = 1601;  // 4.8 MB of cells, shares not on row ends
+  const auto cell = [](int r, int c) { return int16_t((r * 7919 + c * 104729) % 65521 - 32760); };
+  Write("BIG.TMR", Int16Relief({.rows = kRows, .columns = kColumns, .rawMin = -32760, .rawMax = 32760, .zMax = 1},
+                               cell));
+  TReliefGrid g;
+  relief::LoadInt16ReliefGrid("BIG.TMR", g);
+  ASSERT_EQ(g.raw.size(), size_t(kRows) * kColumns);
+  size_t wrong = 0;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) wrong += g.RawRow(r)[c] != cell(r, c);
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(ReliefGrids, ConversionsAndCellRectangles) {
