@@ -49,7 +49,7 @@ constexpr int32_t kReadBlock = 100000;
 // (a thread costs about as much as that here), and a helper's piece, held
 // in memory until its turn to be written, of at most kMostPieceWork (a
 // few megabytes of records, far fewer where the thinning drops samples).
-constexpr unsigned kMostSamplingThreads = 4;
+constexpr unsigned kMostSamplingThreads = 8;
 constexpr double kLeastPieceWork = 20000.0;
 constexpr double kMostPieceWork = 400000.0;
 

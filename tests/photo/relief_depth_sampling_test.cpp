@@ -262,7 +262,7 @@ TEST_F(DepthSampling, ThreadsWriteTheFileOfOneThread) {
     ASSERT_TRUE(Sample(tolerance, alone));
     const std::vector<uint8_t> one = Read("VekAR2.TMP");
     ASSERT_GT(one.size(), 100000 * sizeof(TPathRecord));  // more than a block written at once
-    for (const unsigned threads : {2u, 4u}) {  // two take two rounds of pieces, four one
+    for (const unsigned threads : {2u, 4u, 8u}) {  // two take two rounds of pieces, four and eight one
       photo::SamplingThreads = threads;
       float shared = 0;
       ASSERT_TRUE(Sample(tolerance, shared));
