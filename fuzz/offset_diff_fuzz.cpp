@@ -3,6 +3,7 @@
 // cells with holes), a cutter, a neighbourhood code and the engine; every
 // instruction set the processor runs must give the plain scan's cells, bit
 // for bit, and the same passes. Any difference traps.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!relief::UseDilationIsa(isa)) continue;
     relief::TReliefGrid out;
     if (!relief::OffsetReliefGridByToolShape(grid, out, code, engine, cutter, false)) __builtin_trap();
-    if (out.raw != want.cells) __builtin_trap();
+    if (!std::equal(out.raw.begin(), out.raw.end(), want.cells.begin(), want.cells.end())) __builtin_trap();
   }
   relief::ResetDilationState();
   return 0;
