@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -132,10 +133,16 @@ bool ReadShared(core::TFile& f, void* buffer, int64_t bytes) {
   const int64_t start = f.stream.Position();
   auto* out = static_cast<uint8_t*>(buffer);
   std::atomic<bool> whole{true};
+  // Shares part on the memory's page boundaries, so that no page is
+  // faulted in by two threads (a share is a megabyte at least).
+  const auto bound = [&](unsigned part) -> int64_t {
+    if (part == 0 || part == n) return part == 0 ? 0 : bytes;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(out);
+    const uintptr_t at = (base + uintptr_t(bytes * part / n)) & ~uintptr_t(4095);
+    return int64_t(at - base);
+  };
   const auto readPart = [&](unsigned part) {
-    // Shares start on page boundaries of the buffer's offsets.
-    const int64_t from = part == 0 ? 0 : (bytes * part / n) & ~int64_t(4095);
-    const int64_t to = part + 1 == n ? bytes : (bytes * (part + 1) / n) & ~int64_t(4095);
+    const int64_t from = bound(part), to = bound(part + 1);
     int err = 0;
     const size_t want = size_t(to - from);
     if (f.stream.ReadAt(out + from, want, start + from, err) != want || err != 0) whole = false;
