@@ -5,7 +5,9 @@
 #include <barrier>
 #include <cmath>
 #include <thread>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -155,8 +157,6 @@ bool MakeCutterProfile(const std::vector<TPathRecord>& points, TCutterProfile& p
 
 // ---- Cutting into a grid -------------------------------------------------------------------
 
-bool StampCellsInFours = true;
-
 TDepthCutter::TDepthCutter(relief::TReliefGrid& grid, const TCutterProfile& profile)
     : grid_(grid),
       profile_(profile),
@@ -224,104 +224,218 @@ void TDepthCutter::RowRange(double lo, double hi, int32_t& first, int32_t& last)
   first = std::max(first, rowFirst_), last = std::min(last, rowLast_);
 }
 
-void TDepthCutter::CutCell(int16_t& cell, float g) const {
+namespace {
+
+// A cut of g into a cell: kept when it is deeper than the cell's.
+[[gnu::always_inline]] inline void CutCellBy(int16_t& cell, float g, float invZ) {
   if (!(g > kLeastCut)) return;
-  const float raw = RoundToNearest(std::min(g * invZ_, 32767.0f));
+  const float raw = RoundToNearest(std::min(g * invZ, 32767.0f));
   if (raw > float(cell)) cell = int16_t(raw);
 }
 
-#if defined(__SSE2__)
-// The cells first..last of a stamp's row four at a time; returns the first
-// cell left for the single steps (none but at the grid's right edge). A
-// last group of fewer than four cells leaves the cells past `last` as they
-// are: they lie in the same row, which no other cutter touches. Every lane
-// computes the floats of the single step in its order (no fused operations
-// on plain SSE2), so the grid is the same to the bit. Inlined into the rows'
-// loop, so that the constants are set once for a stamp.
-[[gnu::always_inline]] inline int32_t TDepthCutter::StampRowInFours(int16_t* cells, int32_t first, int32_t last,
-                                                                    int32_t columns, float dx0, float sx, float dy2,
-                                                                    float invStep, int32_t limit, float lift) const {
-  const float* heights = profile_.table.heights;
-  const __m128 vdx0 = _mm_set1_ps(dx0), vsx = _mm_set1_ps(sx), vdy2 = _mm_set1_ps(dy2);
-  const __m128 vinv = _mm_set1_ps(invStep), vlimit = _mm_set1_ps(float(limit)), vlift = _mm_set1_ps(lift);
-  const __m128 vleast = _mm_set1_ps(kLeastCut), vinvZ = _mm_set1_ps(invZ_), vtop = _mm_set1_ps(32767.0f);
-  const __m128 vshift = _mm_set1_ps(12582912.0f);
-  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), four = _mm_set1_epi32(4);
-  __m128i at = lanes;
-  int32_t j = first;
-  for (; j <= last; j += 4, at = _mm_add_epi32(at, four)) {
-    __m128 inside = _mm_castsi128_ps(_mm_cmpeq_epi32(lanes, lanes));
-    if (j + 3 > last) {
-      if (j + 3 >= columns) break;  // the row's end: the single steps take the rest
-      inside = _mm_castsi128_ps(_mm_cmplt_epi32(lanes, _mm_set1_epi32(last - j + 1)));
-    }
-    const __m128 dx = _mm_add_ps(vdx0, _mm_mul_ps(_mm_cvtepi32_ps(at), vsx));
-    const __m128 u = _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), vdy2)), vinv);
-    const __m128 reach = _mm_and_ps(inside, _mm_cmplt_ps(u, vlimit));  // false for NaN as the single test
-    if (_mm_movemask_ps(reach) == 0) continue;
-    alignas(16) int32_t k[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(k), _mm_cvttps_epi32(_mm_and_ps(u, reach)));
-    const __m128 h = _mm_setr_ps(heights[k[0]], heights[k[1]], heights[k[2]], heights[k[3]]);
-    const __m128 g = _mm_sub_ps(h, vlift);
-    const __m128 cuts = _mm_and_ps(reach, _mm_cmpgt_ps(g, vleast));
-    if (_mm_movemask_ps(cuts) == 0) continue;
-    // min(g / z step, 32767) with the single step's NaN (minps gives its
-    // second operand then), rounded to the nearest whole, ties to even.
-    const __m128 raw = _mm_sub_ps(_mm_add_ps(_mm_min_ps(vtop, _mm_mul_ps(g, vinvZ)), vshift), vshift);
-    int16_t* p = cells + j;
-    const __m128i old16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    const __m128i old32 = _mm_srai_epi32(_mm_unpacklo_epi16(old16, old16), 16);
-    const __m128 deeper = _mm_and_ps(cuts, _mm_cmpgt_ps(raw, _mm_cvtepi32_ps(old32)));
-    const __m128i take = _mm_castps_si128(deeper);
-    // Deeper lanes hold whole numbers in -32767..32767: packing keeps them.
-    const __m128i mixed = _mm_or_si128(_mm_and_si128(take, _mm_cvttps_epi32(_mm_and_ps(raw, deeper))),
-                                       _mm_andnot_si128(take, old32));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(mixed, mixed));
+// What the rows of one stamp share.
+struct TStamp {
+  const float* heights;  // the profile's
+  int16_t* cells;        // the grid's, row by row
+  int32_t columns;
+  int32_t firstRow, lastRow;
+  bool square;           // every row takes the columns first..last
+  int32_t first, last;
+  double ox, oy, sx, sy;  // the grid's origin and steps
+  double x, y, radius;
+  float invStep, lift, invZ;  // the cut of a cell at index k is heights[k] - lift
+  int32_t limit;              // indices from here on cannot cut
+};
+
+// A row of a stamp: its cells first..last, the square of its distance
+// across and the distance along to its first cell, as floats. Inlined into
+// each width's loop, so that every width computes the same doubles.
+struct TStampRow {
+  int16_t* cells;
+  int32_t first, last;
+  float dy2, dx0;
+};
+
+[[gnu::always_inline]] inline TStampRow StampRowAt(const TStamp& s, int32_t row) {
+  TStampRow r{s.cells + size_t(row) * size_t(s.columns), s.first, s.last, 0.0f, 0.0f};
+  const double dy = s.oy + double(row) * s.sy - s.y;
+  if (!s.square) {
+    const double half = std::sqrt(std::max(0.0, s.radius * s.radius - dy * dy));
+    CellRange(s.x - half, s.x + half, s.ox, s.sx, s.columns, r.first, r.last);
   }
-  return j;
+  r.dy2 = float(dy * dy);
+  r.dx0 = float(s.ox + double(r.first) * s.sx - s.x);
+  return r;
+}
+
+// The cells from..last of a row one by one.
+[[gnu::always_inline]] inline void StampRowSingly(const TStamp& s, const TStampRow& r, int32_t from) {
+  const float sx = float(s.sx);
+  for (int32_t j = from; j <= r.last; ++j) {
+    const float dx = r.dx0 + float(j - r.first) * sx;
+    // Compared as a float first: an index too large for an integer, or
+    // not a number, cuts nothing.
+    const float u = std::sqrt(dx * dx + r.dy2) * s.invStep;
+    if (!(u < float(s.limit))) continue;
+    CutCellBy(r.cells[j], s.heights[int32_t(u)] - s.lift, s.invZ);
+  }
+}
+
+void StampSingly(const TStamp& s) {
+  for (int32_t row = s.firstRow; row <= s.lastRow; ++row) {
+    const TStampRow r = StampRowAt(s, row);
+    StampRowSingly(s, r, r.first);
+  }
+}
+
+#if defined(__SSE2__)
+// Four cells at a time. A last group of fewer than four cells leaves the
+// cells past `last` as they are: they lie in the same row, which no other
+// cutter touches; at the row's end the single steps take the rest. Every
+// lane computes the floats of the single step in its order (no fused
+// operations), so the grid is the same to the bit.
+void StampInFours(const TStamp& s) {
+  const __m128 vsx = _mm_set1_ps(float(s.sx)), vinv = _mm_set1_ps(s.invStep), vlimit = _mm_set1_ps(float(s.limit));
+  const __m128 vlift = _mm_set1_ps(s.lift), vleast = _mm_set1_ps(kLeastCut), vinvZ = _mm_set1_ps(s.invZ);
+  const __m128 vtop = _mm_set1_ps(32767.0f), vshift = _mm_set1_ps(12582912.0f);
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3), four = _mm_set1_epi32(4);
+  const float* heights = s.heights;
+  for (int32_t row = s.firstRow; row <= s.lastRow; ++row) {
+    const TStampRow r = StampRowAt(s, row);
+    const int32_t last = r.last;
+    const __m128 vdx0 = _mm_set1_ps(r.dx0), vdy2 = _mm_set1_ps(r.dy2);
+    __m128i at = lanes;
+    int32_t j = r.first;
+    for (; j <= last; j += 4, at = _mm_add_epi32(at, four)) {
+      __m128 inside = _mm_castsi128_ps(_mm_cmpeq_epi32(lanes, lanes));
+      if (j + 3 > last) {
+        if (j + 3 >= s.columns) break;
+        inside = _mm_castsi128_ps(_mm_cmplt_epi32(lanes, _mm_set1_epi32(last - j + 1)));
+      }
+      const __m128 dx = _mm_add_ps(vdx0, _mm_mul_ps(_mm_cvtepi32_ps(at), vsx));
+      const __m128 u = _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), vdy2)), vinv);
+      const __m128 reach = _mm_and_ps(inside, _mm_cmplt_ps(u, vlimit));  // false for NaN as the single test
+      if (_mm_movemask_ps(reach) == 0) continue;
+      alignas(16) int32_t k[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(k), _mm_cvttps_epi32(_mm_and_ps(u, reach)));
+      const __m128 h = _mm_setr_ps(heights[k[0]], heights[k[1]], heights[k[2]], heights[k[3]]);
+      const __m128 g = _mm_sub_ps(h, vlift);
+      const __m128 cuts = _mm_and_ps(reach, _mm_cmpgt_ps(g, vleast));
+      if (_mm_movemask_ps(cuts) == 0) continue;
+      // min(g / z step, 32767) with the single step's NaN (minps gives its
+      // second operand then), rounded to the nearest whole, ties to even.
+      const __m128 raw = _mm_sub_ps(_mm_add_ps(_mm_min_ps(vtop, _mm_mul_ps(g, vinvZ)), vshift), vshift);
+      int16_t* p = r.cells + j;
+      const __m128i old16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+      const __m128i old32 = _mm_srai_epi32(_mm_unpacklo_epi16(old16, old16), 16);
+      const __m128 deeper = _mm_and_ps(cuts, _mm_cmpgt_ps(raw, _mm_cvtepi32_ps(old32)));
+      const __m128i take = _mm_castps_si128(deeper);
+      // Deeper lanes hold whole numbers in -32767..32767: packing keeps them.
+      const __m128i mixed = _mm_or_si128(_mm_and_si128(take, _mm_cvttps_epi32(_mm_and_ps(raw, deeper))),
+                                         _mm_andnot_si128(take, old32));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packs_epi32(mixed, mixed));
+    }
+    StampRowSingly(s, r, j);
+  }
 }
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HOLVANE_STAMP_IN_16 1
+#if !defined(__clang__)
+// GCC 12's AVX-512 intrinsics start their results from a value it calls
+// undefined on purpose, and then warn of it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// Sixteen cells at a time, the same operations as the four; the lanes past
+// a row's end are masked off, so that no cell beyond it is read or written.
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void StampIn16(const TStamp& s) {
+  const __m512 vsx = _mm512_set1_ps(float(s.sx)), vinv = _mm512_set1_ps(s.invStep);
+  const __m512 vlimit = _mm512_set1_ps(float(s.limit)), vlift = _mm512_set1_ps(s.lift);
+  const __m512 vleast = _mm512_set1_ps(kLeastCut), vinvZ = _mm512_set1_ps(s.invZ);
+  const __m512 vtop = _mm512_set1_ps(32767.0f), vshift = _mm512_set1_ps(12582912.0f);
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const float* heights = s.heights;
+  for (int32_t row = s.firstRow; row <= s.lastRow; ++row) {
+    const TStampRow r = StampRowAt(s, row);
+    const __m512 vdx0 = _mm512_set1_ps(r.dx0), vdy2 = _mm512_set1_ps(r.dy2);
+    for (int32_t j = r.first; j <= r.last; j += 16) {
+      const int32_t left = r.last - j + 1;
+      const __mmask16 inside = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1u);
+      const __m512i at = _mm512_add_epi32(_mm512_set1_epi32(j - r.first), lanes);
+      const __m512 dx = _mm512_add_ps(vdx0, _mm512_mul_ps(_mm512_cvtepi32_ps(at), vsx));
+      const __m512 u = _mm512_mul_ps(_mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dx, dx), vdy2)), vinv);
+      const __mmask16 reach = _mm512_mask_cmp_ps_mask(inside, u, vlimit, _CMP_LT_OS);
+      if (reach == 0) continue;
+      const __m512 h = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), reach, _mm512_cvttps_epi32(u), heights, 4);
+      const __m512 g = _mm512_sub_ps(h, vlift);
+      const __mmask16 cuts = _mm512_mask_cmp_ps_mask(reach, g, vleast, _CMP_GT_OS);
+      if (cuts == 0) continue;
+      const __m512 raw = _mm512_sub_ps(_mm512_add_ps(_mm512_min_ps(vtop, _mm512_mul_ps(g, vinvZ)), vshift), vshift);
+      int16_t* p = r.cells + j;
+      const __m512i old = _mm512_cvtepi16_epi32(_mm256_maskz_loadu_epi16(inside, p));
+      const __mmask16 deeper = _mm512_mask_cmp_ps_mask(cuts, raw, _mm512_cvtepi32_ps(old), _CMP_GT_OS);
+      _mm256_mask_storeu_epi16(p, deeper, _mm512_cvtepi32_epi16(_mm512_cvttps_epi32(raw)));
+    }
+  }
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+}  // namespace
+
+int WidestStampCells() {
+#if defined(HOLVANE_STAMP_IN_16)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
+    return 16;
+#endif
+#if defined(__SSE2__)
+  return 4;
+#else
+  return 1;
+#endif
+}
+
+int StampCellsAtOnce = WidestStampCells();
+
+namespace {
+const int gWidestStampCells = StampCellsAtOnce;
+}  // namespace
+
+void TDepthCutter::CutCell(int16_t& cell, float g) const { CutCellBy(cell, g, invZ_); }
 
 void TDepthCutter::StampToolAt(float x, float y, float z) {
   int32_t limit = 0;
   double radius = 0.0;
   float invStep = 0.0f;
   if (y < yLow_ || y > yHigh_ || !Workable(x, y, z) || !Reaches(z, limit, radius, invStep)) return;
-  const float lift = profile_.top - z;  // the cut is P(d) - lift
-  const float* heights = profile_.table.heights;
-  const int32_t columns = grid_.Columns();
-  int32_t firstRow = 0, lastRow = -1;
-  RowRange(y - radius, y + radius, firstRow, lastRow);
+  TStamp s{};
+  s.heights = profile_.table.heights;
+  s.cells = grid_.raw.data();
+  s.columns = grid_.Columns();
+  s.ox = ox_, s.oy = oy_, s.sx = sx_, s.sy = sy_;
+  s.x = x, s.y = y, s.radius = radius;
+  s.invStep = invStep, s.lift = profile_.top - z, s.invZ = invZ_, s.limit = limit;  // the cut is P(d) - lift
+  RowRange(y - radius, y + radius, s.firstRow, s.lastRow);
   // A stamp of a few cells across takes the columns of the square around
   // its disc in every row: the cells are tested by index anyway, and the
   // disc's ends of each row cost more than its corners. A larger one takes
   // each row's own.
-  const bool square = radius <= kSquareStampCells * sx_;
-  int32_t first = 0, last = -1;
-  if (square) CellRange(x - radius, x + radius, ox_, sx_, columns, first, last);
-  const float sx = float(sx_);
-  for (int32_t row = firstRow; row <= lastRow; ++row) {
-    const double dy = oy_ + double(row) * sy_ - y;
-    if (!square) {
-      const double half = std::sqrt(std::max(0.0, radius * radius - dy * dy));
-      CellRange(x - half, x + half, ox_, sx_, columns, first, last);
-    }
-    int16_t* cells = grid_.RawRow(row);
-    const float dy2 = float(dy * dy), dx0 = float(ox_ + double(first) * sx_ - x);
-    int32_t j = first;
-#if defined(__SSE2__)
-    if (StampCellsInFours) j = StampRowInFours(cells, first, last, columns, dx0, sx, dy2, invStep, limit, lift);
+  s.square = radius <= kSquareStampCells * sx_;
+  s.first = 0, s.last = -1;
+  if (s.square) CellRange(x - radius, x + radius, ox_, sx_, s.columns, s.first, s.last);
+  const int width = std::min(StampCellsAtOnce, gWidestStampCells);
+#if defined(HOLVANE_STAMP_IN_16)
+  if (width >= 16) return StampIn16(s);
 #endif
-    for (; j <= last; ++j) {
-      const float dx = dx0 + float(j - first) * sx;
-      // Compared as a float first: an index too large for an integer, or
-      // not a number, cuts nothing.
-      const float u = std::sqrt(dx * dx + dy2) * invStep;
-      if (!(u < float(limit))) continue;
-      const int32_t k = int32_t(u);
-      CutCell(cells[j], heights[k] - lift);
-    }
-  }
+#if defined(__SSE2__)
+  if (width >= 4) return StampInFours(s);
+#endif
+  StampSingly(s);
 }
 
 // The band of a move along a row of the grid: every cell of the run lies

@@ -67,10 +67,13 @@ bool MakeCutterProfile(const std::vector<core::TPathRecord>& points, TCutterProf
 // x = OriginX + j StepX) whose cells keep the deepest cut.
 // The profile is read at every cut, so it may change between cuts (made
 // anew by MakeCutterProfile).
-// Whether a stamp cuts the cells of its rows four at a time where the
-// processor can (the default); the single steps give the very same grid,
-// and a test compares the two.
-extern bool StampCellsInFours;
+// How many cells of a stamp's row are cut at once: 1, 4 (SSE2) or 16
+// (AVX-512). The default is the widest the processor has; every width gives
+// the very same grid, and a test compares them. A width the processor
+// lacks cuts four at a time (or one by one).
+extern int StampCellsAtOnce;
+// The widest the processor has: 16, 4 or 1.
+int WidestStampCells();
 
 class TDepthCutter {
  public:
@@ -92,8 +95,6 @@ class TDepthCutter {
  private:
   bool Reaches(float z, int32_t& limit, double& radius, float& invStep) const;
   void CutCell(int16_t& cell, float g) const;
-  int32_t StampRowInFours(int16_t* cells, int32_t first, int32_t last, int32_t columns, float dx0, float sx, float dy2,
-                          float invStep, int32_t limit, float lift) const;
   void SweepAlongRows(int32_t firstRow, int32_t lastRow, double ax, double ay, double az, double dz, double ux,
                       double length, double invLength, double width, int32_t limit, float invStep);
   void CutAlongRow(int16_t* cells, int32_t first, int32_t last, float d, int32_t limit, float invStep, double az,

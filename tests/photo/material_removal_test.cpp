@@ -260,11 +260,12 @@ TEST(MaterialRemovalCutter, AProfileMadeAnewBetweenCutsAtOneDepthIsCutWithItsOwn
   EXPECT_GT(wide, narrow);  // the wide cone reaches farther at the same depth
 }
 
-// A stamp cuts the same cells four at a time as one by one, to the bit:
+// A stamp cuts the same cells four or sixteen at a time (as far as the
+// processor has them) as one by one, to the bit:
 // cones, balls and flat ends, rows of one to many cells, cells already cut
 // deeper or shallower, depths past the grid's largest height, and z steps
 // that round to ties or give no finite number.
-TEST(MaterialRemovalCutter, StampsInFoursCutTheCellsOfSingleSteps) {
+TEST(MaterialRemovalCutter, StampsInFoursAndSixteensCutTheCellsOfSingleSteps) {
   struct Case {
     TToolRecord tool;
     float zScale;
@@ -277,22 +278,27 @@ TEST(MaterialRemovalCutter, StampsInFoursCutTheCellsOfSingleSteps) {
   uint32_t seed = 12345;
   auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
   auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(next() % 100000) / 100000.0f; };
-  for (const Case& c : cases) {
-    const photo::TCutterProfile profile = Profile(c.tool);
-    relief::TReliefGrid fours = Grid(80, 0.05f);
-    fours.header.ZScale = c.zScale;
-    for (int16_t& cell : fours.raw) cell = int16_t(int32_t(next() % 65535) - 32767);
-    relief::TReliefGrid single = fours;
-    photo::TDepthCutter inFours(fours, profile), oneByOne(single, profile);
-    for (int n = 0; n < 300; ++n) {
-      const float x = uniform(-0.5f, 4.5f), y = uniform(-0.5f, 4.5f), z = uniform(-0.2f, 2.5f);
-      photo::StampCellsInFours = true;
-      inFours.StampToolAt(x, y, z);
-      photo::StampCellsInFours = false;
-      oneByOne.StampToolAt(x, y, z);
+  const int widest = photo::WidestStampCells();
+  for (const int width : {4, 16}) {
+    if (width > widest) continue;
+    for (const Case& c : cases) {
+      const photo::TCutterProfile profile = Profile(c.tool);
+      relief::TReliefGrid wide = Grid(80, 0.05f);
+      wide.header.ZScale = c.zScale;
+      for (int16_t& cell : wide.raw) cell = int16_t(int32_t(next() % 65535) - 32767);
+      relief::TReliefGrid single = wide;
+      photo::TDepthCutter atOnce(wide, profile), oneByOne(single, profile);
+      for (int n = 0; n < 300; ++n) {
+        const float x = uniform(-0.5f, 4.5f), y = uniform(-0.5f, 4.5f), z = uniform(-0.2f, 2.5f);
+        photo::StampCellsAtOnce = width;
+        atOnce.StampToolAt(x, y, z);
+        photo::StampCellsAtOnce = 1;
+        oneByOne.StampToolAt(x, y, z);
+      }
+      photo::StampCellsAtOnce = widest;
+      EXPECT_TRUE(wide.raw == single.raw) << width << ": " << c.tool.TipWidth << " " << c.tool.ConeAngle << " "
+                                          << c.zScale;
     }
-    photo::StampCellsInFours = true;
-    EXPECT_TRUE(fours.raw == single.raw) << c.tool.TipWidth << " " << c.tool.ConeAngle << " " << c.zScale;
   }
 }
 
