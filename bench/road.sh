@@ -14,8 +14,9 @@
 # line reads
 #     road: ours S s M MB; image-to-gcode S s M MB; ratio Rx
 # for the line hatch (wall-clock seconds, each process's peak resident
-# size, both from bench/timed_run.py): like image-to-gcode it cuts rows
-# whose depth follows the picture.
+# size, both from bench/timed_run.py; ours the median time and the largest
+# size of HOLVANE_ROAD_RUNS runs, 5 by default): like image-to-gcode it
+# cuts rows whose depth follows the picture.
 # The dither's and the point raster's figures stand on the lines above.
 #
 # Our job in the program's own terms: the picture 0.1 mm per pixel wide in
@@ -86,7 +87,7 @@ export_steps() {
   # The export menu's first entry, the latest export "DIN/ISO", shows the
   # controller list with DIN / ISO chosen; its OK asks for the file.
   printf 'click 1190 %s\nwait 500\n' $(($(menu_y 10) + 2))
-  printf 'click 1118 93\nfile-dialog %s\nwait %s\n' "$nc_file" "$busy"
+  printf 'click 1118 93\nfile-dialog @NC@\nwait %s\n' "$busy"
   click 600 400 ' right'
   printf 'close\nanswer yes\n'
 }
@@ -167,25 +168,38 @@ judge() {
   grep -c STRAIGHT_FEED "$canon" || true
 }
 
-# Runs one road; prints "seconds megabytes".
+# Runs one road HOLVANE_ROAD_RUNS times (default 5), each a fresh process in
+# a fresh copy of the program folder; prints "seconds megabytes": the median
+# of the wall-clock times and the largest peak size. One run of a sixth of a
+# second lands anywhere within half of that on a shared machine, as other
+# work comes and goes; image-to-gcode's half minute evens that out by
+# itself. rs274 judges the first run's program.
+runs=${HOLVANE_ROAD_RUNS:-5}
 run_ours() {
-  local name=$1 dir=$work/$1
-  fresh_program "$dir"
-  nc_file=$dir/ROAD.TXT
-  "${name}_script" > "$work/$name.script"
-  local status=0
-  (cd "$work" && HOLVANE_HEADLESS=1 HOLVANE_SCRIPT="$work/$name.script" HOLVANE_SIZE=1280x800 \
-     LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= /usr/bin/python3 "$top/bench/timed_run.py" "$work/$name.time" \
-     "$dir/holvane" </dev/null 2>"$work/$name.err") || status=$?
-  if [ "$status" -ne 0 ] || [ ! -s "$nc_file" ]; then
-    echo "road: our $name road failed (exit $status)" >&2
-    tail -20 "$work/$name.err" >&2
-    exit 1
-  fi
-  local feeds
-  feeds=$(judge "$nc_file" "$work/$name.canon") || exit 1
-  echo "ours, $name: $(wc -l < "$nc_file") lines, rs274 accepts ($feeds feed moves)" >&2
-  awk '{ printf "%.3f %.0f\n", $1, $2 / 1024 }' "$work/$name.time"
+  local name=$1 i status
+  "${name}_script" > "$work/$name.script.in"
+  for i in $(seq 1 "$runs"); do
+    local dir=$work/$name.$i
+    fresh_program "$dir"
+    nc_file=$dir/ROAD.TXT
+    sed "s#@NC@#$nc_file#" "$work/$name.script.in" > "$work/$name.script"
+    status=0
+    (cd "$work" && HOLVANE_HEADLESS=1 HOLVANE_SCRIPT="$work/$name.script" HOLVANE_SIZE=1280x800 \
+       LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= /usr/bin/python3 "$top/bench/timed_run.py" "$work/$name.time.$i" \
+       "$dir/holvane" </dev/null 2>"$work/$name.err") || status=$?
+    if [ "$status" -ne 0 ] || [ ! -s "$nc_file" ]; then
+      echo "road: our $name road failed (exit $status)" >&2
+      tail -20 "$work/$name.err" >&2
+      exit 1
+    fi
+    if [ "$i" -eq 1 ]; then
+      local feeds
+      feeds=$(judge "$nc_file" "$work/$name.canon") || exit 1
+      echo "ours, $name: $(wc -l < "$nc_file") lines, rs274 accepts ($feeds feed moves)" >&2
+    fi
+  done
+  cat "$work/$name.time".* | sort -n | awk '{ t[NR] = $1; if ($2 > m) m = $2 }
+    END { printf "%.3f %.0f\n", (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2), m / 1024 }'
 }
 
 dither=$(run_ours dither)
