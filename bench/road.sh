@@ -27,8 +27,14 @@
 # 1 mm deep in the size dialog, tool 0 of the tool table a 90-degree V of
 # tip 0.01 mm (its cut 1.01 mm from the axis at 1 mm depth), parallel
 # rows at 0 degrees 49.5 % of that apart (0.5 mm), one pass (2 mm per
-# pass), tone curve 0, the result shown. HOLVANE_BUILD names another
-# build folder (default build/); HOLVANE_ROAD_KEEP=1 keeps the work folder.
+# pass), tone curve 0, the result shown, and image-to-gcode's tolerance of
+# 0.01 mm as the line hatch's path tolerance (the thinning of the sampled
+# depths and the passes' first level). No dialog edits that setting (byte 89
+# of settings block 0, factory 0.001 mm): bench/road_settings writes the
+# factory settings file with it into the hatch road's folder, and
+# HOLVANE_ROAD_TOLERANCE sets another (0.001 gives the factory road). The
+# other roads keep the factory settings. HOLVANE_BUILD names another build
+# folder (default build/); HOLVANE_ROAD_KEEP=1 keeps the work folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${HOLVANE_BUILD:-$top/build}
@@ -37,6 +43,12 @@ for tool in /usr/bin/python3 /usr/bin/convert /usr/bin/identify rs274 /usr/bin/i
   command -v "$tool" >/dev/null || { echo "road: $tool missing (tools/setup_packages.sh installs it)" >&2; exit 2; }
 done
 [ -x "$program/holvane" ] || { echo "road: no program in $program: build Release first (tools/run.sh)" >&2; exit 2; }
+settings_tool=$build/bench/road_settings
+if [ ! -x "$settings_tool" ]; then
+  cmake --build "$build" --target road_settings >/dev/null ||
+    { echo "road: bench/road_settings does not build in $build" >&2; exit 2; }
+fi
+tolerance=${HOLVANE_ROAD_TOLERANCE:-0.01}
 
 base=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
@@ -181,6 +193,9 @@ run_ours() {
   for i in $(seq 1 "$runs"); do
     local dir=$work/$name.$i
     fresh_program "$dir"
+    if [ "$name" = hatch ]; then
+      "$settings_tool" "$dir" 0 89 "$tolerance" || { echo "road: no settings file for the line hatch" >&2; exit 1; }
+    fi
     nc_file=$dir/ROAD.TXT
     sed "s#@NC@#$nc_file#" "$work/$name.script.in" > "$work/$name.script"
     status=0
