@@ -391,7 +391,10 @@ void TRasterRun::CloseCell(int32_t k, int64_t sum, int64_t valid, float xb, floa
   float value = -1.0f;
   if (valid > 0) {
     const float mean = float(sum) / float(valid);
-    const float d = (1.0f - mean / float(rawMax_ - rawMin_)) * g_.s;
+    // Darkness within the relief's own range: a picture whose darkest grey
+    // is not black still cuts its darkest cells the full depth (measured
+    // from 0, a light picture of greys 110-209 gave no point at all).
+    const float d = (1.0f - (mean - float(rawMin_)) / float(rawMax_ - rawMin_)) * g_.s;
     if (d >= kLeastDepth) {
       const float s = g_.s;
       const int pattern = g_.pattern;

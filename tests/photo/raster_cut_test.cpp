@@ -320,6 +320,25 @@ TEST_F(RasterCut, BatchSplitsEqualTheUnbatchedOutput) {
   }
 }
 
+// A picture whose darkest grey is not black (a relief whose raw range does
+// not start at 0) is cut as the same picture moved down to 0: its darkest
+// cells the full depth, its lightest none.
+TEST_F(RasterCut, ARangeAboveZeroCutsAsTheSameRangeFromZero) {
+  photo::RasterRandomSource = [] { return 0.5f; };
+  const auto cell = [](int r, int k) { return int16_t((r * 7 + k * 13) % 101); };
+  for (uint16_t pattern : {1, 9}) {
+    const core::TPhotoEngravingParams p = pattern == 9 ? DotTool(9, 0.05f) : CellTool(pattern, 0.05f);
+    THead h;
+    h.columns = 60, h.rows = 40, h.rawMin = 0, h.rawMax = 100, h.stepX = h.stepY = 0.1f;
+    WriteWorkRelief(Int16Relief(h, cell));
+    const std::vector<TPathRecord> fromZero = Run(p);
+    ASSERT_GT(fromZero.size(), kHead + 100) << "pattern " << pattern;
+    h.rawMin = 110, h.rawMax = 210;
+    WriteWorkRelief(Int16Relief(h, [&](int r, int k) { return int16_t(cell(r, k) + 110); }));
+    EXPECT_EQ(RecordLines(Run(p)), RecordLines(fromZero)) << "pattern " << pattern;
+  }
+}
+
 // Tool values that would give infinite sizes or an endless band loop, and
 // reliefs the generator cannot read, are refused with a message before
 // anything is emptied.
