@@ -35,6 +35,13 @@ void StoreMouseMessage(const platform::Message& m) {
   MouseMessageY = int16_t(m.lParam >> 16);
 }
 
+// The screen's canvas goes, and drawing with it stops until the next acquire.
+void DropScreenCanvas() {
+  if (DrawDC == gScreenCanvas.get()) DrawDC = nullptr;
+  gScreenCanvas.reset();
+  ScreenDCState = 0;
+}
+
 }  // namespace
 
 void CreateMainWindow(int32_t style, int16_t showMode) {
@@ -50,6 +57,9 @@ void CreateMainWindow(int32_t style, int16_t showMode) {
 }
 
 void AcquireScreenDC() {
+  // A backend put in place of this one takes its screen along: the canvas
+  // on it goes first, and the next acquire makes one on the new screen.
+  platform::SetHostReplacedListener(DropScreenCanvas);
   if (ScreenDCState != 0) return;
   if (!gScreenCanvas || &gScreenCanvas->Target() != &platform::Host().Screen())
     gScreenCanvas = std::make_unique<platform::Canvas>(platform::Host().Screen());
@@ -163,9 +173,7 @@ void ResetMainWindowState() {
   RedrawHook = PrePaintHook = ViewRedrawHook = HelpHook = nullptr;
   UpdateRect = {};
   CloseRequested = false;
-  if (DrawDC == gScreenCanvas.get()) DrawDC = nullptr;
-  gScreenCanvas.reset();
-  ScreenDCState = 0;
+  DropScreenCanvas();
 }
 
 }  // namespace core

@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 std::unique_ptr<Backend> gHost;
+void (*gHostReplaced)() = nullptr;
 volatile std::sig_atomic_t gTermination = 0;
 
 void OnTerminate(int) { gTermination = 1; }
@@ -48,7 +49,12 @@ Backend& Host() {
   return *gHost;
 }
 
-void SetHost(std::unique_ptr<Backend> backend) { gHost = std::move(backend); }
+void SetHost(std::unique_ptr<Backend> backend) {
+  if (gHost && gHostReplaced != nullptr) gHostReplaced();
+  gHost = std::move(backend);
+}
+
+void SetHostReplacedListener(void (*listener)()) { gHostReplaced = listener; }
 
 bool HostCreated() { return gHost != nullptr; }
 

@@ -115,7 +115,10 @@ class Backend {
 // input script; HOLVANE_SIZE=WxH, the client size (default 1024x768 headless,
 // maximised otherwise).
 Backend& Host();
+// Puts another backend in place; the old one, and its screen, go. The
+// listener (one: the holder of the screen's canvas) hears of it first.
 void SetHost(std::unique_ptr<Backend> backend);
+void SetHostReplacedListener(void (*listener)());
 bool HostCreated();
 std::unique_ptr<Backend> CreateBackendFromEnvironment();
 std::unique_ptr<Backend> CreateHeadlessBackend(int width, int height, std::string_view scriptText);
