@@ -2,6 +2,7 @@
 // without extents; the question for a default tool is answered no. Partial
 // records, NaN and huge coordinates, tool numbers and pages full of tool
 // heads must all load without a fault: at most 200 tools, a known status.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -36,8 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (bool extents : {false, true}) {
     machine::LoadMachineJob(job, extents, extents ? 1.0f : 0.0f);
     if (job.toolCount < 0 || job.toolCount > machine::kJobToolLimit) std::abort();
-    if (job.status != machine::kJobLoaded && job.status != machine::kJobEmpty && job.status != machine::kJobNoTool)
+    if (job.status != machine::kJobLoaded && job.status != machine::kJobEmpty && job.status != machine::kJobNoTool &&
+        job.status != machine::kJobDamaged)
       std::abort();
+    // A job that loads holds no value the run would take as a coordinate
+    // and that is no number.
+    if (job.status == machine::kJobLoaded) {
+      for (const core::TToolRecord& t : job.tools)
+        if (!std::isfinite(float(t.FeedXY)) || !std::isfinite(float(t.EngravingDepth))) std::abort();
+    }
     machine::FreeMachineJob(job);
   }
   return 0;

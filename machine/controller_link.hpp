@@ -57,6 +57,9 @@ class TClosingGate {
   ~TClosingGate();
   TClosingGate(const TClosingGate&) = delete;
   TClosingGate& operator=(const TClosingGate&) = delete;
+  // An error was pending when the gate opened: the closing commands then
+  // also stop the spindle and raise the tool, which a normal end has done.
+  bool AfterError() const { return saved_ != 0; }
 
  private:
   uint16_t saved_;

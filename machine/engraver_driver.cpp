@@ -116,7 +116,8 @@ void Open(TRec rec, const core::TToolRecord&, bool, bool) {
 
 void MoveTo(TRec rec, bool rapid, float x, float y, float z) {
   TEngraverState* s = State();
-  if (s == nullptr) return;
+  // A move while an error is pending does not go out: the position stays.
+  if (s == nullptr || MachineErrorCode != 0) return;
   const bool roland2D = s->machineType == kRoland2D;
   const float smallest = rec.SmallestMove;
   if (s->lastKind != kKindNone) {
@@ -226,6 +227,18 @@ void ToolChange(int16_t, TRec rec) {
   s->lastX = s->lastY = s->lastZ = kUnknown;
 }
 
+// After an error: the spindle off whatever the driver believes, then the
+// tool up to Z 0 where it stands (the 2D plotter's pen-up is in its
+// closing lines).
+void StopAndRaise(TEngraverState& s, const core::TMachineRecord& rec) {
+  if (s.machineType == kRoland2D) return;
+  Send(s, s.machineType == kGravograph ? "! 0" : "!MC 0");
+  s.spindleOn = false;
+  if (s.lastKind == kKindNone) return;
+  Send(s, "Z " + StepText(s.lastX, rec.StepX) + " " + StepText(s.lastY, rec.StepY) + " 0");
+  s.lastZ = 0;
+}
+
 void Close(TRec rec, uint8_t) {
   const bool closePort = rec.ComPort != 0 && rec.KeepPortOpen == 'N';
   TEngraverState* s = State();
@@ -236,6 +249,7 @@ void Close(TRec rec, uint8_t) {
   {
     // The closing lines go out also after a stop or an error.
     TClosingGate gate(s->exportToFile ? s->file.IsOpen() : ComPortOpen != 0);
+    if (gate.AfterError()) StopAndRaise(*s, rec);
     switch (s->machineType) {
       case kGravograph: Send(*s, "H"); break;
       case kRoland3D:

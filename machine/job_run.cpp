@@ -608,21 +608,96 @@ void MarkArrayCell(TRun& r, uint8_t mode) {
   }
 }
 
+// The array offsets a check covers: the lowest and the highest cell.
+struct TCellSpread {
+  float loX = 0, loY = 0, hiX = 0, hiY = 0;
+};
+
+TCellSpread ArraySpread(const core::TMachineRecord& rec) {
+  TCellSpread c;
+  if (rec.Repetitions > 0 || !Yes(rec.ArrayRun)) return c;
+  const float dx = float(std::max<int16_t>(rec.ArrayColumns, 1) - 1) * rec.ArrayPitchX;
+  const float dy = float(std::max<int16_t>(rec.ArrayRows, 1) - 1) * rec.ArrayPitchY;
+  c.loX = std::min(0.0f, dx), c.hiX = std::max(0.0f, dx), c.loY = std::min(0.0f, dy), c.hiY = std::max(0.0f, dy);
+  return c;
+}
+
+// Which travel limit the job's extents break on the fixture in use; 0 none.
+uint8_t TravelDetail(const core::TMachineRecord& rec, const core::TBox3D& e, const TCellSpread& c) {
+  float fx, fy, fz;
+  FixtureOffsets(rec, fx, fy, fz);
+  uint8_t detail = 0;
+  if (e.min.x + fx + c.loX < 0) detail = kTravelXMin;
+  if (e.min.y + fy + c.loY < 0) detail = kTravelYMin;
+  if (e.min.z + fz < 0) detail = kTravelZMin;
+  if (e.max.x + fx + c.hiX > rec.TravelX) detail = kTravelXMax;
+  if (e.max.y + fy + c.hiY > rec.TravelY) detail = kTravelYMax;
+  if (e.max.z + fz > rec.TravelZ) detail = kTravelZMax;
+  return detail;
+}
+
+// The 1-based number of the first record that reaches beyond the limit of
+// the detail, as the loader widened the extents with it; 0 when no single
+// record does (the extents came from object boxes).
+int32_t RecordBeyondTravel(const TRun& r, uint8_t detail, const TCellSpread& c) {
+  float fx, fy, fz;
+  FixtureOffsets(r.rec, fx, fy, fz);
+  const float override = SurfaceClearance(r.rec);
+  float retract = 0;
+  for (size_t i = 0; i < r.records.size(); ++i) {
+    const core::TPathRecord& p = r.records[i];
+    const float x = p.x, y = p.y, z = p.z;
+    if (p.kind == 156) retract = override > 0 ? override : z;
+    const bool plane = p.kind == 10 || p.kind == 11 || p.kind == 12;
+    bool beyond = false;
+    switch (detail) {
+      case kTravelXMin: beyond = plane && x + fx + c.loX < 0; break;
+      case kTravelYMin: beyond = plane && y + fy + c.loY < 0; break;
+      case kTravelXMax: beyond = plane && x + fx + c.hiX > r.rec.TravelX; break;
+      case kTravelYMax: beyond = plane && y + fy + c.hiY > r.rec.TravelY; break;
+      case kTravelZMin: beyond = p.kind == 12 && z + retract + fz < 0; break;
+      case kTravelZMax:
+        beyond = (p.kind == 12 && z + retract + fz > r.rec.TravelZ) ||
+                 (p.kind == 156 && y + retract + fz > r.rec.TravelZ);
+        break;
+      default: break;
+    }
+    if (beyond) return int32_t(i) + 1;
+  }
+  return 0;
+}
+
+// Before the machine is opened: a job cut short, a value that is no number
+// or (with the travel check on) a place beyond the travel is refused whole,
+// so that no byte goes out for it. The error names the record.
+bool JobRecordsSound(TRun& r) {
+  if (r.truncated) {
+    MachineErrorCode = kErrReadFailed;
+    return false;
+  }
+  for (size_t i = 0; i < r.records.size(); ++i) {
+    if (const char axis = NonFiniteAxis(r.records[i]); axis != 0) {
+      MachineErrorCode = kErrDamagedJob;
+      MachineErrorRecord = int32_t(i) + 1, MachineErrorAxis = axis;
+      return false;
+    }
+  }
+  if (!Yes(r.rec.CheckTravel)) return true;
+  const TCellSpread cells = ArraySpread(r.rec);
+  const uint8_t detail = TravelDetail(r.rec, r.job.extents, cells);
+  if (detail == 0) return true;
+  MachineErrorCode = MachineError(kErrTravel, detail);
+  MachineErrorRecord = RecordBeyondTravel(r, detail, cells);
+  return false;
+}
+
 void RunJobPass(TRun& r, bool park, uint8_t marking, bool first) {
   r.speedMode = kSpeedUnknown;
   float fx, fy, fz;
   FixtureOffsets(r.rec, fx, fy, fz);
-  const core::TBox3D& e = r.job.extents;
-  const float minX = e.min.x, minY = e.min.y, minZ = e.min.z, maxX = e.max.x, maxY = e.max.y, maxZ = e.max.z;
   if (Yes(r.rec.CheckTravel)) {
-    uint8_t detail = 0;
-    if (minX + fx + r.offX < 0) detail = kTravelXMin;
-    if (minY + fy + r.offY < 0) detail = kTravelYMin;
-    if (minZ + fz < 0) detail = kTravelZMin;
-    if (maxX + fx + r.offX > r.rec.TravelX) detail = kTravelXMax;
-    if (maxY + fy + r.offY > r.rec.TravelY) detail = kTravelYMax;
-    if (maxZ + fz > r.rec.TravelZ) detail = kTravelZMax;
-    if (detail != 0) {
+    const TCellSpread cell{r.offX, r.offY, r.offX, r.offY};
+    if (const uint8_t detail = TravelDetail(r.rec, r.job.extents, cell); detail != 0) {
       MachineErrorCode = MachineError(kErrTravel, detail);
       return;
     }
@@ -755,7 +830,8 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     // The file driver lists the job's tools in its header.
     std::vector<core::TToolRecord> listed(job.tools.begin(), job.tools.begin() + std::min<int>(job.toolCount, 199));
     listed.push_back(core::TToolRecord{});
-    if (open) {
+    const bool sound = JobRecordsSound(r);
+    if (open && sound) {
       SetDinIsoToolTable(&listed);
       OpenMachine(rec, job.tools[0]);
     }
@@ -808,7 +884,7 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
       if (r.viewOn) drawing::EndProjection3D(r.view);
     }
     rec.LastX = r.curX, rec.LastY = r.curY;
-    if (open) CloseMachineNormal(rec);
+    if (open && sound) CloseMachineNormal(rec);
     SetDinIsoToolTable(nullptr);
     CloseJobProgressWindow(r.progress);
   }

@@ -318,11 +318,14 @@ void ReadPosition(core::TPathRecord& position, TRec) {
 void Close(TRec rec, uint8_t) {
   if (TKuhlmannState* s = State()) {
     // The moves still held go out only when the job was not stopped; spray
-    // and extraction go off also after a stop or an error.
+    // and extraction go off also after a stop or an error, and after an
+    // error the spindle stops and the tool rises to Z 0.
     Flush(*s);
     TClosingGate gate(ComPortOpen != 0);
+    if (gate.AfterError()) Send(kSpindleOff);
     Output(kSprayOutput, false);
     Output(kExtractionOutput, false);
+    if (gate.AfterError() && s->lastZ != kUnknown) s->SendMove(true, s->lastX, s->lastY, 0);
     if (Yes(rec.KuhlmannStopOnClose)) Send("STOP");
   }
   CloseComPort();
@@ -333,6 +336,7 @@ void MachineFlushOp(TRec) {
   if (State() == nullptr) return;
   TClosingGate gate(ComPortOpen != 0);
   Send("\x1b\x20\x4f\x2a\x48\x0a");
+  Send(kSpindleOff);
   Output(kSprayOutput, false);
   Output(kExtractionOutput, false);
   FreeDriverState();

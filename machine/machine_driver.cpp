@@ -8,6 +8,8 @@
 namespace machine {
 
 uint16_t MachineErrorCode = 0;
+int32_t MachineErrorRecord = 0;
+char MachineErrorAxis = 0;
 
 namespace {
 
@@ -151,6 +153,20 @@ std::string TravelErrorLine(uint8_t detail) {
   return line.substr(0, 20);
 }
 
+namespace {
+
+constexpr int16_t kTextDamagedJob = 6100, kTextRecord = 6101, kTextNoNumber = 6102;
+
+// "Record no. 17: X is not a number" under the message, when a record is named.
+std::string RecordLine() {
+  if (MachineErrorRecord <= 0) return {};
+  std::string line = "\r\n" + core::LanguageText(kTextRecord, -39) + " " + std::to_string(MachineErrorRecord);
+  if (MachineErrorAxis != 0) line += std::string(": ") + MachineErrorAxis + " " + core::LanguageText(kTextNoNumber, -39);
+  return line;
+}
+
+}  // namespace
+
 void ReportMachineError() {
   const uint16_t code = MachineErrorCode;
   if (code == 0) return;
@@ -164,9 +180,10 @@ void ReportMachineError() {
       break;
     case kErrTravel: {
       const std::string line = TravelErrorLine(detail);
-      core::ShowWarning(core::LanguageText(836, -39) + (line.empty() ? "" : "\r\n" + line));
+      core::ShowWarning(core::LanguageText(836, -39) + (line.empty() ? "" : "\r\n" + line) + RecordLine());
       break;
     }
+    case kErrDamagedJob: core::ShowErrorBox(core::LanguageText(kTextDamagedJob, -39) + RecordLine()); break;
     case kErrUserStop:
     case kErrToolLengthCheck: break;
     case 6: core::ShowErrorText(837); break;
@@ -179,6 +196,7 @@ void ReportMachineError() {
     default: core::ShowErrorText(58); break;
   }
   MachineErrorCode = 0;
+  MachineErrorRecord = 0, MachineErrorAxis = 0;
 }
 
 // ---- The driver's state ------------------------------------------------------------
@@ -200,6 +218,7 @@ void ResetMachineDriverState() {
   drivers = {};
   driverState.reset();
   MachineErrorCode = 0;
+  MachineErrorRecord = 0, MachineErrorAxis = 0;
 }
 
 }  // namespace machine

@@ -38,11 +38,19 @@ inline constexpr uint16_t kErrReadFailed = 1, kErrJobNotLoadable = 2, kErrSerial
 // A machine record whose axis step is 0 or less (a damaged record): the
 // LANG MCG driver refuses to connect, as every move would divide by it.
 inline constexpr uint16_t kErrMachineSteps = 13;
+// A job with a coordinate or feed that is no number (a damaged path file):
+// refused before anything is sent. MachineErrorRecord names the record.
+inline constexpr uint16_t kErrDamagedJob = 14;
 // Details of kind 4.
 inline constexpr uint8_t kTravelXMin = 1, kTravelYMin = 2, kTravelZMin = 3, kTravelXMax = 4, kTravelYMax = 5,
                          kTravelZMax = 6;
 
 extern uint16_t MachineErrorCode;
+// The 1-based record of the job that a damaged-job or travel error is about
+// (0: none), and for a damaged job the axis letter of the bad value. Set
+// with the error; ReportMachineError names them and clears them.
+extern int32_t MachineErrorRecord;
+extern char MachineErrorAxis;
 constexpr uint16_t MachineError(uint16_t kind, uint8_t detail) { return uint16_t(kind | uint16_t(detail) << 8); }
 
 // The operations, in the order of their definition; a driver fills what

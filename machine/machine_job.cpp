@@ -12,6 +12,7 @@
 #include "drawing/record_pages.hpp"
 #include "drawing/tool_dialog.hpp"
 #include "drawing/tool_table.hpp"
+#include "machine/machine_driver.hpp"
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
 
@@ -32,6 +33,8 @@ struct TLoadState {
   float depth = 0, retract = 0;  // of the current tool
   bool toolDefined = false, contourPending = true;
   bool toolsCut = false;  // stopped at the table's end with the file going on
+  int32_t damaged = 0;    // 1-based number of the first record that is no number
+  char damagedAxis = 0;
 
   void Widen(float x, float y) {
     minX = std::min(minX, x), maxX = std::max(maxX, x);
@@ -160,8 +163,13 @@ void ReadJobFile(TLoadState& st) {
   for (;;) {
     uint16_t read = 0;
     if (!in.Read(page.data(), core::kPageRecords, read)) return;
-    for (uint16_t k = 0; k < read; ++k, ++number)
+    for (uint16_t k = 0; k < read; ++k, ++number) {
+      if (const char axis = NonFiniteAxis(page[k]); axis != 0) {
+        st.damaged = number + 1, st.damagedAxis = axis;
+        return;
+      }
       if (!st.Take(page[k], number)) return;
+    }
     if (read < core::kPageRecords) return;
   }
 }
@@ -209,6 +217,16 @@ void LoadMachineJob(TMachineJob& job, bool computeExtents, float retractOverride
   TLoadState st{job, computeExtents, retractOverride, std::vector<double>(kJobToolLimit, 0.0)};
   st.TakeTool();
   ReadJobFile(st);
+  if (st.damaged > 0) {
+    // Nothing of the job is trusted: no default tool is offered for it.
+    job.status = kJobDamaged;
+    job.extents = {};
+    MachineErrorCode = kErrDamagedJob;
+    MachineErrorRecord = st.damaged, MachineErrorAxis = st.damagedAxis;
+    ReportMachineError();
+    ui::WaitMouseRelease();
+    return;
+  }
   if (st.toolDefined) st.CloseTool();
   for (int k = 0; k < kJobToolLimit; ++k) {
     core::TToolRecord& t = job.tools[size_t(k)];
@@ -228,6 +246,21 @@ void LoadMachineJob(TMachineJob& job, bool computeExtents, float retractOverride
   job.extents.min = {1, st.minX, st.minY, st.minZ};
   job.extents.max = {5, st.maxX, st.maxY, st.maxZ};
   ui::WaitMouseRelease();
+}
+
+char NonFiniteAxis(const core::TPathRecord& r) {
+  const float x = r.x, y = r.y, z = r.z;
+  bool useX = false, useY = false, useZ = false;
+  switch (r.kind) {
+    case 10: case 11: case 13: case 27: useX = useY = true; break;
+    case 12: case 156: useX = useY = useZ = true; break;  // 156: feed, depth, retract
+    case 155: useZ = true; break;                          // the Z feed
+    default: break;
+  }
+  if (useX && !std::isfinite(x)) return 'X';
+  if (useY && !std::isfinite(y)) return 'Y';
+  if (useZ && !std::isfinite(z)) return 'Z';
+  return 0;
 }
 
 int32_t FindFirstPathRecord(const TMachineJob& job) {

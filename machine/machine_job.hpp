@@ -24,6 +24,7 @@ inline constexpr int16_t kJobLoaded = 0;
 inline constexpr int16_t kJobRestartFailed = -1;  // never set by the loader; the restart dialog tests it
 inline constexpr int16_t kJobEmpty = -2;          // no XY extent
 inline constexpr int16_t kJobNoTool = -3;         // no tool definition
+inline constexpr int16_t kJobDamaged = -4;        // a coordinate or feed that is no number
 
 // One entry per tool section.
 struct TToolStatistics {
@@ -68,8 +69,15 @@ struct TMachineJob {
 // head of the file (PrependDefaultTool) and the job is loaded (status 0);
 // otherwise the status stays -3. No XY extent gives status -2 and an error
 // box. At most kJobToolLimit tools are loaded; a file with more says that
-// the rest was not loaded.
+// the rest was not loaded. A record whose coordinate is no number (see
+// NonFiniteAxis) ends the load with status -4 and an error box naming it.
 void LoadMachineJob(TMachineJob& job, bool computeExtents, float retractOverride);
+// The axis letter ('X', 'Y' or 'Z') of the first value of the record that
+// the run would use as a position, depth or feed and that is not a finite
+// number; 0 when the record is sound. Such a record would move the machine
+// to a place the job does not hold (a NaN becomes step 0 on the way out).
+char NonFiniteAxis(const core::TPathRecord& r);
+
 // Restart fields for a whole run.
 void ResetJobRestart(TMachineJob& job);
 // The 1-based number of the first kind-157 record among the first 5000

@@ -13,6 +13,13 @@ namespace {
 
 constexpr uint8_t kCr = 13;
 
+// Where the last move went, for the raise after an error.
+struct TMimakiPlace {
+  bool known = false;
+  float x = 0, y = 0;
+};
+TMimakiPlace gPlace;
+
 void Command(const std::string& text) {
   WriteComString(text, kCr);
   if (SerialStatus != 0) NoteSerialError(false);
@@ -21,19 +28,34 @@ void Command(const std::string& text) {
 void Open(TRec rec, const core::TToolRecord&, bool, bool) {
   if (!AxisStepsUsable(rec, false)) return;
   SerialStatus = 0;
+  gPlace = {};
   if (OpenRecordPort(rec)) Command(kMimakiInit);
 }
 
 void MoveTo(TRec rec, bool, float x, float y, float z) {
+  if (MachineErrorCode != 0) return;  // nothing moves once a job has stopped
   // Rapid and feed moves are the same command: the machine's speed decides.
   Command("ZM" + StepText(x, rec.StepX) + "," + StepText(y, rec.StepY) + "," + StepText(z, rec.StepZ) + ";");
+  gPlace = {true, x, y};
 }
 
 void XYSpeed(TRec, float v) { Command("VS" + WholeText(v) + ";"); }
 void ZSpeed(TRec, float v) { Command("!VZ" + ui::FloatText(0, 2, v) + ";"); }
 void SpindleOn(TRec) { Command("!MC1;"); }
 void SpindleOff(TRec) { Command("!MC0;"); }
-void Close(TRec, uint8_t) { CloseComPort(); }
+// After an error the spindle stops and the tool rises to Z 0 where it
+// stands, while the port still works.
+void Close(TRec rec, uint8_t) {
+  if (ComPortOpen != 0) {
+    TClosingGate gate(true);
+    if (gate.AfterError()) {
+      Command("!MC0;");
+      if (gPlace.known) Command("ZM" + StepText(gPlace.x, rec.StepX) + "," + StepText(gPlace.y, rec.StepY) + ",0;");
+    }
+  }
+  gPlace = {};
+  CloseComPort();
+}
 
 }  // namespace
 

@@ -15,6 +15,7 @@ namespace {
 struct TPcNcState {
   float lastX = 0, lastY = 0, lastZ = 0;
   bool firstMove = true;
+  bool moved = false;  // a move went out: its X and Y are known
   bool prefixDue = true;
 };
 
@@ -56,9 +57,11 @@ void Open(TRec rec, const core::TToolRecord&, bool, bool) {
 }
 
 void MoveTo(TRec, bool rapid, float x, float y, float z) {
-  if (!gState) return;
+  // A move while an error is pending does not go out: the position stays.
+  if (!gState || MachineErrorCode != 0) return;
   TPcNcState& s = *gState;
   const std::string X = Micrometres(x), Y = Micrometres(y), Z = Micrometres(z);
+  s.moved = true;
   if (rapid) {
     SendLine("V0,X" + X + "Y" + Y + "Z" + Z);
     s.lastX = x, s.lastY = y, s.lastZ = z;
@@ -112,6 +115,9 @@ void NoteAndPurge(TRec) {
 void Close(TRec, uint8_t) {
   if (gState) {
     TClosingGate gate(ComPortOpen != 0);
+    // The protocol has no spindle command; after an error the tool rises
+    // to Z 0 where it stands before the controller leaves program mode.
+    if (gate.AfterError() && gState->moved) SendLine("V0,Z0");
     SendLine("@M0");
   }
   CloseComPort();

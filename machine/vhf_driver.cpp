@@ -244,12 +244,16 @@ void Close(TRec rec, uint8_t) {
   }
   TVhfState& s = *gState;
   // The moves still held go out only when the job was not stopped; spray
-  // and extraction go off in every case.
+  // and extraction go off in every case, and after an error the spindle
+  // stops first and the tool is raised last.
   s.run.FlushRun();
   {
     TClosingGate gate(s.exportToFile ? s.file.IsOpen() : ComPortOpen != 0);
+    if (gate.AfterError()) s.Send("RM0;");
     if (Yes(rec.Spray)) Output(s, kSprayOutput, false);
     if (Yes(rec.Extraction)) Output(s, kExtractionOutput, false);
+    // Up to Z 0 where the tool stands: a ZA command alone.
+    if (gate.AfterError() && s.lastKind != kKindNone) s.SendMove(true, s.lastX, s.lastY, 0);
     if (s.exportToFile) s.file.Flush();
   }
   if (closePort) CloseComPort();

@@ -324,9 +324,10 @@ TEST_F(JobRun, PreviewSendsNothingAndChangesNothing) {
   EXPECT_EQ(std::memcmp(&stored, &before, sizeof stored), 0);
 }
 
-// A user stop and a truncated file park the machine and switch the spindle
-// off through the gate before the error is set; the record keeps where the
-// machine was sent. After a serial error nothing more goes out.
+// A user stop parks the machine and switches the spindle off through the
+// gate before the error is set; the record keeps where the machine was
+// sent. A file cut short inside a record is refused before the machine is
+// opened. After a serial error nothing more goes out.
 TEST_F(JobRun, StopAndReadErrorStillPark) {
   // Up to Z 0 where the machine is, to the park position, spindle off.
   const std::vector<std::string> parkTail = {"G0 300 200 0", "spindle off", "close"};
@@ -335,11 +336,8 @@ TEST_F(JobRun, StopAndReadErrorStillPark) {
     Start("answer ok\nwait 100000000\n");
     Job({{11, 10, 10, 0}, {10, 20, 10, 0}}, 1.0f, {0, 0, 0, 0, 0}, "\x0a\x01\x02");
     m::RunMachineJob(rec, job, m::kRunJob);
-    ASSERT_GE(calls.size(), parkTail.size());
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()), parkTail);
-    EXPECT_EQ(calls[calls.size() - 4], "G0 20 10 0");  // up over the last point
-    EXPECT_EQ(+rec.LastX, 300.0f);
-    EXPECT_EQ(+rec.LastY, 200.0f);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(+rec.LastX, 0.0f);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Text 28");
   }

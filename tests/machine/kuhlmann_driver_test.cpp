@@ -96,7 +96,7 @@ TEST_F(KuhlmannDriver, ToolChangesAndTheAbortBytes) {
   rec.AutoToolChanger = 'J';
   m::MachineToolChange(4, rec);
   m::MachineFlush(rec);
-  const std::string expected = "WZ 3\n\x1b O*H\nFK8A FK9A \x1b O*A\n";
+  const std::string expected = "WZ 3\n\x1b O*H\nFKSA\r\nFK8A FK9A \x1b O*A\n";
   EXPECT_EQ(SentAfter(before, expected.size()), expected);
   EXPECT_EQ(m::MachineDriverState(), nullptr);
   m::CloseMachine(rec, 1);  // finds no state: only the port closes

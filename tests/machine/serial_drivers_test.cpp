@@ -175,18 +175,21 @@ TEST_F(EngraverDriver, TheStreamIsTheExportFileWithoutLineEnds) {
   }
 }
 
-// After a stop every driver still switches its outputs off and sends its
-// closing lines; the stop stays for ReportMachineError.
+// After a stop every driver still stops its spindle, switches its outputs
+// off, raises the tool to Z 0 over the last place it was sent to (moves
+// held in a collector never went out) and sends its closing lines; the
+// stop stays for ReportMachineError.
 TEST_F(ControllerFixture, TheCloseAfterAStopStillSendsItsClosingCommands) {
   struct Case {
     uint8_t type;
     std::string tail;
   } cases[] = {
-      {m::kVhf, "!O3,0;!O1,0;"},
-      {m::kKuhlmann, "FK8A FK9A STOP"},
-      {m::kPcNc, "@M0\r"},
-      {m::kGravograph, "H"},
-      {m::kRoland3D, "!ZM 0!ZM 0"},
+      {m::kMimaki, "!MC0;\rZM1200,1100,0;\r"},
+      {m::kVhf, "RM0;!O3,0;!O1,0;VS-100000;ZA0;"},
+      {m::kKuhlmann, "FKSA\r\nFK8A FK9A V 10\r\nZ 11 10.25 0\r\nSTOP"},
+      {m::kPcNc, "V0,Z0\r@M0\r"},
+      {m::kGravograph, "! 0Z 1200 1100 0H"},
+      {m::kRoland3D, "!MC 0Z 1200 1100 0!ZM 0!ZM 0"},
       {m::kRoland2D, "^PU;!MC0;!PZ0,4250;^PU;"},
   };
   std::ofstream(folder + "VHF.DEV") << "";

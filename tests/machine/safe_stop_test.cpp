@@ -1,0 +1,210 @@
+// Whole job runs on every serial driver against simulated controllers on
+// pseudo-terminals, every byte recorded: a damaged job goes nowhere, and
+// after an error the spindle is stopped while the port still works.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+#include "controller_peers.hpp"
+#include "core/tool_record.hpp"
+#include "machine/job_run.hpp"
+#include "machine/machine_job.hpp"
+#include "mcg_peer.hpp"
+
+namespace {
+
+namespace m = machine;
+using core::TPathRecord;
+using machine_test::ControllerFixture;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr uint8_t kSerialTypes[] = {m::kMimaki, m::kLangMcg,     m::kVhf,      m::kKuhlmann,
+                                    m::kPcNc,   m::kGravograph,  m::kRoland3D, m::kRoland2D};
+
+class SafeStop : public ControllerFixture {
+ protected:
+  machine_test::McgPeer mcg{0.01f, 0.01f, 0.01f};
+  machine_test::KuhlmannPeer kuhlmann{peer};
+  m::TMachineJob job;
+
+  void SetUp() override {
+    ControllerFixture::SetUp();
+    std::ofstream(folder + "VHF.DEV") << "";
+    rec.ToolChanger = 0, rec.ToolLengthMethod = 3, rec.AutoToolChanger = 'N', rec.XOffsetPerTool = 0;
+    rec.CheckTravel = 'J', rec.TravelX = 480, rec.TravelY = 300, rec.TravelZ = 60;
+    rec.ParkAfterJob = 'N', rec.ArrayRun = 'N', rec.Repetitions = 0, rec.ShowRunIn3D = 'N';
+    rec.ZeroOnSurface = 'N', rec.SwitchSpindle = 'J';
+    rec.Fixtures[0].X = rec.Fixtures[0].Y = rec.Fixtures[0].Z = 0;
+    rec.SpindleTool = 1;
+    for (core::TToolPlace& p : rec.ToolPlaces) p.ToolLengthOffset = 0;
+    rec.KuhlmannStopOnClose = 'N';
+    rec.MaxFeed = 6, rec.RapidSpeed = 6, rec.SmallestMove = 0.005f;
+  }
+  void TearDown() override {
+    m::ResetMcgDriverState();
+    ControllerFixture::TearDown();
+  }
+
+  // The port of the type's simulated controller as COM1.
+  void Attach(uint8_t type) {
+    rec.MachineType = type;
+    if (type == m::kLangMcg) {
+      mcg.ConnectAsPort1(folder, rec);
+      rec.StepA = 0.01f;
+      return;
+    }
+    m::InstallHooks();
+    peer.Attach();
+    peer.MapAsPort(folder, 1);
+    if (type == m::kPcNc) peer.Reply("$Hzxy", "OK\r");
+  }
+  // All the controller of the type received so far.
+  std::string Received(uint8_t type) {
+    if (type != m::kLangMcg) return Sent(0);
+    mcg.Sync();
+    return mcg.Log();
+  }
+
+  // A job of one tool: a 12-record head, then the body.
+  void Job(const std::vector<TPathRecord>& body) {
+    core::TToolRecord t;
+    core::InitToolRecord(t, 7);
+    t.ToolNumber = 1, t.EngravingDepth = 0.2f, t.RetractHeight = 0.5f;
+    t.FeedXY = 1.2f, t.FeedZ = 0.6f, t.SpindleSpeed = 20000, t.ToolLife = 0;
+    std::vector<TPathRecord> all = {{1, 0, 0, 0}, {5, 20, 20, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}};
+    for (const TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
+    t.Value108 = 100;  // the path length: the progress window watches for a stop
+    ASSERT_EQ(all.size(), 12u);
+    all.insert(all.end(), body.begin(), body.end());
+    std::string bytes(all.size() * sizeof(TPathRecord), '\0');
+    std::memcpy(bytes.data(), all.data(), bytes.size());
+    std::ofstream(folder + "job.tmp", std::ios::binary | std::ios::trunc) << bytes;
+    job = {};
+    job.tools.assign(m::kJobToolLimit, t);
+    job.toolStats.assign(m::kJobToolLimit, m::TToolStatistics{4, 1, 0.2f});
+    job.toolCount = 1;
+    job.status = m::kJobLoaded;
+    job.pathFile = folder + "job.tmp";
+    // The extents as the loader finds them: a value that is no number
+    // never widens them.
+    float x0 = 1e4f, y0 = 1e4f, x1 = -1e4f, y1 = -1e4f;
+    for (const TPathRecord& r : body) {
+      const float x = r.x, y = r.y;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    job.extents.min = {1, x0, y0, 0};
+    job.extents.max = {5, x1, y1, 0.7f};
+  }
+};
+
+// A coordinate that is no number or lies beyond the travel: the run is
+// refused before the port is opened and the message names the record
+// (the 12 head records come first). The loader refuses the first two
+// itself, without offering a default tool.
+TEST_F(SafeStop, ADamagedJobSendsNoByteOnAnyDriver) {
+  struct Case {
+    const char* name;
+    TPathRecord bad;
+    std::string box;
+    bool loaderRefuses;
+  } cases[] = {
+      {"x NaN", {10, kNaN, 10, 0}, "Text 6100\r\nText 6101 14: X Text 6102", true},
+      {"z infinite", {12, 20, 10, std::numeric_limits<float>::infinity()}, "Text 6100\r\nText 6101 14: Z Text 6102",
+       true},
+      {"x beyond the travel", {10, 600, 10, 0},
+       "Text 836\r\n" + m::TravelErrorLine(m::kTravelXMax) + "\r\nText 6101 14", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Job({{11, 10, 10, 0}, c.bad, {10, 10, 20, 0}});
+    {
+      m::TMachineJob loaded;
+      loaded.pathFile = job.pathFile;
+      Start("answer ok\nwait 100000000\n");
+      boxes.clear();
+      m::LoadMachineJob(loaded, false, 0);
+      EXPECT_EQ(loaded.status == m::kJobDamaged, c.loaderRefuses);
+      EXPECT_EQ(boxes, c.loaderRefuses ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    }
+    for (const uint8_t type : kSerialTypes) {
+      SCOPED_TRACE(int(type));
+      Attach(type);
+      const size_t before = Received(type).size();
+      Start("answer ok\nwait 100000000\n");
+      boxes.clear();
+      m::RunMachineJob(rec, job, m::kRunJob);
+      EXPECT_EQ(Received(type).size(), before) << "not a byte";
+      EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+      EXPECT_EQ(m::ComPortOpen, 0);
+    }
+  }
+}
+
+// What stops the spindle on each driver, and what starts it. PC - NC has
+// no spindle command: its tool is raised instead ("V0,Z0").
+struct TSpindleWords {
+  uint8_t type;
+  std::string on, off;
+};
+const TSpindleWords kSpindle[] = {
+    {m::kMimaki, "!MC1;\r", "!MC0;\r"},
+    {m::kLangMcg, "h<", "g<"},
+    {m::kVhf, "RM1;", "RM0;"},
+    {m::kKuhlmann, "FKT 11 E 3.00 0.00 FKSE\r\n", "FKSA\r\n"},
+    {m::kPcNc, "V0,X", "V0,Z0\r"},
+    {m::kGravograph, "! 1", "! 0"},
+    {m::kRoland3D, "!MC 1", "!MC 0"},
+    {m::kRoland2D, "!MC1", "!MC0"},
+};
+
+// After every kind of stop the last start of the spindle is followed by
+// its stop, and the error is reported once. A refused move (below Z 0 with
+// a tool-length system: fixture Z 1.5, tool length 1.0, travel level -2)
+// exists on the machines that check it; Esc on all.
+TEST_F(SafeStop, TheSpindleStopsAfterEveryErrorOnEveryDriver) {
+  struct Error {
+    const char* name;
+    bool refusedMove;
+    const char* script;
+    std::vector<std::string> boxes;
+  } errors[] = {
+      {"refused move", true, "answer ok\nwait 100000000\n", {"Text 1102"}},
+      {"Esc", false, "key Esc\nanswer yes\nwait 100000000\n", {}},
+  };
+  for (const Error& e : errors) {
+    for (const TSpindleWords& w : kSpindle) {
+      const uint8_t type = w.type;
+      const bool checksBelow = type == m::kMimaki || type == m::kLangMcg || type == m::kVhf || type == m::kKuhlmann;
+      if (e.refusedMove && !checksBelow) continue;
+      SCOPED_TRACE(std::string(e.name) + " on type " + std::to_string(type));
+      Attach(type);
+      rec.ToolChanger = e.refusedMove ? 1 : 0;
+      rec.ZeroOnSurface = e.refusedMove ? 'J' : 'N', rec.SurfaceClearance = 2;
+      rec.Fixtures[0].Z = e.refusedMove ? 1.5f : 0.0f;
+      rec.ToolPlaces[0].ToolLengthOffset = e.refusedMove ? 1.0f : 0.0f;
+      std::vector<TPathRecord> body = {{11, 10, 10, 0}};
+      for (int i = 1; i <= 40; ++i) body.push_back({10, 10 + float(i), 10, 0});
+      Job(body);
+      const size_t before = Received(type).size();
+      Start(e.script);
+      boxes.clear();
+      m::RunMachineJob(rec, job, m::kRunJob);
+      const std::string sent = Received(type).substr(before);
+      const size_t on = sent.rfind(w.on), off = sent.rfind(w.off);
+      ASSERT_NE(on, std::string::npos) << sent;
+      EXPECT_TRUE(off != std::string::npos && off > on) << sent;
+      EXPECT_EQ(boxes.size(), e.boxes.size() + (e.refusedMove ? 0 : 1)) << "the stop question";
+      if (!e.boxes.empty()) {
+        EXPECT_EQ(boxes, e.boxes);
+      }
+      EXPECT_EQ(m::MachineErrorCode, 0);
+      EXPECT_EQ(m::ComPortOpen, 0);
+    }
+  }
+}
+
+}  // namespace
