@@ -135,11 +135,17 @@ void OutputMove(TRun& r, bool rapid, bool zeroZ, float x, float y, float z) {
   const uint8_t type = r.rec.MachineType;
   if (SubtractsToolLength(type)) mz -= r.toolOffset;
   if (zeroZ) mz = 0;
+  // Where Z 0 is the top of the travel (the travel is checked, or a
+  // tool-length system refuses anything above it), a travel level above
+  // it is the top: the clearance asks for at least that height. The
+  // factory set-up (fixture Z 1.5, tool length 1.0, clearance 1.0) puts
+  // its travel level at Z -0.5. A cut up there is still refused.
+  const bool belowChecked = (type == 0 || type == 2 || type == 4 || type == 5) && r.rec.ToolChanger >= 1;
+  if (rapid && mz < 0 && (belowChecked || Yes(r.rec.CheckTravel))) mz = 0;
   r.curX = mx, r.curY = my, r.curZ = mz;
   if (r.viewOn && r.machineFrame) DrawRunMove(r, rapid, mx, my, mz);
   if (!r.open) return;
-  const bool belowChecked = type == 0 || type == 2 || type == 4 || type == 5;
-  if (belowChecked && r.rec.ToolChanger >= 1 && mz < 0) {
+  if (belowChecked && mz < 0) {
     MachineErrorCode = kErrBelowSurface;
     return;
   }

@@ -241,27 +241,48 @@ TEST_F(JobRun, TravelCheckKeepsTheLastFailingAxis) {
 }
 
 // With a tool-length system a tool whose stored length does not lie above
-// the fixture's Z refuses the run; one that does, but would still go below
-// Z 0, stops at that move without sending it.
+// the fixture's Z refuses the run; one that does, but would still cut above
+// Z 0 (a point of depth -2), stops at that move without sending it.
 TEST_F(JobRun, BelowZeroWithToolChangerIsRefused) {
   struct Case { float fixtureZ, offset; const char* box; size_t moves; };
-  const Case cases[] = {{0, 5, "Text 839", 0}, {6, 5, "Text 1102", 2}};
+  const Case cases[] = {{0, 5, "Text 839", 0}, {6, 5, "Text 1102", 4}};
   rec.ToolChanger = 1;
   for (const Case& c : cases) {
     Start("answer ok\nwait 100000000\n");
     calls.clear(), boxes.clear();
-    Job({{11, 1, 1, 0}}, 1.0f);
+    Job({{12, 1, 1, -2}}, 1.0f);
     rec.Fixtures[0].Z = c.fixtureZ;
     rec.ToolPlaces[0].ToolLengthOffset = c.offset;
     m::RunMachineJob(rec, job, m::kRunJob);
     size_t sent = 0;
     for (const std::string& call : calls) {
       sent += call.rfind("G", 0) == 0;
-      EXPECT_NE(call.substr(call.size() - 2), "-1") << call;  // Z1 - 2 + 6 - 5
+      EXPECT_NE(call.substr(call.size() - 2), "-1") << call;  // travel level or cut: -2 + 6 - 5
     }
-    EXPECT_EQ(sent, c.moves);  // the start and the rise over the contour
+    EXPECT_EQ(sent, c.moves);  // the start, over the point, its travel level (the top) and Z 0
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], c.box);
+  }
+}
+
+// The factory set-up (fixture Z 1.5, tool length 1.0, clearance 1.0 above
+// the surface) runs a job of the factory tool, with and without a
+// tool-length system: its travel level, Z -0.5 by the numbers, is the top
+// of the travel, and every cut goes down from there.
+TEST_F(JobRun, TheFactorySetUpRunsAJob) {
+  for (const uint8_t changer : {0, 1}) {
+    SCOPED_TRACE(int(changer));
+    calls.clear(), boxes.clear();
+    rec = core::DefaultMachineRecord();
+    rec.ToolChanger = changer;
+    Job({{11, 10, 10, 0}, {10, 20, 10, 0}, {10, 20, 20, 0}}, 0.2f);
+    job.tools[0] = core::TToolRecord{};
+    core::InitToolRecord(job.tools[0], 7);
+    job.tools[0].ToolNumber = 1, job.tools[0].EngravingDepth = 0.2f, job.tools[0].Value108 = 100;
+    m::RunMachineJob(rec, job, m::kRunJob);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Feeds(), (std::vector<std::string>{"G1 10 10 0.7", "G1 20 10 0.7", "G1 20 20 0.7"}));
+    for (const std::string& c : calls) EXPECT_EQ(c.find(" -"), std::string::npos) << c;
   }
 }
 

@@ -162,9 +162,9 @@ const TSpindleWords kSpindle[] = {
 };
 
 // After every kind of stop the last start of the spindle is followed by
-// its stop, and the error is reported once. A refused move (below Z 0 with
-// a tool-length system: fixture Z 1.5, tool length 1.0, travel level -2)
-// exists on the machines that check it; Esc on all.
+// its stop, and the error is reported once. A refused move (a cut above
+// Z 0 with a tool-length system: fixture Z 1.5, tool length 1.0, a point
+// of depth -3) exists on the machines that check it; Esc on all.
 TEST_F(SafeStop, TheSpindleStopsAfterEveryErrorOnEveryDriver) {
   struct Error {
     const char* name;
@@ -188,6 +188,7 @@ TEST_F(SafeStop, TheSpindleStopsAfterEveryErrorOnEveryDriver) {
       rec.ToolPlaces[0].ToolLengthOffset = e.refusedMove ? 1.0f : 0.0f;
       std::vector<TPathRecord> body = {{11, 10, 10, 0}};
       for (int i = 1; i <= 40; ++i) body.push_back({10, 10 + float(i), 10, 0});
+      if (e.refusedMove) body.push_back({12, 50, 12, -3});
       Job(body);
       const size_t before = Received(type).size();
       Start(e.script);
