@@ -367,15 +367,38 @@ void ChangeInRun(TRun& r, int16_t tool) {
   ResumeMachine(r.rec);
 }
 
+// The machines whose tools are changed by hand in every case: vhf without
+// a changer and PC - NC. The run stops there as it does for the others:
+// the tool goes up, the spindle stops, and the next tool cuts only after
+// the operator has confirmed the change.
+bool ChangesByHand(const core::TMachineRecord& rec) {
+  return (rec.MachineType == kVhf && rec.ToolChanger == 0) || rec.MachineType == kPcNc;
+}
+
+void ManualToolChange(TRun& r, int16_t tool) {
+  if (!r.open) return;
+  const float keptX = r.curX, keptY = r.curY;
+  UseRapidSpeed(r);
+  MoveAbsolute(r, true, r.curX, r.curY, 0);
+  if (Yes(r.rec.ParkAfterJob) && MachineErrorCode == 0) MoveAbsolute(r, true, r.rec.ParkX, r.rec.ParkY, 0);
+  if (MachineErrorCode == 0) MachineSpindleOff(r.rec);
+  r.spindleRunning = false, r.shownSpeed = 0;
+  if (MachineErrorCode != 0) return;
+  WarnManualToolChange(r.rec, tool);
+  MoveAbsolute(r, true, keptX, keptY, 0);
+}
+
 void ChangeJobTool(TRun& r) {
   const uint8_t type = r.rec.MachineType;
-  const bool skip = type == kVhf && r.rec.ToolChanger == 0;
   const int16_t tool = r.toolNumber == 0 ? int16_t(1) : r.toolNumber;
   const int16_t inSpindle = r.rec.SpindleTool;
-  if (tool != inSpindle && !skip) {
+  if (tool != inSpindle) {
     if (type == kMimaki || type == kLangMcg || type == kKuhlmann) {
       r.spindleTool = inSpindle;
       ChangeInRun(r, tool);
+      if (MachineErrorCode != 0) return;
+    } else if (ChangesByHand(r.rec)) {
+      ManualToolChange(r, tool);
       if (MachineErrorCode != 0) return;
     } else if (r.open) {
       MachineToolChange(tool, r.rec);

@@ -62,12 +62,16 @@ class SafeStop : public ControllerFixture {
     peer.MapAsPort(folder, 1);
     if (type == m::kPcNc) peer.Reply("$Hzxy", "OK\r");
   }
+
+ public:
   // All the controller of the type received so far.
   std::string Received(uint8_t type) {
     if (type != m::kLangMcg) return Sent(0);
     mcg.Sync();
     return mcg.Log();
   }
+
+ protected:
 
   // A job of one tool: a 12-record head, then the body.
   void Job(const std::vector<TPathRecord>& body) {
@@ -204,6 +208,77 @@ TEST_F(SafeStop, TheSpindleStopsAfterEveryErrorOnEveryDriver) {
       }
       EXPECT_EQ(m::MachineErrorCode, 0);
       EXPECT_EQ(m::ComPortOpen, 0);
+    }
+  }
+}
+
+// Two tools on machines whose tools are changed by hand: the run stops at
+// the change with the manual-change box, the tool raised and the spindle
+// stopped before the box shows; the second tool cuts only after the OK,
+// with its spindle started again.
+TEST_F(SafeStop, AManualToolChangeWaitsForTheOperator) {
+  struct Case {
+    uint8_t type;
+    const char* script;  // vhf asks first how many changes are to be made by hand
+    std::string raise, off, on;
+  } cases[] = {
+      {m::kVhf, "answer yes\nanswer ok\nwait 100000000\n", "ZA0;", "RM0;", "RM1;"},
+      {m::kPcNc, "answer ok\nwait 100000000\n", "V0,X20000Y10000Z0\r", "", ""},
+  };
+  static const SafeStop* self = nullptr;
+  static uint8_t shownType = 0;
+  static std::string atBox;
+  self = this;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    Attach(c.type);
+    rec.ToolChanger = 0;
+    // Tool 1 cuts along y 10, tool 2 along y 30.
+    std::vector<TPathRecord> all;
+    for (const int16_t n : {1, 2}) {
+      core::TToolRecord t;
+      core::InitToolRecord(t, 7);
+      t.ToolNumber = n, t.EngravingDepth = 0.2f, t.RetractHeight = 0.5f, t.SpindleSpeed = 20000;
+      const float y = n == 1 ? 10.0f : 30.0f;
+      for (const TPathRecord& r : std::vector<TPathRecord>{{1, 0, 0, 0}, {5, 40, 40, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}})
+        all.push_back(r);
+      for (const TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
+      all.push_back({11, 10, y, 0});
+      all.push_back({10, 20, y, 0});
+    }
+    std::string bytes(all.size() * sizeof(TPathRecord), '\0');
+    std::memcpy(bytes.data(), all.data(), bytes.size());
+    std::ofstream(folder + "two.tmp", std::ios::binary | std::ios::trunc) << bytes;
+    job = {};
+    job.pathFile = folder + "two.tmp";
+    m::LoadMachineJob(job, false, 0);
+    ASSERT_EQ(job.status, m::kJobLoaded);
+    ASSERT_EQ(job.toolCount, 2);
+    rec.SpindleTool = 1, rec.LastX = rec.LastY = 0;
+    const size_t before = Received(c.type).size();
+    Start(c.script);
+    boxes.clear();
+    shownType = c.type, atBox.clear();
+    core::MessageBoxObserver = [](const std::string&, const std::string& text) {
+      if (text.rfind("Text 821", 0) == 0) atBox = const_cast<SafeStop*>(self)->Received(shownType);
+    };
+    m::RunMachineJob(rec, job, m::kRunJob);
+    core::MessageBoxObserver = nullptr;
+    EXPECT_EQ(+rec.SpindleTool, 2);
+    ASSERT_FALSE(atBox.empty()) << "the manual-change box";
+    const std::string sent = Received(c.type).substr(before), first = atBox.substr(before);
+    const std::string after = sent.substr(first.size());
+    // Before the box: tool 1 has cut, and the tool is up and stopped.
+    EXPECT_NE(first.rfind(c.raise), std::string::npos) << first;
+    if (!c.off.empty()) {
+      EXPECT_GT(first.rfind(c.off), first.rfind(c.on)) << first;
+    }
+    // After it: tool 2 starts again and cuts along y 30, which nothing did before.
+    const std::string y30 = c.type == m::kVhf ? ",3000" : "Y30000";
+    EXPECT_EQ(first.find(y30), std::string::npos) << first;
+    EXPECT_NE(after.find(y30), std::string::npos) << after;
+    if (!c.on.empty()) {
+      EXPECT_NE(after.find(c.on), std::string::npos) << after;
     }
   }
 }
