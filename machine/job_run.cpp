@@ -200,6 +200,11 @@ void SetZLevels(TRun& r, float factor) {
   else r.z1 = 0, r.z2 = r.retract, r.z3 = r.depth * factor + r.retract;
 }
 
+// A tool's XY feed in mm/s, held to the machine's largest feed.
+float OwnFeedXY(const core::TMachineRecord& rec, const core::TToolRecord& t) {
+  return std::min(+t.FeedXY, +rec.MaxFeed) / 0.06f;
+}
+
 bool NextDepthPass(TRun& r) {
   if (MachineErrorCode != 0) return false;
   const core::TToolRecord& t = JobTool(r);
@@ -225,6 +230,9 @@ bool NextDepthPass(TRun& r) {
     r.prevPassDepth = r.passDepth;
     r.record = r.toolFirstRecord;
     r.progress.contoursDone = 0;
+    // The walk has read the next object's head up to its kind 157: its
+    // kind 156 set the next tool's feed, which this pass must not take.
+    r.feedXY = OwnFeedXY(r.rec, t);
   }
   SetZLevels(r, r.passFactor);
   return further;
@@ -435,7 +443,7 @@ void StartJobTool(TRun& r) {
   const core::TToolRecord& t = JobTool(r);
   r.toolNumber = t.ToolNumber;
   r.view.lineColor = t.ColorNumber;
-  r.feedXY = std::min(+t.FeedXY, +r.rec.MaxFeed) / 0.06f;
+  r.feedXY = OwnFeedXY(r.rec, t);
   r.feedZ = std::min(+t.FeedZ, +r.rec.MaxFeed) / 0.06f;
   r.rapid = r.rec.RapidSpeed / 0.06f;
   r.spindle = t.SpindleSpeed, r.depth = t.EngravingDepth, r.retract = t.RetractHeight;

@@ -265,6 +265,62 @@ TEST_F(JobRun, BelowZeroWithToolChangerIsRefused) {
   }
 }
 
+// Two tools of two objects, the first cut in two passes (0.1 and 0.2) at
+// its feed of 1.2 m/min (20 mm/s), the second at 3 m/min (50 mm/s). The
+// walk reads the second object's head before its kind 157 sends the first
+// tool into its second pass: that pass keeps the first tool's feed, also
+// when a restart begins in it.
+TEST_F(JobRun, EveryDepthPassRunsAtItsOwnToolsFeed) {
+  static float xy = 0;
+  static std::vector<std::string> fed;
+  m::TMachineDriver d = Recording();
+  d.xySpeed = [](m::TRec, float v) { xy = v; };
+  d.moveTo = [](m::TRec, bool rapid, float x, float y, float z) {
+    if (!rapid && Gate() && x == 20) fed.push_back("y" + F(y) + " z" + F(z) + " @" + F(xy));  // the cuts
+  };
+  m::InstallMachineDriver(m::kLangMcg, d);
+  std::vector<TPathRecord> all;
+  for (const int16_t n : {1, 2}) {
+    core::TToolRecord t;
+    core::InitToolRecord(t, 7);
+    t.ToolNumber = 1, t.EngravingDepth = 0.2f, t.RetractHeight = 0.5f, t.FeedZ = 0.6f, t.Value108 = 100;
+    t.FeedXY = n == 1 ? 1.2f : 3.0f;
+    for (const TPathRecord& r : std::vector<TPathRecord>{{1, 0, 0, 0}, {5, 40, 40, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}})
+      all.push_back(r);
+    for (const TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
+    all.push_back({11, 10, n == 1 ? 10.0f : 30.0f, 0});
+    all.push_back({10, 20, n == 1 ? 10.0f : 30.0f, 0});
+  }
+  std::string bytes(all.size() * sizeof(TPathRecord), '\0');
+  std::memcpy(bytes.data(), all.data(), bytes.size());
+  std::ofstream(folder + "two.tmp", std::ios::binary) << bytes;
+  job = {};
+  job.pathFile = folder + "two.tmp";
+  m::LoadMachineJob(job, false, 0);
+  ASSERT_EQ(job.toolCount, 2);
+  const float passes[5] = {0.1f, 0.2f, 0.2f, 0.2f, 0.2f};
+  std::copy(std::begin(passes), std::end(passes), job.tools[0].StepDepths);
+  rec.ZeroOnSurface = 'N';
+  struct Case {
+    const char* name;
+    uint8_t mode;
+    std::vector<std::string> fed;
+  } cases[] = {
+      {"whole run", m::kRunJob, {"y10 z0.6 @20", "y10 z0.7 @20", "y30 z0.7 @50"}},
+      {"restart in the second pass", m::kRunRestart, {"y10 z0.7 @20", "y30 z0.7 @50"}},
+  };
+  m::ChooseRestartPointHook = [](core::TMachineRecord&, m::TMachineJob& j) {
+    j.startTool = 1, j.startPass = 2, j.startRecord = 12;
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fed.clear(), xy = 0;
+    m::RunMachineJob(rec, job, c.mode);
+    EXPECT_EQ(fed, c.fed);
+  }
+}
+
 // The factory set-up (fixture Z 1.5, tool length 1.0, clearance 1.0 above
 // the surface) runs a job of the factory tool, with and without a
 // tool-length system: its travel level, Z -0.5 by the numbers, is the top
