@@ -9,6 +9,7 @@
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
+#include "core/main_window.hpp"
 #include "core/record_channels.hpp"
 #include "core/string_helpers.hpp"
 #include "core/system_helpers.hpp"
@@ -178,7 +179,12 @@ void UpdateJobProgress(TJobProgress& p, bool force) {
   if (!(p.toolLengthTotal > 0)) return;
   ui::PollScreenInput();
   const uint8_t buttons = core::MouseButtonState;
-  if ((buttons == 2 && MouseInWindow(p.window)) || buttons == 4) p.stopFlag = core::AskYesNoByNumber(29) ? 1 : 0;
+  if ((buttons == 2 && MouseInWindow(p.window)) || buttons == 4) {
+    p.stopFlag = core::AskYesNoByNumber(29) ? 1 : 0;
+    // "No" to the window's close button answers the request: the job goes
+    // on, and the question does not come back at the next look.
+    if (p.stopFlag == 0) core::CloseRequested = false;
+  }
   if (p.stopFlag == 0) core::RepaintFlag = 0;
 
   const uint32_t now = core::TickCountMs();

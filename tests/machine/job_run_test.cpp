@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/main_window.hpp"
 #include "core/param_store.hpp"
 #include "machine/job_run.hpp"
 #include "machine/machine_driver.hpp"
@@ -440,6 +441,19 @@ TEST_F(JobRun, StopAndReadErrorStillPark) {
     m::RunMachineJob(rec, job, m::kRunJob);
     EXPECT_EQ(calls, (std::vector<std::string>{"open", "G0 0 0 0", "G0 10 10 0", "G0 10 10 -2", "close"}));
   }
+}
+
+// The window's close button during a job, answered no: the question comes
+// once, the job runs to its end and the request is gone.
+TEST_F(JobRun, NoToTheCloseButtonLetsTheJobFinish) {
+  std::vector<TPathRecord> body = {{11, 0, 0, 0}};
+  for (int i = 1; i <= 40; ++i) body.push_back({10, float(i), 0, 0});
+  Job(body, 1.0f);
+  Start("close\nanswer no\nanswer no\nanswer no\nwait 100000000\n");
+  m::RunMachineJob(rec, job, m::kRunJob);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Text 29"});
+  EXPECT_EQ(Feeds().back(), "G1 40 0 0.2");
+  EXPECT_FALSE(core::CloseRequested);
 }
 
 // Tool places t: place (10t, 100, 30), approach (10t, 80); travel height 5.
