@@ -208,7 +208,8 @@ void DrawRows(const TDialog& d) {
     core::DrawRectOutline(int16_t(a.left - 2), int16_t(a.top - 1), int16_t(b.right + 2), int16_t(b.bottom + 1));
   }
   core::TScreenRect bar = ButtonRect(d, 2);
-  DrawValueBar(bar, float(15), float(d.stepIndex));
+  // The step in mm, as "- mm" and "+ mm" move, and as the jog panel shows it.
+  DrawValueBar(bar, JogStepSize(15), JogStepSize(d.stepIndex));
 }
 
 void DrawDialog(TDialog& d) {
