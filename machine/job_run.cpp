@@ -921,6 +921,9 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
       if (r.viewOn) drawing::EndProjection3D(r.view);
     }
     rec.LastX = r.curX, rec.LastY = r.curY;
+    // An Esc during a wait of the port stops the job: the message says at
+    // which record it stopped.
+    if ((MachineErrorCode & 0xFF) == kErrSerial && (MachineErrorCode >> 8) >= 9) MachineErrorRecord = r.record;
     if (open && sound) CloseMachineNormal(rec);
     SetDinIsoToolTable(nullptr);
     CloseJobProgressWindow(r.progress);

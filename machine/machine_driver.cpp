@@ -155,7 +155,14 @@ std::string TravelErrorLine(uint8_t detail) {
 
 namespace {
 
-constexpr int16_t kTextDamagedJob = 6100, kTextRecord = 6101, kTextNoNumber = 6102;
+constexpr int16_t kTextDamagedJob = 6100, kTextRecord = 6101, kTextNoNumber = 6102, kTextStoppedByEsc = 6107;
+
+// The transfer error in words beside its number: " (no answer)".
+std::string SerialReason(uint8_t detail) {
+  static constexpr int16_t kReasons[] = {6103, 6104, 6105, 6106};  // details 5 to 8
+  if (detail < 5 || detail > 8) return {};
+  return " (" + core::LanguageText(kReasons[detail - 5], -39) + ")";
+}
 
 // "Record no. 17: X is not a number" under the message, when a record is named.
 std::string RecordLine() {
@@ -175,8 +182,10 @@ void ReportMachineError() {
     case kErrReadFailed: core::ShowErrorText(28); break;
     case kErrJobNotLoadable: core::ShowErrorText(42); break;
     case kErrSerial:
-      // Details from 9 up are the user's own Esc: nothing to tell.
-      if (detail < 9) core::ShowErrorBox(core::LanguageText(835, -39) + std::to_string(detail));
+      // Details from 9 up are the user's own Esc: said only when a job
+      // stopped, with the record where it stopped.
+      if (detail < 9) core::ShowErrorBox(core::LanguageText(835, -39) + std::to_string(detail) + SerialReason(detail));
+      else if (MachineErrorRecord > 0) core::ShowWarning(core::LanguageText(kTextStoppedByEsc, -39) + RecordLine());
       break;
     case kErrTravel: {
       const std::string line = TravelErrorLine(detail);

@@ -500,18 +500,66 @@ int32_t McgSteps(float mm, float stepSize) {
   return int32_t(std::clamp(steps, -float(kStepLimit), float(kStepLimit)));
 }
 
+namespace {
+
+constexpr int16_t kTextWaiting = 759, kTextNoAnswer = 6103, kTextUnknownAnswer = 6109;
+constexpr int32_t kGarbagePauseMs = 100;
+
+std::string& WaitNotice() {
+  static std::string notice;
+  return notice;
+}
+
+// "Waiting for the machine... no answer" on the notice line, once per reason.
+void ShowWaitReason(std::string& shown, const std::string& reason) {
+  if (reason == shown) return;
+  shown = reason;
+  WaitNotice() = core::LanguageText(kTextWaiting, -core::kTextColumns) + " " + reason;
+  ui::WriteInfoLine(-1, WaitNotice(), 261, 12);
+}
+
+std::string UnknownAnswerText(uint8_t b) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return core::LanguageText(kTextUnknownAnswer, -core::kTextColumns) + " " + kHex[b >> 4] + kHex[b & 15] + "h";
+}
+
+}  // namespace
+
+// The status question until the controller says ready. A controller that
+// stays silent, or answers what the protocol does not know, is waited for
+// with the reason on the notice line; garbage is asked again only after a
+// pause (it came back at once, thousands of times a second). Esc asks
+// whether to stop, as during every other wait of the port.
 bool WaitMcgReady() {
   McgDriverState& s = State();
   SetFlag(s, kMcgWaiting, true);
   UpdateStatusWindow(s);
   core::SleepMs(10);
   PurgeComAll();
+  std::string shown;
+  WaitNotice().clear();
   while (MachineErrorCode == 0) {
     Command(kStatus);
-    const uint8_t b = Reply(WaitComByte);
+    if (MachineErrorCode != 0) break;
+    const uint8_t b = ReadComByteTimeout(kComBriefTimeOutMs);
+    const bool silent = SerialStatus == kSerialNoByte;
+    if (silent) SerialStatus = 0;  // no answer yet: the wait goes on
+    NoteSerialError();
     PurgeComAll();
-    if (MachineErrorCode == 0 && (b == ' ' || b == '$' || b == 'E')) break;
+    if (MachineErrorCode != 0) break;
+    if (!silent && (b == ' ' || b == '$' || b == 'E')) break;
+    if (silent) {
+      ShowWaitReason(shown, core::LanguageText(kTextNoAnswer, -core::kTextColumns));
+    } else if (b != 0x01) {
+      ShowWaitReason(shown, UnknownAnswerText(b));
+      core::SleepMs(kGarbagePauseMs);
+    }
+    if (ui::CheckEscCancel()) {
+      SerialStatus = kSerialNoByte;
+      NoteSerialError();
+    }
   }
+  if (!shown.empty()) ui::ClearInfoArea();
   SetFlag(s, kMcgWaiting, false);
   UpdateStatusWindow(s);
   return SerialStatus == 0 && MachineErrorCode == 0;
@@ -611,6 +659,8 @@ bool RunMcgProbeCycle(uint8_t direction, uint8_t lift, const core::TMachineRecor
 }
 
 const std::string& LastMcgProbeMessage() { return ProbeMessage(); }
+
+const std::string& LastMcgWaitNotice() { return WaitNotice(); }
 
 void TestMcgInputs(const core::TMachineRecord& rec) {
   ui::WriteInfoLine(0, "Teste MCG-Schalteing\xE4nge E7..E0 - Abbrechen mit <Esc>", 261, 12);

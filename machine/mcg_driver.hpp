@@ -65,9 +65,13 @@ int32_t McgCounterValue(uint8_t b0, uint8_t b1, uint8_t b2);
 int32_t McgSteps(float mm, float stepSize);
 
 // Polls the controller until it answers ready (" ", "$" or "E"); Esc while
-// waiting for an answer ends the wait as a serial error. True when the
-// port is fine afterwards.
+// waiting ends the wait as a serial error (detail 9). Silence or an answer
+// the protocol does not know shows "Waiting for the machine..." with the
+// reason on the notice line (LastMcgWaitNotice). True when the port is
+// fine afterwards.
 bool WaitMcgReady();
+// The notice the last wait showed, empty when the controller answered.
+const std::string& LastMcgWaitNotice();
 
 // ---- Routines for the probing code --------------------------------------------
 // The pause of SuspendMachine with the caller's choice about the flap.

@@ -232,7 +232,9 @@ TEST_F(MachineDriver, ReportMachineErrorShowsOneMessagePerKind) {
       {12, Error, "Text 8"},
       {m::MachineError(3, 9), None, ""},
       {m::MachineError(3, 104), None, ""},
-      {m::MachineError(3, 5), Error, "Text 8355"},
+      {m::MachineError(3, 5), Error, "Text 8355 (Text 6103)"},
+      {m::MachineError(3, 8), Error, "Text 8358 (Text 6106)"},
+      {14, Error, "Text 6100"},
       {m::MachineError(4, 4), Warning, travel},
       {m::MachineError(4, 2), Warning, "Text 836\r\nYMin < 0!"},
       {m::MachineError(4, 7), Warning, "Text 836"},
@@ -259,6 +261,18 @@ TEST_F(MachineDriver, ReportMachineErrorShowsOneMessagePerKind) {
     if (c.box == None) continue;
     EXPECT_EQ(shown[0].second, c.text);
     EXPECT_EQ(shown[0].first == "Error", c.box == Error) << shown[0].first;
+  }
+  // With a record named: the damaged one, and where an Esc stopped a job.
+  const std::pair<uint16_t, std::string> named[] = {{14, "Text 6100\r\nText 6101 7: Y Text 6102"},
+                                                    {m::MachineError(3, 9), "Text 6107\r\nText 6101 7"}};
+  Start("answer ok\nanswer ok\nwait 100000000\n");
+  for (const auto& [code, text] : named) {
+    shown.clear();
+    m::MachineErrorCode = code, m::MachineErrorRecord = 7, m::MachineErrorAxis = code == 14 ? 'Y' : 0;
+    m::ReportMachineError();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].second, text);
+    EXPECT_EQ(m::MachineErrorRecord, 0);
   }
 }
 

@@ -283,4 +283,58 @@ TEST_F(SafeStop, AManualToolChangeWaitsForTheOperator) {
   }
 }
 
+// A LANG MCG controller that stops answering at a tool change, or answers
+// what the protocol does not know: the wait shows why on the notice line,
+// asks at a calm pace, and Esc ends it with the message of where the job
+// stopped; the close still switches the spindle off.
+TEST_F(SafeStop, AnMcgThatStopsAnsweringIsShownAndEscSaysWhere) {
+  struct Case {
+    const char* name;
+    std::string answers;  // to the status questions; then nothing more
+    std::string notice;
+  } cases[] = {
+      {"silence", "", "Text 759 Text 6103"},
+      {"garbage", std::string(500, 'A'), "Text 759 Text 6109 41h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Attach(m::kLangMcg);
+    rec.ZeroAtEveryConnect = 'N', rec.SpindleTool = 1, rec.LastX = rec.LastY = 0;
+    std::vector<TPathRecord> all;
+    for (const int16_t n : {1, 2}) {
+      core::TToolRecord t;
+      core::InitToolRecord(t, 7);
+      t.ToolNumber = n, t.EngravingDepth = 0.2f, t.RetractHeight = 0.5f, t.SpindleSpeed = 20000;
+      for (const TPathRecord& r : std::vector<TPathRecord>{{1, 0, 0, 0}, {5, 40, 40, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}})
+        all.push_back(r);
+      for (const TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
+      all.push_back({11, 10, 10, 0});
+      all.push_back({10, 20, 10, 0});
+    }
+    std::string bytes(all.size() * sizeof(TPathRecord), '\0');
+    std::memcpy(bytes.data(), all.data(), bytes.size());
+    std::ofstream(folder + "two.tmp", std::ios::binary | std::ios::trunc) << bytes;
+    job = {};
+    job.pathFile = folder + "two.tmp";
+    m::LoadMachineJob(job, false, 0);
+    ASSERT_EQ(job.toolCount, 2);
+    mcg.Script(c.answers);
+    mcg.Sync();
+    const size_t from = mcg.Frames().size();
+    Start("wait 3000\nkey Esc\nanswer yes\nanswer ok\nwait 100000000\n");
+    boxes.clear();
+    m::RunMachineJob(rec, job, m::kRunJob);
+    EXPECT_EQ(m::LastMcgWaitNotice(), c.notice);
+    // The second tool's change stopped at record 26 (behind its kind 157).
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Text 29", "Text 6107\r\nText 6101 26"}));
+    mcg.Sync();
+    size_t questions = 0;
+    for (size_t i = from; i < mcg.Frames().size(); ++i) questions += mcg.Frames()[i].cmd == 'l';
+    EXPECT_GT(questions, 0u);
+    EXPECT_LT(questions, 100u) << "asked at a calm pace";
+    EXPECT_FALSE(mcg.Output(m::kMcgOutSpindleA) || mcg.Output(m::kMcgOutSpindleB));
+    EXPECT_EQ(mcg.Frames().back().cmd, 'T');
+  }
+}
+
 }  // namespace
