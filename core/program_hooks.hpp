@@ -66,7 +66,6 @@ struct ProgramHooks {
   void (*RepairTextLinesFile)(int32_t& count) = nullptr;
   void (*LoadTextLinesHeader)() = nullptr;
   void (*RepaintWorkView)() = nullptr;  // the view redraw hook
-  int16_t (*TextLineCount)() = nullptr;
   void (*DeleteWorkFiles)(uint16_t kinds) = nullptr;
   // The view fitted to a box, or to what a display mode shows, and redrawn.
   void (*RedrawView)(const std::string& fileName, const TBox2D& box, uint8_t kind) = nullptr;

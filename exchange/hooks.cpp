@@ -43,6 +43,7 @@
 #include "photo/export_hooks.hpp"
 #include "photo/projection_view.hpp"
 #include "photo/volume_view.hpp"
+#include "relief/relief_bmp.hpp"
 
 namespace exchange {
 
@@ -118,6 +119,7 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ImportLogFile, [](const std::string& file, int16_t) { ImportLogFile(file); });
   RegisterFormatEntry(E::ExportLogFile, [](const std::string& file, int16_t) { ExportLogFile(file); });
   RegisterFormatEntry(E::ExportLdpMenu, [](const std::string& file, int16_t) { ExportLdpMenu(file); });
+  RegisterFormatEntry(E::SaveViewAsBmpMenu, [](const std::string&, int16_t) { relief::SaveViewAsBmpMenu(); });
   RegisterFormatEntry(E::MachineOutputScreen,
                       [](const std::string& file, int16_t type) { machine::MachineOutputScreen(file, type); });
 }
