@@ -176,15 +176,17 @@ constexpr TIconSeed kIconSeeds[] = {
     {1902, "VerzerrenXYZ"}, {1903, "Zauberstab"}, {1904, "RandAdd"}, {1701, "ReDo"},
     {1910, "_RCHaltesteg"}, {1911, "_RCClrHaltesteg"}, {1912, "TEXEDIT"}, {861, "Bohrung"},
     {1754, "RasterCut"}, {6005, "Relief"},
+    // The table's three free places: exports that stand on a menu line and
+    // had no picture.
+    {3110, "FilterQuorvel"}, {3131, "FilterQuorvel"}, {3132, "FilterQuorvel"},
 };
-static_assert(std::size(kIconSeeds) == kCommandIconCount - 3);
+static_assert(std::size(kIconSeeds) == kCommandIconCount);
 
 }  // namespace
 
 void BuildCommandIconTable(TCommandIconArray& table) {
   size_t i = 0;
   for (const TIconSeed& seed : kIconSeeds) table[i++] = {seed.code, seed.keyword};
-  for (; i < table.size(); ++i) table[i] = {};  // the three empty entries
 }
 
 void CommandIconName(const TCommandIconArray& table, int16_t& code, std::string& keyword) {

@@ -11,7 +11,7 @@
 
 namespace ui {
 
-inline constexpr int kCommandIconCount = 680;  // 677 commands and three empty entries
+inline constexpr int kCommandIconCount = 680;  // 677 fixed commands and three added exports
 
 struct TCommandIcon {
   int16_t code = 0;     // negated when the command is flagged

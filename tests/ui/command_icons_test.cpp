@@ -26,9 +26,11 @@ TEST(CommandIcons, TableHoldsTheFixedEntries) {
     flagged += e.code < 0;
     own += e.keyword[0] == '_';
   }
-  EXPECT_EQ(codes.size(), 677u);
-  EXPECT_EQ(empty, 3);
-  for (size_t i = 677; i < table.size(); ++i) EXPECT_EQ(table[i].code, 0) << i;  // the empty ones at the end
+  EXPECT_EQ(codes.size(), 680u);
+  EXPECT_EQ(empty, 0);
+  // The three places left free at the end hold the V2R and SLD exports.
+  EXPECT_EQ(table[677].code, 3110);
+  EXPECT_EQ(table[679].code, 3132);
   EXPECT_EQ(flagged, 26);
   EXPECT_EQ(own, 59);
   EXPECT_EQ(table[0].code, 3011);
