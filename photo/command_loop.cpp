@@ -67,6 +67,10 @@ constexpr uint8_t kScreenLoopMode = 6;
 constexpr uint8_t kArrowCursorFlagged = 132;
 constexpr uint8_t kModeReliefView = 7, kModeNone = 255, kModeDrawing = 2, kModeToolPathPad = 36;
 constexpr uint16_t kMsgNoData = 42;
+constexpr uint16_t kMsgNoToolPathToExport = 6400, kMsgNoMachineJob = 6401, kMsgRunARasterMethodFirst = 6402;
+// From here on the dispatcher's codes work on the tool paths: the exports,
+// the export helper, the hand-over and the machine screen.
+constexpr uint16_t kFirstToolPathCommand = 3101, kCmdMachineScreen = 3200;
 constexpr int kToolPathLayers = 16;
 
 // The command codes of the table.
@@ -136,6 +140,16 @@ void ExportToolPath() {
   RedrawWorkArea();
 }
 
+// Names the command that found no tool path, with what to do first.
+void ShowNoToolPath(uint16_t code) {
+  std::string label;
+  ui::CommandMenuLabel(int16_t(code), label);
+  while (!label.empty() && label.back() == ' ') label.pop_back();
+  const uint16_t head = code == kCmdMachineScreen ? kMsgNoMachineJob : kMsgNoToolPathToExport;
+  core::ShowWarning(core::LanguageText(head, -39) + (label.empty() ? "" : " " + label) + "\r\n" +
+                    core::LanguageText(kMsgRunARasterMethodFirst, -39));
+}
+
 // The imports, the exports of the formats and the machine screen run in the
 // dispatcher; an export and the machine screen take the tool paths gathered
 // into "VekAR1.TMP" (the machine runs what the user sees, as an export
@@ -144,7 +158,15 @@ void ExportToolPath() {
 // selection "VekAR1.TMP" before the reader runs, and the loop empties it
 // again at the command's end, so nothing read into it would stay.
 void Dispatch(uint16_t code) {
-  if (code >= 3101 && drawing::LayerKindHasData(1) && !GatherToolPathsForExport()) return;
+  if (code >= kFirstToolPathCommand) {
+    // Without a tool path a writer would take a stale or empty selection
+    // and write an empty file, or nothing at all without a word.
+    if (!drawing::LayerKindHasData(1)) {
+      ShowNoToolPath(code);
+      return;
+    }
+    if (!GatherToolPathsForExport()) return;
+  }
   core::CommandCode = code;
   const std::string file = code < 3100 ? drawing::CurrentLayerFileName() : ToolPathSelectionFile();
   if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(file, false);
