@@ -1,7 +1,11 @@
 // The imports and exports as a user reaches them: the menu lines of the top
 // line's "Datei", "Ansicht/Extras" and "Weitere Formate", in the real
 // program run headless at 1280 x 800.
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program_run.hpp"
@@ -51,6 +55,85 @@ TEST_F(ProgramRun, ExportsWithoutAToolPathSayWhyAndWriteNothing) {
     for (const char* written : {".EPS", ".PLT", ".NCI", ".NC", ".ZEI", ".V2R", ".SLD", ".LDP", ".DIG", ".LOG"})
       EXPECT_NE(ext, written) << e.path();
   }
+}
+
+// The further imports of "Weitere Formate", each from its line into the
+// drawing's layer, from a file of its format.
+TEST_F(ProgramRun, EachFurtherImportReadsItsFormatFromItsLine) {
+  const std::string fixtures = HOLVANE_TEST_FIXTURES;
+  // A project series is named by its letter before the number.
+  fs::copy_file(fixtures + "/zei/line.zei", root_ / "LineS01.ZEI");
+  const std::pair<int, std::string> imports[] = {
+      {3003, (root_ / "LineS01.ZEI").string()},         {3009, fixtures + "/drill/drill_fixed.ncd"},
+      {3023, fixtures + "/drill/excellon_metric.ncd"},  {3017, fixtures + "/mcr/shapes.mcr"},
+      {3021, fixtures + "/baublys/contour.dig"},        {3024, fixtures + "/baublys/move_line.zq3"},
+      {3029, fixtures + "/log/object.log"},
+  };
+  for (int line = 0; line < int(std::size(imports)); ++line) {
+    const auto& [code, file] = imports[line];
+    fs::remove(program_ / "Layer0.TMP");
+    fs::remove(program_ / "MENUREC.TXT");
+    const RunResult r = Run(kCloseWizard + Click(kFormatsTitleX, 8) + "file-dialog " + file + "\nclick " +
+                                std::to_string(kMenuX) + " " + std::to_string(MenuY(line)) + "\nwait 1500\n",
+                            "1280x800");
+    ASSERT_EQ(+r.exitCode, 0) << code << "\n" << r.stderrText;
+    EXPECT_EQ(Count(r.stderrText, "answered"), 1) << code << "\n" << r.stderrText;  // the exit question alone
+    const auto size = fs::exists(program_ / "Layer0.TMP") ? fs::file_size(program_ / "Layer0.TMP") : 0;
+    EXPECT_GT(size, 0u) << code;
+    EXPECT_EQ(size % 13, 0u) << code;
+    char head[16];
+    std::snprintf(head, sizeof head, "#%04d : ", code);
+    EXPECT_EQ(Count(test_support::ReadFile((program_ / "MENUREC.TXT").string()), head), 1) << code;
+  }
+}
+
+// The further exports of "Weitere Formate" after a point raster, each from
+// its line (with its own choice where it has one) into a file of its format.
+TEST_F(ProgramRun, EachFurtherExportWritesItsFormatFromItsLine) {
+  const fs::path picture = root_ / "stripes.bmp";
+  const std::string cmd = "convert -size 30x20 xc:white -fill 'gray(0)' -draw 'rectangle 0,0 9,19' "
+                          "-fill 'gray(128)' -draw 'rectangle 10,0 19,19' -type TrueColor BMP3:'" +
+                          picture.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // The picture 15 mm wide, the point raster with the factory values.
+  std::string script = kCloseWizard + "click 1180 110\nfile-dialog " + picture.string() +
+                       "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) + Click(kMenuX, MenuY(6)) +
+                       Click(kMenuX, 409) + "wait 2000\n";
+  struct TExport {
+    int code, line;
+    const char* file;
+    std::string choice;  // the click that takes the format's own choice before the file dialog
+  };
+  const TExport exports[] = {
+      {3101, 8, "Engrav.ZEI", ""},   {3127, 9, "Objekt.ZEI", ""}, {3108, 10, "job.OUT", ""},
+      {3110, 11, "a.V2R", ""},       {3111, 12, "b.V2R", ""},     {3122, 13, "c.DIG", ""},
+      {3126, 14, "d.Zq3", ""},       {3128, 15, "e.3", Click(33, 53)},  // "DC"
+      {3129, 16, "f.LOG", ""},       {3130, 17, "g.LDP", Click(1192, 370)},  // "Projektdatei für LANG"
+      {3131, 18, "h.SLD", ""},       {3132, 19, "i.SLD", ""},
+  };
+  for (const TExport& e : exports) {
+    script += Click(kFormatsTitleX, 8) + "click " + std::to_string(kMenuX) + " " + std::to_string(MenuY(e.line)) +
+              "\n" + (e.choice.empty() ? "" : "wait 400\n" + e.choice.substr(0, e.choice.find('\n') + 1)) +
+              "file-dialog " + (elsewhere_ / e.file).string() + "\nwait 1500\n";
+  }
+  const RunResult r = Run(script, "1280x800");
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
+  ASSERT_GT(fs::file_size(program_ / "WLayer0.TMP"), 1000u) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
+  const std::string journal = test_support::ReadFile((program_ / "MENUREC.TXT").string());
+  for (const TExport& e : exports) {
+    // The ZEI series are numbered: the first file of each.
+    const std::string name = e.code == 3101 ? "Engrav01.ZEI" : e.code == 3127 ? "Objek101.ZEI" : e.file;
+    EXPECT_TRUE(fs::exists(elsewhere_ / name) && fs::file_size(elsewhere_ / name) > 100) << e.code << " " << name;
+    char head[16];
+    std::snprintf(head, sizeof head, "#%04d : ", e.code);
+    EXPECT_EQ(Count(journal, head), 1) << e.code;
+  }
+  // Two of them as their readers see them: V2R's 2D records and the SLD's head.
+  EXPECT_EQ(test_support::ReadFileBytes((elsewhere_ / "a.V2R").string()),
+            test_support::ReadFileBytes((elsewhere_ / "b.V2R").string()));
+  EXPECT_NE(test_support::ReadFileBytes((elsewhere_ / "h.SLD").string()),
+            test_support::ReadFileBytes((elsewhere_ / "i.SLD").string()));
 }
 
 }  // namespace
