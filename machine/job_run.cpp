@@ -871,6 +871,8 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     if (open && sound) {
       SetDinIsoToolTable(&listed);
       OpenMachine(rec, job.tools[0]);
+      // A port with nothing behind it would take the whole job in silence.
+      MachineAnswers(rec);
     }
     r.viewOn = Yes(rec.ShowRunIn3D), r.machineFrame = Yes(rec.RunViewMachineFrame);
     r.viewBox = RunViewBox(rec, job);

@@ -126,6 +126,9 @@ void ConnectSequence(const core::TMachineRecord& rec) {
   if (MachineErrorCode != 0) return;
   Send(" OS");
   const std::string state = MachineErrorCode == 0 ? ReadLine(ReadComByte) : std::string();
+  // Nothing at all within the data time-out: no machine on this port.
+  if (state.empty() && MachineErrorCode == MachineError(kErrSerial, kSerialTimeOut))
+    MachineErrorCode = MachineError(kErrNoMachine, rec.ComPort);
   const bool ready = state.size() >= 3 && state[state.size() - 3] == 'B';
   if (!ready && MachineErrorCode == 0) {
     Send("OX ");

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "core/language_texts.hpp"
+#include "machine/serial_port.hpp"
+#include "platform/serial.hpp"
 
 namespace machine {
 
@@ -121,6 +123,12 @@ void CloseMachine(TRec rec, uint8_t mode) { MACHINE_CALL(Close, close, rec, mode
 void CloseMachineNormal(TRec rec) { CloseMachine(rec, 1); }
 void MachineFlush(TRec rec) { MACHINE_CALL(Flush, flush, rec); }
 
+bool MachineAnswers(TRec rec) {
+  if (MachineErrorCode != 0) return false;
+  const TMachineDriver& d = MachineDriverOf(rec.MachineType);
+  return d.answers == nullptr || d.answers(rec);
+}
+
 bool MachineCapability(TRec rec, int16_t query) {
   const uint8_t t = rec.MachineType;
   if (query == 1) return t == kLangMcg;
@@ -155,7 +163,14 @@ std::string TravelErrorLine(uint8_t detail) {
 
 namespace {
 
-constexpr int16_t kTextDamagedJob = 6100, kTextRecord = 6101, kTextNoNumber = 6102, kTextStoppedByEsc = 6107;
+constexpr int16_t kTextDamagedJob = 6100, kTextRecord = 6101, kTextNoNumber = 6102, kTextStoppedByEsc = 6107,
+                  kTextNoMachine = 6108;
+
+// "No machine answers on COM1" and the device the port stands for.
+std::string NoMachineText(uint8_t port) {
+  const std::string device = platform::SerialDevicePath(port, SerialConfigPath());
+  return core::LanguageText(kTextNoMachine, -39) + std::to_string(port) + (device.empty() ? "" : "\r\n(" + device + ")");
+}
 
 // The transfer error in words beside its number: " (no answer)".
 std::string SerialReason(uint8_t detail) {
@@ -193,6 +208,7 @@ void ReportMachineError() {
       break;
     }
     case kErrDamagedJob: core::ShowErrorBox(core::LanguageText(kTextDamagedJob, -39) + RecordLine()); break;
+    case kErrNoMachine: core::ShowErrorBox(NoMachineText(detail)); break;
     case kErrUserStop:
     case kErrToolLengthCheck: break;
     case 6: core::ShowErrorText(837); break;

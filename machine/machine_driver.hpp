@@ -41,6 +41,9 @@ inline constexpr uint16_t kErrMachineSteps = 13;
 // A job with a coordinate or feed that is no number (a damaged path file):
 // refused before anything is sent. MachineErrorRecord names the record.
 inline constexpr uint16_t kErrDamagedJob = 14;
+// No controller answered the first question on the port; the detail is the
+// port number. The message names the port and its device.
+inline constexpr uint16_t kErrNoMachine = 15;
 // Details of kind 4.
 inline constexpr uint8_t kTravelXMin = 1, kTravelYMin = 2, kTravelZMin = 3, kTravelXMax = 4, kTravelYMax = 5,
                          kTravelZMax = 6;
@@ -88,6 +91,10 @@ struct TMachineDriver {
   void (*joystickOff)(TRec) = nullptr;
   void (*disconnect)(TRec) = nullptr;
   void (*readPosition)(core::TPathRecord& position, TRec) = nullptr;
+  // Beside the operations: whether a controller answers a question of the
+  // protocol, asked before a job's first move. Empty: the protocol has no
+  // reply to ask for.
+  bool (*answers)(TRec) = nullptr;
 };
 
 // How a type takes an operation: not at all, with its routine, by only
@@ -130,6 +137,10 @@ bool ReadMachineCounters(TRec rec, float& x, float& y, int16_t count);
 void MachineJoystickOff(TRec rec);
 void DisconnectMachine(TRec rec);
 void ReadMachinePosition(core::TPathRecord& position, TRec rec);
+// Before a job's first move: true when the connected controller answers
+// (or its protocol has nothing to ask); otherwise MachineErrorCode holds
+// the reason (kErrNoMachine after the protocol's time-out).
+bool MachineAnswers(TRec rec);
 // Shows the message of MachineErrorCode and sets it to 0; nothing for 0.
 void ReportMachineError();
 // The detail line of a travel error (kind 4), empty for an unknown detail.

@@ -286,6 +286,24 @@ void Connect(TRec rec, bool extraction, bool spray) {
 
 void Open(TRec rec, const core::TToolRecord&, bool extraction, bool spray) { Connect(rec, extraction, spray); }
 
+// One status question before a job moves: any answer, busy or not, is a
+// controller; none within the data time-out (the notice and Esc come
+// meanwhile) is no machine on this port.
+bool Answers(TRec rec) {
+  PurgeComAll();
+  Command(kStatus);
+  if (MachineErrorCode != 0) return false;
+  ReadComByte();
+  if (SerialStatus == kSerialTimeOut) {
+    SerialStatus = 0;
+    MachineErrorCode = MachineError(kErrNoMachine, rec.ComPort);
+    return false;
+  }
+  NoteSerialError();
+  PurgeComAll();
+  return MachineErrorCode == 0;
+}
+
 // While the port is open the outputs always go off and the controller is
 // told goodbye, even after a stop, an Esc or a time-out: spindle, spray,
 // extraction and clamp must not stay on. A pending error stays for the
@@ -702,6 +720,7 @@ void InstallMcgDriver() {
   d.xySpeed = XYSpeed;
   d.zSpeed = ZSpeed;
   d.close = Close;
+  d.answers = Answers;
   d.referenceRun = ReferenceRun;
   d.readCounters = ReadCounters;
   d.joystickOff = JoystickOff;

@@ -51,7 +51,10 @@ void Open(TRec rec, const core::TToolRecord&, bool, bool) {
   SendLine("@M1");
   PurgeComAll();
   SendLine("$Hzxy");
-  if (MachineErrorCode == 0) ReadReply();  // not used: the controller has answered
+  // The reply is not used: it says that a controller is there. Nothing
+  // within the data time-out is no machine on this port.
+  if (MachineErrorCode == 0 && ReadReply().empty() && MachineErrorCode == MachineError(kErrSerial, kSerialTimeOut))
+    MachineErrorCode = MachineError(kErrNoMachine, rec.ComPort);
   SendLine("@M2");
   PurgeComAll();
 }

@@ -49,8 +49,9 @@ class SafeStop : public ControllerFixture {
     ControllerFixture::TearDown();
   }
 
-  // The port of the type's simulated controller as COM1.
-  void Attach(uint8_t type) {
+  // The port of the type's simulated controller as COM1; PC - NC answers
+  // its connect question unless told not to.
+  void Attach(uint8_t type, bool pcNcAnswers = true) {
     rec.MachineType = type;
     if (type == m::kLangMcg) {
       mcg.ConnectAsPort1(folder, rec);
@@ -60,7 +61,7 @@ class SafeStop : public ControllerFixture {
     m::InstallHooks();
     peer.Attach();
     peer.MapAsPort(folder, 1);
-    if (type == m::kPcNc) peer.Reply("$Hzxy", "OK\r");
+    if (type == m::kPcNc && pcNcAnswers) peer.Reply("$Hzxy", "OK\r");
   }
 
  public:
@@ -318,7 +319,7 @@ TEST_F(SafeStop, AnMcgThatStopsAnsweringIsShownAndEscSaysWhere) {
     job.pathFile = folder + "two.tmp";
     m::LoadMachineJob(job, false, 0);
     ASSERT_EQ(job.toolCount, 2);
-    mcg.Script(c.answers);
+    mcg.Script(" " + c.answers);  // ready to the question before the first move
     mcg.Sync();
     const size_t from = mcg.Frames().size();
     Start("wait 3000\nkey Esc\nanswer yes\nanswer ok\nwait 100000000\n");
@@ -334,6 +335,42 @@ TEST_F(SafeStop, AnMcgThatStopsAnsweringIsShownAndEscSaysWhere) {
     EXPECT_LT(questions, 100u) << "asked at a calm pace";
     EXPECT_FALSE(mcg.Output(m::kMcgOutSpindleA) || mcg.Output(m::kMcgOutSpindleB));
     EXPECT_EQ(mcg.Frames().back().cmd, 'T');
+  }
+}
+
+// "Run job" with nothing behind the port: the controllers whose protocol
+// has a reply are asked before the first move, and after the protocol's
+// time-out the job stops with the port and its device named. Not one move
+// went out.
+TEST_F(SafeStop, NoMachineOnThePortStopsBeforeTheFirstMove) {
+  struct Case {
+    uint8_t type;
+    std::string move;  // the start of any move command
+  } cases[] = {{m::kLangMcg, "0"}, {m::kKuhlmann, "Z "}, {m::kPcNc, "V0,"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    Attach(c.type, false);
+    if (c.type == m::kLangMcg) mcg.Script("");
+    kuhlmann.osReply = c.type == m::kKuhlmann ? "" : "X\r\n";
+    rec.ZeroAtEveryConnect = 'N';
+    Job({{11, 10, 10, 0}, {10, 20, 10, 0}});
+    const size_t before = Received(c.type).size();
+    mcg.Sync();
+    const size_t frames = mcg.Frames().size();
+    Start("answer ok\nwait 100000000\n");
+    boxes.clear();
+    m::RunMachineJob(rec, job, m::kRunJob);
+    const std::string device = c.type == m::kLangMcg ? mcg.pty.SlaveName() : peer.SlaveName();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Text 61081\r\n(" + device + ")"});  // "... an COM" 1
+    if (c.type == m::kLangMcg) {
+      mcg.Sync();
+      for (size_t i = frames; i < mcg.Frames().size(); ++i) {
+        const uint8_t cmd = mcg.Frames()[i].cmd;
+        EXPECT_FALSE(cmd == '0' || (cmd & 0xE0) == 0x20 || (cmd & 0xF0) == 0x10) << int(cmd);
+      }
+    } else {
+      EXPECT_EQ(Received(c.type).substr(before).find(c.move), std::string::npos) << Received(c.type).substr(before);
+    }
   }
 }
 
