@@ -198,6 +198,14 @@ void UpdateJobProgress(TJobProgress& p, bool force) {
   DrawTimes(p, now);
 }
 
+void ShowJobProgressNow(TJobProgress& p) {
+  if (!(p.toolLengthTotal > 0)) return;
+  core::HideCrosshair();
+  ++p.refreshes;
+  DrawChangedValues(p);
+  DrawTimes(p, core::TickCountMs());
+}
+
 void CloseJobProgressWindow(TJobProgress& p) {
   core::SleepMs(500);
   core::HideCrosshair();

@@ -55,6 +55,10 @@ void OpenJobProgressWindow(TJobProgress& p);
 // values at most once per 2-second slot of the clock unless forced.
 // Nothing at all while the tool's path length is 0 or less.
 void UpdateJobProgress(TJobProgress& p, bool force);
+// The values as they are now, drawn at once without a look at the input:
+// the run's last state before it waits for the machine to finish what was
+// sent (a fast port takes a whole job within one 2-second slot).
+void ShowJobProgressNow(TJobProgress& p);
 void CloseJobProgressWindow(TJobProgress& p);
 
 // The time estimate of a run: false while too little is done to tell

@@ -926,6 +926,7 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     // An Esc during a wait of the port stops the job: the message says at
     // which record it stopped.
     if ((MachineErrorCode & 0xFF) == kErrSerial && (MachineErrorCode >> 8) >= 9) MachineErrorRecord = r.record;
+    ShowJobProgressNow(r.progress);
     if (open && sound) CloseMachineNormal(rec);
     SetDinIsoToolTable(nullptr);
     CloseJobProgressWindow(r.progress);

@@ -6,6 +6,7 @@
 #include "core/crosshair.hpp"
 #include "core/display_options.hpp"
 #include "core/language_texts.hpp"
+#include "core/main_window.hpp"
 #include "core/program_entry.hpp"
 #include "core/work_area.hpp"
 #include "drawing/tool_dialog.hpp"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int16_t kMachineMenuBlock = 27;
 constexpr uint16_t kEndCodes = 9900;
+constexpr uint16_t kWindowClosed = 9998;  // the screen loop's code for the window's close button
 constexpr uint8_t kPathView = 20, kRunView = 97, kArrowCursor = 4;
 constexpr int16_t kTextNotAvailable = 4650, kTextCheckTools = 1509, kHelpChangedTools = 7801;
 constexpr int16_t kTextParamsTitle = 1256, kTextChangerTitle = 1257, kTextExtrasTitle = 1258;
@@ -281,12 +283,17 @@ void MachineOutputScreen(const std::string& pathFile, int16_t machineType) {
       if (ui::CommandPending) RunMachineScreenCommand(s, core::CommandCode);
     } while (core::CommandCode < kEndCodes);
   }
+  // The window's close button ended this screen: the request goes on to
+  // the caller's loop, which asks whether to end the program (and draws its
+  // own screen again), instead of being spent on leaving this one.
+  const bool closing = core::CommandCode == kWindowClosed;
   FreeMachineJob(s.job);
   ui::ClearSideMenuColumn();
   // Back in the screen the user came from: its menu again, and the code
   // that closed this screen does not reach the caller's loop.
   if (callerMenu > 0) ui::ShowMenuBlock(callerMenu);
   core::CommandCode = 0;
+  if (closing) core::CloseRequested = true;
 }
 
 }  // namespace machine

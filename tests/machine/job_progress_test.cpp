@@ -94,6 +94,19 @@ TEST_F(JobProgress, RefreshesComeOncePerTwoSecondSlotUnlessForced) {
   m::CloseJobProgressWindow(p);
 }
 
+// Sending that outruns the slot: the whole job goes out within one slot,
+// and the last state is drawn before the run waits for the machine.
+TEST_F(JobProgress, TheLastStateIsDrawnWhenSendingOutrunsTheSlot) {
+  m::TJobProgress p = Opened(0, 1000);
+  p.refreshSlot = int32_t(core::TickCountMs() / 2000);
+  p.toolLengthDone = 1000;
+  m::UpdateJobProgress(p, false);
+  EXPECT_EQ(p.shownPercent, 0);
+  m::ShowJobProgressNow(p);
+  EXPECT_EQ(p.shownPercent, 100);
+  m::CloseJobProgressWindow(p);
+}
+
 TEST_F(JobProgress, EscAsksWhetherToStop) {
   for (const char* answer : {"yes", "no"}) {
     SCOPED_TRACE(answer);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/main_window.hpp"
 #include "core/program_entry.hpp"
 #include "machine/din_iso_driver.hpp"
 #include "machine/job_run.hpp"
@@ -147,6 +148,18 @@ TEST_F(MachineScreen, AFileWithoutToolsAnsweredNoClosesTheScreen) {
   m::MachineOutputScreen(file, m::kDinIso);
   EXPECT_EQ(test_support::ReadFile(file), before);
   EXPECT_FALSE(platform::FileExists(folder + "AUSGABE.TXT"));
+}
+
+// The window's close button in the machine screen leaves it and hands the
+// request on: the caller's loop asks the exit question at once.
+TEST_F(MachineScreen, TheCloseButtonLeavesTheScreenAndKeepsTheRequest) {
+  const std::string file = WriteJob(true);
+  Start("wait 100\nclose\nwait 100000000\n");
+  core::CommandCode = 0;
+  m::MachineOutputScreen(file, m::kDinIso);
+  EXPECT_TRUE(core::CloseRequested);
+  EXPECT_EQ(core::CommandCode, 0);
+  core::CloseRequested = false;
 }
 
 TEST_F(MachineScreen, ARaisedToolDepthMakesTheDeepestZFollow) {
