@@ -90,7 +90,7 @@ void DrawChannelRow(const McgDriverState& s, int16_t row) {
     core::DrawFilledRect(x1, y1, int16_t(x1 + 5), int16_t(y1 + 5));
   }
   core::SetFillStyle(1, 260);
-  const int16_t tx = int16_t((s.statusWindow.left / 8 + 4) * 8);
+  const int16_t tx = McgStatusLabelLeft(s.statusWindow);
   core::DrawFilledRect(tx, int16_t(y - 2), int16_t(s.statusWindow.right - 4), int16_t(y + 15));
   core::SetDrawColor(274);
   core::DrawTextXY(tx, y, kChannelNames[channel]);
@@ -99,13 +99,14 @@ void DrawChannelRow(const McgDriverState& s, int16_t row) {
 void UpdateStatusWindow(McgDriverState& s) {
   if (!s.windowOpen || s.flags == s.shownFlags) return;
   const int16_t firstRow = int16_t(s.statusWindow.top / 16 + 2);
-  const int16_t tx = int16_t((s.statusWindow.left / 8 + 4) * 8);
+  const int16_t tx = McgStatusLabelLeft(s.statusWindow);
   for (size_t k = 0; k < kRows.size(); ++k) {
     const uint16_t bit = kRows[k].bit;
     if (((s.flags ^ s.shownFlags) & bit) == 0) continue;
     const int16_t row = int16_t(firstRow + int16_t(k));
     const bool on = (s.flags & bit) != 0;
-    core::DrawBitmapResource(int16_t(s.statusWindow.left + 5), int16_t(row * 16 + 2), 25, 25,
+    const core::TScreenRect lamp = McgStatusLampBox(s.statusWindow, row);
+    core::DrawBitmapResource(lamp.left, lamp.top, int16_t(lamp.right - lamp.left + 1), int16_t(lamp.bottom - lamp.top + 1),
                              on ? "AktionEin" : "AktionAus", platform::kSrcCopy);
     core::SetFillStyle(1, 260);
     // The letters reach a little above their row.
@@ -679,6 +680,15 @@ bool RunMcgProbeCycle(uint8_t direction, uint8_t lift, const core::TMachineRecor
 const std::string& LastMcgProbeMessage() { return ProbeMessage(); }
 
 const std::string& LastMcgWaitNotice() { return WaitNotice(); }
+
+// A lamp fits its 16-pixel row and ends left of the labels (a 25-pixel
+// lamp reached into the label and into the rows above and below).
+core::TScreenRect McgStatusLampBox(const ui::TScreenWindow& w, int16_t row) {
+  const int16_t left = int16_t(w.left + 6), top = int16_t(row * 16 + 1);
+  return {int16_t(0), left, top, int16_t(left + 13), int16_t(top + 13)};
+}
+
+int16_t McgStatusLabelLeft(const ui::TScreenWindow& w) { return int16_t(w.left + 26); }
 
 void TestMcgInputs(const core::TMachineRecord& rec) {
   ui::WriteInfoLine(0, "Teste MCG-Schalteing\xE4nge E7..E0 - Abbrechen mit <Esc>", 261, 12);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/app_shell.hpp"
 #include "core/machine_record.hpp"
 #include "machine/machine_driver.hpp"
 #include "ui/own_windows.hpp"
@@ -72,6 +73,11 @@ int32_t McgSteps(float mm, float stepSize);
 bool WaitMcgReady();
 // The notice the last wait showed, empty when the controller answered.
 const std::string& LastMcgWaitNotice();
+
+// The status window's lamp of a text row (row = y / 16) and where the
+// row's label begins: the lamp stays inside its row, left of the label.
+core::TScreenRect McgStatusLampBox(const ui::TScreenWindow& w, int16_t row);
+int16_t McgStatusLabelLeft(const ui::TScreenWindow& w);
 
 // ---- Routines for the probing code --------------------------------------------
 // The pause of SuspendMachine with the caller's choice about the flap.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/base_drawing.hpp"
 #include "core/param_store.hpp"
 #include "core/path_records.hpp"
 #include "core/tool_record.hpp"
@@ -20,6 +21,8 @@
 #include "machine/machine_driver.hpp"
 #include "machine_fixture.hpp"
 #include "mcg_peer.hpp"
+#include "platform/backend.hpp"
+#include "ui/bitmap_store.hpp"
 
 namespace {
 
@@ -324,6 +327,27 @@ TEST_F(McgDriver, CloseAfterEscStillSwitchesEverythingOff) {
   EXPECT_EQ(SentSince(from), Bytes({'g', '0', 'g', '1', 'g', '8', 'g', '<', 'g', '=', 'T'}));
   EXPECT_FALSE(mcg.Output(0) || mcg.Output(1) || mcg.Output(8) || mcg.Output(12) || mcg.Output(13));
   EXPECT_EQ(m::MachineErrorCode, m::MachineError(m::kErrSerial, 9)) << "kept for the report";
+}
+
+// The status window's lamps fit their rows and leave the labels free: the
+// pixels between a lamp and its label stay the panel's colour.
+TEST_F(McgDriver, TheStatusLampsLeaveTheirLabelsFree) {
+  ui::LoadBitmapStore();
+  Connected();
+  const m::McgDriverState* s = m::McgState();
+  ASSERT_NE(s, nullptr);
+  const ui::TScreenWindow& w = s->statusWindow;
+  const int16_t labelLeft = m::McgStatusLabelLeft(w);
+  for (int16_t row = int16_t(w.top / 16 + 2); row < int16_t(w.top / 16 + 11); ++row) {
+    const core::TScreenRect lamp = m::McgStatusLampBox(w, row);
+    EXPECT_LT(lamp.right, labelLeft - 1);
+    EXPECT_GE(lamp.top, row * 16);
+    EXPECT_LT(lamp.bottom, (row + 1) * 16);
+    const auto& screen = platform::Host().Screen();
+    const uint32_t panel = screen.At(labelLeft - 1, row * 16 + 8) & 0xFFFFFF;
+    EXPECT_NE(screen.At(lamp.left + 7, lamp.top + 7) & 0xFFFFFF, panel) << "a lamp is drawn in row " << row;
+  }
+  core::ClearBitmapResources();
 }
 
 TEST_F(McgDriver, AZeroStepRefusesToConnect) {
