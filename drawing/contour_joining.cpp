@@ -46,7 +46,12 @@ void DrawRecords(const TPathRecord* first, const TPathRecord* end, int16_t colou
 struct TPiece {
   size_t first = 0, end = 0, endPoint = 0;  // records [first, end); endPoint: its last point record
   float sx = 0, sy = 0, ex = 0, ey = 0;
+  double length = 0;
+  size_t points = 0;  // point records
 };
+
+// Fewer point records make no contour (the orienting drops them).
+constexpr size_t kLeastContourPoints = 4;
 
 double Distance(float ax, float ay, float bx, float by) {
   const double dx = double(ax) - bx, dy = double(ay) - by;
@@ -66,12 +71,13 @@ class TEndGrid {
     std::sort(entries_.begin(), entries_.end());
   }
 
-  // The nearest candidate to (x, y) among S (entry -1, considered first)
-  // and the ends of the free pieces, nearer than the limit; equal distances
-  // go to the earlier candidate. best: the entry, or -2 when none.
-  void Nearest(float x, float y, float sx, float sy, const std::vector<uint8_t>& used, double& distance,
-               int64_t& best) const {
-    distance = Distance(x, y, sx, sy);
+  // The nearest candidate to (x, y) among S (entry -1, considered first,
+  // when allowed) and the ends of the free pieces, nearer than the limit;
+  // equal distances go to the earlier candidate. best: the entry, or -2
+  // when none.
+  void Nearest(float x, float y, float sx, float sy, bool startAllowed, const std::vector<uint8_t>& used,
+               double& distance, int64_t& best) const {
+    distance = startAllowed ? Distance(x, y, sx, sy) : kNowhere;
     best = -1;
     if (!(distance < kNowhere)) best = -2, distance = kNowhere;
     int64_t cx = 0, cy = 0;
@@ -135,7 +141,11 @@ class TJoinPass {
       if (!pieces_.empty()) {
         TPiece& p = pieces_.back();
         p.end = i + 1;
-        if (IsPoint(in_[i].kind)) p.endPoint = i, p.ex = in_[i].x, p.ey = in_[i].y;
+        if (IsPoint(in_[i].kind)) {
+          p.length += Distance(p.ex, p.ey, in_[i].x, in_[i].y);
+          p.endPoint = i, p.ex = in_[i].x, p.ey = in_[i].y;
+          ++p.points;
+        }
       }
     }
     // Records before the first contour belong to no piece: they go first.
@@ -147,9 +157,11 @@ class TJoinPass {
     }
     used_.assign(pieces_.size(), 0);
     if (show_) ui::ProgressStart(int32_t(in_.size()));
+    // Closed pieces first. A piece of no length (a point) is no end of
+    // anything: it stays as it is, open.
     for (size_t j = 0; j < pieces_.size(); ++j) {
       const TPiece& p = pieces_[j];
-      if (p.ex == p.sx && p.ey == p.sy) {
+      if (p.ex == p.sx && p.ey == p.sy && (p.points >= kLeastContourPoints || !(p.length > 0))) {
         used_[j] = 1;
         CopyForwards(p, 11, out);
       }
@@ -173,12 +185,19 @@ class TJoinPass {
  private:
   // Extends the chain at its end until it closes (true) or no free end lies
   // within the tolerance.
+  // The chain may close on its own start only as a real contour: enough
+  // point records, and a gap small beside the chain (a short piece within
+  // the tolerance of its own start is no closed contour).
   bool GrowChain(const TEndGrid& grid, const TPiece& first, Records& out) {
     float ex = first.ex, ey = first.ey;
+    double length = first.length;
+    size_t points = first.points;
     for (;;) {
       double d = 0.0;
       int64_t best = -2;
-      grid.Nearest(ex, ey, first.sx, first.sy, used_, d, best);
+      const double gap = Distance(ex, ey, first.sx, first.sy);
+      const bool startAllowed = points + (gap > 0.0 ? 1 : 0) >= kLeastContourPoints && 4.0 * gap <= length;
+      grid.Nearest(ex, ey, first.sx, first.sy, startAllowed, used_, d, best);
       if (best == -2 || !(d <= tolerance_)) return false;
       if (best == -1) {
         if (d > 0.0) out.push_back(TPathRecord{10, first.sx, first.sy, 0.0f});
@@ -186,6 +205,8 @@ class TJoinPass {
       }
       const TPiece& p = pieces_[size_t(best) / 2];
       used_[size_t(best) / 2] = 1;
+      length += p.length + d;
+      points += p.points;
       if (best % 2 == 0) {
         CopyForwards(p, d > kBridgeGap || (keep_ && d >= kKeptGap) ? 10 : 0, out);
         ex = p.ex, ey = p.ey;
@@ -266,7 +287,9 @@ void SplitClosedAndOpenContours(const std::string& source, const std::string& cl
   if (show == 1) ui::ProgressStart(int32_t(in.size()));
   size_t seen = 0;
   ForEachContour(in, [&](const Records& c) {
-    const bool isClosed = c.back().x == c.front().x && c.back().y == c.front().y;
+    // Too few records to be oriented: kept with the open ones.
+    const bool isClosed =
+        c.size() >= kLeastContourPoints && c.back().x == c.front().x && c.back().y == c.front().y;
     Records& to = isClosed ? closed : open;
     to.insert(to.end(), c.begin(), c.end());
     if (!isClosed) DrawRecords(c.data(), c.data() + c.size(), kOpenColour);

@@ -22,6 +22,7 @@
 #include "drawing/vector_arrays.hpp"
 #include "drawing/vector_files.hpp"
 #include "drawing/view_zoom.hpp"
+#include "exchange/dxf_curves.hpp"
 #include "platform/file_stream.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/info_lines.hpp"
@@ -139,7 +140,10 @@ double AngleOf(double x, double y) {
 }
 
 // ---- The parser's records -----------------------------------------------------------
-enum : uint8_t { kNone, kPoint, kLine, kCircle, kArc, kInsert, kText, kSegment, kSolid };
+enum : uint8_t { kNone, kPoint, kLine, kCircle, kArc, kInsert, kText, kSegment, kSolid,
+                 // Entities of later releases: read whole, then made into the kinds above.
+                 kLwPolyline, kEllipse, kSpline, kMText };
+bool IsLaterKind(uint8_t kind) { return kind >= kLwPolyline; }
 enum : uint8_t {
   kStNone, kStBlock, kStStyle, kStLayer, kStLType, kStCodePage, kStEntity, kStLtScale, kStExtMin, kStExtMax,
   kStPolyline
@@ -156,6 +160,24 @@ struct TDxfEntity {
   std::string text;    // TEXT: group 1
   bool hasSecond = false;  // polyline segment: its later vertex was read
   double axis = 0;         // CIRCLE or ARC scaled to an ellipse: the turn of its x axis
+  double normalZ = 1;      // group 230: a negative z mirrors the entity's own x axis
+  // A polyline's segments: the pen goes on from the segment before
+  // (continues), an arc may run clockwise (reversed), and a mirror keeps
+  // the way along the polyline (inPolyline).
+  bool continues = false, reversed = false, inPolyline = false;
+};
+
+void MirrorAngles(TDxfEntity& e, bool mirrorX, bool mirrorY);
+
+// What an entity of a later release holds until it is complete.
+struct TLaterEntity {
+  std::vector<double> xs, ys, bulges;  // LWPOLYLINE vertices; SPLINE control points
+  std::vector<double> fitX, fitY, knots, weights;
+  int32_t flags = 0, degree = 3, attachment = 1;
+  double elevation = 0, ratio = 1, majorX = 0, majorY = 0, startParam = 0, endParam = kTwoPi;
+  double tangent[2][2] = {}, directionX = 0, directionY = 0;
+  bool hasTangent[2] = {}, hasDirection = false;
+  std::string text;
 };
 
 struct TDxfLayer {
@@ -226,7 +248,9 @@ class TDxfParser {
   void HandleHeaderVariable();
   void HandleByState();
   void HandleEntityGroup();
+  void HandleLaterGroup();
   void SetCodePage();
+  void CountSkipped(std::string_view kind);
   // Tables
   // The entry of that name in a table (names cut as the tables hold them);
   // 0 with the warning flag when there is none.
@@ -247,13 +271,18 @@ class TDxfParser {
   // Entities
   void NewEntity(uint8_t kind);
   void CompleteEntity();
+  void Place(const TDxfEntity& e);
+  void CompleteLaterEntity();
+  void PlaceLwPolyline(const TDxfEntity& base);
+  void PlaceEllipse(const TDxfEntity& base);
+  void PlaceSpline(const TDxfEntity& base);
   void Transform(TDxfEntity& e, const TPlacement& p) const;
   static void BulgeToArc(TDxfEntity& e);
   void Output(const TDxfEntity& e);
   void InsertBlock(int32_t block, uint8_t lineType, const TPlacement& p);
   void CopyBlockIntoBlock(int32_t block, const TPlacement& p);
   void OutputText(const TDxfEntity& e);
-  void OutputEllipse(const TDxfEntity& e, double start, double sweep);
+  void OutputEllipse(const TDxfEntity& e, double start, double sweep, bool move);
   void Write(uint8_t kind, double x, double y, double z);
   void WritePayload(uint8_t kind, const uint8_t payload[12]);
   void WriteExtents();
@@ -279,7 +308,12 @@ class TDxfParser {
   // The entity being read: in ENTITIES the one record; in a block definition
   // it joins the block when complete.
   TDxfEntity entity_;
+  TLaterEntity later_;
   bool entityInBlock_ = false;
+  // The section at hand, for the entities this reader skips (kind, count).
+  std::string section_;
+  bool sectionNamePending_ = false;
+  std::vector<std::pair<std::string, int32_t>> skipped_;
   int32_t currentBlock_ = -1;
   std::vector<TDxfLayer> layers_;
   std::vector<TDxfLineType> lineTypes_;
@@ -345,8 +379,10 @@ void TDxfParser::HandlePair() {
 
 void TDxfParser::HandleKeyword() {
   const std::string_view v = value_;
+  sectionNamePending_ = v == "SECTION";
   if (v == "SECTION" || v == "ATTRIB" || v == "ATTDEF" || v == "ENDBLK" || v == "ENDTAB") {
     state_ = kStNone;
+    if (v == "ATTRIB") CountSkipped(v);
   } else if (v == "BLOCK") {
     blocks_.push_back({});
     currentBlock_ = int32_t(blocks_.size()) - 1;
@@ -375,6 +411,12 @@ void TDxfParser::HandleKeyword() {
     NewEntity(kInsert);
   } else if (v == "TEXT") {
     NewEntity(kText);
+  } else if (v == "LWPOLYLINE") {
+    NewEntity(kLwPolyline);
+  } else if (v == "ELLIPSE") {
+    NewEntity(kEllipse);
+  } else if (v == "SPLINE") {
+    NewEntity(kSpline);
   } else if (v == "POLYLINE") {
     state_ = kStPolyline;
     secondVertex_ = false;
@@ -394,6 +436,7 @@ void TDxfParser::HandleKeyword() {
       entity_.y1 = lastY_;
       entity_.z1 = lastZ_;
       entity_.x4 = pendingBulge_;
+      entity_.continues = entity_.inPolyline = true;
       pendingBulge_ = 0;
     } else if (entity_.kind == kSegment) {
       firstX_ = entity_.x1;
@@ -413,6 +456,7 @@ void TDxfParser::HandleKeyword() {
       entity_.x2 = firstX_, entity_.y2 = firstY_, entity_.z2 = firstZ_;
       entity_.x4 = pendingBulge_;
       entity_.hasSecond = true;
+      entity_.continues = entity_.inPolyline = true;
       CompleteEntity();
     }
     closed_ = secondVertex_ = false;
@@ -420,12 +464,37 @@ void TDxfParser::HandleKeyword() {
     baseX_ = baseY_ = baseZ_ = 0;
     pendingBulge_ = 0;
     vertices_ = 0;
+  } else if (v == "ENDSEC") {
+    section_.clear();
+  } else {
+    CountSkipped(v);
   }
-  // Anything else (ENDSEC, TABLE, LWPOLYLINE, ELLIPSE, MTEXT, ...) leaves the
-  // entity empty and the state as it is: its groups are ignored.
+  // Anything else (TABLE, HATCH, DIMENSION, ...) leaves the entity empty and
+  // the state as it is: its groups are ignored.
+}
+
+// Entities of the drawing this reader does not read, by kind, for the
+// message after the import. Paper space and viewports are no part of the
+// drawing.
+void TDxfParser::CountSkipped(std::string_view kind) {
+  if (section_ != "ENTITIES" && section_ != "BLOCKS") return;
+  if (kind == "VIEWPORT" || kind.empty()) return;
+  if (section_ == "BLOCKS" && currentBlock_ >= 0 &&
+      Upper(blocks_[size_t(currentBlock_)].name).starts_with("*PAPER_SPACE"))
+    return;
+  for (auto& [name, count] : skipped_)
+    if (name == kind) {
+      ++count;
+      return;
+    }
+  if (skipped_.size() < 64) skipped_.emplace_back(std::string(kind.substr(0, 31)), 1);
 }
 
 void TDxfParser::HandleName() {
+  if (sectionNamePending_) {
+    section_ = Upper(value_);
+    sectionNamePending_ = false;
+  }
   if (state_ == kStBlock) {
     if (currentBlock_ >= 0) blocks_[size_t(currentBlock_)].name = CutName(value_);
   } else if (state_ == kStNone && value_ == "ENTITIES") {
@@ -530,6 +599,14 @@ void TDxfParser::HandleEntityGroup() {
       return;
     default: break;
   }
+  if (IsLaterKind(e.kind)) {
+    HandleLaterGroup();
+    return;
+  }
+  if (code_ == 230 && (e.kind == kArc || e.kind == kCircle)) {
+    if (Num(v)) e.normalZ = v;
+    return;
+  }
   // The number groups the entity uses.
   switch (code_) {
     case 10:
@@ -615,6 +692,82 @@ void TDxfParser::HandleEntityGroup() {
   }
 }
 
+// The number groups each entity of a later release uses.
+struct TLaterGroups {
+  uint8_t kind;
+  std::initializer_list<int16_t> codes;
+};
+const TLaterGroups kLaterGroups[] = {
+    {kLwPolyline, {10, 20, 38, 42, 67, 70, 230}},
+    {kEllipse, {10, 20, 11, 21, 40, 41, 42, 67, 230}},
+    {kSpline, {10, 20, 11, 21, 12, 22, 13, 23, 40, 41, 67, 70, 71}},
+};
+
+bool UsesLaterGroup(uint8_t kind, int32_t code) {
+  for (const TLaterGroups& g : kLaterGroups)
+    if (g.kind == kind) return std::find(g.codes.begin(), g.codes.end(), code) != g.codes.end();
+  return false;
+}
+
+// More points than any drawing needs are not kept (a damaged count).
+constexpr size_t kMaxLaterPoints = 4000000;
+
+void PushPoint(std::vector<double>& xs, std::vector<double>& ys, double x) {
+  if (xs.size() >= kMaxLaterPoints) return;
+  xs.push_back(x);
+  ys.push_back(0);
+}
+
+void TDxfParser::HandleLaterGroup() {
+  TDxfEntity& e = entity_;
+  TLaterEntity& m = later_;
+  double v = 0;
+  if (!UsesLaterGroup(e.kind, code_) || !Num(v)) return;
+  if (code_ == 67) {
+    if (inEntities_ && v != 0) e.kind = kNone;  // paper space
+    return;
+  }
+  if (code_ == 230) {
+    e.normalZ = v;
+    return;
+  }
+  const int32_t whole = int32_t(std::clamp(std::round(v), -1e9, 1e9));
+  switch (e.kind) {
+    case kLwPolyline:
+      if (code_ == 10) {
+        PushPoint(m.xs, m.ys, v);
+        m.bulges.resize(m.xs.size());
+      }
+      if (code_ == 20 && !m.ys.empty()) m.ys.back() = v;
+      if (code_ == 42 && !m.bulges.empty()) m.bulges.back() = v;
+      if (code_ == 38) m.elevation = v;
+      if (code_ == 70) m.flags = whole;
+      break;
+    case kEllipse:
+      if (code_ == 10) e.x1 = v;
+      if (code_ == 20) e.y1 = v;
+      if (code_ == 11) m.majorX = v;
+      if (code_ == 21) m.majorY = v;
+      if (code_ == 40) m.ratio = v;
+      if (code_ == 41) m.startParam = v;
+      if (code_ == 42) m.endParam = v;
+      break;
+    case kSpline:
+      if (code_ == 10) PushPoint(m.xs, m.ys, v);
+      if (code_ == 20 && !m.ys.empty()) m.ys.back() = v;
+      if (code_ == 11) PushPoint(m.fitX, m.fitY, v);
+      if (code_ == 21 && !m.fitY.empty()) m.fitY.back() = v;
+      if (code_ == 12 || code_ == 13) m.tangent[code_ - 12][0] = v, m.hasTangent[code_ - 12] = true;
+      if (code_ == 22 || code_ == 23) m.tangent[code_ - 22][1] = v;
+      if (code_ == 40 && m.knots.size() < kMaxLaterPoints) m.knots.push_back(v);
+      if (code_ == 41 && m.weights.size() < kMaxLaterPoints) m.weights.push_back(v);
+      if (code_ == 70) m.flags = whole;
+      if (code_ == 71) m.degree = whole;
+      break;
+    default: break;
+  }
+}
+
 // ---- Tables ---------------------------------------------------------------------------
 
 // An index is one byte: a 257th entry has none and is not added.
@@ -652,6 +805,7 @@ void TDxfParser::NewEntity(uint8_t kind) {
   entity_ = TDxfEntity{};
   entity_.kind = kind;
   entity_.layer = layer;
+  if (IsLaterKind(kind)) later_ = TLaterEntity{};
   if (kind == kText) entity_.x3 = entity_.y3 = entity_.z3 = 0;
   entityInBlock_ = inBlock;
   state_ = kStEntity;
@@ -659,7 +813,29 @@ void TDxfParser::NewEntity(uint8_t kind) {
 
 void TDxfParser::CompleteEntity() {
   TDxfEntity& e = entity_;
-  if (e.kind == kNone || (e.kind == kSegment && !e.hasSecond)) return;
+  if (IsLaterKind(e.kind)) {
+    CompleteLaterEntity();
+  } else {
+    if (e.kind == kNone || (e.kind == kSegment && !e.hasSecond)) return;
+    if (e.normalZ < 0 && (e.kind == kArc || e.kind == kCircle)) {
+      // Drawn seen from below: the entity's own x axis runs along -X.
+      e.x1 = -e.x1;
+      MirrorAngles(e, true, false);
+    }
+    Place(e);
+  }
+  const uint8_t layer = e.layer;
+  const std::string name = e.layerName;
+  const uint8_t lineType = e.lineType;
+  e = TDxfEntity{};
+  // A polyline's next segment keeps layer and line type unless its vertex names its own.
+  e.layer = layer;
+  e.layerName = name;
+  e.lineType = lineType;
+}
+
+// An entity into the block being defined, or into the records.
+void TDxfParser::Place(const TDxfEntity& e) {
   const TPlacement identity;
   if (entityInBlock_) {
     if (currentBlock_ >= 0 && blockEntities_ < BlockEntityLimit()) {
@@ -680,14 +856,6 @@ void TDxfParser::CompleteEntity() {
     Transform(copy, identity);
     Output(copy);
   }
-  const uint8_t layer = e.layer;
-  const std::string name = e.layerName;
-  const uint8_t lineType = e.lineType;
-  e = TDxfEntity{};
-  // A polyline's next segment keeps layer and line type unless its vertex names its own.
-  e.layer = layer;
-  e.layerName = name;
-  e.lineType = lineType;
 }
 
 void TDxfParser::BulgeToArc(TDxfEntity& e) {
@@ -699,9 +867,12 @@ void TDxfParser::BulgeToArc(TDxfEntity& e) {
   const double u = std::atan2(dy, dx) + (kPi - t) / 2;
   const double cx = e.x1 + r * std::cos(u), cy = e.y1 + r * std::sin(u);
   double a0 = AngleOf(e.x1 - cx, e.y1 - cy), a1 = AngleOf(e.x2 - cx, e.y2 - cy);
+  // A negative bulge turns clockwise: the arc held counter-clockwise, run
+  // backwards so that a polyline goes on from the segment's end.
   if (r < 0) {
     r = -r;
     std::swap(a0, a1);
+    e.reversed = true;
   }
   e.x1 = cx, e.y1 = cy, e.x2 = r, e.y2 = 0, e.x4 = a0, e.y4 = a1;
   e.kind = kArc;
@@ -721,6 +892,8 @@ void MirrorAngles(TDxfEntity& e, bool mirrorX, bool mirrorY) {
   if (e.kind == kArc) {
     if (mirrorX) e.x4 = norm(kPi - a1), e.y4 = norm(kPi - a0);
     else e.x4 = norm(-a1), e.y4 = norm(-a0);
+    // Start and end traded places: a polyline's arc still starts where the segment before ends.
+    if (e.inPolyline) e.reversed = !e.reversed;
   }
   e.axis = -e.axis;
 }
@@ -814,6 +987,96 @@ void TDxfParser::CopyBlockIntoBlock(int32_t block, const TPlacement& p) {
   }
 }
 
+// ---- Entities of later releases ----------------------------------------------------
+
+// Curves are made into points no farther than this from the curve.
+constexpr double kCurveTolerance = 0.0005;
+constexpr size_t kMaxCurvePoints = 1000000;
+
+double NormalAngle(double a) {
+  a = std::fmod(a, kTwoPi);
+  return a < 0 ? a + kTwoPi : a;
+}
+
+// A piece of an entity: its layer and line type.
+TDxfEntity PieceOf(const TDxfEntity& base, uint8_t kind) {
+  TDxfEntity e;
+  e.kind = kind;
+  e.layer = base.layer;
+  e.layerName = base.layerName;
+  e.lineType = base.lineType;
+  return e;
+}
+
+void TDxfParser::CompleteLaterEntity() {
+  const TDxfEntity base = entity_;
+  if (base.kind == kLwPolyline) PlaceLwPolyline(base);
+  else if (base.kind == kEllipse) PlaceEllipse(base);
+  else if (base.kind == kSpline) PlaceSpline(base);
+}
+
+// Bulged segments as arcs, widths left aside, the elevation as z; seen
+// from below (normal -Z) the polyline's x runs along -X.
+void TDxfParser::PlaceLwPolyline(const TDxfEntity& base) {
+  const TLaterEntity& m = later_;
+  const size_t n = m.xs.size();
+  if (n < 2) return;
+  const double mirror = base.normalZ < 0 ? -1.0 : 1.0;
+  const size_t segments = (m.flags & 1) != 0 ? n : n - 1;
+  for (size_t i = 0; i < segments && result_.error == kDxfOk; ++i) {
+    const size_t j = (i + 1) % n;
+    TDxfEntity s = PieceOf(base, kSegment);
+    s.x1 = mirror * m.xs[i], s.y1 = m.ys[i];
+    s.x2 = mirror * m.xs[j], s.y2 = m.ys[j];
+    s.z1 = s.z2 = mirror * m.elevation;
+    s.x4 = mirror * m.bulges[i];
+    s.hasSecond = true;
+    s.continues = i > 0;
+    s.inPolyline = true;
+    Place(s);
+  }
+}
+
+// An ellipse is an arc of two radii turned by its major axis; seen from
+// below its parameter runs the other way.
+void TDxfParser::PlaceEllipse(const TDxfEntity& base) {
+  const TLaterEntity& m = later_;
+  const double a = std::hypot(m.majorX, m.majorY);
+  if (!(a > 0) || !(m.ratio > 0) || !std::isfinite(a * m.ratio)) return;
+  double start = m.startParam, end = m.endParam;
+  if (base.normalZ < 0) start = -m.endParam, end = -m.startParam;
+  TDxfEntity e = PieceOf(base, kArc);
+  e.x1 = base.x1, e.y1 = base.y1;
+  e.x2 = a, e.y2 = a * m.ratio;
+  e.axis = std::atan2(m.majorY, m.majorX);
+  const double sweep = NormalAngle(end - start);
+  if (std::fabs(end - start) >= kTwoPi - 1e-9 || sweep < 1e-9) e.kind = kCircle;
+  if (e.x2 == e.y2) start += e.axis, end += e.axis, e.axis = 0;  // a circle: its angles carry the turn
+  e.x4 = NormalAngle(start), e.y4 = NormalAngle(end);
+  Place(e);
+}
+
+void TDxfParser::PlaceSpline(const TDxfEntity& base) {
+  TLaterEntity& m = later_;
+  TDxfSplineData d;
+  d.degree = m.degree;
+  d.controlX = std::move(m.xs), d.controlY = std::move(m.ys);
+  d.knots = std::move(m.knots), d.weights = std::move(m.weights);
+  d.fitX = std::move(m.fitX), d.fitY = std::move(m.fitY);
+  d.hasStartTangent = m.hasTangent[0], d.hasEndTangent = m.hasTangent[1];
+  std::copy(m.tangent[0], m.tangent[0] + 2, d.startTangent);
+  std::copy(m.tangent[1], m.tangent[1] + 2, d.endTangent);
+  const std::vector<TDxfPoint> points = FlattenDxfSpline(d, kCurveTolerance, kMaxCurvePoints);
+  for (size_t i = 1; i < points.size() && result_.error == kDxfOk; ++i) {
+    TDxfEntity s = PieceOf(base, kLine);
+    s.x1 = points[i - 1].x, s.y1 = points[i - 1].y;
+    s.x2 = points[i].x, s.y2 = points[i].y;
+    s.continues = i > 1;
+    s.inPolyline = true;
+    Place(s);
+  }
+}
+
 void TDxfParser::Output(const TDxfEntity& e) {
   if (e.layer != lastLayer_) {
     const std::string name = !e.layerName.empty() || e.layer >= layers_.size() ? e.layerName : layers_[e.layer].name;
@@ -846,9 +1109,10 @@ void TDxfParser::Output(const TDxfEntity& e) {
       Write(10, e.x1, e.y1, e.z1);
       break;
     case kLine:
-      Write(11, e.x1, e.y1, 0);
+      // A polyline's later segment goes on from where the one before ended.
+      if (!e.continues) Write(11, e.x1, e.y1, 0);
       if (e.z1 != 0 || e.z2 != 0) {
-        Write(12, e.x1, e.y1, e.z1);
+        if (!e.continues) Write(12, e.x1, e.y1, e.z1);
         Write(12, e.x2, e.y2, e.z2);
       } else {
         Write(10, e.x2, e.y2, 0);
@@ -861,11 +1125,12 @@ void TDxfParser::Output(const TDxfEntity& e) {
       Write(10, e.x3, e.y3, 0);
       Write(10, e.x1, e.y1, 0);
       break;
-    case kCircle: OutputEllipse(e, 0, -kTwoPi); break;
+    case kCircle: OutputEllipse(e, 0, -kTwoPi, true); break;
     case kArc: {
       double sweep = e.y4 - e.x4;
       if (sweep < 0) sweep += kTwoPi;
-      OutputEllipse(e, e.x4, sweep);
+      if (e.reversed) OutputEllipse(e, e.y4, -sweep, !e.continues);
+      else OutputEllipse(e, e.x4, sweep, !e.continues);
       break;
     }
     case kText: OutputText(e); break;
@@ -876,10 +1141,15 @@ void TDxfParser::Output(const TDxfEntity& e) {
 // Circles are written clockwise from angle 0, arcs counter-clockwise. An
 // ellipse whose axes are turned by other than a quarter has no record of
 // its own: it goes out as points close enough to lie on it.
-void TDxfParser::OutputEllipse(const TDxfEntity& e, double start, double sweep) {
-  double rx = e.x2, ry = e.y2, axis = std::remainder(e.axis, kPi);
+// Without move the pen already stands at the start.
+void TDxfParser::OutputEllipse(const TDxfEntity& e, double start, double sweep, bool move) {
+  // The axis turned by half turns to within a quarter of 0; each half turn
+  // moves the parameter of every point by pi.
+  const double halfTurns = std::round(e.axis / kPi);
+  double rx = e.x2, ry = e.y2, axis = e.axis - halfTurns * kPi;
+  if (std::fmod(std::fabs(halfTurns), 2.0) == 1.0) start += kPi;
   if (rx == ry) {
-    Write(11, e.x1 + rx * std::cos(start), e.y1 + rx * std::sin(start), 0);
+    if (move) Write(11, e.x1 + rx * std::cos(start), e.y1 + rx * std::sin(start), 0);
     Write(13, rx, start, sweep);
     return;
   }
@@ -889,7 +1159,7 @@ void TDxfParser::OutputEllipse(const TDxfEntity& e, double start, double sweep) 
     axis = 0;
   }
   if (std::fabs(axis) < 1e-9) {
-    Write(11, e.x1 + rx * std::cos(start), e.y1 + ry * std::sin(start), 0);
+    if (move) Write(11, e.x1 + rx * std::cos(start), e.y1 + ry * std::sin(start), 0);
     Write(20, rx, ry, 0);
     Write(21, start, sweep, 0);
     return;
@@ -897,7 +1167,7 @@ void TDxfParser::OutputEllipse(const TDxfEntity& e, double start, double sweep) 
   const double c = std::cos(axis), s = std::sin(axis), r = std::max(rx, ry);
   const double step = r > 0.0005 ? 2 * std::acos(1 - 0.0005 / r) : kTwoPi;
   const int n = int(std::clamp(std::ceil(std::fabs(sweep) / step), 1.0, 100000.0));
-  for (int i = 0; i <= n && result_.error == kDxfOk; ++i) {
+  for (int i = move ? 0 : 1; i <= n && result_.error == kDxfOk; ++i) {
     const double t = start + sweep * i / n, px = rx * std::cos(t), py = ry * std::sin(t);
     Write(i == 0 ? 11 : 10, e.x1 + c * px - s * py, e.y1 + s * px + c * py, 0);
   }
@@ -1004,6 +1274,7 @@ TDxfParseResult TDxfParser::Run(const std::string& dxfName, const std::string& p
     if ((++pairs & 4095) == 0 && DxfEscCheck != nullptr && DxfEscCheck()) result_.error = kDxfCancelled;
   }
   if (result_.error == kDxfOk && reader_.Failed()) result_.error = kDxfWriteFailed;
+  result_.skipped = skipped_;
   if (result_.error != kDxfOk && result_.error != kDxfCancelled) return result_;
   if (!core::WriteWholeFile(pathOut, path_) || !core::WriteWholeFile(textOut, texts_) ||
       !core::WriteWholeFile(lineTypeOut, LineTypeRecords()))
@@ -1021,6 +1292,13 @@ TDxfParseResult ParseDxfFile(const std::string& dxfName, const std::string& path
                              const std::string& lineTypeOut) {
   TDxfParser parser;
   return parser.Run(dxfName, pathOut, textOut, lineTypeOut);
+}
+
+std::string SkippedEntitiesText(const TDxfParseResult& result) {
+  std::string text;
+  for (const auto& [kind, count] : result.skipped)
+    text += (text.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+  return text;
 }
 
 void ResetDxfImportState() {
@@ -1187,24 +1465,65 @@ void JoinPieces(std::vector<TPathRecord>& pieces, std::vector<TPathRecord>& out)
   pieces.clear();
 }
 
+bool IsPointRecord(const TPathRecord& r) { return r.kind == 10 || r.kind == 11 || r.kind == 12; }
+
+// A layer's records: its pen and name, its other records, then its pieces.
+struct TLayerPieces {
+  std::vector<TPathRecord> key;  // the pen record and the name records after it
+  std::vector<TPathRecord> head, pieces;
+};
+
+bool SameRecords(const std::vector<TPathRecord>& a, const std::vector<TPathRecord>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TPathRecord)) == 0;
+}
+
+// The pieces of each layer (pen and name) gathered from every run of the
+// layer in the file, so that a layer interrupted by others joins once, as
+// a whole.
+std::vector<TLayerPieces> GatherLayers(const std::vector<TPathRecord>& records) {
+  std::vector<TLayerPieces> layers(1);  // [0]: what comes before the first pen
+  size_t at = 0;
+  std::vector<TPathRecord> pending;     // a pen and its names, until the layer is known
+  auto settle = [&] {
+    if (pending.empty()) return;
+    at = 1;
+    while (at < layers.size() && !SameRecords(layers[at].key, pending)) ++at;
+    if (at == layers.size()) layers.push_back({pending, pending, {}});
+    pending.clear();
+  };
+  for (const TPathRecord& r : records) {
+    if (r.kind == 128) {
+      settle();
+      pending.push_back(r);
+      continue;
+    }
+    if ((r.kind == 152 || r.kind == 153) && !pending.empty()) {
+      pending.push_back(r);
+      continue;
+    }
+    settle();
+    (IsPointRecord(r) ? layers[at].pieces : layers[at].head).push_back(r);
+  }
+  settle();
+  return layers;
+}
+
 void JoinDxfContours() {
+  std::vector<TPathRecord> records;
+  if (!drawing::LoadPathRecords(Work("VekAR1.TMP"), records)) return;
+  // Nothing drawn: nothing to ask about.
+  if (std::none_of(records.begin(), records.end(), IsPointRecord)) return;
   if (!core::AskYesNo(core::LanguageText(kMsgJoinContours, -39) + "\r\n")) return;
   // The joining uses "VekAR2.TMP" itself: the texts wait under another name.
   const std::string texts = Work(kDxfTextFile), kept = Work("VekAR10.TMP");
   core::MoveFileReplacing(texts, kept);
-  std::vector<TPathRecord> records, out, pieces;
-  if (drawing::LoadPathRecords(Work("VekAR1.TMP"), records)) {
-    for (const TPathRecord& r : records) {
-      if (r.kind == 10 || r.kind == 11 || r.kind == 12) {
-        pieces.push_back(r);
-        continue;
-      }
-      if (r.kind == 128) JoinPieces(pieces, out);
-      out.push_back(r);
-    }
-    JoinPieces(pieces, out);
-    drawing::SavePathRecords(Work("VekAR1.TMP"), out);
+  std::vector<TPathRecord> out;
+  out.reserve(records.size());
+  for (TLayerPieces& layer : GatherLayers(records)) {
+    out.insert(out.end(), layer.head.begin(), layer.head.end());
+    JoinPieces(layer.pieces, out);
   }
+  drawing::SavePathRecords(Work("VekAR1.TMP"), out);
   core::DeleteFileIfPresent(Work(drawing::kJoinOpenFile));
   core::MoveFileReplacing(kept, texts);
 }
@@ -1341,6 +1660,7 @@ void ImportDxfFile(const std::string& fileName, bool askJoin) {
     ui::WriteInfoLine(1, core::LanguageText(kMsgSimplified3D, -39), kInfoBackground, kInfoText);
   if ((r.warnings & kDxfTableCut) != 0) core::ShowWarning(core::LanguageText(kMsgDxfTableCut, -39));
   if (dropped > 0) core::ShowWarning(core::LanguageText(kMsgDxfTextsDropped, -39) + " " + std::to_string(dropped));
+  if (!r.skipped.empty()) core::ShowWarning(core::LanguageText(kMsgDxfSkipped, -39) + " " + SkippedEntitiesText(r));
 }
 
 void ImportDxf() { ImportDxfFile(AskDxfImportFile(), true); }

@@ -8,6 +8,8 @@
 // too (with a warning); entities a R12 reader does not know are skipped.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace exchange {
 
@@ -41,6 +43,7 @@ enum : int16_t {
   kMsgDxfTableCut = 5351,      // tables cut
   kMsgDxfTextsDropped = 5352,  // "N texts do not fit"
   kMsgDxfTooLarge = 5353,
+  kMsgDxfSkipped = 6200,       // "DXF: not read:" and the kinds with their counts
 };
 
 // The 54-byte record of "Linetype.TMP".
@@ -59,7 +62,11 @@ struct TDxfParseResult {
   uint8_t warnings = 0;
   int32_t errorLine = 0;  // kDxfNotANumber: the 1-based line that is not a number
   std::string version;    // "$ACADVER" as read, empty without one
+  // Entities of the drawing the reader does not read: kind and count.
+  std::vector<std::pair<std::string, int32_t>> skipped;
 };
+// "HATCH 3, DIMENSION 1": what a result's skipped list names.
+std::string SkippedEntitiesText(const TDxfParseResult& result);
 
 // Records (kinds 10-13, 20-22 and pens) the inserts of one file may make
 // at most; a hostile file of nested inserts ends with kDxfTooLarge.

@@ -2,6 +2,8 @@
 // stays open, and a failure that keeps its code.
 #include "drawing/contour_joining.hpp"
 
+#include <algorithm>
+
 #include "path_pass_fixture.hpp"
 
 namespace {
@@ -70,6 +72,40 @@ TEST_F(ContourJoining, GapsAreJoinedInTheirPassOrStayOpen) {
   EXPECT_EQ(result[0].size(), 5u);
   EXPECT_TRUE(Closed(result[1]));
   EXPECT_EQ(+result[1][0].x, 20.0f);
+}
+
+// Joining keeps every piece it does not join: a point, a lone 0.3 mm line
+// and a short bent piece within the tolerance of their own start are no
+// closed contours, and a point is no end of a line beside it.
+TEST_F(ContourJoining, PointsAndShortPiecesSurvive) {
+  const Records square = {P(11, 0, 0), P(10, 10, 0), P(10, 10, 10), P(10, 0, 10), P(10, 0, 0.2f)};
+  const Records pieces[] = {
+      {P(11, 50, 50), P(10, 50, 50)},                  // a point
+      {P(11, 30, 30), P(10, 30.3f, 30)},               // a lone 0.3 mm line
+      {P(11, 40, 40), P(10, 40.2f, 40), P(10, 40.2f, 40.2f)},  // bent, 0.28 from its start
+      {P(11, 20, 0), P(10, 25, 0)},                    // a line
+      {P(11, 25.3f, 0), P(10, 25.3f, 0)},              // a point 0.3 past its end
+  };
+  Records all = square;
+  for (const Records& p : pieces) all.insert(all.end(), p.begin(), p.end());
+  Write("pieces.tmp", all);
+  drawing::JoinOpenContours(Path("pieces.tmp"));
+  EXPECT_EQ(core::IoErrorCode, 0);
+  const std::vector<Records> result = Contours(Read("pieces.tmp"));
+  ASSERT_EQ(result.size(), 6u);
+  // The open ones first (a pass may turn them round), then the square
+  // closed across its gap.
+  for (size_t i = 0; i < 5; ++i) {
+    const Records& want = pieces[i];
+    const auto same = [](const TPathRecord& a, const TPathRecord& b) { return a.x == b.x && a.y == b.y; };
+    const auto it = std::find_if(result.begin(), result.end(), [&](const Records& c) {
+      return c.size() == want.size() && ((same(c.front(), want.front()) && same(c.back(), want.back())) ||
+                                         (same(c.front(), want.back()) && same(c.back(), want.front())));
+    });
+    EXPECT_NE(it, result.end()) << "piece " << i;
+  }
+  EXPECT_TRUE(Closed(result.back()));
+  EXPECT_EQ(result.back().size(), 6u);
 }
 
 TEST_F(ContourJoining, AFailedPassKeepsItsCodeAndTheFile) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <sstream>
 
 #include "core/text_lines_head.hpp"
 #include "drawing/text_head_file.hpp"
@@ -144,16 +145,18 @@ TEST_F(DxfImport, EzdxfFilesGiveTheRecordsOfTheirEntities) {
   {
     const Records g = ParseGeometry(Path("bulge_neg.dxf"));
     ASSERT_EQ(g.size(), 2u);
-    ExpectRecord(g[0], 11, 10, 0, 0, "bulge -1: move");
-    ExpectRecord(g[1], 13, 5, 0, kPi, "bulge -1: arc through (5, 5)");
+    // Clockwise from the segment's start, so that a polyline goes on from its end.
+    ExpectRecord(g[0], 11, 0, 0, 0, "bulge -1: move");
+    ExpectRecord(g[1], 13, 5, kPi, -kPi, "bulge -1: arc through (5, 5)");
   }
   {
     const Records g = ParseGeometry(Path("closed3.dxf"));
     int lines = 0;
     for (const TPathRecord& r : g) lines += r.kind == 10;
     EXPECT_EQ(lines, 3);
-    ASSERT_EQ(g.size(), 6u);
-    ExpectRecord(g[5], 10, 0, 0, 0, "the closing segment");
+    // One contour: a move and three lines.
+    ASSERT_EQ(g.size(), 4u);
+    ExpectRecord(g[3], 10, 0, 0, 0, "the closing segment");
   }
   {
     const Records g = ParseGeometry(Path("circle22.dxf"));
@@ -425,13 +428,10 @@ TEST_F(DxfImport, SharedFixturesImportWithTheirWarnings) {
   }
 }
 
-// The judge: every LINE, ARC, CIRCLE and POINT that ezdxf finds (inserts
-// expanded) lies on the parser's records within 0.001 mm. argv: pairs of
-// DXF file and record file; prints one line per file that does not match.
-const char* kGeometryJudge = R"(
+// Our records as segments, curves flattened within 0.0002 mm.
+const std::string kOurSegments = R"(
 import sys, math, struct, ezdxf
 from ezdxf import recover, disassemble
-TOL = 0.001
 def our_segments(rec):
     data = open(rec, "rb").read()
     segs = []; cx = cy = 0.0; radii = None
@@ -452,6 +452,12 @@ def our_segments(rec):
             cx, cy = px, py
         elif k == 20: radii = (x, y)
     return segs
+)";
+// The judge: every LINE, ARC, CIRCLE and POINT that ezdxf finds (inserts
+// expanded) lies on the parser's records within 0.001 mm. argv: pairs of
+// DXF file and record file; prints one line per file that does not match.
+const std::string kGeometryJudge = kOurSegments + R"(
+TOL = 0.001
 def grid_of(segs, cell):
     g = {}
     for s in segs:
@@ -543,6 +549,213 @@ TEST_F(DxfImport, LibreCadLibraryReadsWithTheVersionWarningAndMatchesEzdxf) {
   std::ofstream(Path("pairs.txt")) << list;
   const std::string output = Python(kGeometryJudge, " @" + Path("pairs.txt"));
   EXPECT_NE(output.find("bad 0"), std::string::npos) << output;
+}
+
+// Entities of later releases, written by ezdxf: LWPOLYLINE with bulges,
+// widths and elevation, ELLIPSE full, partial, turned and across angle 0,
+// SPLINE by fit points, by control points and rational, and the same in a
+// block inserted scaled, turned and mirrored. Each file's length and box
+// as ezdxf flattens it (inserts exploded) against ours.
+const char* kLaterEntities = R"(
+import ezdxf
+def new():
+    doc = ezdxf.new("R2000")
+    return doc, doc.modelspace()
+def lw(msp):
+    msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (20, 0, 1, 1, -1), (30, 10, 0, 0, 0), (10, 20, 0, 0, 0.3)],
+                       format="xyseb", close=True)
+    msp.add_lwpolyline([(40, 0), (60, 5), (50, 20)], dxfattribs={"elevation": 2, "const_width": 1})
+def ellipses(msp):
+    msp.add_ellipse((100, 0), major_axis=(20, 10), ratio=0.4)
+    msp.add_ellipse((150, 0), major_axis=(0, 15), ratio=0.5, start_param=0.3, end_param=4.0)
+    msp.add_ellipse((200, 0), major_axis=(10, 0), ratio=0.5, start_param=5, end_param=1)
+    msp.add_ellipse((250, 0), major_axis=(8, 8), ratio=1, start_param=0.5, end_param=2)
+def splines(msp):
+    msp.add_spline([(0, 50), (10, 60), (25, 55), (40, 70), (55, 52), (70, 66)])
+    s = msp.add_spline([(0, 120), (15, 135), (30, 118)])
+    s.dxf.start_tangent = (1, 1, 0); s.dxf.end_tangent = (1, -2, 0)
+    msp.add_open_spline([(0, 80), (10, 95), (30, 75), (45, 90), (60, 80)], degree=3)
+    msp.add_open_spline([(80, 80), (90, 95), (100, 75)], degree=2)
+    msp.add_rational_spline([(120, 80), (130, 100), (150, 100), (160, 80)], [1, 3, 0.5, 1], degree=3)
+for name, fill in (("lw", lw), ("ellipses", ellipses), ("splines", splines)):
+    doc, msp = new(); fill(msp); doc.saveas(name + ".dxf")
+doc, msp = new()
+b = doc.blocks.new(name="ALL"); lw(b); ellipses(b); splines(b)
+msp.add_blockref("ALL", (5, 5), dxfattribs={"xscale": 2, "yscale": 2, "rotation": 30})
+msp.add_blockref("ALL", (500, 0), dxfattribs={"xscale": -1, "yscale": 1})
+doc.saveas("blocks.dxf")
+)";
+
+const std::string kLengthJudge = kOurSegments + R"(
+from ezdxf import disassemble
+# What the import draws as lines (texts become text lines).
+DRAWN = {"POINT", "LINE", "ARC", "CIRCLE", "LWPOLYLINE", "POLYLINE", "ELLIPSE", "SPLINE", "SOLID", "TRACE"}
+def stats(segs):
+    if not segs: return 0, 0, 0, 0, 0
+    xs = [v for s in segs for v in (s[0], s[2])]; ys = [v for s in segs for v in (s[1], s[3])]
+    return sum(math.hypot(s[2] - s[0], s[3] - s[1]) for s in segs), min(xs), min(ys), max(xs), max(ys)
+for i in range(1, len(sys.argv), 2):
+    try: doc = ezdxf.readfile(sys.argv[i])
+    except Exception: doc, _ = recover.readfile(sys.argv[i])
+    # Widths are not engraved: the centre line is the drawing.
+    for e in doc.entitydb.values():
+        if e.dxftype() == "LWPOLYLINE":
+            e.dxf.discard("const_width"); e.set_points(e.get_points("xyb"), "xyb")
+    theirs = []
+    drawn = [e for e in disassemble.recursive_decompose(doc.modelspace()) if e.dxftype() in DRAWN]
+    for e in drawn:
+        # A whole ellipse moved by an insert comes back from ezdxf with its
+        # end parameter at its start (a round-off of 2 pi): it is whole.
+        if e.dxftype() == "ELLIPSE" and abs(e.dxf.end_param - e.dxf.start_param) < 1e-9:
+            e.dxf.end_param = e.dxf.start_param + 2 * math.pi
+    for p in disassemble.to_primitives(drawn, 0.0002):
+        try: v = list(p.vertices())
+        except Exception: continue  # ezdxf's own trouble with a curve of no size
+        theirs += [(a.x, a.y, b.x, b.y) for a, b in zip(v, v[1:])] if len(v) > 1 else [(a.x, a.y, a.x, a.y) for a in v]
+    print(sys.argv[i], *("%.6f" % v for v in stats(our_segments(sys.argv[i + 1]) ) + stats(theirs)))
+)";
+
+TEST_F(DxfImport, LaterEntitiesMatchEzdxfsLengthAndBox) {
+  Python(kLaterEntities);
+  std::string args;
+  for (const char* name : {"lw", "ellipses", "splines", "blocks"}) {
+    const std::string rec = Path(std::string(name) + ".rec");
+    const auto r = exchange::ParseDxfFile(Path(std::string(name) + ".dxf"), rec, Path("VekAR2.TMP"), Path("Linetype.TMP"));
+    ASSERT_EQ(+r.error, 0) << name;
+    args += " '" + Path(std::string(name) + ".dxf") + "' '" + rec + "'";
+  }
+  std::istringstream lines(Python(kLengthJudge, args));
+  std::string file;
+  int files = 0;
+  while (lines >> file) {
+    double ours[5], theirs[5];
+    for (double& v : ours) lines >> v;
+    for (double& v : theirs) lines >> v;
+    ++files;
+    EXPECT_NEAR(ours[0], theirs[0], theirs[0] * 0.001) << file << ": length";
+    for (int i = 1; i < 5; ++i) EXPECT_NEAR(ours[i], theirs[i], 0.01) << file << ": box " << i;
+  }
+  EXPECT_EQ(files, 4);
+}
+
+// A polyline stays one contour: its segments, arcs running either way,
+// follow on without a move, also mirrored in a block.
+TEST_F(DxfImport, APolylineStaysOneContour) {
+  Python(R"(
+import ezdxf
+doc = ezdxf.new("R2000"); msp = doc.modelspace()
+pts = [(0, 0, -0.4), (10, 0, 0.7), (10, 10, 0), (0, 10, -1)]
+msp.add_lwpolyline(pts, format="xyb", close=True)
+p = msp.add_polyline2d([(p[0], p[1] + 30) for p in pts], close=True)
+for v, q in zip(p.vertices, pts): v.dxf.bulge = q[2]
+b = doc.blocks.new(name="B"); b.add_lwpolyline(pts, format="xyb")
+msp.add_blockref("B", (50, 0), dxfattribs={"xscale": -1})
+msp.add_blockref("B", (80, 0), dxfattribs={"yscale": -2, "xscale": 2})
+doc.saveas("poly.dxf")
+)");
+  const Records g = ParseGeometry(Path("poly.dxf"));
+  std::vector<std::pair<float, float>> moves;
+  for (const TPathRecord& r : g)
+    if (r.kind == 11) moves.emplace_back(r.x, r.y);
+  ASSERT_EQ(moves.size(), 4u) << "one move per polyline";
+  EXPECT_NEAR(moves[0].first, 0, 1e-4);
+  EXPECT_NEAR(moves[1].second, 30, 1e-4);
+  EXPECT_NEAR(moves[2].first, 50, 1e-4);
+  EXPECT_NEAR(moves[3].first, 80, 1e-4);
+  // The same drawing as ezdxf's.
+  std::istringstream line(Python(kLengthJudge, " '" + Path("poly.dxf") + "' '" + Path("VekAR3.TMP") + "'"));
+  std::string file;
+  double ours[5], theirs[5];
+  line >> file;
+  for (double& v : ours) line >> v;
+  for (double& v : theirs) line >> v;
+  EXPECT_NEAR(ours[0], theirs[0], theirs[0] * 0.001);
+  for (int i = 1; i < 5; ++i) EXPECT_NEAR(ours[i], theirs[i], 0.01) << "box " << i;
+}
+
+// Files of other programs and of ezdxf's own sheets: LibreCAD's coffee
+// table and toilet bowl (LWPOLYLINE, ELLIPSE, SPLINE in blocks) when
+// librecad-data is installed, and the R2000 fixtures.
+TEST_F(DxfImport, RealFilesOfLaterReleasesMatchEzdxfsLengthAndBox) {
+  std::vector<std::string> files;
+  for (const char* f : {"r2000_mixed.dxf", "r2000_blocks.dxf"})
+    files.push_back(Fixture(f));
+  const std::string library = "/usr/share/librecad/library/plan/architect/";
+  for (const char* f : {"Table-coffee-E.dxf", "Table-coffee-V.dxf", "Bathroom-toilet-E.dxf", "Bathroom-toilet-V.dxf"})
+    if (std::filesystem::exists(library + f)) files.push_back(library + f);
+  if (const char* extra = std::getenv("HOLVANE_DXF_LENGTH_FILES")) {
+    std::istringstream list(extra);
+    for (std::string f; list >> f;) files.push_back(f);
+  }
+  Answers(files.size());
+  std::string args;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string rec = Path("r" + std::to_string(i) + ".rec");
+    const auto r = exchange::ParseDxfFile(files[i], rec, Path("VekAR2.TMP"), Path("Linetype.TMP"));
+    ASSERT_EQ(+r.error, 0) << files[i];
+    args += " '" + files[i] + "' '" + rec + "'";
+  }
+  std::istringstream lines(Python(kLengthJudge, args));
+  std::string file;
+  size_t n = 0;
+  while (lines >> file) {
+    double ours[5], theirs[5];
+    for (double& v : ours) lines >> v;
+    for (double& v : theirs) lines >> v;
+    ++n;
+    EXPECT_NEAR(ours[0], theirs[0], theirs[0] * 0.001) << file << ": length";
+    for (int i = 1; i < 5; ++i) EXPECT_NEAR(ours[i], theirs[i], 0.01) << file << ": box " << i;
+  }
+  EXPECT_EQ(n, files.size());
+}
+
+// The whole import with joining: a square on layer A drawn line by line
+// between the lines of layer B joins into one closed contour (the layer is
+// joined once, as a whole), B's lines stay, a point on A survives, and
+// what the reader skipped is named in one message.
+TEST_F(DxfImport, JoiningTakesEachLayerWholeAndKeepsPointsAndSkippedKindsAreNamed) {
+  exchange::InstallFormatEntries();
+  drawing::LayerCount = 15;
+  const std::string tables = "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n0\nLAYER\n2\nA\n0\nLAYER\n2\nB\n0\nENDTAB\n";
+  auto line = [](const char* layer, double x1, double y1, double x2, double y2) {
+    return std::string("0\nLINE\n8\n") + layer + "\n10\n" + std::to_string(x1) + "\n20\n" + std::to_string(y1) +
+           "\n11\n" + std::to_string(x2) + "\n21\n" + std::to_string(y2) + "\n";
+  };
+  const std::string entities = line("A", 0, 0, 10, 0) + line("B", 50, 0, 60, 0) + line("A", 10, 0, 10, 10) +
+                               line("B", 50, 10, 60, 10) + line("A", 10, 10, 0, 10) + line("B", 50, 20, 60, 20) +
+                               line("A", 0, 10, 0, 0) + "0\nPOINT\n8\nA\n10\n30\n20\n30\n" +
+                               "0\nHATCH\n8\nA\n0\nDIMENSION\n8\nB\n0\nHATCH\n8\nB\n";
+  WriteText("layers.dxf", R12(entities, "", tables));
+  Start("answer yes\nanswer no\nanswer ok\nwait 100000\n");
+  Shown().clear();
+  exchange::ImportDxfFile(Path("layers.dxf"), true);
+  auto contours = [](const Records& records) {
+    std::vector<Records> out;
+    for (const TPathRecord& r : records) {
+      if (r.kind != 10 && r.kind != 11 && r.kind != 12) continue;
+      if (r.kind == 11 || out.empty()) out.emplace_back();
+      out.back().push_back(r);
+    }
+    return out;
+  };
+  const std::vector<Records> a = contours(ReadPath(drawing::LayerFileName(1)));
+  ASSERT_EQ(a.size(), 2u) << "the point and the square";
+  size_t square = a[0].size() == 5 ? 0 : 1;
+  ASSERT_EQ(a[square].size(), 5u);
+  EXPECT_EQ(a[square].front().x, a[square].back().x);
+  EXPECT_EQ(a[square].front().y, a[square].back().y);
+  EXPECT_NEAR(+a[1 - square][0].x, 30, 1e-4);
+  EXPECT_EQ(contours(ReadPath(drawing::LayerFileName(2))).size(), 3u);
+  bool named = false;
+  for (const std::string& text : Shown()) named = named || text.find("HATCH 2, DIMENSION 1") != std::string::npos;
+  EXPECT_TRUE(named);
+
+  // A file with nothing drawn asks no question about joining.
+  WriteText("empty.dxf", R12(""));
+  Start("wait 100000\n");
+  Shown().clear();
+  exchange::ImportDxfFile(Path("empty.dxf"), true);
+  EXPECT_TRUE(Shown().empty());
 }
 
 }  // namespace
