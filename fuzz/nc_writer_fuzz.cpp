@@ -70,6 +70,7 @@ std::string SetUp() {
   core::EditionCode = 18;
   nc::ShowNcError = [](uint16_t n) { gErrors.push_back(n); };
   nc::ShowNcWarning = [](uint16_t) {};  // a speed held to a dialect's limit, say: no failure
+  nc::AskNcQuestion = [](const std::string&) { return true; };  // every doubt passed on: the program is written
   nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TMemorySink>()); };
   nc::NcRunDialectOf = nc::DialectOf;
   return folder;

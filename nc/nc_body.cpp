@@ -67,6 +67,15 @@ std::string ToolNameAfter(const std::string& name, const core::TPathRecord& r) {
   return tool.Name.Get();
 }
 
+// A cut that comes before any contour start begins at its own point: the
+// tool goes there at the safe height and plunges, never to a position no
+// record gave.
+void StartAtCutWhenUnset(TPostProcessorContext& c, const core::TPathRecord& r) {
+  if (c.CurrentPosition.x != kNotWritten && c.CurrentPosition.y != kNotWritten) return;
+  c.CurrentPosition.x = r.x;
+  c.CurrentPosition.y = r.y;
+}
+
 void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
   if (!c.ArcPending) c.PathPen.LineTo(r.x, r.y);
   RotaryYOriginStep(c, r);
@@ -87,6 +96,7 @@ void LineTo(TPostProcessorContext& c, core::TPathRecord& r) {
     IncludeTextFile(c, "Zyklus.PGM");
     return;
   }
+  StartAtCutWhenUnset(c, r);
   WriteNcInfeed(c, c.CutDepth);
   r.z = c.CutDepth;
   if (c.Dialect->skipRepeatedPoint && r.x == last.x && r.y == last.y && r.z == last.z) return;
@@ -119,6 +129,7 @@ void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
   r.y = RoundResolution(c, r.y);
   StationOffsetStep(c, r);
   r.z += c.SurfaceZ;
+  StartAtCutWhenUnset(c, r);
   if (c.ToolLifted) WriteNcInfeed(c, c.EntryZ);
   AddPathLength(c, r);
   const core::TPathRecord& last = c.LastOutputPosition;

@@ -16,6 +16,10 @@ void FillBodyProfiles(TNcDialect* profiles, int count) {
     d.warnsOnAxisC = n == 108;
     d.toolListUpperCase = n == 102 || n == 103;
     d.toolListFeedVariables = n == 37;
+    d.asksCompensation = n == 12;
+    d.asksCobalmOption = n == 31;
+    d.refusesToolChanges = n == 31 || n == 44;
+    d.needsRotaryDiameter = n == 74 || n == 102;
     if (n == 46) d.pathTransform = TPathTransform::QuarterTurn;
     if (n == 55) d.pathTransform = TPathTransform::ContourMarkers;
   }

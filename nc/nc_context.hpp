@@ -72,6 +72,10 @@ struct TPostProcessorContext {
   // The path file ends in a part of a record: the program says it was cut.
   bool PathCut = false;
   int64_t PathRecordCount = 0;  // whole records
+  // The first tool of the path that would start its spindle without a
+  // speed, move without a feed, or cut above the surface ("T2 Name"; empty
+  // while none does). The run asks before it writes such a program.
+  std::string ToolWithoutSpeed, ToolWithoutFeed, ToolAboveSurface;
 
   // ---- Rotary axis ----
   float RotaryFactor = 1.0f;  // degrees per millimetre of the replaced axis

@@ -79,6 +79,7 @@ TProfiles BuildProfiles() {
   FillArcProfiles(p.data(), int(p.size()));
   FillBodyProfiles(p.data(), int(p.size()));
   FillProgramFrameProfiles(p.data(), int(p.size()));
+  FillBlockNumberProfiles(p.data(), int(p.size()));
   return p;
 }
 

@@ -84,6 +84,13 @@ enum class TBlockNumberForm : uint8_t {
   Skipped,    // no number and none consumed
 };
 
+// Whether the settings' numbering mode holds for a controller.
+enum class TBlockNumbering : uint8_t {
+  AsSettings,
+  Never,   // a robot's program has no block numbers
+  Always,  // the control reads numbered blocks only: "none" numbers every block
+};
+
 // A number rule that writes the value right-aligned in a field of
 // `field` characters with `decimals` decimals, then drops trailing zeros
 // of the decimals down to `minDecimals`: the syntax of most controllers.
@@ -294,6 +301,7 @@ struct TNcDialect {
   TBlockNumberForm everyBlockForm = TBlockNumberForm::Plain;
   int32_t firstBlockNumber = 1;
   int32_t blockNumberLimit = 99999;
+  TBlockNumbering numbering = TBlockNumbering::AsSettings;
   float resolution = 1000.0f;      // output steps per millimetre
   float arcResolution = 10000.0f;  // steps per millimetre of arc end points
   // The tool-change M word by the options' choice 1..4; other choices none.
@@ -386,6 +394,16 @@ struct TNcDialect {
   bool warnsOnAxisC = false;      // the head holds C: a path that turns it is warned about
   bool toolListUpperCase = false; // the control reads upper case only
   bool toolListFeedVariables = false;  // the tool list may set feed and speed variables
+  // The run asks whether to write the cutter compensation (12) or the
+  // Cobalm option (31); the answer holds for the run.
+  bool asksCompensation = false;
+  bool asksCobalmOption = false;
+  // The control has no tool change and no program stop the writer could
+  // name a tool in: a path that changes tools is refused.
+  bool refusesToolChanges = false;
+  // The part turns under the tool and the program's lengths are around its
+  // circumference: without a diameter it would cut through the axis.
+  bool needsRotaryDiameter = false;
   // ---- Comment header, start block and program end (line templates of
   // nc_tool_change.hpp, read by nc_program_frames.hpp) ----
   THeaderComments headerComments;

@@ -1,6 +1,7 @@
 #include "nc/nc_output.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -185,6 +186,45 @@ void BlockNumberText(TPostProcessorContext& c, TNcText& out) {
     }
   }
   if (c.NextBlockNumber > c.BlockNumberLimit) c.NextBlockNumber = 1;
+}
+
+namespace {
+
+bool Among(std::initializer_list<int> controllers, int n) {
+  for (int k : controllers)
+    if (k == n) return true;
+  return false;
+}
+
+}  // namespace
+
+void FillBlockNumberProfiles(TNcDialect* profiles, int count) {
+  for (int n = 0; n < count; ++n) {
+    TNcDialect& d = profiles[n];
+    // The plain-language controls number their blocks without a letter and
+    // start at block 0; a TOOL CALL after an "N" is refused.
+    if (Among({22, 47, 54, 68, 69, 70, 71, 73, 93, 99, 105}, n)) d.blockFrame = TBlockNumberFrame::Bare;
+    if (Among({22, 47, 69, 70, 71, 73, 93, 105}, n)) d.firstBlockNumber = 0;
+    if (n == 48) d.blockFrame = TBlockNumberFrame::None, d.everyBlockForm = TBlockNumberForm::Skipped;
+    if (Among({74, 75}, n)) d.blockFrame = TBlockNumberFrame::Colon;
+    if (n == 87) d.everyBlockForm = TBlockNumberForm::Deckel, d.blockNumberLimit = 9999;
+    if (Among({9, 106}, n)) d.everyBlockForm = TBlockNumberForm::SixDigits, d.blockNumberLimit = 999999;
+    if (n == 1) d.blockNumberLimit = 65535;
+    if (Among({30, 37, 40, 83}, n)) d.blockNumberLimit = 999999999;
+    if (n == 67) d.blockNumberLimit = 8999;
+    if (n == 44) d.numbering = TBlockNumbering::Never;
+    if (Among({11, 12, 14}, n)) d.numbering = TBlockNumbering::Always;
+  }
+}
+
+int16_t RunBlockNumberMode(const TNcDialect& d, int16_t settingsMode) {
+  switch (d.numbering) {
+    case TBlockNumbering::Never: return kNumberNone;
+    case TBlockNumbering::Always:  // a mode outside 1..4 numbers nothing, as "none"
+      return settingsMode >= kNumberEvery && settingsMode <= kNumberAfterTool ? settingsMode : int16_t(kNumberEvery);
+    case TBlockNumbering::AsSettings: break;
+  }
+  return settingsMode;
 }
 
 void FlushNcBuffer(TPostProcessorContext& c) {

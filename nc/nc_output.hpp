@@ -53,6 +53,11 @@ void WriteNcLine(TPostProcessorContext& c, std::string_view lead, const TNcText&
 // The block-number prefix of the next block; consumes a number when one is
 // given out.
 void BlockNumberText(TPostProcessorContext& c, TNcText& out);
+// Each controller's block-number frame and form, its first number and its
+// limit, and whether the settings may switch numbering off or on.
+void FillBlockNumberProfiles(TNcDialect* profiles, int count);
+// The run's numbering mode: the settings' mode as the controller allows it.
+int16_t RunBlockNumberMode(const TNcDialect& d, int16_t settingsMode);
 // NextBlockNumber in four digits with leading zeros (more when it has
 // more); consumes it.
 void DeckelBlockNumber(TPostProcessorContext& c, TNcText& out);

@@ -1,5 +1,6 @@
 #include "nc/nc_prescan.hpp"
 
+#include <string>
 #include <vector>
 
 #include "core/checked_files.hpp"
@@ -56,6 +57,23 @@ void NoteTool(TPostProcessorContext& c, const core::TPathRecord& r, const core::
   if (r.y > 1.0f && c.Settings.SpareToolOffset > 0) s.spareToolMayCome = true;  // a tool life is set
 }
 
+std::string ToolLabel(const core::TToolRecord& tool) {
+  std::string name = tool.Name.Get();
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string label("T");
+  label.append(std::to_string(tool.ToolNumber));
+  if (!name.empty()) label.append(1, ' ').append(name);
+  return label;
+}
+
+// The tool's values a program cannot run with, noted for the first tool
+// that has them (the run asks once for each kind of doubt).
+void NoteToolDoubts(TPostProcessorContext& c, const core::TToolRecord& tool) {
+  if (c.ToolWithoutSpeed.empty() && !(tool.SpindleSpeed > 0.0f)) c.ToolWithoutSpeed = ToolLabel(tool);
+  if (c.ToolWithoutFeed.empty() && (!(tool.FeedXY > 0.0f) || tool.FeedZ == 0.0f)) c.ToolWithoutFeed = ToolLabel(tool);
+  if (c.ToolAboveSurface.empty() && tool.EngravingDepth < 0.0f) c.ToolAboveSurface = ToolLabel(tool);
+}
+
 void WidenPathBox(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
   core::TBox3D& b = c.PathBox;
   if (r.x < b.min.x) b.min.x = r.x;
@@ -71,7 +89,9 @@ void SurveyRecord(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey&
   switch (r.kind) {
     case 10: case 11: case 12: case 27: case 28:
       WidenPathBox(c, r, s);
-      if (s.firstContourToCome && r.kind != 10 && r.kind != 12) {
+      // The first point the tool goes to, also a cut that comes without a
+      // contour start in front of it.
+      if (s.firstContourToCome) {
         c.FirstContourStart = r;
         s.firstContourToCome = false;
       }
@@ -89,6 +109,7 @@ void SurveyRecord(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey&
     case 157:
       core::DecodeToolAttribute(r, tool);
       NoteTool(c, r, tool, s);
+      NoteToolDoubts(c, tool);
       if (s.firstToolToCome) {
         c.FirstToolSpindleSpeed = r.x;
         c.FirstToolNumber = tool.ToolNumber;
@@ -120,6 +141,7 @@ bool SurveyToolPath(TPostProcessorContext& c) {
   c.FirstToolSpindleSpeed = c.ActiveSpindleSpeed;
   c.FirstToolNumber = int16_t(c.ActiveToolNumber);
   c.HasRotaryTriples = c.HasPlanarFeedRuns = c.ToolsChange = false;
+  c.ToolWithoutSpeed.clear(), c.ToolWithoutFeed.clear(), c.ToolAboveSurface.clear();
   int err = 0;
   const int64_t bytes = file.stream.Size(err);
   c.PathCut = err == 0 && bytes % int64_t(sizeof(core::TPathRecord)) != 0;

@@ -181,7 +181,9 @@ const TCommentRow kComments[] = {
     {{1}, {"(", ")", W::Text, ";(", ")"}},
     {{2, 78}, {"(", ")", W::Block, "(", ")", R::BlockWhenRotary, true, true}},
     {{4}, {"%(", ")", W::Text, "%(", ")"}},
-    {{9, 106, 36, 68, 69, 72, 73, 75, 83, 93, 99, 105}, {";", "", W::Block, ";", "", R::WhenRotary, true, true}},
+    {{36, 68, 69, 72, 73, 75, 83, 93, 99, 105}, {";", "", W::Block, ";", "", R::WhenRotary, true, true}},
+    // isel's numbered blocks are commands: a comment line carries no number.
+    {{9, 106}, {";", "", W::Text, ";", "", R::WhenRotary, true, false}},
     {{74}, {";", "", W::Block, ";", "", R::AlwaysText, true, true}},
     {{11}, {"(", "", W::Text, "(", ")"}},
     {{12, 48}, {";", "", W::Text, ";", ""}},
@@ -283,7 +285,7 @@ const TTemplateRow kStarts[] = {
     {{9}, "FASTVEL {fastvel}\nFASTABS Z{safe}\n{?start}FASTABS X{sx} Y{sy}{sset}\n{:}FASTABS X{fx} Y{fy}{fset}"},
     {{106}, "FASTVEL {fastvel}\n{cooloff}\nFASTABS Z{safe}\n{?start}FASTABS X{sx} Y{sy}{sset}\n"
             "{:}FASTABS X{fx} Y{fy}{fset}"},
-    {{11}, "{raw}%PM{eol}\n{raw}N9001{eol}\nG90\n{take}G18 {T}{M6}\nG40 {S} M3\n{P}G0 X{-px} Z{py}{pset}"},
+    {{11}, "{raw}%PM{eol}\n{raw}N9001{eol}\nG90\n{take}G18 {T}{M6}\nG40 {S} M3\nG0 Y{safe}{zdone}\n{P}G0 X{-px} Z{py}{pset}"},
     {{12}, "G0\n(UOT,1,X0,Y0,Z-240)\nG17\nM05 S0\nG79 Z0\n{take}{T}{M6}\nh{n}\nM3 {S}\n{P}\n{C}\nG0 G90"},
     {{13}, "{take}{T} G17 {S}{M6}{P}\n{firstxy}"},
     {{14}, "{take}{T} L31\nM3 {S}\nM41\n{P}{firstxy}"},
@@ -376,7 +378,7 @@ const TTemplateRow kStarts[] = {
            "L Z{safe} F MAX M03\nL X{px} Y{py} F MAX M13{pset}\n{P0}"},
     {{74}, "G0 X300 D0\nG0 Z150 D0\n{take}G19 {T} D1 M7\nSPOS[1]=0\nTRACYL({f3rd})\nG54\nTRANS X{f3rdh}\nDIAMOF\n"
            "G0 G40 G90 G94 Z0 Y0 {S} M2=3\n{P}\n{C}\nG0 Z{px} Y{-py}{pset}"},
-    {{75}, "G0 X300 D0\nG0 Z150 D0\n{take}G17 {T} D1 M7\nSPOS[1]=0\nDIAMOF\nTRANSMIT\nG54\n"
+    {{75}, "G0 Z150 D0\nG0 X300 D0\n{take}G17 {T} D1 M7\nSPOS[1]=0\nDIAMOF\nTRANSMIT\nG54\n"
            "G0 G40 G90 G94 Z5 {S} M2=3\n{P}\n{C}\n{firstxy}"},
     {{76}, "{raw}%{crlf}\nG55\n{firstxy}\n{take}{T}{M6}\nG54\nG43\n{S}\n{P}\n{?cool}{C}"},
     {{77}, "{raw};{pname}{eol}\nG90 G17\n{take}{T}{M6}\n{?aux1}G383\n{?aux1}G79\n{?aux1}{wof}\n{?aux2}G188\n"
@@ -402,7 +404,9 @@ const TTemplateRow kStarts[] = {
                "{?!start}{?rot}{?!ra1}{?!ra2}L X{0} Y{0} FMAX{rnd}\n{?!start}{?!rot}L X{fx} Y{fy} FMAX{fset}"},
     {{101}, "{take}G17\nG90\nM160\nG0 Z0\nS2T0\nG0 X0 Y-1\nG22 L9055\nS0T0\n(HIER NULLPUNKTE EINGEBEN)\n{firstxy}\n"
             "G193 X0 Y0 S1\nS1T1\nG1 F=P711 E=P713\n{P}\n{C}\n{?m15any}M15\n{m15z}"},
-    {{102, 103}, "G98\nG01 E550 F12000\nG54\nG18\nG01 X250 T00\nZ150"},
+    {{102}, "G98\nG01 E550 F12000\nG54\nG18\nG01 X250 T00\nZ150"},
+    // On the face the tool axis is Z: it goes back before X moves.
+    {{103}, "G98\nG01 E550 F12000\nG54\nG18\nG01 Z150\nX250 T00"},
     {{104}, "{take}G0 Z{safe}{zdone}\n{firstxy}\n{P}{S} M13"},
     {{105}, BLK "{take}{T} {S}\n{P}\n{C}\nM126\nL Z{safe} F MAX M03\nL X{px} Y{py} F MAX{pset}\n"
                 "{?rot}{?rl1}L A0 F MAX\n{?rot}{?rl2}L B0 F MAX\n{?rot}{?rl3}L C0 F MAX"},

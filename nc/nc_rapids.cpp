@@ -87,6 +87,8 @@ void SetRapid(TNcDialect& d, int n) {
   if (n == 101) d.rapidLead = TRapidLead::M15;
   if (n == 106) d.rapidLead = TRapidLead::IselCoolantOff;
   if (In({20, 39, 55, 56, 108, 109}, n)) d.rapidResetsFeed = true;
+  // The TNC 150/155 position at a feed of 5000: the next cut must say its own.
+  if (In({70, 71}, n)) d.rapidResetsFeed = true;
 }
 
 void SetApproach(TNcDialect& d, int n) {
@@ -128,6 +130,7 @@ void WriteNcApproach(TPostProcessorContext& c, const core::TPathRecord& marker) 
     rotary.CutTo(kRotaryWordLimit);
     TNcText line(d.approachWord);
     WriteLead(c, ApproachLead(d.rapidLead), line);
+    if (d.approachSuffix.find(" F") != std::string_view::npos) c.LastFeedWritten = 0.0f;  // a feed of its own
     line += rotary;
     line += d.approachSuffix;
     WriteNcLine(c, line);

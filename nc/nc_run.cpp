@@ -20,6 +20,7 @@
 #include "nc/nc_prescan.hpp"
 #include "nc/nc_program_lines.hpp"
 #include "nc/nc_rotary.hpp"
+#include "nc/nc_words.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/work_report.hpp"
 
@@ -39,6 +40,13 @@ constexpr uint16_t kMsgInvalidNumber = 4250;
 constexpr uint16_t kMsgPathUnreadable = 4251;
 constexpr uint16_t kMsgNoDialect = 4252;
 constexpr uint16_t kMsgAxisCNotZero = 5415;
+constexpr int16_t kMsgGoOn = 15;
+constexpr int16_t kMsgCompensation1 = 1247, kMsgCompensation2 = 1248;
+constexpr int16_t kMsgCobalmOption = 2432;
+constexpr uint16_t kMsgNoToolChange = 6005;
+constexpr uint16_t kMsgNoRotaryDiameter = 6006;
+constexpr double kSmallestDiameter = 0.001;
+constexpr int16_t kMsgNoSpeed = 6000, kMsgNoFeed = 6001, kMsgAboveSurface = 6002, kMsgSafeBelowSurface = 6003;
 // The NC file's name is used whole, however deep its folder: only the
 // settings field that remembers it has a limit, and it warns and keeps its
 // old value. The longest name the system can open is the one bound.
@@ -54,6 +62,36 @@ void ShowRunError(uint16_t textNumber) {
 void ShowRunWarning(uint16_t textNumber) {
   if (ShowNcWarning != nullptr) ShowNcWarning(textNumber);
   else core::ShowWarning(core::LanguageText(int16_t(textNumber), -39));
+}
+
+bool AskRun(const std::string& question) {
+  return AskNcQuestion != nullptr ? AskNcQuestion(question) : core::AskYesNo(question);
+}
+
+std::string RunText(int16_t n) { return core::LanguageText(n, -39); }
+
+// The values of the path's tools and of the settings that no machinist
+// would run: a spindle started without a speed, a move without a feed, a
+// cut above the surface, a safe height in the work. Each is named, and the
+// program is written only when the user goes on past every one.
+bool GoOnDespiteDoubts(const TPostProcessorContext& c) {
+  const TNcDialect& d = *c.Dialect;
+  const struct {
+    bool holds;
+    int16_t text;
+    const std::string& tool;
+  } doubts[] = {
+      {!c.ToolWithoutSpeed.empty() && WritesSpindleSpeed(d), kMsgNoSpeed, c.ToolWithoutSpeed},
+      {!c.ToolWithoutFeed.empty() && WritesFeed(d), kMsgNoFeed, c.ToolWithoutFeed},
+      {!c.ToolAboveSurface.empty(), kMsgAboveSurface, c.ToolAboveSurface},
+      {c.Settings.SafeZ < 0.0f, kMsgSafeBelowSurface, std::string()},
+  };
+  for (const auto& doubt : doubts) {
+    if (!doubt.holds) continue;
+    const std::string line1 = RunText(doubt.text) + (doubt.tool.empty() ? "" : " " + doubt.tool);
+    if (!AskRun(line1 + "\r\n" + RunText(kMsgGoOn))) return false;
+  }
+  return true;
 }
 
 core::TNcSettings ReadNcSettings() {
@@ -74,7 +112,7 @@ core::TNcSettings RunNcSettings() {
 // 0.001 mm or less means no rotary axis.
 void SetRotaryStep(TPostProcessorContext& c) {
   const double d = c.Settings.RotaryDiameter;
-  if (!(std::fabs(d) > 0.001)) {
+  if (!(std::fabs(d) > kSmallestDiameter)) {
     c.RotaryFactor = 1.0f;
     c.RotaryOutput = c.RotaryAxisUsed = false;
     return;
@@ -86,6 +124,7 @@ void SetRotaryStep(TPostProcessorContext& c) {
 void SetStartValues(TPostProcessorContext& c) {
   const core::TNcControllerOptions options = RunControllerOptions(c);
   c.CompensationSide = options.CutterCompensation;
+  c.Settings.BlockNumberMode = RunBlockNumberMode(*c.Dialect, c.Settings.BlockNumberMode);
   c.BlockNumberLimit = c.Dialect->blockNumberLimit;
   c.NextBlockNumber = c.Dialect->firstBlockNumber;
   c.AFactor = 1.0f;
@@ -96,6 +135,9 @@ void SetStartValues(TPostProcessorContext& c) {
   c.MazakTurretMode = uint8_t(c.Settings.MazakTurretSetting);
   c.MazakRotary = c.RotaryOutput && c.Dialect->mazakRotary;
   if (c.Dialect->depthOffset) c.DepthOffset = c.Settings.KuhlmannDepthOffset;
+  if (c.Dialect->asksCompensation)
+    c.CompensationWanted = AskRun(RunText(kMsgCompensation1) + "\r\n" + RunText(kMsgCompensation2));
+  if (c.Dialect->asksCobalmOption) c.CobalmOption = AskRun(RunText(kMsgCobalmOption));
 }
 
 void EmptyScratchFiles() {
@@ -122,6 +164,10 @@ uint16_t WriteProgramText(TPostProcessorContext& c) {
 }
 
 TNcRunStatus RunProgram(TPostProcessorContext& c) {
+  if (c.Dialect->needsRotaryDiameter && !(std::fabs(c.Settings.RotaryDiameter) > kSmallestDiameter)) {
+    ShowRunError(kMsgNoRotaryDiameter);
+    return TNcRunStatus::Failed;
+  }
   if (!TransformPathForDialect(c) || !SurveyToolPath(c)) {
     ShowRunError(kMsgPathUnreadable);
     return TNcRunStatus::Failed;
@@ -131,6 +177,12 @@ TNcRunStatus RunProgram(TPostProcessorContext& c) {
     ShowRunError(kMsgNoData);
     return TNcRunStatus::Failed;
   }
+  // The second tool's work would be cut with the first without a word.
+  if (c.ToolsChange && c.Dialect->refusesToolChanges) {
+    ShowRunError(kMsgNoToolChange);
+    return TNcRunStatus::Failed;
+  }
+  if (!GoOnDespiteDoubts(c)) return TNcRunStatus::NotRun;
   const std::unique_ptr<TNcSink> sink = NcSinkFactory();
   if (!sink->Begin(c.NcFileName)) {
     ShowRunError(kMsgWriteError);
@@ -166,6 +218,7 @@ TNcRunStatus AskFileAndWrite(const std::string& pathFile, int controller) {
 void (*ShowNcError)(uint16_t textNumber) = nullptr;
 const TNcDialect* (*NcRunDialectOf)(int controller) = DialectOf;
 void (*ShowNcWarning)(uint16_t textNumber) = nullptr;
+bool (*AskNcQuestion)(const std::string& question) = nullptr;
 
 TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
                             bool automatic, uint8_t controllerType) {

@@ -22,7 +22,8 @@ enum class TNcRunStatus : uint8_t {
 };
 
 // The NC file from the path file for the controller. automatic: no
-// questions (the export entries' dialogs are not asked again).
+// dialogs (the export entries' dialogs are not asked again, a controller's
+// stored choices stand); the yes/no questions below are still asked.
 TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
                             bool automatic, uint8_t controllerType);
 // Interactive output: the controller, then the output file.
@@ -41,6 +42,11 @@ std::string ProgramNameOfFile(const std::string& ncFile);
 // answering boxes.
 extern void (*ShowNcError)(uint16_t textNumber);
 extern void (*ShowNcWarning)(uint16_t textNumber);
+// Where a run's yes/no questions go (lines joined by CR LF); null: the
+// question box. The questions of a controller's options and the doubts
+// about a tool (no speed, no feed, above the surface) are asked in every
+// run, automatic ones too: the user started it and is there to answer.
+extern bool (*AskNcQuestion)(const std::string& question);
 
 // Where WriteNcProgram takes a controller's profile from (DialectOf); tests
 // put profiles of their own in its place.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/language_texts.hpp"
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_numbers.hpp"
 #include "nc/nc_output.hpp"
@@ -27,6 +28,7 @@ constexpr uint8_t kChoiceM00 = 4;           // ROTEX: "M00" and the tool word ap
 constexpr float kKoernerStartFeed = 0.85f;  // m/min
 constexpr float kIselSafeTolerance = 0.01f;
 constexpr float kEckelmannSafeTolerance = 0.001f;
+constexpr int16_t kMsgToolChangeNote = 6004;
 
 // The state of one sequence run: the rapid's words, whether the last
 // conditional line was written (for "{:}") and the target the rapid
@@ -61,6 +63,16 @@ TNcText TrimmedToolName(const TPostProcessorContext& c) {
   size_t n = c.ToolName.size();
   while (n > 0 && c.ToolName[n - 1] == ' ') --n;
   return TNcText(std::string_view(c.ToolName).substr(0, n));
+}
+
+// The text of a stop for a tool change the control cannot make itself:
+// what to do and which tool, as the tool list names it.
+std::string ToolChangeNote(const TPostProcessorContext& c) {
+  const TNcText name = TrimmedToolName(c);
+  std::string note = core::LanguageText(kMsgToolChangeNote, -39);
+  note.append(" T").append(std::to_string(c.ActiveToolNumber));
+  if (!name.Empty()) note.append(1, ' ').append(name.View());
+  return note;
 }
 
 TNcText WorkOffsetLine(const TPostProcessorContext& c) {
@@ -265,6 +277,7 @@ constexpr TPiece kPieces[] = {
     {"rdh3", [](TRun& r, TNcText& l) { AppendFixedDecimals(r.c, l, r.c.Settings.RotaryDiameter / 2.0f, 3); }},
     {"rdhalf", [](TRun& r, TNcText& l) { l += Number(r.c, std::fabs(r.c.Settings.RotaryDiameter) / 2.0f); }},
     {"safeRd", [](TRun& r, TNcText& l) { l += Number(r.c, r.c.Settings.SafeZ + r.c.Settings.RotaryDiameter); }},
+    {"tnote", [](TRun& r, TNcText& l) { AppendCommentText(l, ToolChangeNote(r.c)); }},
     {"lb", [](TRun&, TNcText& l) { l += '{'; }},
     {"rb", [](TRun&, TNcText& l) { l += '}'; }},
     // whole lines
@@ -532,37 +545,39 @@ const TSequenceRow kSequences[] = {
     {{8}, "G0 Z{safe}\n{T}{S} M3\nG0{axes}\n{P}"},
     {{9}, "{?away2}FASTABS Z{safe}{zsafe}\n{T}\n{S}\nFASTABS{XY}{hold}\nFASTABS Z{cz}\n{P}{F0}"},
     {{10}, "G0 Z{safe}\n{?first}{first0}\n{:}{M6}\n{T}{S} M3\nG0{axes}\n{P}"},
-    {{11}, "G0 Y{safe}\n{T} {S}{M6}\nG0{axes}\n{P}"},
+    {{11}, "G0 Y{safe}\n{T} {S}{M6}\nM3\nG0{axes}\n{P}"},
     {{12}, "{?comp}G0 G40 Z{safe}{comp0}\n{:}G0 Z{safe}\n{?cool}M37\nM5 S0\nh0\nG79 Z0\n{T}{M6}\nh{n}\nM3 {S}\n{P}{C}\n"
            "G0{axes}"},
     {{14}, "G0 Z{safe}\n{T} L31\nM3 {S}\nG0{axes}\n{P}"},
     {{16, 17}, "G0 Z{safe}\n{T}\n{S}\nG0{axes}\n{P}{C}"},
     {{18}, "G0 Z{safe}\n{T}\n{M6}\nG43\nG0{axes}\n{S} M3\n{P}"},
-    {{19}, "{M6} {T}\n{adopt}G0 Z{safe}\n{M6} {T}\nM101 {T}{comp1}\nG56\n{S}\nG0{axes}\n{P}"},
+    {{19}, "G0 Z{safe}\n{M6} {T}\nM101 {T}{comp1}\nG56\n{S}\nG0{axes}\n{P}"},
     {{20}, "G0 Z{safe}\nM05\nM09\n{N}{T}{M6}\n{S} M03\n{spdwell}\n{?rotused}G0 X0 Y0\n{g115}\n{XYline}\nG0{axes}\n{P}{C}\n"
            "{F0}"},
     {{21}, "G0 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG0{axes}"},
     {{22}, "L Z{safe} R FMAX M\n{T} {S}\nL R F{M6}\nL{axesY} R FMAX M\n{P}{F0}"},
-    // Walter-Seibu has no tool or spindle words: the tool change is the rapid.
-    {{23}, "G0{axes}"},
+    // The controls without a tool call stop the program at the safe height
+    // with a comment naming the tool to put in: the next tool's work is never
+    // cut with the last one.
+    {{23}, "G0 Z{safe}\n({tnote})\nM0\nG0{axes}"},
     {{24}, "G0 Z{safe} M5\n{?cool}M9\nG49{M6} {T}\nG43 H{n} Z{safe}\n{P}\n{?cool}{C}\n{S} M3\nG0{XY} Z{tz}{hold}"},
     {{25}, "{adoptS}\n{?tool1000}{adoptT}G00 Z{-safe}\n{?tool1000}{?tcw2}G00 C{name}\n{?tool1000}{?!tcw2}{T}\n"
            "{?tool1000}G97 {S}\n{?tool1000}{P}{C}\nG0{axes}"},
     {{26}, "G0 Z{safe} G49 M9\n{T}{M6}\nG43H{n}\n{S} M3\n{P}G0{axes} {C}\n{F0}"},
     {{27}, "G0 Z{safe} M5\n{?cool}M9\n{?tcw4}{M6}\n{?tcw4}{T}\n{:}{M6} {T}\nG43 H{n} Z{safe}\n{P}\n{?cool}{C}\n{S} M3\n"
            "G0{XY} Z{tz}{hold}"},
-    {{28, 89}, "G0 Z{safe}\n{T} {S}{M6}\nG0 G90{axesY}\n{P}"},
-    {{29, 30}, "{adoptT}G00{axes}"},
+    {{28, 89}, "G0 Z{safe}\n{T} {S}{M6}\nM3\nG0 G90{axesY}\n{P}"},
+    {{29, 30}, "{adoptT}\nG00 Z{safe}\n({tnote})\nM00\nG00{axes}"},
     {{31}, "{adoptT}\n{?hci}HCI{hci0}\nMOV{axes}"},
     {{32}, "{?mazak}G0 X{safe}\n{:}G0 Z{safe}\nM212\n{?mazak}G50 W0. H0. U0.\n{?mazak}G0 C0.\n{?!mazak}G13.1\nG28 U0.\n"
            "G28 W0.\n{T} {S} M203\n{?mazak}G50 W0. H0. U-{rdabs}\n{?mazak}G0 C0.\n{?mazak}G0 X{safe}\n{?!mazak}G0 Z{safe}\n"
            "{?!mazak}G50 H0.\n{?!mazak}G0 C0.\n{?!mazak}G12.1\n{?!mazak}M211\nG0{axes}\n{P}"},
-    {{33}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S}\nG00{axes}"},
-    {{34}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S}\nG0{axes}"},
+    {{33}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG00{axes}"},
+    {{34}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG0{axes}"},
     {{35}, "{T}{M6}\n{P}{C}\n{S}\nG0{axes}"},
     // Siemens 840D as its start block calls the first tool.
     {{36}, "G00 Z{safe}\n{T}{M6}\n{S} M3\nG00{axes}\n{P}"},
-    {{37}, "M5\nG0 Z{safe}\n{T}{M6}\n{S} M3\nG0{axes}\n{P}"},
+    {{37}, "G0 Z{safe}\nM5\n{T}{M6}\n{S} M3\nG0{axes}\n{P}"},
     {{38}, "{noadopt}M21M24\nG0{axes}"},
     {{39}, "{?away3}G0 Z{safe}\nM05\nM09\n{N}{T}{M6}\nM114\n{S} M03\n{spdwell}\nG0 X{sx} Y{sy} C0{atS}{atC0}\n"
            "G0 Z{safe} B0{zsafe}{atB0}\n{rapidBack}\n{P}{C}\n{F0}"},
@@ -581,7 +596,7 @@ const TSequenceRow kSequences[] = {
     {{50}, "G0 Z{safe}\n{T}\n{M6}\n{S} M3\nG0{XY}\nG0{axes}\n{P}"},
     {{51}, "G00 Z{safe}\nS0\n{T}{M6}\n{P}{C}\n{S}\nG00{axes}"},
     {{52}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG00{axes}"},
-    {{53, 97}, "G0 Z{safe}\n{T} {S}{M6}\n{XYline}\nG0{axes}\n{P}"},
+    {{53, 97}, "G0 Z{safe}\n{T} {S}{M6}\nM3\n{XYline}\nG0{axes}\n{P}"},
     {{54}, "L Z{safe} R FMAX M\n{T} {S}\nL{axesY} R FMAX M03\n{P}{F0}"},
     {{55}, "G0 Z{safe}\nM05\nM09\n{T}{M6}\n{S} M03\n{?rotused}G0 X0 Y0\n{?!nmf}{g115}\n{XYline}\nG0{axes}\n{P}{C}\n{F0}"},
     {{56}, "G0 Z{safe}\nM9\n{T}{M6}\n{S} M3\nG0{axes}\n{P}{C}\n{F0}"},
@@ -589,7 +604,7 @@ const TSequenceRow kSequences[] = {
     {{58, 100}, "G0 Z{safe}\n{T} {S}{M6}\nG0{axes} M3\n{P}{C}"},
     {{59}, "G0 Z{safe}\nG115\nM05\nM09\nM11\n{T}{M6}\nG0{S} M3\n{spdwell}\n{?rotused}G0 X0 Y0{XY0}\n{g115}\n{XYline}\n"
            "G0{axes}\n{P}{C}\nM10\n{F0}"},
-    {{60}, "G0 Z{safe}\n{S}{M6}\nG0 G90{axesY}\n{P}{C}"},
+    {{60}, "G0 Z{safe}\nM5\n({tnote})\nM0\n{S}{M6} M3\nG0 G90{axesY}\n{P}{C}"},
     {{61}, "G0 Z{safe}\nM9\nG00 G28 G91 Z0\n{M6}\nG40 G49 G80 G90\n{S} M3\n{P}{C}\nG00 G58 G43{axes} H{n} {next} {C}\n{F0}"},
     {{62}, "G0 G53 Z0\n{?cool}M9\nG0 X0 Y0{XY0}\nM5\n{T}\n{M6}\n{S} M3\nG0{axes}\n{F0}{P}{C}"},
     {{63}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{XYline}\nG0{axes}\n{F0}{P}{C}\nM62"},
@@ -612,7 +627,7 @@ const TSequenceRow kSequences[] = {
     {{79}, "G0 Z{safe}\nG67 P3\n{T} {S}\nG68 P3\nG0{axes}\n{P}"},
     {{80}, "G0 Z{safe}\nM21\n{T}\nM11\nG0{axes}\n{P}"},
     {{81}, "{?comp}G40{comp0}\nG00 Z{-safe}\n{?tcw2}G00 C{name}\n{:}{T}\nG97 {S}\n{P}{C}\nG0{axes}"},
-    {{82}, "G00 Z{-safe}\n{S}\n{P}{C}\nG0{axes}"},
+    {{82}, "G00 Z{safe}\nM5\n{text}//{tnote}\nM0\n{S} M3\n{P}{C}\nG0{axes}"},
     {{83}, "{?cool}M9\nG0 Z{safe}\nM20\n{T}\n{M6}\nD1\nM46 M21\nM3 {S}\nG0{axes}\n{P}\n{?cool}{C}"},
     {{84}, "G53 Z100. M5\n{T}{M6}\n{S} M3\nG90 G0 X{sx} Y{sy} Z{safe}{atS}{zsafe}\nG0{axes}"},
     {{85}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{XYline}\nG43 Z3 H{n}\n{P}{C}\nG0{axes}\n{F0}"},
@@ -635,7 +650,7 @@ const TSequenceRow kSequences[] = {
     {{103}, "{?!firsttc}G01 Z{safe} F12000\n{?!firsttc}G113\n{?!firsttc}M61\n{?!firsttc}M9\n"
             "{?!firsttc}G01 X250 T00 F12000\n{?!firsttc}G01 Z150\n{?!firsttc}M25\n{firsttc0}{T}\nG98\n{S} M23 {C}\nM60\n"
             "G112\nG01{axes} F12000"},
-    {{104}, "G0 Z{safe}\n{S} M13\nG0{axes}\n{P}"},
+    {{104}, "G0 Z{safe}\nM5\n({tnote})\nM0\n{S} M13\nG0{axes}\n{P}"},
     {{105}, "L Z{safe} F MAX\nTOOL DEF {n} L0 R0\n{T} {S}\nL{axesY} F MAX M03\n{P}{C}\n{F0}"},
     {{106}, "{cooloff}\n{?away2}FASTABS Z{safe}{zsafe}\n{T}\n{S}\nFASTABS{XY}{hold}\nFASTABS Z{cz}\n{coolon}\n{P}{F0}"},
     {{107}, "{T} {S}{M6}\nG0{axes} M3\n{P}{C}"},

@@ -375,6 +375,13 @@ TNcText NcSpindleWord(TPostProcessorContext& c) {
   return t;
 }
 
+namespace {
+bool WritesValue(TWordValue v) { return v == TWordValue::Number || v == TWordValue::Whole; }
+}  // namespace
+
+bool WritesSpindleSpeed(const TNcDialect& d) { return d.spindle.Build != nullptr || WritesValue(d.spindle.value); }
+bool WritesFeed(const TNcDialect& d) { return d.feed.Build != nullptr || WritesValue(d.feed.value); }
+
 TNcText DepthSpindleWord(TPostProcessorContext& c, float z) {
   constexpr float kFullValue = 15000.0f;
   if (std::isnan(z)) c.InvalidNumber = true;

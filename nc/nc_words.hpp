@@ -30,6 +30,10 @@ TNcText NextToolWord(TPostProcessorContext& c);
 // The word of ActiveSpindleSpeed, which is first limited to 100000 (kept);
 // empty for a speed of 0. Some dialects clamp the speed further (kept).
 TNcText NcSpindleWord(TPostProcessorContext& c);
+// Whether the dialect writes a spindle speed or a feed as a value (not a
+// fixed word or none): a tool without one would run with none.
+bool WritesSpindleSpeed(const TNcDialect& d);
+bool WritesFeed(const TNcDialect& d);
 // " S" + 15000 x the depth z clamped to 0..1, whole: the dialects that
 // drive a laser or spindle value by the depth. A depth that is not a
 // number gives " S0" and ends the run as an invalid number.

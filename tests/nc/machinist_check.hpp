@@ -3,8 +3,9 @@
 // canonical moves (rs274 -g) and the program's text: units set, absolute
 // positions, the first move a Z move up, every rapid XY move at or above the
 // retract height, spindle and feed set before the first cut, no cut deeper
-// than asked, the tool out of the material before coolant and spindle stop,
-// and the program end.
+// than asked, the tool out of the material before coolant and spindle stop
+// and before a tool change or program stop, the spindle turning with a speed
+// at every cut (also after a change or stop), and the program end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,6 +65,7 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
     EXPECT_TRUE(WordBeforeFirstMove(program, "G90")) << "not absolute before the first move";
   }
   double x = 0, y = 0, z = 0;  // rs274 starts at the origin
+  double speed = 0.0;
   bool anyMove = false, reset = false, unitsSet = false, spindleOn = false, coolantOn = false, feedSet = false,
        cutting = false, ended = false;
   int failures = 0;
@@ -82,6 +84,14 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
                               (l.call == "SET_SPINDLE_SPEED" && l.args.size() >= 2 && l.args[1] <= 0);
     if (spindleStops && spindleOn && z < limits.retract - eps)
       fail("spindle stopped in the material at Z " + std::to_string(z));
+    // A tool is changed, and a program stopped, only out of the material
+    // (before the first move nothing is in it); the spindle must be started
+    // again afterwards.
+    if (l.call == "CHANGE_TOOL" || l.call == "PROGRAM_STOP") {
+      if (anyMove && z < limits.retract - eps) fail(l.call + " in the material at Z " + std::to_string(z));
+      spindleOn = false;
+    }
+    if (l.call == "SET_SPINDLE_SPEED" && l.args.size() >= 2) speed = l.args[1];
     if (l.call == "START_SPINDLE_CLOCKWISE" || l.call == "START_SPINDLE_COUNTERCLOCKWISE") spindleOn = true;
     if (l.call == "STOP_SPINDLE_TURNING") spindleOn = false;
     if (l.call == "FLOOD_ON" || l.call == "MIST_ON") coolantOn = true;
@@ -103,9 +113,10 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
            std::to_string(nz));
     if ((feed || arc) && nz < -eps && !cutting) {
       cutting = true;
-      if (!spindleOn) fail("the first cut with the spindle standing");
       if (!feedSet) fail("the first cut without a feed");
     }
+    if ((feed || arc) && nz < -eps && (!spindleOn || !(speed > 0.0)))
+      fail("a cut with the spindle standing or without a speed at " + std::to_string(nx) + " " + std::to_string(ny));
     if ((feed || arc) && nz < -limits.deepest - 5e-4)
       fail("a cut to Z " + std::to_string(nz) + " below the asked depth " + std::to_string(limits.deepest));
     x = nx, y = ny, z = nz;

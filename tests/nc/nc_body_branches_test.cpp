@@ -66,7 +66,8 @@ TEST_F(NcBodyBranches, ADrillingPointTakesTheCycleFile) {
 TEST_F(NcBodyBranches, AllAxesDialectWritesNoMoveToThePointItStandsOn) {
   const std::vector<std::string> lines = Run(12, {{11, 5, 5, 0}, {10, 5, 5, 0}, {10, 10, 5, 0}});
   size_t cuts = 0;
-  for (const std::string& l : lines) cuts += l.rfind("G1 X", 0) == 0;
+  // 12 numbers every block.
+  for (const std::string& l : lines) cuts += std::regex_search(l, std::regex("^N[0-9]+ G1 X"));
   EXPECT_EQ(cuts, 2u) << Join(lines);  // the plunge and the cut to (10, 5)
 }
 

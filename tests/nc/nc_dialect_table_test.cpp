@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "nc_fixture.hpp"
@@ -106,11 +107,17 @@ class NcDialectTable : public NcRun {
 
   // The program of the controller with CR LF as "\n"; every line ends in
   // CR LF and holds at most 255 characters.
+  // 31 and 44 have no tool change: they refuse a path that changes tools
+  // and write it with every tool numbered as the first.
   std::string ProgramFor(int controller, const std::string& path, const std::string& name = "prog") {
     gProgram.clear();
-    EXPECT_EQ(nc::WriteNcProgram(path, Path("prog.nc"), name, true, uint8_t(controller)),
-              nc::TNcRunStatus::Complete)
-        << controller;
+    ShownErrors().clear();
+    nc::TNcRunStatus status = nc::WriteNcProgram(path, Path("prog.nc"), name, true, uint8_t(controller));
+    if (nc::DialectOf(controller)->refusesToolChanges && status == nc::TNcRunStatus::Failed) {
+      EXPECT_EQ(ShownErrors(), std::vector<uint16_t>{6005}) << controller;
+      status = nc::WriteNcProgram(OneToolNumber(path), Path("prog.nc"), name, true, uint8_t(controller));
+    }
+    EXPECT_EQ(status, nc::TNcRunStatus::Complete) << controller;
     raw_[controller] = gProgram;
     // A lone end-of-file byte (4 or 26) after the last line end.
     std::string lines = gProgram;
@@ -118,11 +125,28 @@ class NcDialectTable : public NcRun {
     std::string text;
     // At most 255 characters before the block end (" *" of 1, ";" of 24).
     const size_t longest = 255u + (controller == 1 ? 2u : controller == 24 ? 1u : 0u);
+    // 11, 12 and 14 number every block whatever the settings say: the
+    // numbers are taken off, so that their snippets are lines as well.
+    const bool numbered = controller == 11 || controller == 12 || controller == 14;
+    static const std::regex number("^N[0-9]+ ");
     for (const std::string& line : Lines(lines)) {
       EXPECT_LE(line.size(), longest) << controller;
-      text += line + "\n";
+      text += (numbered ? std::regex_replace(line, number, "") : line) + "\n";
     }
     return text;
+  }
+  // The path file with every tool numbered as the first.
+  std::string OneToolNumber(const std::string& path) {
+    const std::string bytes = test_support::ReadFile(path);
+    std::vector<TPathRecord> records(bytes.size() / sizeof(TPathRecord));
+    std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TPathRecord));
+    float first = -1.0f;
+    for (TPathRecord& r : records) {
+      if (r.kind != 157) continue;
+      if (first < 0.0f) first = r.z;
+      r.z = first;
+    }
+    return WritePath(records, "one_tool.tmp");
   }
   std::map<int, std::string> raw_;  // the programs as written
 };
@@ -232,11 +256,11 @@ TEST_F(NcDialectTable, StartBlocksHeadersAndEndsFollowTheirSettings) {
       {91, diameter(0), {":P2011=0\n"}, {}},
       {74, diameter(50), {"TRACYL(50)\nG54\nTRANS X25\n", ";Gravur auf Mantelflaeche"}, {}},
       {74, diameter(50.5f), {"TRACYL(50.5)\nG54\nTRANS X25.25\n"}, {}},
-      {74, diameter(0), {";Drehachsen-Durchmesser"}, {}},
+      {74, diameter(0.5f), {";Drehachsen-Durchmesser   0.500"}, {}},  // without one 74 refuses
       {9, [](core::TNcSettings& s) { s.RapidSpeed = 10.0f; }, {"FASTVEL 166667\n"}, {}},
       {101, none, {"G1 F=P711 E=P713\n", "\nM15\n"}, {}},
       {102, none, {"G98\nG01 E550 F12000\nG54\nG18\nG01 X250 T00\nZ150\n", "(DREHACHSEN-DURCHMESSER"}, {}},
-      {103, none, {"G98\nG01 E550 F12000\nG54\nG18\nG01 X250 T00\nZ150\n"}, {"DURCHMESSER"}},
+      {103, none, {"G98\nG01 E550 F12000\nG54\nG18\nG01 Z150\nX250 T00\n"}, {"DURCHMESSER"}},
       {79, none, {"G0 Z10\nG0 X0 Y0\nT1 G17 S12000\nG68 P3\nG0 X0 Y0\n"}, {}},
       {8, none, {"%1\nG0 Z10\nG0 G90 X0 Y0\nG0 Z10\nT1"}, {}},  // no tool of its own: the first rapid calls it
       {10, none, {"%1\nG0 Z10\nG0 G90 X0 Y0\nG0 Z10\n"}, {}},

@@ -45,6 +45,17 @@ inline std::vector<uint16_t>& ShownErrors() {
   return shown;
 }
 
+// The run's yes/no questions, and the answer the test gives them all
+// (no: the doubts stop the run, the controllers' options stay off).
+inline std::vector<std::string>& AskedQuestions() {
+  static std::vector<std::string> asked;
+  return asked;
+}
+inline bool& QuestionAnswer() {
+  static bool answer = false;
+  return answer;
+}
+
 inline core::TToolRecord Tool(int number, float depth, float speed, const std::string& name = "V-Stichel") {
   core::TToolRecord t;
   core::InitToolRecord(t, 7);
@@ -206,6 +217,12 @@ class NcRun : public ::testing::Test {
     nc::NcDateTimeText = [] { return std::string("05.03.24  14:22:10 h "); };
     ShownErrors().clear();
     nc::ShowNcError = [](uint16_t n) { ShownErrors().push_back(n); };
+    AskedQuestions().clear();
+    QuestionAnswer() = false;
+    nc::AskNcQuestion = [](const std::string& q) {
+      AskedQuestions().push_back(q);
+      return QuestionAnswer();
+    };
     nc::NcSinkFactory = nc::MakeNcFileSink;
     SetArcTolerance(0.0f);
     Settings([](core::TNcSettings& s) { core::SetPathField(s.AutoNcOutputFile, "", "AutoNcOutputFile"); });
@@ -213,6 +230,7 @@ class NcRun : public ::testing::Test {
 
   void TearDown() override {
     nc::ShowNcError = nullptr;
+    nc::AskNcQuestion = nullptr;
     nc::NcSinkFactory = nc::MakeNcFileSink;
     nc::ArcFitPasses = nc::TArcFitPasses{};
     core::CloseLanguageTextFile();

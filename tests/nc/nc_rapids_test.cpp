@@ -86,7 +86,8 @@ TEST(NcRapids, StateAfterTheRapid) {
     run.c->M15State = 255;
     run.c->CurrentPosition = {11, 3.5f, 4.0f, 0.0f};
     nc::WriteNcRapidMove(*run.c, nc::TNcText(" X7 Y8"));
-    const bool resetsFeed = n == 20 || n == 39 || n == 55 || n == 56 || n == 108 || n == 109;
+    // 70 and 71 position at a feed of 5000: the next cut writes its own.
+    const bool resetsFeed = n == 20 || n == 39 || n == 55 || n == 56 || n == 70 || n == 71 || n == 108 || n == 109;
     EXPECT_EQ(run.c->LastFeedWritten, resetsFeed ? 0.0f : 1.2f) << n;
     EXPECT_EQ(run.c->M15State, n == 101 ? 0 : 255) << n;
     if (n == 40) {

@@ -48,7 +48,7 @@ TEST(NcToolChange, SequencesByTheirLines) {
       {2, none, "", "G0 Z5|T2|S120|G0 X3 Y4|G1 F850"},
       {78, Rotary, "", "G0 Z5|T2|S120|G0 X3 Y2|G0 X3 A4|G1 F850"},
       {10, [](TMemoryRun& r) { r.Options(10, ChangeWordM6); }, " X3", "G0 Z5|T2 S120 M3|G0 X3"},
-      {19, [](TMemoryRun& r) { r.Options(19, ChangeWordM6); }, " X3", "M6 T1|G0 Z5|M6 T2|M101 T2|G56|S120|G0 X3"},
+      {19, [](TMemoryRun& r) { r.Options(19, ChangeWordM6); }, " X3", "G0 Z5|M6 T2|M101 T2|G56|S120|G0 X3"},
       {24, none, " X3", "G0 Z5 M5|M9|G49 M6 T2|G43 H2 Z5|M8|S120 M3|G0 X3 Y4 Z-1.5"},
       {27, [](TMemoryRun& r) { r.Options(27, ChangeWordM00); }, " X3",
        "G0 Z5. M5|M9|M00|T2|G43 H2 Z5.|S120 M3|G0 X3. Y4. Z-1.5"},

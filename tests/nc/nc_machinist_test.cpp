@@ -1,0 +1,313 @@
+// What a machinist would refuse to load, in every dialect: a program that
+// starts the spindle without a speed or moves without a feed, cuts above
+// the surface, goes to a position no record gave, changes tools in the cut
+// or cuts one tool's work with another; and the block numbers each control
+// reads.
+#include <regex>
+
+#include "nc_fixture.hpp"
+
+#include "core/dos_charset.hpp"
+#include "platform/codepage.hpp"
+
+#include "nc/nc_dialects.hpp"
+#include "nc/nc_run.hpp"
+#include "nc/nc_words.hpp"
+
+namespace {
+
+using namespace nc_test;
+
+class NcMachinist : public NcRun {
+ protected:
+  void SetUp() override {
+    NcRun::SetUp();
+    nc::ShowNcWarning = [](uint16_t) {};  // a speed held to a dialect's limit, say
+  }
+  void TearDown() override {
+    nc::ShowNcWarning = nullptr;
+    NcRun::TearDown();
+  }
+  nc::TNcRunStatus Run(int controller, const std::vector<TPathRecord>& records) {
+    std::remove(Path("prog.nc").c_str());
+    return nc::WriteNcProgram(WritePath(records), Path("prog.nc"), "prog", true, uint8_t(controller));
+  }
+  std::string Written() const { return test_support::ReadFile(Path("prog.nc")); }
+};
+
+std::vector<TPathRecord> OneLine(const core::TToolRecord& tool) {
+  std::vector<TPathRecord> r = RasterHead(tool);
+  r.insert(r.end(), {{11, 1, 2, 0}, {10, 8, 2, 0}});
+  return r;
+}
+
+// A tool without a speed, a feed or with a negative depth, and a safe height
+// below the surface: the run names what it doubts and writes nothing unless
+// the user goes on. Dialects that write no speed or feed value do not ask.
+TEST_F(NcMachinist, DoubtfulToolsAndSafeHeightsAskBeforeAnythingIsWritten) {
+  struct TCase {
+    const char* name;
+    int controller;
+    void (*tool)(core::TToolRecord&);
+    float safeZ;
+    const char* asked;  // the question's first line; null: none asked
+  };
+  const TCase cases[] = {
+      {"speed 0", 0, [](core::TToolRecord& t) { t.SpindleSpeed = 0; }, 10, "Drehzahl 0 bei Werkzeug T1 V-Stichel"},
+      {"speed 0, isel", 9, [](core::TToolRecord& t) { t.SpindleSpeed = 0; }, 10, "Drehzahl 0 bei Werkzeug T1"},
+      {"speed 0, Heidenhain", 22, [](core::TToolRecord& t) { t.SpindleSpeed = 0; }, 10, "Drehzahl 0 bei Werkzeug"},
+      {"speed 0, no speed word", 23, [](core::TToolRecord& t) { t.SpindleSpeed = 0; }, 10, nullptr},
+      {"feed 0", 0, [](core::TToolRecord& t) { t.FeedXY = 0; }, 10, "Vorschub 0 bei Werkzeug T1 V-Stichel"},
+      {"plunge feed 0", 86, [](core::TToolRecord& t) { t.FeedZ = 0; }, 10, "Vorschub 0 bei Werkzeug"},
+      {"feed 0, no feed word", 44, [](core::TToolRecord& t) { t.FeedXY = 0; }, 10, nullptr},
+      {"negative depth", 0, [](core::TToolRecord& t) { t.EngravingDepth = -0.1f; }, 10,
+       "Negative Frästiefe bei Werkzeug T1 V-Stichel"},
+      {"negative safe height", 0, [](core::TToolRecord&) {}, -1, "Sicherheitshöhe unter der Oberfläche!"},
+      {"a sound tool", 0, [](core::TToolRecord&) {}, 10, nullptr},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    core::TToolRecord tool = Tool(1, 0.1f, 18000);
+    k.tool(tool);
+    Settings([&](core::TNcSettings& s) { s.SafeZ = k.safeZ; });
+    for (const bool goOn : {false, true}) {
+      AskedQuestions().clear();
+      QuestionAnswer() = goOn;
+      const nc::TNcRunStatus status = Run(k.controller, OneLine(tool));
+      if (k.asked == nullptr) {
+        EXPECT_TRUE(AskedQuestions().empty()) << AskedQuestions().front();
+        EXPECT_EQ(status, nc::TNcRunStatus::Complete);
+        continue;
+      }
+      ASSERT_EQ(AskedQuestions().size(), 1u);
+      // The texts are in the DOS code page.
+      std::string asked = AskedQuestions()[0];
+      for (char& ch : asked) ch = char(core::DosToWinChar(uint8_t(ch)));
+      asked = platform::Cp1252ToUtf8(asked);
+      EXPECT_EQ(asked.substr(0, asked.find('\r')).rfind(k.asked, 0), 0u) << asked;
+      EXPECT_NE(asked.find("\r\nFortfahren?"), std::string::npos) << asked;
+      EXPECT_EQ(status, goOn ? nc::TNcRunStatus::Complete : nc::TNcRunStatus::NotRun);
+      EXPECT_EQ(fs::exists(Path("prog.nc")), goOn);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The program with CR LF as "\n", block numbers of 11, 12 and 14 (which
+// number every block) taken off.
+std::string Text(int controller, const std::string& program) {
+  std::string text, lines = program;
+  if (!lines.empty() && (lines.back() == 4 || lines.back() == 26)) lines.pop_back();  // an end-of-file byte
+  const bool numbered = controller == 11 || controller == 12 || controller == 14;
+  static const std::regex number("^N[0-9]+ ");
+  for (const std::string& line : Lines(lines)) text += (numbered ? std::regex_replace(line, number, "") : line) + "\n";
+  return text;
+}
+
+// Two tools, each cutting one line; the second tool is numbered 2.
+std::vector<TPathRecord> TwoTools() {
+  std::vector<TPathRecord> r = RasterHead(Tool(1, 0.1f, 12000));
+  r.insert(r.end(), {{11, 1, 2, 0}, {10, 8, 2, 0}});
+  for (const TPathRecord& t : core::ToolToPathRecords(Tool(2, 0.2f, 18000, "Fraeser"))) r.push_back(t);
+  r.insert(r.end(), {{11, 1, 6, 0}, {10, 8, 6, 0}});
+  return r;
+}
+
+class NcMachinistDialects : public NcMachinist {
+ protected:
+  void SetUp() override {
+    NcMachinist::SetUp();
+    Settings([](core::TNcSettings& s) {
+      s.RotaryDiameter = 50.0f;  // 74 and 102 need one
+      s.BlockNumberMode = 0;
+    });
+  }
+};
+
+// A path whose first cut comes without a contour start: every controller
+// goes to the cut's own point, never to the mark of a position not yet
+// written (-9999.999, isel's -9999999, inches' -393.7007).
+TEST_F(NcMachinistDialects, ACutWithoutAContourStartStartsAtItsOwnPoint) {
+  std::vector<TPathRecord> points = RasterHead(Tool(1, 0.1f, 12000));
+  points.insert(points.end(), {{12, 3, 4, 0.1f}, {12, 5, 4, 0.1f}});
+  std::vector<TPathRecord> lines = RasterHead(Tool(1, 0.1f, 12000));
+  lines.insert(lines.end(), {{10, 8, 2, 0}, {10, 9, 3, 0}});
+  static const std::regex mark("9999\\.99|9999999|393\\.70");
+  for (const auto& records : {points, lines}) {
+    for (int n = 0; n < core::kControllerCount; ++n) {
+      ASSERT_EQ(Run(n, records), nc::TNcRunStatus::Complete) << n;
+      const std::string program = Written();
+      EXPECT_FALSE(std::regex_search(program, mark)) << n << "\n" << program;
+    }
+    // LinuxCNC: the first move is a lift, the rapid to the first point runs
+    // at the retract height, and the cut follows the path.
+    ASSERT_EQ(Run(0, records), nc::TNcRunStatus::Complete);
+    const TJudgement j = Judge(Written(), {1});
+    EXPECT_EQ(j.exitCode, 0) << Written();
+    machinist::ExpectMachinistAccepts(Written(), j.canon, LimitsOf(records));
+  }
+}
+
+// Tool changes as a machinist would run them: the retract before the change
+// and before the spindle stops, the spindle on again after the change, and
+// where the control has no tool call a stop at the safe height naming the
+// tool; 31 and 44, which have neither, refuse the path.
+TEST_F(NcMachinistDialects, ToolChangesRetractFirstStartTheSpindleAndNameEveryTool) {
+  struct TCase {
+    int controller;
+    const char* lines;  // consecutive lines of the change
+  };
+  const TCase cases[] = {
+      {19, "G0 Z10\nM6 T2\nM101 T2\n"},
+      {37, "G0 Z10\nM5\nT2 M6\nS18000 M3\n"},
+      {82, "G00 Z10\nM5\n//Werkzeug wechseln: T2 Fraeser\nM0\nS18000 M3\n"},
+      {11, "G0 Y10\nT2 S18000 M6\nM3\n"},
+      {28, "G0 Z10.\nT2 S18000 M6\nM3\n"},
+      {89, "G0 Z10.\nT2 S18000 M6\nM3\n"},
+      {33, "T2 M6\nM8\nS18000 M3\n"},
+      {34, "T2 M6\nM8\nS18000 M3\n"},
+      {53, "G0 Z10\nT2 S18000 M6\nM3\n"},
+      {97, "G0 Z10\nT2 S18000 M6\nM3\n"},
+      {23, "G0 Z10.0\n(Werkzeug wechseln: T2 Fraeser)\nM0\n"},
+      {29, "G00 Z10\n(Werkzeug wechseln: T2 Fraeser)\nM00\n"},
+      {30, "G00 Z10.\n(Werkzeug wechseln: T2 Fraeser)\nM00\n"},
+      {60, "G0 Z10.\nM5\n(Werkzeug wechseln: T2 Fraeser)\nM0\nS18000 M3\n"},
+      {104, "G0 Z10.\nM5\n(Werkzeug wechseln: T2 Fraeser)\nM0\nS18000 M13\n"},
+  };
+  for (const TCase& k : cases) {
+    ASSERT_EQ(Run(k.controller, TwoTools()), nc::TNcRunStatus::Complete) << k.controller;
+    const std::string text = Text(k.controller, Written());
+    EXPECT_NE(text.find(k.lines), std::string::npos) << k.controller << ": no\n" << k.lines << "in\n" << text;
+  }
+  for (int n : {31, 44}) {
+    ShownErrors().clear();
+    EXPECT_EQ(Run(n, TwoTools()), nc::TNcRunStatus::Failed) << n;
+    EXPECT_EQ(ShownErrors(), std::vector<uint16_t>{6005}) << n;
+    EXPECT_FALSE(fs::exists(Path("prog.nc"))) << n;
+  }
+  // The ISO dialects among them as LinuxCNC runs them: the spindle stands
+  // only above the work, and turns with a speed at every cut.
+  for (int n : {28, 89, 60, 104}) {
+    ASSERT_EQ(Run(n, TwoTools()), nc::TNcRunStatus::Complete) << n;
+    std::string program;
+    for (const std::string& line : Lines(Written()))
+      // 104's M13 is M3 and M8 at once, which LinuxCNC writes apart.
+      if (line != "%" && line.rfind("O0", 0) != 0) program += std::regex_replace(line, std::regex(" M13$"), " M3 M8") + "\n";
+    const TJudgement j = Judge(program + "M2\n", {1, 2});
+    EXPECT_EQ(j.exitCode, 0) << n << "\n" << program;
+    machinist::TLimits limits = LimitsOf(TwoTools());
+    limits.unitsAsked = false;
+    machinist::ExpectMachinistAccepts(program, j.canon, limits);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The block numbers each control reads, in the settings' modes: the lines
+// named must be in the program, and no line may carry the forms named as
+// absent. Modes: 1 every block, 2 after a rapid, 3 in tens, 0 none.
+TEST_F(NcMachinistDialects, BlockNumbersInEachControlsOwnForm) {
+  struct TCase {
+    int controller;
+    int16_t mode;
+    std::vector<std::string> present;
+    const char* absent;  // a pattern no line may match
+  };
+  const std::vector<TCase> cases = {
+      // Heidenhain plain language: bare numbers, from block 0 where it starts there
+      {22, 1, {"\n0 ;Holvane", "\n3 BEGIN PGM prog MM\n", "\n6 TOOL CALL 1 Z S12000\n"}, "^N"},
+      {47, 1, {"\n0 BEGIN PGM prog MM\n"}, "^N"},
+      {54, 1, {"\n1 BEGIN PGM prog MM\n"}, "^N"},
+      {70, 3, {"\n0 BEGIN PGM prog MM\n", "\n10 "}, "^N"},
+      {105, 2, {"\n0 BEGIN PGM prog MM\n"}, "^N"},
+      // KOSY has none
+      {48, 1, {"\nG74\n"}, "^N[0-9]"},
+      {48, 3, {"\nG74\n"}, "^N[0-9]"},
+      // Spinner: ":10", ":20" in every mode
+      {74, 1, {"\n:10 ", "\n:20 "}, "^N[0-9]"},
+      {75, 3, {"\n:10 ", "\n:20 "}, "^N[0-9]"},
+      // Deckel: four digits
+      {87, 1, {"\nN0001 ", "\nN0002 "}, "^N[1-9]"},
+      {87, 3, {"\nN0010 ", "\nN0020 "}, "^N[1-9]"},
+      // isel: six digits in every block
+      {9, 1, {"\nN000001 ", "\nN000002 ", "\n;Holvane"}, "^N[1-9]|^N[0-9]+ ;"},
+      {106, 1, {"\nN000001 "}, "^N[1-9]"},
+      // KUKA never
+      {44, 1, {"\nPTP HOME"}, "^N[0-9]"},
+      // 11, 12 and 14 always, also with numbering off
+      {11, 0, {"\nN1 G90\n"}, "^G"},
+      {12, 0, {"\nN1 "}, "^G"},
+      {14, 0, {"\nN1 "}, "^G"},
+      // the others as the settings ask
+      {0, 1, {"\nN2 T1\n", "\nN3 S12000 M3\n"}, "^G"},
+      {0, 0, {"\nT1\n"}, "^N[0-9]"},
+  };
+  std::vector<TPathRecord> path = RasterHead(Tool(1, 0.1f, 12000));
+  path.insert(path.end(), {{11, 1, 2, 0}, {10, 8, 2, 0}});
+  for (const TCase& k : cases) {
+    Settings([&](core::TNcSettings& s) { s.BlockNumberMode = k.mode; });
+    ASSERT_EQ(Run(k.controller, path), nc::TNcRunStatus::Complete) << k.controller;
+    std::string text = "\n";
+    for (const std::string& line : Lines(Written().substr(0, Written().find_last_of('\n') + 1))) text += line + "\n";
+    for (const std::string& p : k.present)
+      EXPECT_NE(text.find(p), std::string::npos) << k.controller << " mode " << k.mode << ": no " << p << " in\n" << text;
+    const std::regex absent(k.absent, std::regex::multiline);
+    EXPECT_FALSE(std::regex_search(text, absent)) << k.controller << " mode " << k.mode << ": " << k.absent << "\n" << text;
+  }
+}
+
+// 74 and 102 turn the part under the tool: without a diameter they refuse
+// the path instead of writing TRACYL(0) or cutting through the axis.
+TEST_F(NcMachinistDialects, RotaryLathesRefuseAPathWithoutADiameter) {
+  Settings([](core::TNcSettings& s) { s.RotaryDiameter = 0.0005f; });
+  for (int n : {74, 102}) {
+    ShownErrors().clear();
+    EXPECT_EQ(Run(n, OneLine(Tool(1, 0.1f, 12000))), nc::TNcRunStatus::Failed) << n;
+    EXPECT_EQ(ShownErrors(), std::vector<uint16_t>{6006}) << n;
+    EXPECT_FALSE(fs::exists(Path("prog.nc"))) << n;
+  }
+}
+
+// 12 asks for the cutter compensation and 31 for the Cobalm option in every
+// run; the answer is in the program.
+TEST_F(NcMachinistDialects, TheQuestionsOfTwelveAndThirtyOneReachTheProgram) {
+  const std::vector<TPathRecord> path = OneLine(Tool(1, 0.1f, 12000));
+  for (const bool yes : {false, true}) {
+    QuestionAnswer() = yes;
+    AskedQuestions().clear();
+    ASSERT_EQ(Run(12, path), nc::TNcRunStatus::Complete);
+    ASSERT_EQ(AskedQuestions().size(), 1u);
+    EXPECT_EQ(AskedQuestions()[0].substr(0, AskedQuestions()[0].find('\r')), core::LanguageText(1247, -39));
+    EXPECT_EQ(Written().find(" G41") != std::string::npos, yes) << Written();
+    AskedQuestions().clear();
+    ASSERT_EQ(Run(31, path), nc::TNcRunStatus::Complete);
+    ASSERT_EQ(AskedQuestions().size(), 1u);
+    EXPECT_EQ(AskedQuestions()[0], core::LanguageText(2432, -39));
+    EXPECT_EQ(Written().find("SCZ XVV30 YVV31 ZVV32") != std::string::npos, yes) << Written();
+  }
+}
+
+// The TNC 150/155 position at a feed of 5000, which stays in force: every
+// cut after a positioning writes its own feed.
+TEST_F(NcMachinistDialects, NoCutRunsAtTheTncPositioningFeed) {
+  for (int n : {70, 71}) {
+    ASSERT_EQ(Run(n, TwoTools()), nc::TNcRunStatus::Complete) << n;
+    std::string feed;
+    for (const std::string& line : Lines(Written())) {
+      std::smatch m;
+      if (std::regex_search(line, m, std::regex(" F([0-9]+)"))) feed = m[1];
+      const bool cut = line.rfind("L ", 0) == 0 && line.find(" F5000") == std::string::npos &&
+                       std::regex_search(line, std::regex(" [XYZ]-?[0-9]"));
+      if (cut) {
+        EXPECT_NE(feed, "5000") << n << ": " << line << "\n" << Written();
+      }
+    }
+  }
+}
+
+}  // namespace
