@@ -80,6 +80,8 @@ std::vector<TSnippetRow> SnippetRows() {
     EXPECT_NE(b, std::string::npos) << line;
     if (b == std::string::npos) continue;
     std::string snippet = line.substr(b + 1);
+    // An empty snippet is found in every program: it would check nothing.
+    EXPECT_FALSE(snippet.empty()) << "an empty row: " << line;
     for (size_t p; (p = snippet.find("\\n")) != std::string::npos;) snippet.replace(p, 2, "\n");
     rows.push_back({std::stoi(line.substr(0, a)), line.substr(a + 1, b - a - 1), snippet});
   }
