@@ -127,8 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const nc::TNcRunStatus status = nc::WriteNcProgram(folder + "in.tmp", folder + "out.nc", "out", true, controller);
 
   if (status == nc::TNcRunStatus::Failed && gErrors.empty()) std::abort();  // a failure says so
-  if (HoldsUnusableNumber(data, records) && (status != nc::TNcRunStatus::Failed || gErrors != std::vector<uint16_t>{4250}))
-    std::abort();  // not finite: the run must stop with its message
+  // Not finite: the run must stop with its message, unless the controller
+  // refused the path before reading its moves (no tool change on 31 and 44,
+  // no rotary diameter on 74 and 102).
+  const bool refusedFirst = gErrors == std::vector<uint16_t>{6005} || gErrors == std::vector<uint16_t>{6006};
+  if (HoldsUnusableNumber(data, records) &&
+      (status != nc::TNcRunStatus::Failed || (gErrors != std::vector<uint16_t>{4250} && !refusedFirst)))
+    std::abort();
   if (status == nc::TNcRunStatus::Complete) {
     // Some dialects end the file with one end-of-file byte after the last line.
     std::string& text = gProgram;
