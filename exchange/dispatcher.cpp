@@ -183,6 +183,7 @@ void RunExport(uint16_t code, const std::string& file, bool quick) {
   if (!info.empty()) ui::WriteInfoLine(1, info, kInfoBackground, kInfoText);
   switch (code) {
     case kCmdHandOver: MachineSoftwareHandOver(file); return;
+    case kCmdHandOverSettings: HandOverSettingsMenu(); return;
     case kCmdExportHelper: ExportHelper(file); return;
     default: break;
   }

@@ -15,6 +15,7 @@ inline constexpr uint16_t kCmdExportDinIso = 3107;
 inline constexpr uint16_t kCmdPlotterExport = 3109;
 inline constexpr uint16_t kCmdExportDinIsoAutomatic = 3112;
 inline constexpr uint16_t kCmdHandOver = 3113;
+inline constexpr uint16_t kCmdHandOverSettings = 3116;  // needs no tool path
 inline constexpr uint16_t kCmdExportHelper = 3193;
 inline constexpr uint16_t kCmdMachineScreen = 3200;
 inline constexpr uint16_t kFirstExportCode = 3100, kLastExportCode = 3249;

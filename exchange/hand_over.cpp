@@ -14,6 +14,8 @@
 #include "exchange/export_menu.hpp"
 #include "exchange/format_entries.hpp"
 #include "platform/files.hpp"
+#include "ui/choice_menu.hpp"
+#include "ui/file_dialog.hpp"
 #include "ui/info_lines.hpp"
 
 namespace exchange {
@@ -157,7 +159,80 @@ void HandOverWinPcNc(const std::string& pathFile, core::TNcSettings s) {
   core::RedrawMainWindow();
 }
 
+// ---- The settings menu ------------------------------------------------------------------
+
+constexpr int16_t kTextSettingsTitle = 6403, kTextMode = 6404, kTextFirstFileLabel = 6405;
+constexpr int16_t kTextFirstModeName = 6420, kModeCount = 8;
+constexpr uint8_t kEveryFileKind = 10, kOpenMode = 0, kSaveMode = 1;  // kind 10 without an extension: "*.*"
+constexpr size_t kEntryChars = 49;  // what an entry of the menu shows
+
+std::string Text(int16_t n) { return core::LanguageText(n, -39); }
+
+// The files of the menu in its order after the mode, with the dialog's mode
+// each is chosen in: the data files are written, the programs are read.
+struct TSettingsFile {
+  core::PathString<255> core::TNcSettings::*field;
+  uint8_t dialogMode;
+};
+constexpr TSettingsFile kSettingsFiles[] = {
+    {&core::TNcSettings::NcOutputFile, kSaveMode},     {&core::TNcSettings::HandOverProgram1, kOpenMode},
+    {&core::TNcSettings::HandOverProgram2, kOpenMode}, {&core::TNcSettings::HandOverProgram3, kOpenMode},
+    {&core::TNcSettings::WinPcNcProgram, kOpenMode},   {&core::TNcSettings::HandOverProgram6, kOpenMode},
+    {&core::TNcSettings::AutoNcOutputFile, kSaveMode},
+};
+
+// "label: path" in an entry's room; a long path keeps its end, where the
+// file's name is.
+std::string FileEntry(const std::string& label, const std::string& path) {
+  const std::string head = label + ": ";
+  if (path.empty()) return head + "-";
+  const size_t room = kEntryChars > head.size() + 3 ? kEntryChars - head.size() : 3;
+  return head + (path.size() <= room ? path : "..." + path.substr(path.size() - (room - 3)));
+}
+
+std::string ModeName(int16_t mode) {
+  return mode >= 0 && mode < kModeCount ? Text(int16_t(kTextFirstModeName + mode)) : std::to_string(mode);
+}
+
+void ChooseHandOverMode(core::TNcSettings& s) {
+  ui::TChoiceMenu menu;
+  menu.x = core::MouseX, menu.y = int16_t(core::MouseY - 32);
+  menu.title = Text(kTextMode);
+  for (int16_t m = 0; m < kModeCount; ++m) menu.entries[size_t(m)] = ModeName(m);
+  menu.selection = int16_t(s.HandOverMode >= 0 && s.HandOverMode < kModeCount ? s.HandOverMode + 1 : 1);
+  ui::RunChoiceMenu(menu);
+  if (menu.selection >= 1 && menu.selection <= kModeCount) s.HandOverMode = int16_t(menu.selection - 1);
+}
+
+// A name the dialog gives is whole and absolute; a field that cannot hold
+// it warns and keeps its old value.
+void ChooseSettingsFile(core::TNcSettings& s, const TSettingsFile& f, int16_t label) {
+  core::PathString<255>& field = s.*(f.field);
+  std::string name;
+  ui::RunFileDialog(field.Get(), std::string(), kEveryFileKind, f.dialogMode, name);
+  if (!name.empty()) core::SetPathField(field, name, "TRUV.PAR, Block 14: " + Text(label));
+}
+
 }  // namespace
+
+void HandOverSettingsMenu() {
+  ui::TChoiceMenu menu;
+  menu.x = core::MouseX, menu.y = int16_t(core::MouseY - 32);
+  for (;;) {
+    core::TNcSettings s = ReadNcSettings();
+    menu.title = Text(kTextSettingsTitle);
+    menu.entries[0] = Text(kTextMode) + ": " + ModeName(s.HandOverMode);
+    for (size_t k = 0; k < std::size(kSettingsFiles); ++k)
+      menu.entries[k + 1] = FileEntry(Text(int16_t(kTextFirstFileLabel + k)), (s.*(kSettingsFiles[k].field)).Get());
+    menu.selection = -1;
+    ui::RunChoiceMenu(menu);
+    const int16_t chosen = menu.selection;
+    if (chosen < 1 || chosen > int16_t(std::size(kSettingsFiles)) + 1) return;
+    if (chosen == 1) ChooseHandOverMode(s);
+    else ChooseSettingsFile(s, kSettingsFiles[size_t(chosen - 2)], int16_t(kTextFirstFileLabel + chosen - 2));
+    StoreNcSettings(s);
+  }
+}
 
 void MachineSoftwareHandOver(const std::string& pathFile) {
   ui::WriteInfoLine(1, core::LanguageText(kMsgExport, -8), kInfoBackground, kInfoText);

@@ -33,6 +33,11 @@ extern THandOverServices HandOverServices;
 // Works on the dispatcher's path file.
 void MachineSoftwareHandOver(const std::string& pathFile);
 
+// Command 3116: the hand-over's settings of block 14 (mode, data file, the
+// programs of the modes and the NC output file of mode 7) in a menu; each
+// file is chosen with the file dialog and stored at once.
+void HandOverSettingsMenu();
+
 void ResetHandOverState();
 
 }  // namespace exchange

@@ -71,6 +71,7 @@ constexpr uint16_t kMsgNoToolPathToExport = 6400, kMsgNoMachineJob = 6401, kMsgR
 // From here on the dispatcher's codes work on the tool paths: the exports,
 // the export helper, the hand-over and the machine screen.
 constexpr uint16_t kFirstToolPathCommand = 3101, kCmdMachineScreen = 3200;
+constexpr uint16_t kCmdHandOverSettings = 3116;  // edits settings, works on no path
 constexpr int kToolPathLayers = 16;
 
 // The command codes of the table.
@@ -158,7 +159,7 @@ void ShowNoToolPath(uint16_t code) {
 // selection "VekAR1.TMP" before the reader runs, and the loop empties it
 // again at the command's end, so nothing read into it would stay.
 void Dispatch(uint16_t code) {
-  if (code >= kFirstToolPathCommand) {
+  if (code >= kFirstToolPathCommand && code != kCmdHandOverSettings) {
     // Without a tool path a writer would take a stale or empty selection
     // and write an empty file, or nothing at all without a word.
     if (!drawing::LayerKindHasData(1)) {

@@ -3,10 +3,13 @@
 // program run headless at 1280 x 800.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/program_run.hpp"
 
@@ -134,6 +137,46 @@ TEST_F(ProgramRun, EachFurtherExportWritesItsFormatFromItsLine) {
             test_support::ReadFileBytes((elsewhere_ / "b.V2R").string()));
   EXPECT_NE(test_support::ReadFileBytes((elsewhere_ / "h.SLD").string()),
             test_support::ReadFileBytes((elsewhere_ / "i.SLD").string()));
+}
+
+// The hand-over set in its form (mode 2: the program gets the data file with
+// its folder) and run from its line after a point raster: the program named
+// in the form starts on the data file, which is complete when it starts.
+TEST_F(ProgramRun, HandOverSetInItsFormStartsTheProgramOnTheWholeFile) {
+  const fs::path picture = root_ / "stripes.bmp";
+  const std::string cmd = "convert -size 30x20 xc:white -fill 'gray(0)' -draw 'rectangle 0,0 9,19' "
+                          "-fill 'gray(128)' -draw 'rectangle 10,0 19,19' -type TrueColor BMP3:'" +
+                          picture.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // Stands in for the machine's program: its arguments, and the data file as it is at its start.
+  const fs::path program = root_ / "machine program.sh", argv = root_ / "argv.txt", atStart = root_ / "atstart.nc";
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (root_ / "argv.tmp").string()
+                         << "'\ncp \"$1\" '" << atStart.string() << "'\nmv '" << (root_ / "argv.tmp").string()
+                         << "' '" << argv.string() << "'\n";
+  fs::permissions(program, fs::perms::owner_all);
+  const fs::path data = elsewhere_ / "job.nc";
+  // The settings menu opens beside the line; its rows, then the mode's list.
+  constexpr int kSettingsX = 1080, kModeRow = 455, kDataFileRow = 476, kProgram2Row = 518;
+  const std::string script =
+      kCloseWizard + "click 1180 110\nfile-dialog " + picture.string() +
+      "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) + Click(kMenuX, MenuY(6)) +
+      Click(kMenuX, 409) + "wait 2000\n" + Line(kFormatsTitleX, 22) + Click(kSettingsX, kModeRow) +
+      Click(1160, 503) +  // "2: Charly Robot"
+      "click " + std::to_string(kSettingsX) + " " + std::to_string(kDataFileRow) + "\nfile-dialog " +
+      data.string() + "\nwait 400\nclick " + std::to_string(kSettingsX) + " " + std::to_string(kProgram2Row) +
+      "\nfile-dialog " + program.string() + "\nwait 400\nkey Esc\nwait 400\n" + Line(kFormatsTitleX, 21) +
+      "wait 2000\n";
+  const RunResult r = Run(script, "1280x800");
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
+  // The program is not waited for: give it its moment.
+  for (int i = 0; i < 100 && !fs::exists(argv); ++i) ::usleep(50000);
+  ASSERT_TRUE(fs::exists(argv)) << r.stderrText;
+  EXPECT_EQ(test_support::ReadFile(argv.string()), data.string() + "\n");
+  const std::string nc = test_support::ReadFile(data.string());
+  EXPECT_NE(nc.find("CHARLYROBOT"), std::string::npos) << nc.substr(0, 300);
+  EXPECT_GT(nc.size(), 1000u);
+  EXPECT_EQ(test_support::ReadFile(atStart.string()), nc);
 }
 
 }  // namespace
