@@ -218,7 +218,9 @@ TEST_F(Dispatch, ImportsMergeTheSelectionThenTakeTheirUndoPointThenRead) {
 TEST_F(Dispatch, ExportsClearTheInfoAreaNameTheFormatAndRunTheirWriter) {
   exchange_test::RegisterRecorders();
   for (uint16_t code = 3095; code <= 3255; ++code) {
-    if (code == exchange::kCmdHandOver || code == exchange::kCmdExportHelper) continue;  // tests of their own
+    if (code == exchange::kCmdHandOver || code == exchange::kCmdExportHelper ||
+        code == exchange::kCmdHandOverSettings)
+      continue;  // tests of their own
     const TExportCase* c = ExportCaseOf(code);
     const bool inRange = code >= 3100 && code <= 3249;
     const std::string info = c != nullptr && c->label != nullptr ? std::string("Text 193") + c->label : "";
