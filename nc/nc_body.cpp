@@ -110,13 +110,6 @@ void PointWithDepth(TPostProcessorContext& c, core::TPathRecord& r) {
   if (!c.ArcPending) c.PathPen.LineTo(r.x, r.y);
   DepthOffsetStep(c, r);
   RotaryYOriginStep(c, r);
-  if (c.Dialect->fiveAxisBody) {  // the five-axis point goes as it is, with its angles
-    c.ZFeedActive = 0;
-    EmitFeedMove(c, r, c.RotaryTriple, c.XyFeed);
-    CheckToolLife(c);
-    c.ZMoveDone = true;
-    return;
-  }
   if (c.ArcPending) {
     WriteNcInfeed(c, c.LastOutputPosition.z);
     c.ZFeedActive = 0;
@@ -147,17 +140,14 @@ void ContourStart(TPostProcessorContext& c, core::TPathRecord& r) {
   c.PathPen.MoveTo(r.x, r.y);
   StationOffsetStep(c, r);
   RotaryYOriginStep(c, r);
+  // The five-axis head turns to the new angles only above the work: it
+  // lifts at the angles of the last cut; the rapid to the start (turned)
+  // and the plunge at the Z feed come with the next infeed, as elsewhere.
+  if (c.Dialect->fiveAxisBody) WriteNcRetract(c);
   c.CurrentPosition = r;
   c.RotaryValues = c.RotaryTriple;
-  if (c.Dialect->fiveAxisBody) {  // the five-axis head moves to each start at once, turned
-    c.ToolLifted = false;
-    TNcText words = NcAxisWords(c, c.CurrentPosition);
-    words += NcRotaryAngleWords(c, c.RotaryValues);
-    WriteNcRapidMove(c, words);
-  } else {
-    c.CurrentPosition.z = -c.RetractHeight;  // the rapid comes with the next infeed
-    c.ToolLifted = true;
-  }
+  c.CurrentPosition.z = -c.RetractHeight;  // the rapid comes with the next infeed
+  c.ToolLifted = true;
   c.EntryZ = c.SurfaceZ;
 }
 

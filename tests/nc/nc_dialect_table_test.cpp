@@ -397,11 +397,11 @@ TEST_F(NcDialectTable, WholeProgramsFollowTheirFirstToolRotaryStateAndToolList) 
       // it should, though its rapid had left out the words it shares with
       // the last position written.
       {"108 B turned after a change", 108, none, FixturePath(Tool(1, 0.2f, 12000.0f), {{131, 0, 0.5f, 0}}),
-       {"\nT2 M6\nG114 K=P781 B0 L2\nE18000 M3\nG0 X0 Y0\nG0 Z10 B0\nG0 X0 Y30 Z0 B28.648\nM8\n"}, {}},
+       {"\nT2 M6\nG114 K=P781 B0 L2\nE18000 M3\nG0 X0 Y0\nG0 Z10 B0\nG0 Z0.5 B28.648\nM8\nG0 Y30\n"}, {}},
       {"39 C turned after a change", 39, none, FixturePath(Tool(1, 0.2f, 12000.0f), {{131, 0, 0, 0.5f}}),
-       {"\nG0 X0 Y0 C0\nG0 Z10 B0\nG0 X0 Y30 Z0 C28.648\n"}, {}},
+       {"\nG0 X0 Y0 C0\nG0 Z10 B0\nG0 Z0.5 C28.648\nM8\nG0 Y30\n"}, {}},
       {"108 contour on the last X after a change", 108, none, SecondToolStartingAt(35.0f),
-       {"\nG0 Z10 B0\nG0 X35 Y30 Z0\n"}, {}},
+       {"\nG0 Z10 B0\nG0 Z0.5\nM8\nG0 X35 Y30\n"}, {}},
       {"109 contour on the last X after a change", 109, none, SecondToolStartingAt(35.0f), {"\nG0 X35 Y30\n"},
        {"\nG0 Y30\n"}},
       {"84 contour on the last X after a change", 84, none, SecondToolStartingAt(35.0f), {"\nG0 X35. Y30.\n"},

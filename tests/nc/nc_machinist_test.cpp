@@ -311,3 +311,53 @@ TEST_F(NcMachinistDialects, NoCutRunsAtTheTncPositioningFeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The five-axis Eckelmann dialects on a point raster with turned points and
+// on a circle cut in two depth passes: every rapid in the plane runs at the
+// retract height or above (the tool lifts first), the circles stay arcs, and
+// the plunges run at the Z feed.
+TEST_F(NcMachinistDialects, FiveAxisHeadsLiftBeforeRapidsKeepArcsAndPlungeAtTheZFeed) {
+  std::vector<TPathRecord> raster = RasterHead(Tool(1, 0.1f, 12000));
+  raster.insert(raster.end(), {{131, 0, 10, 0}, {11, 1, 1, 0}, {12, 1, 1, 0.1f}, {131, 0, 20, 0}, {11, 2, 1, 0},
+                               {12, 2, 1, 0.1f}, {11, 3, 1, 0}, {12, 3, 1, 0.1f}});
+  std::vector<TPathRecord> circles = RasterHead(Tool(1, 0.1f, 12000));
+  circles.insert(circles.end(), {{11, 10, 0, 0}, {12, 10, 0, 0.1f}, {19, 10, 5, 1}, {12, 10, 10, 0.1f}, {19, 10, 5, 1},
+                                 {12, 10, 0, 0.1f}, {27, 10, 0, 0.2f}, {19, 10, 5, 1}, {12, 10, 10, 0.2f},
+                                 {19, 10, 5, 1}, {12, 10, 0, 0.2f}});
+  static const std::regex word("([XYZF])(-?[0-9.]+)");
+  for (int n : {39, 108}) {
+    for (const auto* records : {&raster, &circles}) {
+      ASSERT_EQ(Run(n, *records), nc::TNcRunStatus::Complete) << n;
+      double z = 1e9;
+      int arcs = 0;
+      std::string feed, last;
+      for (const std::string& line : Lines(Written())) {
+        double nz = z;
+        bool xy = false;
+        for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it) {
+          const std::string letter = (*it)[1];
+          if (letter == "Z") nz = std::stod((*it)[2]);
+          if (letter == "X" || letter == "Y") xy = true;
+          if (letter == "F") feed = (*it)[2];
+        }
+        const bool rapid = line.rfind("G0 ", 0) == 0, cut = line.rfind("G1 ", 0) == 0 || line.rfind("G2 ", 0) == 0 ||
+                                                           line.rfind("G3 ", 0) == 0;
+        if (rapid && xy) {
+          EXPECT_TRUE(z >= 0.5 - 1e-9 && nz >= 0.5 - 1e-9) << n << ": " << line << " after " << last;
+        }
+        if (cut && !xy && nz < z && nz < 0.0) {
+          EXPECT_EQ(feed, "400") << n << ": a plunge at " << line;
+        }
+        arcs += line.rfind("G2 ", 0) == 0 || line.rfind("G3 ", 0) == 0;
+        z = nz, last = line;
+      }
+      if (records == &circles) {
+        EXPECT_EQ(arcs, 4) << n << "\n" << Written();
+      }
+    }
+  }
+}
+
+}  // namespace
