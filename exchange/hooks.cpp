@@ -44,6 +44,7 @@
 #include "photo/projection_view.hpp"
 #include "photo/volume_view.hpp"
 #include "relief/relief_bmp.hpp"
+#include "ui/text_editor.hpp"
 
 namespace exchange {
 
@@ -127,6 +128,7 @@ void InstallFormatEntries() {
 void InstallHooks() {
   InstallPreviewHooks();
   InstallFormatEntries();
+  ui::TextEditorPrinting = {PrinterSetupDialog, PrintTextPages};
   photo::ExportHooks.ExportMenu = ExportMenu;
   photo::ExportHooks.ImportExportDispatch = ImportExportDispatch;
 }

@@ -19,6 +19,7 @@
 #include "drawing/record_pages.hpp"
 #include "drawing/tool_table.hpp"
 #include "drawing/tool_tracks.hpp"
+#include "platform/fonts.hpp"
 #include "ui/choice_menu.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/input_forms.hpp"
@@ -477,6 +478,67 @@ void ResetPrintingState() {
   }
   gJob = TPrintJob{};
   PrintedPageObserver = nullptr;
+}
+
+// ---- Text pages ------------------------------------------------------------------------
+
+namespace {
+
+// The editor's cell on the screen (Courier New, 8 x 16 pixels at 96 dpi),
+// taken to the printer's resolution: the page shows the text as the editor
+// does, at about 12 points a line.
+constexpr double kEditorDpi = 96.0;
+constexpr int kEditorCellWidth = 8, kEditorCellHeight = 16, kTabColumns = 8;
+
+// The text's lines, tabs expanded, each cut into pieces of the page's width.
+std::vector<std::string> PrintedLines(const std::string& text, size_t columns) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line;
+    for (size_t k = at; k < end; ++k) {
+      if (text[k] == '\t') line.append(kTabColumns - line.size() % kTabColumns, ' ');
+      else if (text[k] != '\r') line.push_back(text[k]);
+    }
+    do {
+      lines.push_back(line.substr(0, columns));
+      line.erase(0, std::min(columns, line.size()));
+    } while (!line.empty());
+    at = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool PrintTextPages(const std::string& text, const std::string& title) {
+  size_t next = 0;
+  int page = 0;
+  std::vector<std::string> lines;
+  do {
+    int32_t width = 0, height = 0, dpiX = 0, dpiY = 0;
+    if (!BeginPrinting(width, height, dpiX, dpiY)) {
+      core::ShowWarning(kPrinterErrorText);
+      return false;
+    }
+    const int cellW = std::max(1, int(std::lround(kEditorCellWidth * dpiX / kEditorDpi)));
+    const int cellH = std::max(1, int(std::lround(kEditorCellHeight * dpiY / kEditorDpi)));
+    const size_t columns = size_t(std::max(1, width / cellW - 2));
+    const size_t rows = size_t(std::max(1, height / cellH - 4));  // a cell's margin, the head and a blank line
+    if (page == 0) lines = PrintedLines(text, columns);
+    platform::Canvas& c = *core::DrawDC;
+    c.SetFont(platform::GetFont({"Courier New", cellH, cellW, 500, true, 0}));
+    c.SetTextColor(0);
+    c.SetTextAlign(platform::HAlign::Left, platform::VAlign::Top);
+    ++page;
+    c.Text(cellW, cellH, title + "  -  " + std::to_string(page));
+    for (size_t row = 0; row < rows && next < lines.size(); ++row, ++next)
+      c.Text(cellW, cellH * int(row + 3), lines[next]);
+    if (!EndPrinting()) return false;
+  } while (next < lines.size());
+  return true;
 }
 
 }  // namespace exchange

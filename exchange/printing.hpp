@@ -55,6 +55,13 @@ void PrintDrawing(const std::string& pathFile);
 // printer dialog.
 void PrintFileFullScale(const std::string& pathFile, bool quick);
 
+// A text (Windows-1252, lines ended by CR LF or LF) on as many pages as it
+// needs, in the text editor's face at its size on the screen, each page
+// headed by the title and its number, long lines continued on the next; each
+// page goes to the printer as one job. false when a page did not reach it
+// (the message is shown).
+bool PrintTextPages(const std::string& text, const std::string& title);
+
 // The styles: each paints the path file onto core::DrawDC through the view.
 // Colours follow the pen (128) and colour (151) records when the settings'
 // PrintPenColours is 'J', else everything is colour 0.

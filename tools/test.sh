@@ -23,7 +23,7 @@ sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
 cups_pid=""
 stop_cups() {
-  for q in HolvanePDF HolvaneFull Roland_EGX-350 roland_x Roland_Plot; do $sudo_cmd lpadmin -x "$q" 2>/dev/null || true; done
+  for q in HolvanePDF HolvaneFull HolvaneText Roland_EGX-350 roland_x Roland_Plot; do $sudo_cmd lpadmin -x "$q" 2>/dev/null || true; done
   if [ -n "$cups_pid" ]; then $sudo_cmd kill "$cups_pid" 2>/dev/null || true; fi
 }
 start_cups() {

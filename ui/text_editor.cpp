@@ -24,6 +24,7 @@
 namespace ui {
 
 TTextEditorSetup* TextEditorSetup = nullptr;
+TTextEditorPrinting TextEditorPrinting;
 
 namespace {
 
@@ -209,6 +210,12 @@ class EditorForm {
 
   // ---- Files --------------------------------------------------------------------------
   std::string FileName() const { return setup_.fileName != nullptr ? setup_.fileName : ""; }
+  // The caller's print title, else the file's name without its folder.
+  std::string PrintTitle() const {
+    if (setup_.printTitle != nullptr) return setup_.printTitle;
+    const std::string name = FileName();
+    return name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
+  }
 
   // The file's bytes as the editor holds them, and back; the swap undoes
   // itself, so unedited bytes go back unchanged.
@@ -319,7 +326,13 @@ class EditorForm {
       case kMiOeffnen: Open(); break;
       case kMiSpeichernUnter: SaveAs(); break;
       case kMiDruckeinrichtung:
-      case kMiDrucken: core::ShowWarning(Lang(kTextPrintingMissing)); break;
+        if (TextEditorPrinting.PrinterSetup != nullptr) TextEditorPrinting.PrinterSetup();
+        else core::ShowWarning(Lang(kTextPrintingMissing));
+        break;
+      case kMiDrucken:
+        if (TextEditorPrinting.PrintText != nullptr) TextEditorPrinting.PrintText(text_.Text(), PrintTitle());
+        else core::ShowWarning(Lang(kTextPrintingMissing));
+        break;
       case kMiBeenden: TryClose(); break;
       case kMiRueckgaengig: text_.Undo(); break;
       case kMiAusschneiden:

@@ -48,6 +48,16 @@ struct TTextEditorSetup {
   bool dosCodePage = false;
 };
 
+// "Print..." and "Printer set-up..." reach the printing of a layer above
+// this one through these slots: the text as the editor shows it (Windows-
+// 1252, lines ended by CR LF or LF) and a title for the pages' head. Empty
+// slots keep the note that printing is not available.
+struct TTextEditorPrinting {
+  bool (*PrinterSetup)() = nullptr;
+  bool (*PrintText)(const std::string& text, const std::string& title) = nullptr;
+};
+extern TTextEditorPrinting TextEditorPrinting;
+
 // The record of the editor that is open; nullptr otherwise.
 extern TTextEditorSetup* TextEditorSetup;
 

@@ -30,6 +30,7 @@
 #include "ui/options_dialog.hpp"
 #include "ui/relief_previews.hpp"
 #include "ui/screen_loop.hpp"
+#include "ui/text_editor.hpp"
 
 namespace {
 
@@ -81,6 +82,7 @@ TEST(HookWiring, EverySlotOfEveryTableIsFilledAsTheProgramStarts) {
   EXPECT_EQ(EmptySlots(ui::OptionsHooks), "");
   EXPECT_EQ(EmptySlots(ui::PreviewHooks), "");
   EXPECT_EQ(EmptySlots(ui::ReliefPreviewHooks), "");
+  EXPECT_EQ(EmptySlots(ui::TextEditorPrinting), "");
   EXPECT_EQ(EmptySlots(drawing::DocumentPeers), "");
   // The document's questions are a test's seam: empty means the program's own dialogs.
   EXPECT_EQ(EmptySlots(drawing::DocumentDialogs, {offsetof(drawing::TDocumentDialogs, PickFont),

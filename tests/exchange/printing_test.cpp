@@ -22,7 +22,10 @@
 #include "exchange/bitmap_export.hpp"
 #include "exchange/raw_print_spooling.hpp"
 #include "exchange_fixture.hpp"
+#include "platform/canvas.hpp"
+#include "platform/fonts.hpp"
 #include "ui/picture_grids.hpp"
+#include "ui/text_editor.hpp"
 
 namespace {
 
@@ -245,6 +248,54 @@ TEST_F(Printing, PicturesAreWrittenUnderTheChosenNameAndDecode) {
   EndCanvas();
 }
 
+// ---- Text pages ----------------------------------------------------------------------
+
+// The editor's text on the page: a head with the title and the page's
+// number, then the lines in the editor's face at its screen size taken to
+// the printer's resolution (300 dpi: cells of 25 x 50 pixels), a long line
+// continued; each row holds exactly its text, drawn as the face draws it.
+TEST_F(Printing, TextPagesCarryTheEditorsLinesInItsFace) {
+  const platform::TPrinterPage page{800, 700, 300, 300, 68, 59, 0, 0};  // 30 columns, 10 rows
+  platform::InjectPrinterPage(&page);
+  static std::vector<platform::Surface> pages;
+  pages.clear();
+  exchange::PrintedPageObserver = [](const platform::Surface& s, const platform::TPrinterPage&) { pages.push_back(s); };
+  exchange::HoldPrinter("none");
+  const std::string longLine(40, 'X');
+  Start("answer ok\n");
+  EXPECT_FALSE(exchange::PrintTextPages("Gr\xFC\xDF" "e\r\n\n\tEnde\n" + longLine + "\n", "MENUREC.TXT"));
+  ASSERT_EQ(pages.size(), 1u);  // no such queue: the first page fails, and printing stops
+  // The expected rows, drawn by the same face on a canvas of their own.
+  const auto row = [](const std::string& text) {
+    platform::Surface s(800, 50, 0xFFFFFF);
+    platform::Canvas c(s);
+    c.SetFont(platform::GetFont({"Courier New", 50, 25, 500, true, 0}));
+    c.SetTextColor(0);
+    c.SetTextAlign(platform::HAlign::Left, platform::VAlign::Top);
+    c.Text(25, 0, text);
+    return s;
+  };
+  const auto sameRow = [&](int r, const std::string& text) {
+    const platform::Surface want = row(text);
+    int differ = 0, ink = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const uint32_t got = pages[0].At(x, 50 * r + y) & platform::kRgbMask;
+        differ += got != (want.At(x, y) & platform::kRgbMask);
+        ink += got != 0xFFFFFF;
+      }
+    return std::pair{differ, ink};
+  };
+  EXPECT_EQ(sameRow(1, "MENUREC.TXT  -  1").first, 0);
+  EXPECT_EQ(sameRow(3, "Gr\xFC\xDF" "e").first, 0);
+  EXPECT_EQ(sameRow(4, "").second, 0);  // the empty line
+  EXPECT_EQ(sameRow(5, "        Ende").first, 0);
+  EXPECT_EQ(sameRow(6, std::string(30, 'X')).first, 0);
+  EXPECT_EQ(sameRow(7, std::string(10, 'X')).first, 0);
+  EXPECT_GT(sameRow(7, "").second, 0);
+  EXPECT_EQ(sameRow(8, "").second, 0);  // nothing after the text
+}
+
 // ---- Real queues ---------------------------------------------------------------------
 
 // A scheduler that runs and has the capture backend; queues made here.
@@ -348,6 +399,42 @@ TEST_F(Queues, FullScalePutsMillimetresFromTheLowerLeftCorner) {
   const TInk ink = RenderPdf(Path("full.pdf"));
   EXPECT_NEAR(ink.left, 100, 2);
   EXPECT_NEAR(ink.height - 1 - ink.bottom, 100, 2);
+}
+
+// The editor's "Drucken" (Ctrl+P) on the journal: the queue receives a PDF
+// of one page whose ink lies in the rows of the head and of the journal's
+// lines, and nowhere else.
+TEST_F(Queues, TheEditorPrintsTheJournal) {
+  if (!MakeQueue("HolvaneText", "text.pdf")) GTEST_SKIP() << "queues cannot be added here";
+  exchange::HoldPrinter("HolvaneText");
+  ui::TextEditorPrinting = {exchange::PrinterSetupDialog, exchange::PrintTextPages};
+  const std::string journal = Path(core::kJournalName);
+  std::ofstream(journal, std::ios::binary) << "#1755 : Bild laden\r\n#1763 : Punktraster\r\n#9999 : Beenden\r\n";
+  Start("wait 100\nkey Ctrl+P\nwait 300\nkey Esc\nwait 100000\n");
+  ui::TTextEditorSetup setup;
+  setup.fileName = journal.c_str();
+  setup.dosCodePage = true;
+  ui::RunTextEditor(setup);
+  ui::TextEditorPrinting = {};
+  ui::ResetTextEditorState();
+  ASSERT_FALSE(Captured("text.pdf").empty());
+  EXPECT_NE(RunCommand("pdfinfo '" + Path("text.pdf") + "'").find("Pages:           1"), std::string::npos);
+  // Bands of ink rows in the page at 254 dpi: the head and three lines.
+  const std::string pgm = RunCommand("pdftoppm -r 254 -gray '" + Path("text.pdf") + "' 2>/dev/null");
+  const TInk ink = InkOf(pgm);
+  ASSERT_GT(ink.right, 0);
+  const size_t at = pgm.size() - size_t(ink.width) * size_t(ink.height);
+  int bands = 0;
+  bool inBand = false;
+  for (int y = 0; y < ink.height; ++y) {
+    bool dark = false;
+    for (int x = 0; x < ink.width && !dark; ++x) dark = uint8_t(pgm[at + size_t(y) * size_t(ink.width) + size_t(x)]) < 128;
+    bands += dark && !inBand;
+    inBand = dark;
+  }
+  EXPECT_EQ(bands, 4);
+  // 12 point lines: the last line's foot about five lines below the head's top.
+  EXPECT_NEAR(ink.bottom - ink.top, 5 * 16 * 254 / 96, 45);
 }
 
 // The engraver queue: raw jobs arrive byte for byte, and only a printer
