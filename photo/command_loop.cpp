@@ -49,6 +49,7 @@
 #include "ui/path_drawing.hpp"
 #include "ui/program_menu.hpp"
 #include "ui/screen_loop.hpp"
+#include "ui/text_windows.hpp"
 #include "ui/side_menus.hpp"
 #include "ui/top_line.hpp"
 #include "ui/view_input.hpp"
@@ -67,6 +68,7 @@ constexpr uint8_t kScreenLoopMode = 6;
 constexpr uint8_t kArrowCursorFlagged = 132;
 constexpr uint8_t kModeReliefView = 7, kModeNone = 255, kModeDrawing = 2, kModeToolPathPad = 36;
 constexpr uint16_t kMsgNoData = 42;
+constexpr uint8_t kPropertyTextsFile = 6;  // "EIGENSCH.TMP" among the program's text files
 constexpr uint16_t kMsgNoToolPathToExport = 6400, kMsgNoMachineJob = 6401, kMsgRunARasterMethodFirst = 6402;
 // From here on the dispatcher's codes work on the tool paths: the exports,
 // the export helper, the hand-over and the machine screen.
@@ -86,7 +88,7 @@ enum : uint16_t {
   kCmdPhotoWizard = 1753, kCmdLineCutWizard = 1754, kCmdImportPicture = 1755, kCmdReliefLimits = 1762,
   kCmdRasterCut = 1763, kCmdDitherCut = 1764, kCmdPhotoCut = 1765, kCmdLineCut = 1790, kCmdDotRaster = 1793,
   kCmdSaveToolLibrary = 3095, kCmdLoadToolLibrary = 3096, kCmdPathsToLayer = 3123,
-  kCmdWorkArea = 20, kCmdOpenDocument = 3011,
+  kCmdWorkArea = 20, kCmdOpenDocument = 3011, kCmdPropertyTexts = 3098,
   kCmdProgramMenu = 7901, kCmdHtmlHelp = 7940,
   kCmdExportToolPath = 9926, kCmdExportToolPath2 = 9927, kCmdHandOver = 3113,
 };
@@ -243,6 +245,7 @@ void ExecuteProductCommand(uint16_t code) {
     case kCmdProgramMenu: ui::RunProgramMenu(); break;
     case kCmdWorkArea: drawing::WorkAreaDialog(); break;
     case kCmdOpenDocument: drawing::OpenOrImportDocument(0); break;
+    case kCmdPropertyTexts: ui::EditProgramTextFile(kPropertyTextsFile); break;
     case kCmdHtmlHelp: ui::OpenEditionHtmlHelp(); break;
     case kCmdExportToolPath:
     case kCmdExportToolPath2: ExportToolPath(); break;

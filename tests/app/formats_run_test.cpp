@@ -179,4 +179,16 @@ TEST_F(ProgramRun, HandOverSetInItsFormStartsTheProgramOnTheWholeFile) {
   EXPECT_EQ(test_support::ReadFile(atStart.string()), nc);
 }
 
+// The property texts of the contours open from their line in the editor; a
+// text typed there and kept on closing is in "EIGENSCH.TMP", whose other
+// bytes (the DOS code page's "ü") stay as they were.
+TEST_F(ProgramRun, ThePropertyTextsAreEditedFromTheirLine) {
+  const std::string before = "#000001\r\nRot\r\n#000002\r\nGr\x81n\r\n";
+  std::ofstream(program_ / "EIGENSCH.TMP", std::ios::binary) << before;
+  const RunResult r = Run(kCloseWizard + Line(kFormatsTitleX, 24) + "wait 400\ntext Blau\nkey Esc\nanswer yes\nwait 400\n",
+                          "1280x800");
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(test_support::ReadFile((program_ / "EIGENSCH.TMP").string()), "Blau" + before) << r.stderrText;
+}
+
 }  // namespace
