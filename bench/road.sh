@@ -12,11 +12,14 @@
 # PICTURE: any picture ImageMagick reads (default: a 2000 x 2000 grey
 # picture made from ImageMagick's built-in photograph "rose:"). The last
 # line reads
-#     road: ours S s M MB; image-to-gcode S s M MB; ratio Rx
+#     road: ours S s M MB; image-to-gcode S s M MB; ratio Rx, by CPU time Cx (c s against C s)
 # for the line hatch (wall-clock seconds, each process's peak resident
-# size, both from bench/timed_run.py; ours the median time and the largest
-# size of HOLVANE_ROAD_RUNS runs, 5 by default): like image-to-gcode it
-# cuts rows whose depth follows the picture.
+# size and CPU seconds, all from bench/timed_run.py; ours the median times
+# and the largest size of HOLVANE_ROAD_RUNS runs, 5 by default): like
+# image-to-gcode it cuts rows whose depth follows the picture. The log
+# gives the size each of our programs engraves (the extent of its feed
+# moves); the line hatch's must be the picture's stated size, or the run
+# fails.
 # The dither's and the point raster's figures stand on the lines above.
 #
 # Our job in the program's own terms: the picture 0.1 mm per pixel wide in
@@ -67,7 +70,8 @@ fi
 width_px=$(/usr/bin/identify -format %w "$picture")
 height_px=$(/usr/bin/identify -format %h "$picture")
 width_mm=$(awk -v w="$width_px" 'BEGIN { printf "%g", w * 0.1 }')
-echo "picture: ${width_px}x${height_px} pixels, ${width_mm} mm wide"
+height_mm=$(awk -v h="$height_px" 'BEGIN { printf "%g", h * 0.1 }')
+echo "picture: ${width_px}x${height_px} pixels, ${width_mm} x ${height_mm} mm"
 
 # ---- Our road -----------------------------------------------------------------------
 # The scripted user at 1280 x 800 with the German menus: the wizard closed,
@@ -116,11 +120,15 @@ raster_script() {
 # line hatch's), then the line hatch's page: the tool table's entry 0 made
 # a V-bit (tip, flank angle, tool number typed into its fields, the entry
 # selected again before OK), spacing, angle and depth per pass, OK.
+# "proportional" is switched off before the depth is typed: kept on, the
+# depth would carry the width and height along with it.
 hatch_import_steps() {
   printf 'wait 2500\n'
   click 1200 398
   printf 'click %s %s\nfile-dialog %s\n' "$menu_x" "$(menu_y 2)" "$picture"
   printf 'wait %s\ntext %s\nkey Enter\nwait 300\n' "$busy" "$width_mm"
+  click 720 377                               # "proportional"
+  printf 'text N\nkey Enter\nwait 300\n'
   click 720 425                               # "Tiefe Z [mm]"
   printf 'text 1\nkey Enter\nwait 300\n'
   click 777 334
@@ -179,6 +187,14 @@ judge() {
   fi
   grep -c STRAIGHT_FEED "$canon" || true
 }
+# The size of what a program engraves: the extent in X and Y of rs274's
+# feed moves, "W H" in mm.
+engraved_size() {
+  awk -F'[(,)]' '/STRAIGHT_FEED\(/ {
+      if (n++ == 0) { x0 = x1 = $2; y0 = y1 = $3 }
+      if ($2 < x0) x0 = $2; if ($2 > x1) x1 = $2; if ($3 < y0) y0 = $3; if ($3 > y1) y1 = $3 }
+    END { printf "%.1f %.1f\n", x1 - x0, y1 - y0 }' "$1"
+}
 
 # Runs one road HOLVANE_ROAD_RUNS times (default 5), each a fresh process in
 # a fresh copy of the program folder; prints "seconds megabytes": the median
@@ -208,13 +224,25 @@ run_ours() {
       exit 1
     fi
     if [ "$i" -eq 1 ]; then
-      local feeds
+      local feeds size
       feeds=$(judge "$nc_file" "$work/$name.canon") || exit 1
-      echo "ours, $name: $(wc -l < "$nc_file") lines, rs274 accepts ($feeds feed moves)" >&2
+      size=$(engraved_size "$work/$name.canon")
+      echo "ours, $name: $(wc -l < "$nc_file") lines, rs274 accepts ($feeds feed moves), engraved ${size/ / x } mm" >&2
+      # The line hatch's rows cross the whole picture: its job is the
+      # picture at its stated size, within a millimetre and a row pitch.
+      # The dots of the other roads stop where the picture turns white.
+      if [ "$name" = hatch ] && ! awk -v s="$size" -v w="$width_mm" -v h="$height_mm" \
+           'BEGIN { split(s, e, " "); exit !(e[1] > w - 1.6 && e[1] <= w + 0.1 && e[2] > h - 1.6 && e[2] <= h + 0.1) }'; then
+        echo "road: our $name road engraves ${size/ / x } mm, not ${width_mm} x ${height_mm} mm" >&2
+        exit 1
+      fi
     fi
   done
-  cat "$work/$name.time".* | sort -n | awk '{ t[NR] = $1; if ($2 > m) m = $2 }
-    END { printf "%.3f %.0f\n", (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2), m / 1024 }'
+  local cpu
+  cpu=$(cat "$work/$name.time".* | awk '{ print $3 }' | sort -n | awk '{ c[NR] = $1 }
+    END { printf "%.3f\n", (NR % 2 ? c[(NR + 1) / 2] : (c[NR / 2] + c[NR / 2 + 1]) / 2) }')
+  cat "$work/$name.time".* | sort -n | awk -v cpu="$cpu" '{ t[NR] = $1; if ($2 > m) m = $2 }
+    END { printf "%.3f %.0f %s\n", (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2), m / 1024, cpu }'
 }
 
 dither=$(run_ours dither)
@@ -227,13 +255,14 @@ hatch=$(run_ours hatch)
   { echo "road: image-to-gcode failed" >&2; tail -20 "$work/i2g.err" >&2; exit 1; }
 feeds=$(judge "$work/i2g.ngc" "$work/i2g.canon") || exit 1
 echo "image-to-gcode: $(wc -l < "$work/i2g.ngc") lines, rs274 accepts ($feeds feed moves)" >&2
-theirs=$(awk '{ printf "%.2f %.0f\n", $1, $2 / 1024 }' "$work/i2g.time")
+theirs=$(awk '{ printf "%.2f %.0f %.2f\n", $1, $2 / 1024, $3 }' "$work/i2g.time")
 
 line() {
-  read -r s m <<<"$1"
-  read -r ts tm <<<"$theirs"
-  awk -v s="$s" -v m="$m" -v ts="$ts" -v tm="$tm" -v label="$2" \
-    'BEGIN { printf "%s: ours %.3f s %d MB; image-to-gcode %.2f s %d MB; ratio %.0fx\n", label, s, m, ts, tm, ts / (s > 0.005 ? s : 0.005) }'
+  read -r s m c <<<"$1"
+  read -r ts tm tc <<<"$theirs"
+  awk -v s="$s" -v m="$m" -v c="$c" -v ts="$ts" -v tm="$tm" -v tc="$tc" -v label="$2" \
+    'BEGIN { printf "%s: ours %.3f s %d MB; image-to-gcode %.2f s %d MB; ratio %.0fx, by CPU time %.0fx (%.3f s against %.2f s)\n",
+             label, s, m, ts, tm, ts / (s > 0.005 ? s : 0.005), tc / (c > 0.005 ? c : 0.005), c, tc }'
 }
 line "$dither" "road, 4x4 dither"
 line "$raster" "road, point raster"

@@ -88,12 +88,12 @@ int32_t FieldInt(const TPathRecord& r, size_t offset) {
   return v;
 }
 
-// The name part of a 152 or 153 record: three blanks and the string quoted,
-// without its last character.
+// The name part of a 152 or 153 record: three blanks and the whole string
+// quoted (a length byte and at most the 11 characters its payload holds).
+constexpr size_t kNamePartChars = sizeof(TPathRecord) - 2;
 std::string NamePartText(const TPathRecord& r) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&r);
-  std::string part(reinterpret_cast<const char*>(bytes + 2), std::min<size_t>(bytes[1], 10));
-  if (!part.empty()) part.pop_back();
+  const std::string part(reinterpret_cast<const char*>(bytes + 2), std::min<size_t>(bytes[1], kNamePartChars));
   return "   \"" + part + "\"";
 }
 

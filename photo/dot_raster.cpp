@@ -10,6 +10,7 @@
 #include "core/language_texts.hpp"
 #include "core/program_entry.hpp"
 #include "core/record_channels.hpp"
+#include "core/string_helpers.hpp"
 #include "core/work_area.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/tool_dialog.hpp"
@@ -36,12 +37,12 @@ constexpr uint8_t kModeReliefView = 7;
 constexpr uint8_t kExitAccepted = 2, kExitCancelled = 3;
 constexpr int16_t kMenuRowHeight = 21, kMenuFont = 2;
 constexpr uint8_t kStyleHelp = 2, kStyleButton = 33;
-constexpr const char* kWrongDepthWarning = "Warnung: Falsche Farbtiefe!";
-constexpr const char* kDialogTitle = "DitherBild";
 
 enum : uint16_t {
   kMsgNoData = 42, kMsgYes = 100, kMsgNo = 101, kMsgTool = 501, kMsgDirection = 687, kMsgHelp = 1154,
   kMsgOk = 2040, kMsgInvert = 3929, kMsgConeBelowFive = 3948, kMsgUnknownTool = 5200,
+  kMsgDotsNeedTwoValues = 6501, kMsgDotsThreshold = 6502, kMsgDialogTitle = 6503, kMsgByRows = 6504,
+  kMsgByColumns = 6505,
 };
 
 // Tool values of the built-in blasting tool.
@@ -162,7 +163,7 @@ std::string TwoLabels(uint16_t label, const std::string& value) {
 void BuildDialogMenu(ui::TChoiceMenu& menu, const core::TPhotoEngravingParams& p) {
   menu.x = core::ViewWindow.right;
   menu.y = int16_t(core::ViewWindow.top + 160);
-  menu.title = kDialogTitle;
+  menu.title = core::LanguageText(kMsgDialogTitle, -39);
   menu.entries.fill({});
   menu.pictureKeys.fill({});
   ui::SetChoiceMenuEnabled(menu, 1);
@@ -171,7 +172,7 @@ void BuildDialogMenu(ui::TChoiceMenu& menu, const core::TPhotoEngravingParams& p
   const bool byRows = p.PointRasterDirection == 0;
   menu.entries[0] = TwoLabels(kMsgTool, number);
   menu.pictureKeys[0] = "Werkzeug";
-  menu.entries[1] = TwoLabels(kMsgDirection, byRows ? "horizontal" : "vertikal");
+  menu.entries[1] = TwoLabels(kMsgDirection, core::LanguageText(byRows ? kMsgByRows : kMsgByColumns, -20));
   menu.pictureKeys[1] = byRows ? "_PunkteHoriz" : "_PunkteVertik";
   menu.entries[2] = TwoLabels(kMsgInvert, core::LanguageText(p.Invert != 0 ? kMsgYes : kMsgNo, 5));
   menu.pictureKeys[2] = "_GRAFINVERS";
@@ -301,7 +302,15 @@ bool PointRasterRun() {
     core::ShowErrorText(kMsgNoData);
     return false;
   }
-  if (HasMoreThanTwoValues(grid)) core::ShowWarning(kWrongDepthWarning);
+  // A photograph is no stencil: say what the dots need and what they do
+  // with the picture they were given.
+  if (HasMoreThanTwoValues(grid)) {
+    core::TMessageBuffer warning{};
+    int32_t at = 0;
+    core::AppendMessageText(warning, at, core::LanguageText(kMsgDotsNeedTwoValues, -39) + "\r\n" +
+                                             core::LanguageText(kMsgDotsThreshold, -39));
+    core::ShowWarningBuffer(warning);
+  }
   if (PointRasterDialog() != kExitAccepted) return false;
   core::TPhotoEngravingParams p;
   core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));

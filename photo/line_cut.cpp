@@ -31,7 +31,7 @@ namespace photo {
 
 namespace {
 
-constexpr uint16_t kMsgNoData = 42;
+constexpr uint16_t kMsgNoData = 42, kMsgFlatPicture = 2359;
 constexpr int16_t kMsgConeTooSteep = 3948;
 constexpr int16_t kMsgBadToolIndex = 5160;
 constexpr uint8_t kModeReliefView = 7;
@@ -282,6 +282,14 @@ TLineCutStatus ExecuteLineCut(float& previewDepth) {
   // A depth per pass that cannot divide the range is refused before
   // anything is written.
   if (DepthPassCount(0.0f, p.DepthPerPass) <= 0) return TLineCutStatus::Refused;
+  // A picture of one grey has no depths to follow: said as the point
+  // raster says it, not as a missing relief.
+  core::TReliefHeader head{};
+  relief::ReadReliefFileHeader(relief::ReliefFilePath(relief::ReliefWorkName), head);
+  if (head.Rows > 0 && head.Columns > 0 && !core::HasFloatRows(head) && head.RawMax <= head.RawMin) {
+    core::ShowErrorText(kMsgFlatPicture);
+    return TLineCutStatus::Refused;
+  }
   core::FileErrorState = 0;
 
   // The offset reads a mirrored scratch copy when the picture is inverted;

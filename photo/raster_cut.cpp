@@ -187,6 +187,8 @@ class TRasterRun {
     batch_.resize(size_t(capacity_));
     sums_.assign(size_t(columns_), 0);
     holes_.assign(size_t(columns_), 0);
+    lastSums_.assign(size_t(columns_), 0);
+    lastHoles_.assign(size_t(columns_), 0);
     cells_.assign(size_t(kMostCells) + 1, -1.0f);
     if (IsDither(g_.pattern)) BuildToneCurve(*tone_, 1.8f * float(p_.DitherGradation));
   }
@@ -230,10 +232,16 @@ class TRasterRun {
   float Random() { return RasterRandomSource != nullptr ? RasterRandomSource() : ClockRandom(); }
 
   // ---- Bands -------------------------------------------------------------------
+  // The sums of a band's rows by column.
+  struct TBand {
+    const int64_t* sums;
+    const int32_t* holes;
+    int32_t rows;
+  };
   void AddRow(const int16_t* row);
   void CloseBand(float y, int32_t n);
-  void ProcessBand(float y, int32_t n);
-  void ProcessBandDiffusion(float y, int32_t n);
+  void ProcessBand(const TBand& band, float y);
+  void ProcessBandDiffusion(const TBand& band, float y);
   void CloseCell(int32_t k, int64_t sum, int64_t valid, float xb, float y);
   void EmitCell(int32_t k, float y);
   void DrawCellMarker(float x, float y, int a) const;
@@ -249,6 +257,9 @@ class TRasterRun {
   std::vector<TPathRecord> batch_;
   std::vector<int64_t> sums_;   // raw values of each column over the band's rows (holes left out)
   std::vector<int32_t> holes_;  // cells without data of each column in the band
+  std::vector<int64_t> lastSums_;   // the last band that held rows, kept for the bands
+  std::vector<int32_t> lastHoles_;  // between its rows and the next ones
+  int32_t lastRows_ = 0;
   std::vector<float> cells_;    // value of each closed cell; -1 no point
   std::unique_ptr<drawing::TProfileTable> tone_ = std::make_unique<drawing::TProfileTable>();
   bool leftToRight_ = true;
@@ -426,22 +437,28 @@ void TRasterRun::EmitCell(int32_t k, float y) {
   WritePoint(v, y, x);
 }
 
-void TRasterRun::ProcessBand(float y, int32_t n) {
+void TRasterRun::ProcessBand(const TBand& band, float y) {
+  const int32_t n = band.rows;
   if (n <= 0) return;
   core::SetDrawMode(13, 13);
   const float r = g_.r;
   float xb = r;
   int64_t sum = 0, valid = 0;
-  int32_t closed = 0;
+  int32_t closed = 0, taken = 0;
   for (int32_t i = 0; i < columns_; ++i) {
     const float x = float(i) * stepX_;
     while (x > xb && closed < kMostCells) {
+      // A cell no column falls in (picture pixels coarser than the pitch)
+      // takes the column before it, the nearest: the raster keeps its pitch.
+      if (taken == 0 && i > 0) sum = band.sums[i - 1], valid = n - band.holes[i - 1];
       CloseCell(closed++, sum, valid, xb, y);
       xb += r;
       sum = valid = 0;
+      taken = 0;
     }
-    sum += sums_[size_t(i)];
-    valid += n - holes_[size_t(i)];
+    sum += band.sums[i];
+    valid += n - band.holes[i];
+    ++taken;
   }
   rotation_ = 0;
   if (closed < 2) return;
@@ -456,7 +473,8 @@ void TRasterRun::ProcessBand(float y, int32_t n) {
   leftToRight_ = !leftToRight_;
 }
 
-void TRasterRun::ProcessBandDiffusion(float y, int32_t n) {
+void TRasterRun::ProcessBandDiffusion(const TBand& band, float y) {
+  const int32_t n = band.rows;
   if (n > 0) {
     core::SetDrawMode(13, 13);
     const int64_t threshold = 2 * int64_t(rawMax_) * n;
@@ -473,7 +491,7 @@ void TRasterRun::ProcessBandDiffusion(float y, int32_t n) {
         DrawCellMarker(float(i) * stepX_, y, 1);
         acc = 0;
       } else {
-        acc += int64_t(rawMax_) * (n - holes_[size_t(i)]) - sums_[size_t(i)];
+        acc += int64_t(rawMax_) * (n - band.holes[i]) - band.sums[i];
         i += step;
       }
     }
@@ -482,10 +500,16 @@ void TRasterRun::ProcessBandDiffusion(float y, int32_t n) {
 }
 
 void TRasterRun::CloseBand(float y, int32_t n) {
-  if (g_.pattern == 7) ProcessBandDiffusion(y, n);
-  else ProcessBand(y, n);
-  // A band without rows left the sums at 0 (rows far coarser than the
-  // pitch close many such bands in a row).
+  // A band no relief row falls in (rows coarser than the pitch) takes the
+  // last band's rows, the nearest above it: the raster keeps its pitch.
+  if (n > 0) {
+    sums_.swap(lastSums_);
+    holes_.swap(lastHoles_);
+    lastRows_ = n;
+  }
+  const TBand band{lastSums_.data(), lastHoles_.data(), lastRows_};
+  if (g_.pattern == 7) ProcessBandDiffusion(band, y);
+  else ProcessBand(band, y);
   if (n == 0) return;
   std::fill(sums_.begin(), sums_.end(), 0);
   std::fill(holes_.begin(), holes_.end(), 0);

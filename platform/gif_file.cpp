@@ -40,9 +40,18 @@ struct GifCloser {
 };
 using GifReader = std::unique_ptr<GifFileType, GifCloser>;
 
+// The graphic control extension (code 0xF9, a 4-byte block) before a
+// frame: flag bit 0 says its colour index byte 4 is see-through.
+constexpr int kGraphicControl = 0xF9;
+int16_t TransparentIndexOf(const GifByteType* block) {
+  return block != nullptr && block[0] >= 4 && (block[1] & 1) != 0 ? int16_t(block[4]) : int16_t(-1);
+}
+
 // Skips extensions up to the first image descriptor and reads it; the
-// frame's size and colour table are then in gif->Image.
-ImageError FindFirstFrame(GifFileType* gif) {
+// frame's size and colour table are then in gif->Image, and `transparent`
+// the see-through index of its graphic control (-1 when it has none).
+ImageError FindFirstFrame(GifFileType* gif, int16_t& transparent) {
+  transparent = -1;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
     if (DGifGetRecordType(gif, &type) == GIF_ERROR) return ImageError::BadFormat;
@@ -55,6 +64,7 @@ ImageError FindFirstFrame(GifFileType* gif) {
     int code = 0;
     GifByteType* block = nullptr;
     if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return ImageError::BadFormat;
+    if (code == kGraphicControl) transparent = TransparentIndexOf(block);
     while (block != nullptr)
       if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return ImageError::BadFormat;
   }
@@ -62,11 +72,11 @@ ImageError FindFirstFrame(GifFileType* gif) {
 
 // Opens the data and finds the first frame; `info` gets the canvas: the
 // logical screen, grown where the frame reaches past it.
-ImageError OpenFirstFrame(MemoryReader& reader, GifReader& gif, ImageInfo& info) {
+ImageError OpenFirstFrame(MemoryReader& reader, GifReader& gif, ImageInfo& info, int16_t& transparent) {
   int error = 0;
   gif.reset(DGifOpen(&reader, ReadFromMemory, &error));
   if (!gif) return ImageError::BadFormat;
-  if (ImageError e = FindFirstFrame(gif.get()); e != ImageError::None) return e;
+  if (ImageError e = FindFirstFrame(gif.get(), transparent); e != ImageError::None) return e;
   const GifImageDesc& f = gif->Image;
   // LZW codes have at least 3 bits and stand for at most 4096 pixels, so a
   // frame bigger than the rest of the data could hold is damaged; refusing
@@ -162,7 +172,8 @@ ImageError ReadGifInfo(std::span<const uint8_t> data, ImageInfo& info) {
   MemoryReader reader{data};
   GifReader gif;
   ImageInfo found;
-  const ImageError e = OpenFirstFrame(reader, gif, found);
+  int16_t transparent = -1;
+  const ImageError e = OpenFirstFrame(reader, gif, found, transparent);
   if (e == ImageError::None) info = found;
   return e;
 }
@@ -172,9 +183,11 @@ ImageError ReadGif(std::span<const uint8_t> data, Image& out) {
   MemoryReader reader{data};
   GifReader gif;
   ImageInfo info;
-  if (ImageError e = OpenFirstFrame(reader, gif, info); e != ImageError::None) return e;
+  int16_t transparent = -1;
+  if (ImageError e = OpenFirstFrame(reader, gif, info, transparent); e != ImageError::None) return e;
   if (ImageError e = CreateImage(out, info.width, info.height, 8); e != ImageError::None) return e;
   FillPalette(gif.get(), out);
+  out.transparentIndex = transparent;
   const ImageError e = DecodeFrame(gif.get(), out);
   if (e != ImageError::None) out = Image{};
   return e;

@@ -43,6 +43,8 @@ struct Image {
   size_t stride = 0;          // bytes per row, a multiple of 4 as in a BMP file
   // The resolution a BMP head carries (0: none given); written by EncodeBmp.
   int32_t pixelsPerMetreX = 0, pixelsPerMetreY = 0;
+  // The palette index a GIF's graphic control marks as see-through (-1: none).
+  int16_t transparentIndex = -1;
   std::vector<uint8_t> bits;  // height rows, row 0 at the TOP, each packed like a BMP row
 
   bool Empty() const { return width <= 0 || height <= 0; }

@@ -55,6 +55,11 @@ struct TiffReader::State {
   TIFF* tif = nullptr;
   Road road = Road::Scanlines;
   uint16_t bits = 8;
+  // MinIsWhite samples are turned round, so that 0 is black as in every
+  // other kind; an alpha that libtiff hands on unmultiplied (grey with alpha)
+  // is laid over white differently from a premultiplied one.
+  bool invert = false, straightAlpha = false;
+  bool transparent = false;  // a pixel with alpha below 255 was read
   uint32_t nextRow = 0;
   // Rows [bandFirst, bandFirst + bandRows) decoded ahead (tiles and colours).
   uint32_t bandFirst = 0, bandRows = 0;
@@ -111,10 +116,13 @@ TiffResult TiffReader::Open(const std::string& path) {
   if (Field16(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT) return TiffResult::Unsupported;
   s->bits = Field16(tif, TIFFTAG_BITSPERSAMPLE, 1);
   const bool tiled = Lib().TIFFIsTiled(tif) != 0;
+  const uint16_t photometric = Field16(tif, TIFFTAG_PHOTOMETRIC, 0xFFFF);
   if (StoredGrey(tif, s->bits) && !(tiled && s->bits == 1)) {
     s->road = tiled ? Road::Tiles : Road::Scanlines;
     info.samples = s->bits == 16 ? TiffSamples::Grey16 : TiffSamples::Grey8;
+    s->invert = photometric == PHOTOMETRIC_MINISWHITE;
   } else {
+    s->straightAlpha = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     char message[1024] = {};
     if (Lib().TIFFRGBAImageOK(tif, message) != 1) return TiffResult::Unsupported;
     s->road = Road::Colours;
@@ -144,9 +152,23 @@ TiffResult TiffReader::Open(const std::string& path) {
 
 namespace {
 
-// One row of 1-bit samples, most significant bit first, as 0 or 255.
-void SpreadBits(const uint8_t* bits, uint32_t width, uint8_t* row) {
-  for (uint32_t x = 0; x < width; ++x) row[x] = (bits[x / 8] >> (7 - x % 8) & 1) != 0 ? 255 : 0;
+// One row of 1-bit samples, most significant bit first, as 0 or 255 (a set
+// bit 255, or 0 when inverted).
+void SpreadBits(const uint8_t* bits, uint32_t width, bool invert, uint8_t* row) {
+  const uint8_t set = invert ? 0 : 255;
+  for (uint32_t x = 0; x < width; ++x) row[x] = (bits[x / 8] >> (7 - x % 8) & 1) != 0 ? set : uint8_t(255 - set);
+}
+
+// Every byte's complement: 8- and 16-bit samples alike.
+void InvertBytes(uint8_t* row, size_t count) {
+  for (size_t i = 0; i < count; ++i) row[i] = uint8_t(~row[i]);
+}
+
+// A channel of a pixel with alpha a laid over white: premultiplied (libtiff's
+// colours) c + (255 - a), straight (c a + 255 (255 - a)) / 255, rounded.
+uint8_t OverWhite(uint32_t c, uint32_t a, bool straight) {
+  if (straight) return uint8_t((c * a + 255 * (255 - a) + 127) / 255);
+  return uint8_t(std::min<uint32_t>(255, c + 255 - a));
 }
 
 }  // namespace
@@ -161,8 +183,12 @@ bool TiffReader::NextRow(uint8_t* row) {
     if (size <= 0 || uint64_t(size) * 8 < uint64_t(width) * s->bits) return false;
     s->scanline.resize(size_t(size));
     if (Lib().TIFFReadScanline(s->tif, s->scanline.data(), r, 0) != 1) return false;
-    if (s->bits == 1) SpreadBits(s->scanline.data(), width, row);
-    else std::memcpy(row, s->scanline.data(), width * pixelBytes);
+    if (s->bits == 1) {
+      SpreadBits(s->scanline.data(), width, s->invert, row);
+    } else {
+      std::memcpy(row, s->scanline.data(), width * pixelBytes);
+      if (s->invert) InvertBytes(row, width * pixelBytes);
+    }
     ++s->nextRow;
     return true;
   }
@@ -188,16 +214,27 @@ bool TiffReader::NextRow(uint8_t* row) {
       if (Lib().TIFFRGBAImageGet(&s->rgba, s->colours.data(), width, rows) != 1) return false;
       s->band.resize(size_t(width) * rows * 3);
       for (size_t i = 0; i < s->colours.size(); ++i) {
-        const uint32_t c = s->colours[i];
-        s->band[3 * i] = uint8_t(TIFFGetR(c)), s->band[3 * i + 1] = uint8_t(TIFFGetG(c));
-        s->band[3 * i + 2] = uint8_t(TIFFGetB(c));
+        const uint32_t c = s->colours[i], a = TIFFGetA(c);
+        if (a == 255) {
+          s->band[3 * i] = uint8_t(TIFFGetR(c)), s->band[3 * i + 1] = uint8_t(TIFFGetG(c));
+          s->band[3 * i + 2] = uint8_t(TIFFGetB(c));
+          continue;
+        }
+        // See-through pixels show the white background.
+        s->transparent = true;
+        s->band[3 * i] = OverWhite(TIFFGetR(c), a, s->straightAlpha);
+        s->band[3 * i + 1] = OverWhite(TIFFGetG(c), a, s->straightAlpha);
+        s->band[3 * i + 2] = OverWhite(TIFFGetB(c), a, s->straightAlpha);
       }
     }
     s->bandFirst = first, s->bandRows = rows;
   }
   std::memcpy(row, &s->band[size_t(r - s->bandFirst) * width * pixelBytes], width * pixelBytes);
+  if (s->invert) InvertBytes(row, width * pixelBytes);
   ++s->nextRow;
   return true;
 }
+
+bool TiffReader::TransparencyFound() const { return state_ != nullptr && state_->transparent; }
 
 }  // namespace platform

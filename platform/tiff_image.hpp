@@ -2,9 +2,10 @@
 // TIFF pictures through libtiff: the first image of a file as rows of
 // samples, top row first, for every kind libtiff reads (compressed, tiled,
 // big-endian, colour, palette, 1-bit). Grey images of 8 or 16 bits keep
-// their samples as stored (MinIsWhite is not inverted); 1-bit images give
-// 0 or 255 (a set bit 255); every other kind libtiff can turn into colours
-// comes as R, G, B bytes. Samples of a signed or floating-point format and
+// their samples, MinIsWhite ones turned round (0 black, as a viewer shows
+// them); 1-bit images give 0 for black and 255 for white by their
+// photometric interpretation; every other kind libtiff can turn into
+// colours comes as R, G, B bytes, a pixel with alpha laid over white. Samples of a signed or floating-point format and
 // kinds libtiff cannot read at all are refused.
 //
 // Rows are read in order and a band at a time, so a picture is never held
@@ -57,6 +58,8 @@ class TiffReader {
   // The next row: width x TiffSampleBytes bytes into row; false when it
   // cannot be read (the data is damaged) or every row was read.
   bool NextRow(uint8_t* row);
+  // A pixel read so far was (partly) see-through.
+  bool TransparencyFound() const;
   void Close();
 
  private:

@@ -26,6 +26,7 @@ constexpr int32_t kCodeOpenError = 1001;
 constexpr int32_t kCodeNoPicture = 200;
 constexpr uint16_t kTextTiffNotRead = 4019;
 constexpr uint16_t kTextReadError = 28;
+constexpr int16_t kTextSeeThroughWhite = 6500;
 
 // A code's message (ShowPathError), the code then cleared.
 void ShowCodeMessage(int32_t code) {
@@ -39,6 +40,7 @@ bool TiffToWorkRelief(const std::string& name) {
   ImageToRelief(name, ReliefWorkFileName(), 0, status);
   if (status == kTiffCompressed || status == kTiffUnsupported) core::ShowWarning(core::LanguageText(kTextTiffNotRead, -39));
   else if (status == kTiffDamaged) core::ShowErrorText(kTextReadError);
+  if (status == kTiffDone && TransparentPixelsConverted) core::ShowWarning(core::LanguageText(kTextSeeThroughWhite, -39));
   return status == kTiffDone;
 }
 

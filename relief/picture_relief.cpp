@@ -1,6 +1,7 @@
 #include "relief/picture_relief.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@ namespace {
 constexpr uint16_t kTextWriteError = 8;
 constexpr uint16_t kTextUnsupportedBmp = 26;
 constexpr uint16_t kTextReadError = 28;
+constexpr int16_t kTextSeeThroughWhite = 6500;
 constexpr int32_t kFineGreyMax = 25500;
 constexpr float kGridZScale = 0.001f;              // the header's scale until the range is known
 constexpr float kNormalZScale = 0.02f, kFineZScale = 0.0002f;
@@ -257,10 +259,55 @@ bool GreyGridPictureToRelief(const std::string& pictureName, int16_t kind, const
     std::copy_n(grid.Row(r), width, cells);
     return true;
   };
-  return Ended(WriteReliefRows(reliefName, h, fill, FinishGreyRange));
+  if (!Ended(WriteReliefRows(reliefName, h, fill, FinishGreyRange))) return false;
+  // Said once a picture: its see-through pixels went in as white.
+  if (grid.transparent) core::ShowWarning(core::LanguageText(kTextSeeThroughWhite, -39));
+  return true;
 }
 
 // ---- PCX --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kPcxHeadPalette = 16;     // 16 colours, R, G, B, in the head
+constexpr size_t kPcxEndPalette = 769;     // 12, then 256 colours at the file's end
+constexpr uint8_t kPcxEndPaletteMark = 12;
+
+// The grey (normal scale) each palette index shows: the 256 colours at the
+// file's end for 8 bits, the head's 16 for fewer. A palette that names no
+// colours (every entry alike) leaves the index itself, except that a
+// one-plane 1-bit picture is black and white. false when the file's end
+// cannot be read.
+bool PcxIndexGreys(platform::FileStream& stream, const uint8_t* head, const platform::PcxHeader& h,
+                   std::array<int16_t, 256>& grey) {
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = int16_t(i);
+  uint8_t end[kPcxEndPalette];
+  const uint8_t* colours = nullptr;
+  size_t count = 0;
+  if (h.bitsPerPixel == 8) {
+    int err = 0;
+    const int64_t size = stream.Size(err);
+    if (err != 0) return false;
+    if (size >= int64_t(platform::kPcxHeadSize + kPcxEndPalette) &&
+        stream.ReadAt(end, kPcxEndPalette, size - int64_t(kPcxEndPalette), err) == kPcxEndPalette && err == 0 &&
+        end[0] == kPcxEndPaletteMark)
+      colours = end + 1, count = 256;
+  } else {
+    colours = head + kPcxHeadPalette, count = 16;
+  }
+  if (colours == nullptr) return true;
+  bool alike = true;
+  for (size_t i = 1; i < count; ++i) alike = alike && std::memcmp(colours, colours + 3 * i, 3) == 0;
+  if (alike) {
+    if (h.bitsPerPixel == 1 && h.planes == 1) grey[1] = 255;
+    return true;
+  }
+  for (size_t i = 0; i < count; ++i)
+    grey[i] = int16_t(ui::GreyOfColor(colours[3 * i], colours[3 * i + 1], colours[3 * i + 2], false));
+  return true;
+}
+
+}  // namespace
 
 bool PcxToRelief(const std::string& pcxName, const std::string& reliefName) {
   platform::FileStream stream;
@@ -269,12 +316,16 @@ bool PcxToRelief(const std::string& pcxName, const std::string& reliefName) {
   int err = 0;
   platform::PcxHeader head;
   const bool headRead = stream.Read(headBytes, sizeof headBytes, err) == sizeof headBytes && err == 0;
-  const platform::PcxLayout layout =
+  platform::PcxLayout layout =
       headRead && platform::ParsePcxHeader(headBytes, head) ? platform::PcxPixelLayout(head)
                                                              : platform::PcxLayout::Unsupported;
   const bool colours = layout == platform::PcxLayout::Rgb;
-  const int32_t rawMax = colours ? kFineGreyMax : head.bitsPerPixel == 1 ? (1 << head.planes) - 1
-                                              : (1 << head.bitsPerPixel) - 1;
+  // Palette pictures become the grey of each pixel's colour, as a viewer
+  // shows them: the index itself is no brightness.
+  std::array<int16_t, 256> grey{};
+  if (layout == platform::PcxLayout::Indexed && !PcxIndexGreys(stream, headBytes, head, grey))
+    layout = platform::PcxLayout::Unsupported;
+  const int32_t rawMax = colours ? kFineGreyMax : *std::max_element(grey.begin(), grey.end());
   const float stepX = head.dpiX == 0 ? 1.0f : 25.4f / float(head.dpiX);
   const float stepY = head.dpiY == 0 ? 1.0f : 25.4f / float(head.dpiY);
   core::TReliefHeader h{};
@@ -303,7 +354,7 @@ bool PcxToRelief(const std::string& pcxName, const std::string& reliefName) {
       return true;
     }
     if (!decoder.DecodeIndexLine(indices)) return false;
-    std::copy(indices.begin(), indices.end(), cells);
+    for (size_t k = 0; k < indices.size(); ++k) cells[k] = grey[indices[k]];
     return true;
   };
   const auto finish = [](core::TReliefHeader& headOut, const TCellRange& range) { headOut.RawMax = int16_t(range.high); };

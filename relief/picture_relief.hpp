@@ -6,7 +6,7 @@
 //   BMP, GIF, JPEG      grey grid value (0..255,     0.02 below 256,         BMP 1000 / pixels per metre,
 //   (grey grids)        0..25500 for true colour)    else 0.0002             GIF 100 / (longer side - 1),
 //                                                                            JPEG 25.4 / JFIF density
-//   PCX indexed         palette index                0.01                    25.4 / dpi, 1 mm without
+//   PCX indexed         grey of the palette colour   0.01                    25.4 / dpi, 1 mm without
 //   PCX 24 bits         grey of the fine scale       0.0002                  the same
 //   8-bit BMP (direct)  pixel byte (palette index)   0.01                    1000 / pixels per metre
 //
@@ -42,7 +42,10 @@ void JpegDensitySteps(std::span<const uint8_t> file, float& stepX, float& stepY)
 // error 28.
 bool GreyGridPictureToRelief(const std::string& pictureName, int16_t kind, const std::string& reliefName);
 // A PCX picture: 1 bit in 1..4 planes, 4 or 8 bits in one plane, or 24 bits
-// in three planes. Error 28 for a picture that cannot be decoded, 8 for a
+// in three planes. A palette picture's cells are the grey (normal scale) of
+// each pixel's colour: 8 bits from the 256 colours at the file's end, fewer
+// from the head's 16; without a palette (none at the end, or a head whose
+// entries are all alike) the index, a one-plane 1-bit picture 0 and 255. Error 28 for a picture that cannot be decoded, 8 for a
 // relief that cannot be written.
 bool PcxToRelief(const std::string& pcxName, const std::string& reliefName);
 // An 8-bit BMP directly, the pixel bytes as raw values; any other BMP, or

@@ -81,6 +81,7 @@ struct TTiffTags {
   bool tiled = false;
   TTiffEntry offsets, counts, xResolution, yResolution;
   bool hasOffsets = false, hasCounts = false, hasX = false, hasY = false;
+  bool hasPhotometric = false;
 };
 
 class TTiffFile {
@@ -117,7 +118,7 @@ void TakeEntry(TTiffTags& t, const TTiffEntry& e) {
     case 257: t.length = e.Scalar(); break;
     case 258: t.bits = e.Scalar(); break;
     case 259: t.compression = e.Scalar(); break;
-    case 262: t.photometric = e.Scalar(); break;
+    case 262: t.photometric = e.Scalar(), t.hasPhotometric = true; break;
     case 273: t.offsets = e, t.hasOffsets = true; break;
     case 277: t.samples = e.Scalar(); break;
     case 278: t.rowsPerStrip = e.Scalar(); break;
@@ -235,15 +236,21 @@ void TiffToRelief(const std::string& pictureName, const std::string& reliefName,
     status = kTiffUnsupported;
     return;
   }
-  // Each row at its place in its own strip, within the strip's bytes.
+  // Each row at its place in its own strip, within the strip's bytes. A
+  // picture that says it is MinIsWhite is turned round (0 black), as a
+  // viewer shows it; without the tag the samples are taken as they are.
   const uint64_t rowBytes = uint64_t(t.width) * (sixteen ? 2 : 1);
+  const bool invert = t.hasPhotometric && t.photometric == 0;
   uint32_t row = 0;
   status = WriteSampleRelief(reliefName, h, sixteen, [&](uint8_t* samples) {
     const uint32_t strip = row / rowsPerStrip;
     const uint64_t within = uint64_t(row % rowsPerStrip) * rowBytes;
     ++row;
     if (!counts.empty() && within + rowBytes > counts[strip]) return false;
-    return f.ReadAt(uint64_t(offsets[strip]) + within, samples, size_t(rowBytes));
+    if (!f.ReadAt(uint64_t(offsets[strip]) + within, samples, size_t(rowBytes))) return false;
+    if (invert)
+      for (uint64_t i = 0; i < rowBytes; ++i) samples[i] = uint8_t(~samples[i]);
+    return true;
   });
 }
 
@@ -276,7 +283,9 @@ int16_t ConvertTiffWithImageConverter(const std::string& pictureName, const std:
       samples[k] = uint8_t(ui::GreyOfColor(colours[3 * k], colours[3 * k + 1], colours[3 * k + 2], false));
     return true;
   };
-  return RawToRelief(raw, next, reliefName, core::PathComponent(pictureName, 'N'), info.moreImages);
+  const int16_t status = RawToRelief(raw, next, reliefName, core::PathComponent(pictureName, 'N'), info.moreImages);
+  TransparentPixelsConverted = status == kTiffDone && reader.TransparencyFound();
+  return status;
 }
 
 int16_t RawToRelief(const TRawPicture& raw, const TRawRowSource& nextRow, const std::string& reliefName,
@@ -292,8 +301,11 @@ int16_t RawToRelief(const TRawPicture& raw, const TRawRowSource& nextRow, const 
 
 bool ImageConverterPresent() { return true; }
 
+bool TransparentPixelsConverted = false;
+
 void ImageToRelief(const std::string& pictureName, const std::string& reliefName, int16_t mode, int16_t& status) {
   status = kTiffDone;
+  TransparentPixelsConverted = false;
   if (pictureName.empty()) return;
   if (mode == 2) {
     TiffToReliefWithConverter(pictureName, reliefName, status);

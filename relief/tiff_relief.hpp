@@ -2,11 +2,13 @@
 // TIFF pictures (grey scans and height images) into int16 reliefs.
 //
 // Two readers: our own for the plain kind (little-endian, uncompressed, one
-// grey sample of 8 or 16 bits, in strips; no tag 258 means 1 bit), and
+// grey sample of 8 or 16 bits, in strips; no tag 258 means 1 bit; samples
+// of a picture tagged MinIsWhite turned round), and
 // libtiff for every other kind (compressed, tiled, big-endian, colour,
 // palette, 1-bit), whose rows go through RawToRelief as the outside converter's ".RAW" layout describes
 // them. Samples become raw values: 8 bits the byte, 16 bits
-// trunc((s - 32768) / 2); colours the grey of the normal scale; 1 bit 0/255.
+// trunc((s - 32768) / 2); colours the grey of the normal scale, see-through
+// pixels over white; 1 bit 0 black, 255 white.
 // Steps: 25.4 / resolution (unit inch) or 10 / resolution (unit cm), else
 // 0.05 mm. Cell (r, k) is pixel k of stored row r.
 //
@@ -27,6 +29,9 @@ inline constexpr int16_t kTiffDamaged = -4;      // cut short or corrupt; or the
 // Mode 0: our reader for its kind, libtiff for the others and for a file
 // whose strips our reader finds damaged; 1 our reader only; 2 libtiff only.
 void ImageToRelief(const std::string& pictureName, const std::string& reliefName, int16_t mode, int16_t& status);
+// The last conversion by libtiff put (partly) see-through pixels over the
+// white background; ImageToRelief clears it first.
+extern bool TransparentPixelsConverted;
 // libtiff is part of the program.
 bool ImageConverterPresent();
 // Our reader; the relief is named after the picture (no folder, no extension).

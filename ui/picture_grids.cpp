@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -20,6 +21,8 @@ using platform::ImageError;
 
 using Reader = ImageError (*)(std::span<const uint8_t>, Image&);
 
+constexpr int16_t kWhiteGrey = 255;
+
 // Integer weights of trunc(0.3 R + 0.59 G + 0.11 B): exact, unlike doubles.
 inline int32_t Weighted(uint32_t r, uint32_t g, uint32_t b) { return int32_t(30 * r + 59 * g + 11 * b); }
 
@@ -34,8 +37,10 @@ std::array<int16_t, 256> PaletteGreys(const Image& bitmap) {
   return table;
 }
 
-void Row1(const uint8_t* src, int16_t* dst, int32_t width) {
-  for (int32_t x = 0; x < width; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7)) & 1) ? 255 : 0;
+// The bit picks palette entry 0 or 1: writers store white first as often
+// as black first.
+void Row1(const uint8_t* src, int16_t* dst, int32_t width, const std::array<int16_t, 256>& grey) {
+  for (int32_t x = 0; x < width; ++x) dst[x] = grey[src[x >> 3] >> (7 - (x & 7)) & 1];
 }
 
 void Row4(const uint8_t* src, int16_t* dst, int32_t width, const std::array<int16_t, 256>& grey) {
@@ -67,8 +72,18 @@ void Row24(const uint8_t* src, int16_t* dst, int32_t width, int32_t divisor) {
   for (int32_t x = 0; x < width; ++x, src += 3) dst[x] = int16_t(Weighted(src[2], src[1], src[0]) / divisor);
 }
 
+// Whether any pixel of an 8-bit picture has its see-through index.
+bool HasTransparentPixels(const Image& bitmap) {
+  if (bitmap.bitsPerPixel != 8 || bitmap.transparentIndex < 0) return false;
+  for (int32_t y = 0; y < bitmap.height; ++y)
+    if (std::memchr(bitmap.Row(y), bitmap.transparentIndex, size_t(bitmap.width)) != nullptr) return true;
+  return false;
+}
+
 void ConvertRows(const Image& bitmap, bool fine, TPictureGrid& grid) {
-  const TGreyRowConverter convert(bitmap.bitsPerPixel, bitmap.palette, fine);
+  grid.transparent = HasTransparentPixels(bitmap);
+  const TGreyRowConverter convert(bitmap.bitsPerPixel, bitmap.palette, fine,
+                                  grid.transparent ? bitmap.transparentIndex : -1);
   for (int32_t y = 0; y < grid.height; ++y) convert(bitmap.Row(y), grid.Row(y), grid.width);
 }
 
@@ -124,19 +139,22 @@ ImageError SaveDrawing(const platform::Surface& drawing, const std::string& ext,
 
 }  // namespace
 
-TGreyRowConverter::TGreyRowConverter(int bitsPerPixel, const std::vector<uint32_t>& palette, bool fine)
+TGreyRowConverter::TGreyRowConverter(int bitsPerPixel, const std::vector<uint32_t>& palette, bool fine,
+                                     int16_t transparentIndex)
     : bits_(bitsPerPixel), divisor_(fine ? 1 : 100) {
-  if (bits_ != 4 && bits_ != 8) return;
+  if (bits_ != 1 && bits_ != 4 && bits_ != 8) return;
   Image paletteOnly;
   paletteOnly.palette = palette;
   grey_ = PaletteGreys(paletteOnly);
+  // See-through pixels show the white of the background, which is not cut.
+  if (transparentIndex >= 0 && transparentIndex < 256) grey_[size_t(transparentIndex)] = kWhiteGrey;
   greyIsIndex_ = true;
   for (int i = 0; i < 256; ++i) greyIsIndex_ = greyIsIndex_ && grey_[size_t(i)] == i;
 }
 
 void TGreyRowConverter::operator()(const uint8_t* src, int16_t* dst, int32_t width) const {
   switch (bits_) {
-    case 1: Row1(src, dst, width); break;
+    case 1: Row1(src, dst, width, grey_); break;
     case 4: Row4(src, dst, width, grey_); break;
     case 8:
       // Grey JPEGs and most grey pictures: a plain widening, which the

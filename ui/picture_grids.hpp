@@ -10,7 +10,8 @@
 // Grey of a colour: trunc(0.3 R + 0.59 G + 0.11 B) in the normal scale
 // (0..255); 100 times that in the fine scale (0..25500), computed in
 // integers so that no rounding of binary fractions creeps in. Palette
-// pictures (1, 4, 8 bits) always give the normal scale.
+// pictures (1, 4, 8 bits) always give the normal scale; a GIF's see-through
+// colour is the white background.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,8 @@ struct TPictureGrid {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<int16_t> cells;
+  // Pixels of the picture's see-through colour were found (they hold white).
+  bool transparent = false;
 
   bool Empty() const { return cells.empty(); }
   int16_t* Row(int32_t y) { return cells.data() + size_t(y) * size_t(width); }
@@ -64,7 +67,9 @@ bool LoadJpegGreyRows(const std::string& fileName, bool fine, int32_t& width, in
 // converts every row.
 class TGreyRowConverter {
  public:
-  TGreyRowConverter(int bitsPerPixel, const std::vector<uint32_t>& palette, bool fine);
+  // Pixels of transparentIndex (palette pictures; -1 none) become white.
+  TGreyRowConverter(int bitsPerPixel, const std::vector<uint32_t>& palette, bool fine,
+                    int16_t transparentIndex = -1);
   void operator()(const uint8_t* src, int16_t* dst, int32_t width) const;
 
  private:
@@ -74,8 +79,9 @@ class TGreyRowConverter {
   bool greyIsIndex_ = false;  // a grey ramp palette: each index is its own grey
 };
 
-// By the picture's own format: 1 bit -> 255 where the bit is set, else 0;
-// 4 and 8 bits -> the grey (normal scale) of the palette entry; 15, 16 and
+// By the picture's own format: 1, 4 and 8 bits -> the grey (normal scale)
+// of the palette entry (a black-and-white 1-bit picture gives 0 and 255),
+// the see-through index of a GIF white (grid.transparent then set); 15, 16 and
 // 24 bits -> the grey of the pixel in the requested scale; 32 bits -> no
 // grid and core::IoErrorCode = 200; anything else -> no grid, no error.
 void BitmapToGreyGrid(const platform::Image& bitmap, bool fine, int32_t& width, int32_t& height,

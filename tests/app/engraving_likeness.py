@@ -4,7 +4,8 @@
     engraving_likeness.py PICTURE CANON WIDTH_MM HEIGHT_MM [area|depth [BLOCK_MM]]
 
 A 90-degree V cutter (a cone whose radius is its depth) is run along every
-feed move of rs274's canonical output (CANON) into a height grid at the
+feed move of rs274's canonical output (CANON; arcs read in the plane it
+selected, as image-to-gcode's G18 rows need) into a height grid at the
 picture's cell size; the picture covers WIDTH_MM x HEIGHT_MM from the origin,
 its first row at the top. The share of each block of about BLOCK_MM (2 mm)
 that the cut opens (area: halftones of separate dots) or the mean depth of
@@ -13,25 +14,67 @@ darkness (255 - grey) in the same blocks, and again with the picture mirrored in
 engraving must not resemble. Prints "r R mirrored M cut C" (C: the share of
 the area the cut opens), exit 0; exit 2 on bad input.
 """
+import math
 import re
 import sys
 
 import numpy as np
 from PIL import Image
 
-MOVE = re.compile(r"(STRAIGHT_TRAVERSE|STRAIGHT_FEED|ARC_FEED)\(([^)]*)\)")
+MOVE = re.compile(r"(SELECT_PLANE|STRAIGHT_TRAVERSE|STRAIGHT_FEED|ARC_FEED)\(([^)]*)\)")
+
+# rs274 names an arc's ends and centre in its plane's order: (first, second,
+# axis) are the indices of x, y, z (0, 1, 2).
+PLANE_AXES = {"CANON_PLANE_XY": (0, 1, 2), "CANON_PLANE_XZ": (2, 0, 1), "CANON_PLANE_YZ": (1, 2, 0)}
 
 
-def feed_segments(canon_text):
-    """The feed moves as (x0, y0, z0, x1, y1, z1); arcs by their chords."""
-    x = y = z = 0.0
+def arc_points(start, args, axes, chord):
+    """The points along an arc from start (x, y, z), at most chord apart."""
+    first, second, axis = axes
+    end = [0.0, 0.0, 0.0]
+    end[first], end[second], end[axis] = args[0], args[1], args[5]
+    c1, c2, turn = args[2], args[3], int(args[4])
+    a0 = math.atan2(start[second] - c2, start[first] - c1)
+    a1 = math.atan2(end[second] - c2, end[first] - c1)
+    radius = math.hypot(start[first] - c1, start[second] - c2)
+    sweep = a1 - a0
+    if turn > 0:
+        while sweep <= 0.0:
+            sweep += 2 * math.pi
+        sweep += 2 * math.pi * (turn - 1)
+    else:
+        while sweep >= 0.0:
+            sweep -= 2 * math.pi
+        sweep -= 2 * math.pi * (-turn - 1)
+    steps = max(1, int(math.ceil(abs(sweep) * radius / chord)))
+    points = []
+    for i in range(1, steps + 1):
+        t = i / steps
+        p = [0.0, 0.0, 0.0]
+        p[first] = c1 + radius * math.cos(a0 + sweep * t)
+        p[second] = c2 + radius * math.sin(a0 + sweep * t)
+        p[axis] = start[axis] + (end[axis] - start[axis]) * t
+        points.append(tuple(p))
+    points[-1] = tuple(end)
+    return points
+
+
+def feed_segments(canon_text, chord=0.05):
+    """The feed moves as (x0, y0, z0, x1, y1, z1); arcs on their circle, in
+    the plane rs274 selected, by pieces at most chord long."""
+    position = (0.0, 0.0, 0.0)
+    axes = PLANE_AXES["CANON_PLANE_XY"]
     segments = []
     for kind, args in MOVE.findall(canon_text):
+        if kind == "SELECT_PLANE":
+            axes = PLANE_AXES.get(args.strip(), axes)
+            continue
         v = [float(a) for a in args.split(",")]
-        nx, ny, nz = (v[0], v[1], v[5]) if kind == "ARC_FEED" else (v[0], v[1], v[2])
-        if kind != "STRAIGHT_TRAVERSE":
-            segments.append((x, y, z, nx, ny, nz))
-        x, y, z = nx, ny, nz
+        points = arc_points(position, v, axes, chord) if kind == "ARC_FEED" else [(v[0], v[1], v[2])]
+        for p in points:
+            if kind != "STRAIGHT_TRAVERSE":
+                segments.append(position + p)
+            position = p
     return segments
 
 

@@ -202,7 +202,7 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
   // Every raster method is there now: no not-yet message; 2357 and 42;
   // the dot raster's warnings.
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 0) << r.stderrText;
-  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Warnung: Falsche Farbtiefe!"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Punkte brauchen ein Bild mit 2 Werten;"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Werkzeug ohne Schnittbreite!"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Kein Bild gew"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Keine Daten vorhanden!"), 1) << r.stderrText;

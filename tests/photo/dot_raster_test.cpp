@@ -235,7 +235,9 @@ TEST_F(DotRasterRun, ThreeValuesWarnOnceAndRun) {
   MakeToolZeroUsable();
   EXPECT_TRUE(photo::PointRasterRun());
   ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_EQ(BoxTexts()[0], "Warnung: Falsche Farbtiefe!");
+  // In the session's language: what the dots need and the threshold they apply.
+  EXPECT_EQ(BoxTexts()[0].rfind("Text 6501", 0), 0u) << BoxTexts()[0];
+  EXPECT_NE(BoxTexts()[0].find("Text 6502"), std::string::npos) << BoxTexts()[0];
   EXPECT_GT(Layer0().size(), kHead + 1);
 }
 

@@ -185,6 +185,24 @@ TEST_F(LineCutRun, RefusedToolsAndSettingsWriteNothing) {
   }
 }
 
+// A picture of one grey has no depths to follow: refused with the point
+// raster's message (picture too small or flat), not "no data", and the
+// old layer file stays.
+TEST_F(LineCutRun, AFlatPictureIsRefusedAsFlat) {
+  photo_test::THead h;
+  h.columns = 12, h.rows = 8, h.rawMin = 128, h.rawMax = 128, h.stepX = h.stepY = 1.0f;
+  WriteWorkRelief(photo_test::Int16Relief(h, [](int, int) { return int16_t(128); }));
+  Write("WLayer0.TMP", {9, 9, 9});
+  Start("answer ok\nwait 100000000\n");
+  Settings([](core::TPhotoEngravingParams&) {});
+  ObserveBoxes();
+  float depth = 0.0f;
+  EXPECT_EQ(Execute(depth), photo::TLineCutStatus::Refused);
+  EXPECT_EQ(Read("WLayer0.TMP"), (std::vector<uint8_t>{9, 9, 9}));
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_EQ(BoxTexts()[0].rfind("Text 2359", 0), 0u) << BoxTexts()[0];
+}
+
 // A cone angle below 5 degrees fails the line cut's own check (text 3948).
 TEST_F(LineCutRun, ToolCheckAndTheBuiltInTool) {
   core::TToolRecord t{};

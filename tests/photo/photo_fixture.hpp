@@ -60,7 +60,7 @@ class PhotoFixture : public relief_test::ReliefFixture {
   }
   // Texts up to 5000, so that the product's own numbers read as "Text n".
   void Start(const std::string& script, int width = 640, int height = 480) {
-    test_support::WriteNumberedTexts(Path("TRUV.TX0"), 5000);
+    test_support::WriteNumberedTexts(Path("TRUV.TX0"), 6600);
     relief_test::ReliefFixture::Start(script, width, height);
   }
 

@@ -128,22 +128,45 @@ TEST_F(RasterCut, ThresholdIsOneHundredthInclusive) {
 }
 
 // Rows 2.5 times the pitch (s 1, r 2, rows of 5 mm): a row closes two or
-// three bands, the empty ones do nothing and keep the direction, so the
-// bands with rows alternate (y 14, 10, 6). A relief whose bands close fewer
-// than two cells gives the head alone.
-TEST_F(RasterCut, EmptyBandsAndSingleCellBandsWriteNothing) {
+// three bands, and a band no row falls in takes the band before it, the
+// nearest row above: the raster keeps its pitch (y 14, 12, ... 2, the
+// direction turning at every band). A relief whose bands close fewer than
+// two cells gives the head alone.
+TEST_F(RasterCut, BandsBetweenCoarseRowsKeepThePitchAndSingleCellBandsWriteNothing) {
   THead h;
   h.columns = 6, h.rows = 3, h.rawMax = 100, h.stepX = 1.0f, h.stepY = 5.0f;
   WriteWorkRelief(Int16Relief(h, [](int, int) { return int16_t(0); }));
   const std::vector<TPathRecord> body = Body(CellTool(3, 0.5f));
   const float v = body.size() > 1 ? float(body[1].z) : 0.0f;
   ExpectRecords(body,
-                {{11, 1, 14, 0}, {12, 1, 14, v}, {12, 3, 14, v}, {11, 3, 10, 0}, {12, 3, 10, v}, {12, 1, 10, v},
-                 {11, 1, 6, 0}, {12, 1, 6, v}, {12, 3, 6, v}},
+                {{11, 1, 14, 0}, {12, 1, 14, v}, {12, 3, 14, v}, {11, 3, 12, 0}, {12, 3, 12, v}, {12, 1, 12, v},
+                 {11, 1, 10, 0}, {12, 1, 10, v}, {12, 3, 10, v}, {11, 3, 8, 0},  {12, 3, 8, v},  {12, 1, 8, v},
+                 {11, 1, 6, 0},  {12, 1, 6, v},  {12, 3, 6, v},  {11, 3, 4, 0},  {12, 3, 4, v},  {12, 1, 4, v},
+                 {11, 1, 2, 0},  {12, 1, 2, v},  {12, 3, 2, v}},
                 "coarse rows");
 
   Relief(4, 4, 1.0f, [](int, int) { return int16_t(0); });
   EXPECT_EQ(Run(CellTool(1, 0.5f)).size(), kHead);  // r 2: columns 0-2 close one cell, 3 none
+}
+
+// A small picture at a fine pitch: 100 x 63 pixels of 1 mm at a pitch of
+// 0.5 mm gets a point every 0.5 mm, about 200 x 126 of them (one a pixel
+// would give some 6,100), each cell taking the pixel it lies on.
+TEST_F(RasterCut, PixelsCoarserThanThePitchGetPointsAtThePitch) {
+  Relief(100, 63, 1.0f, [](int r, int k) { return int16_t(k < 50 || r < 30 ? 0 : 100); });
+  const std::vector<TPathRecord> body = Body(CellTool(3, 0.125f));  // s 0.25, r 0.5
+  std::vector<TPathRecord> points;
+  for (const TPathRecord& r : body)
+    if (r.kind == 12) points.push_back(r);
+  // Black everywhere but the lower right quarter.
+  const double cells = (100 / 0.5) * (63 / 0.5) * (1.0 - 0.5 * (33.0 / 63.0));
+  EXPECT_GT(double(points.size()), 0.95 * cells);
+  EXPECT_LT(double(points.size()), 1.02 * cells);
+  int apart = 0;
+  for (size_t i = 1; i < points.size(); ++i)
+    if (points[i].y == points[i - 1].y) apart += std::fabs(std::fabs(points[i].x - points[i - 1].x) - 0.5f) < 1e-4f ? 1 : 0;
+  EXPECT_GT(apart, int(0.95 * double(points.size())));
+  for (const TPathRecord& p : points) EXPECT_FALSE(p.x > 50.5f && p.y < 32.5f) << p.x << " " << p.y;
 }
 
 // Pattern 5 (s 1.55, A = r / 2, B = r / 3) with cells of two columns:

@@ -48,7 +48,7 @@ class PictureFixture : public ReliefFixture {
   void SetUp() override {
     ReliefFixture::SetUp();
     // Texts up to the program's own numbers: "Text n".
-    test_support::WriteNumberedTexts(folder + "TRUV.TX0", 4450);
+    test_support::WriteNumberedTexts(folder + "TRUV.TX0", 6600);
     Start("wait 100000\n");
   }
   void TearDown() override {

@@ -83,11 +83,12 @@ TEST_F(PictureImport, GreyGridRoadsKeepTheGridsValuesAndTakeTheUndoPoint) {
   }
 }
 
-TEST_F(PictureImport, PcxCellsAreTheFilesPaletteIndicesOrTheFineGrey) {
+TEST_F(PictureImport, PcxCellsAreTheGreyOfThePaletteColourOrTheFineGrey) {
   // Palette: 'H' the 16 colours of the head, 'E' the 256 at the file's end,
   // 'C' none (colour planes). The judge is ImageMagick, except for the 1-bit
   // picture, which ImageMagick 6 reads inverted (netpbm and the drawing that
-  // made it agree with us).
+  // made it agree with us). A palette picture's cell is the grey (normal
+  // scale) of its pixel's colour.
   const struct {
     const char* file;
     char palette;
@@ -103,15 +104,10 @@ TEST_F(PictureImport, PcxCellsAreTheFilesPaletteIndicesOrTheFineGrey) {
     const TReliefFile r = WorkRelief();
     ASSERT_TRUE(r.Valid()) << c.file;
     ASSERT_EQ(rgb.size(), r.cells.size() * 3) << c.file;
-    const uint8_t* palette = c.palette == 'H' ? &file[16] : &file[file.size() - 768];
     for (size_t i = 0; i < r.cells.size(); ++i) {
       const uint32_t want = RgbAt(rgb, i);
-      if (c.palette == 'C') {
-        ASSERT_EQ(r.cells[i], ui::GreyOfColor(want >> 16, want >> 8 & 0xFF, want & 0xFF, true)) << c.file << " " << i;
-        continue;
-      }
-      const uint8_t* e = palette + 3 * r.cells[i];
-      ASSERT_EQ(uint32_t(e[0]) << 16 | uint32_t(e[1]) << 8 | e[2], want) << c.file << " " << i;
+      ASSERT_EQ(r.cells[i], ui::GreyOfColor(want >> 16, want >> 8 & 0xFF, want & 0xFF, c.palette == 'C'))
+          << c.file << " " << i;
     }
     EXPECT_EQ(+r.head.RawMin, 0);
     EXPECT_EQ(+r.head.RawMax, *std::max_element(r.cells.begin(), r.cells.end())) << c.file;
@@ -466,6 +462,64 @@ TEST_F(PictureImport, DialogStartsAtHomeThenWhereTheLastPictureCameFrom) {
   EXPECT_FALSE(relief::AskPictureFileName(name));
   ASSERT_FALSE(ui::LastFileDialogView().foldersShown.empty());
   EXPECT_EQ(ui::LastFileDialogView().foldersShown.front(), photos);
+}
+
+// Pictures as other programs write them, each read as a viewer shows it:
+// ImageMagick's colours laid over white, as the grey of the normal scale,
+// within 2 of every cell. 1-bit pictures with white or black as palette
+// entry 0, a Group-4 TIFF (MinIsWhite), an 8-bit TIFF that says MinIsWhite
+// (our reader and libtiff's), a PCX with a colour palette, TIFFs with alpha
+// (premultiplied colour and straight grey) and a GIF with a see-through
+// colour, black hiding under the see-through areas. A picture with
+// see-through pixels says once that they stay white.
+TEST_F(PictureImport, PicturesOfOtherProgramsGoInAsAViewerShowsThem) {
+  const std::string pil = "/usr/bin/python3 -c \"from PIL import Image\n";
+  // The rose with a black rectangle see-through and its right part half so.
+  const std::string seeThrough =
+      "r = Image.open('rose.png').convert('RGBA'); px = r.load()\n"
+      "for y in range(46):\n for x in range(70):\n"
+      "  if 10 <= x < 40 and 8 <= y < 30: px[x, y] = (0, 0, 0, 0)\n"
+      "  elif x >= 50: px[x, y] = px[x, y][:3] + (128,)\n";
+  const struct {
+    const char* file;
+    std::string make;
+    bool seeThrough;
+  } cases[] = {
+      {"white_first.bmp", "convert -size 40x30 xc:white -fill black -draw 'circle 20,15 20,5' -type bilevel BMP3:white_first.bmp", false},
+      {"black_first.bmp", "convert rose: -monochrome BMP3:black_first.bmp", false},
+      {"group4.tif", "convert rose: -monochrome -compress Group4 group4.tif", false},
+      {"white_is_0.tif", "convert rose: -colorspace gray -negate -compress none white_is_0.tif && tiffset -s 262 0 white_is_0.tif", false},
+      {"white_is_0_lzw.tif", "convert rose: -colorspace gray -negate -compress lzw white_is_0_lzw.tif && tiffset -s 262 0 white_is_0_lzw.tif", false},
+      {"colours.pcx", "convert rose: -colors 64 colours.pcx", false},
+      {"alpha.tif", pil + seeThrough + "r.save('alpha.tif')\"", true},
+      {"grey_alpha.tif", pil + seeThrough + "r.convert('LA').save('grey_alpha.tif')\"", true},
+      {"see_through.gif", pil + "p = Image.open('rose.png').convert('P', palette=Image.ADAPTIVE, colors=32); q = p.load()\n"
+                           "for y in range(8, 30):\n for x in range(10, 40): q[x, y] = 31\n"
+                           "c = p.getpalette(); c[93:96] = [0, 0, 0]; p.putpalette(c); p.save('see_through.gif', transparency=31)\"", true},
+  };
+  Shell("convert rose: rose.png");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Begin(c.seeThrough ? "answer ok\n" : "wait 100000\n");
+    Shell(c.make);
+    const std::string rgb = Shell("convert '" + std::string(c.file) + "' -background white -flatten -depth 8 rgb:-");
+    ASSERT_TRUE(relief::PictureToReliefByExtension(Path(c.file)));
+    const TReliefFile r = WorkRelief();
+    ASSERT_TRUE(r.Valid());
+    ASSERT_EQ(rgb.size(), r.cells.size() * 3);
+    int wrong = 0;
+    for (size_t i = 0; i < r.cells.size() && wrong < 5; ++i) {
+      const uint32_t v = RgbAt(rgb, i);
+      const int want = ui::GreyOfColor(v >> 16, v >> 8 & 0xFF, v & 0xFF, false);
+      if (std::abs(r.cells[i] - want) > 2 && wrong++ == 0)
+        ADD_FAILURE() << "pixel " << i << ": " << r.cells[i] << ", a viewer shows " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(messages.size(), c.seeThrough ? 1u : 0u);
+    if (c.seeThrough) {
+      EXPECT_EQ(messages[0].rfind("Text 6500", 0), 0u) << messages[0];
+    }
+  }
 }
 
 }  // namespace
