@@ -385,17 +385,49 @@ std::string PrintLabelText(const std::string& drawingName, const core::TBox2D& w
 
 // ---- Styles --------------------------------------------------------------------------
 
+namespace {
+
+// The smallest dot in device pixels: a page sets about 0.3 mm of its
+// resolution while it is drawn, so that a dot shows on paper.
+int16_t gDotPixels = 2;
+constexpr float kDotMm = 0.3f;
+
+// A cut that does not move in the plane (the plunge of a point raster, a
+// drill point) draws nothing as a line: it is a dot of the pen's width, at
+// least the smallest dot.
+void DrawPenDot(float x, float y, int16_t penWidth, int16_t colour) {
+  const core::TScreenRect& v = core::ViewWindow;
+  int16_t sx = 0, sy = 0;
+  ui::WorldToScreen(x, y, sx, sy);
+  if (sx < v.left || sx > v.right || sy < v.top || sy > v.bottom) return;
+  const int16_t half = int16_t(std::max(penWidth, gDotPixels) / 2);
+  core::SetFillStyle(1, colour);
+  core::DrawFilledRect(int16_t(sx - half), int16_t(sy - half), int16_t(sx + half), int16_t(sy + half));
+}
+
+}  // namespace
+
 void DrawPathOutlines(const std::string& pathFile, const core::TWorkAreaParams& s) {
   const bool inColour = IsYes(s.PrintPenColours);
-  const int16_t penWidth = s.PrintPenWidth;  // a copy: the record is packed
-  core::SetLineStyle(0, 0, std::clamp<int16_t>(penWidth, 1, 100));
+  const int16_t penWidth = std::clamp<int16_t>(s.PrintPenWidth, 1, 100);  // a copy: the record is packed
+  core::SetLineStyle(0, 0, penWidth);
   core::SetCopyMode();
-  core::SetDrawColor(0);
-  ui::WorldMoveTo(0.0f, 0.0f);
+  int16_t colour = 0;
+  core::SetDrawColor(colour);
+  float penX = 0, penY = 0;
+  ui::WorldMoveTo(penX, penY);
   ForEachRecord(pathFile, [&](const TPathRecord& r) {
-    if (r.kind == 10 || r.kind == 12) ui::WorldLineTo(r.x, r.y);
-    else if (r.kind == 11) ui::WorldMoveTo(r.x, r.y);
-    else if (const int16_t c = RecordPenColour(r, inColour); c >= 0) core::SetDrawColor(c);
+    const float x = r.x, y = r.y;
+    if (r.kind == 10 || r.kind == 12) {
+      if (x == penX && y == penY) DrawPenDot(x, y, penWidth, colour);
+      else ui::WorldLineTo(x, y);
+      penX = x, penY = y;
+    } else if (r.kind == 11) {
+      ui::WorldMoveTo(x, y);
+      penX = x, penY = y;
+    } else if (const int16_t c = RecordPenColour(r, inColour); c >= 0) {
+      core::SetDrawColor(colour = c);
+    }
   });
   core::SetLineStyle(0, 0, 1);
 }
@@ -434,7 +466,10 @@ void DrawPrintPage(const std::string& pathFile, int32_t width, int32_t height, i
   ui::SaveViewState(view);
   SetViewWindow(area.marginX, area.marginY, area.marginX + area.width, area.marginY + area.height);
   FitViewForPrint(scaling);
+  const int16_t keptDot = gDotPixels;
+  gDotPixels = int16_t(std::clamp(std::lround(float(dpiX) * kDotMm / kMmPerInch), 2L, 100L));
   DrawPathInStyle(pathFile, s);
+  gDotPixels = keptDot;
   DrawFrameAndLabel(s, frame);
   ui::RestoreViewState(view);
 }

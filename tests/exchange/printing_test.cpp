@@ -168,6 +168,20 @@ TEST_F(Printing, FilledStyleFillsClosedContoursAndDrawsOpenOnes) {
   }
 }
 
+// A point raster in the factory style (lines, pen width 1): each plunge is
+// a cut of no length in the plane and prints as a dot.
+TEST_F(Printing, APointRasterPrintsItsDotsInTheLineStyle) {
+  const core::TWorkAreaParams p = Settings();
+  ASSERT_EQ(p.PrintDrawingStyle, 'N');
+  WritePath(Path("dots.TMP"), {{11, 20, 20, 0}, {12, 20, 20, 0.4f}, {11, 60, 70, 0}, {12, 60, 70, 0.2f}});
+  BeginCanvas(400, 400, {{1, 0, 0}, {5, 100, 100}});
+  exchange::DrawPathOutlines(Path("dots.TMP"), p);
+  EXPECT_TRUE(DarkNear(20, 20));
+  EXPECT_TRUE(DarkNear(60, 70));
+  EXPECT_FALSE(DarkNear(40, 45)) << "no line between the dots";
+  EndCanvas();
+}
+
 TEST_F(Printing, PensChooseTheirLayersColourUnlessColoursAreOff) {
   drawing::LayerCount = 3;
   WritePath(Path("pens.TMP"), {{128, 40, 0, 0}, {11, 10, 50, 0}, {10, 90, 50, 0}});
@@ -388,6 +402,29 @@ TEST_F(Queues, AOneToOnePrintIsTrueToSizeAndCentred) {
   EXPECT_NEAR(ink.bottom - ink.top, 1000, 3);
   EXPECT_NEAR(ink.left + ink.right, ink.width, 6);
   EXPECT_NEAR(ink.top + ink.bottom, ink.height, 10);  // the view's margin shifts it by 0.3 mm
+}
+
+// A point raster printed in the factory style (lines, pen width 1) to the
+// capture queue: the page holds its dots, about 0.3 mm each, 60 mm apart.
+TEST_F(Queues, APointRasterPrintsItsDotsInTheFactoryStyle) {
+  if (!MakeQueue("HolvaneDots", "dots.pdf")) GTEST_SKIP() << "queues cannot be added here";
+  core::WorkAreaBox = {{1, 0, 0}, {5, 100, 100}};
+  WritePath(Path("VekAR1.TMP"), {{11, 20, 20, 0}, {12, 20, 20, 0.4f}, {11, 80, 80, 0}, {12, 80, 80, 0.2f}});
+  core::TWorkAreaParams p = Settings();
+  ASSERT_EQ(p.PrintDrawingStyle, 'N');
+  p.PrintFitToPage = 'N', p.PrintMargin = 0, p.PrintLabel = 'N', p.PrintFrame = 'N';
+  Store(p);
+  exchange::HoldPrinter("HolvaneDots");
+  const ui::TChoiceMenuLayout list = exchange::PrinterListLayout();
+  const auto& row = list.entryRects[size_t(exchange::PrinterListIndex("HolvaneDots"))];
+  Start("wait 100\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nwait 100\nclick " +
+        std::to_string((row.left + row.right) / 2) + " " + std::to_string((row.top + row.bottom) / 2) + "\n");
+  exchange::PrintDrawing(Path("VekAR1.TMP"));
+  ASSERT_FALSE(Captured("dots.pdf").empty());
+  const TInk ink = RenderPdf(Path("dots.pdf"));
+  ASSERT_GE(ink.right, 0) << "a blank page";
+  EXPECT_NEAR(ink.right - ink.left, 603, 12);  // 10 pixels a mm, and the dots' own width
+  EXPECT_NEAR(ink.bottom - ink.top, 603, 12);
 }
 
 TEST_F(Queues, FullScalePutsMillimetresFromTheLowerLeftCorner) {
