@@ -374,4 +374,22 @@ TEST_F(SafeStop, NoMachineOnThePortStopsBeforeTheFirstMove) {
   }
 }
 
+// The port gone (the far end hung up): on every driver the job ends at
+// once with the transfer error in words, and nothing waits for ever.
+TEST_F(SafeStop, APortThatIsGoneEndsTheJobWithItsReason) {
+  for (const uint8_t type : kSerialTypes) {
+    SCOPED_TRACE(int(type));
+    Attach(type);
+    machine_test::PtyPeer gone;
+    gone.MapAsPort(folder, 1);
+    gone.HangUp();
+    Job({{11, 10, 10, 0}, {10, 20, 10, 0}});
+    Start("answer ok\nwait 100000000\n");
+    boxes.clear();
+    m::RunMachineJob(rec, job, m::kRunJob);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Text 8358 (Text 6106)"});
+    EXPECT_EQ(m::ComPortOpen, 0);
+  }
+}
+
 }  // namespace
