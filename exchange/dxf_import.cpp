@@ -23,6 +23,7 @@
 #include "drawing/vector_files.hpp"
 #include "drawing/view_zoom.hpp"
 #include "exchange/dxf_curves.hpp"
+#include "exchange/dxf_text.hpp"
 #include "platform/file_stream.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/info_lines.hpp"
@@ -276,6 +277,7 @@ class TDxfParser {
   void PlaceLwPolyline(const TDxfEntity& base);
   void PlaceEllipse(const TDxfEntity& base);
   void PlaceSpline(const TDxfEntity& base);
+  void PlaceMText(const TDxfEntity& base);
   void Transform(TDxfEntity& e, const TPlacement& p) const;
   static void BulgeToArc(TDxfEntity& e);
   void Output(const TDxfEntity& e);
@@ -314,6 +316,8 @@ class TDxfParser {
   std::string section_;
   bool sectionNamePending_ = false;
   std::vector<std::pair<std::string, int32_t>> skipped_;
+  bool utf8_ = false;  // texts of R2007 and later are UTF-8
+  int32_t unmapped_ = 0;
   int32_t currentBlock_ = -1;
   std::vector<TDxfLayer> layers_;
   std::vector<TDxfLineType> lineTypes_;
@@ -417,6 +421,8 @@ void TDxfParser::HandleKeyword() {
     NewEntity(kEllipse);
   } else if (v == "SPLINE") {
     NewEntity(kSpline);
+  } else if (v == "MTEXT") {
+    NewEntity(kMText);
   } else if (v == "POLYLINE") {
     state_ = kStPolyline;
     secondVertex_ = false;
@@ -585,13 +591,18 @@ void TDxfParser::HandleEntityGroup() {
   const bool text = e.kind == kText, segment = e.kind == kSegment;
   const bool second = segment && secondVertex_;
   double v = 0;
+  const bool mtext = e.kind == kMText;
   switch (code_) {
     case 1:
       if (text) e.text.assign(value_.substr(0, 255));
+      if (mtext && later_.text.size() < 65536) later_.text.append(value_);
+      return;
+    case 3:
+      if (mtext && later_.text.size() < 65536) later_.text.append(value_);
       return;
     case 6: e.lineType = LineTypeIndex(value_); return;
     case 7:
-      if (text) e.y2 = StyleIndex(value_);
+      if (text || mtext) e.y2 = StyleIndex(value_);
       return;
     case 8:
       e.layer = LayerIndex(value_);
@@ -701,6 +712,7 @@ const TLaterGroups kLaterGroups[] = {
     {kLwPolyline, {10, 20, 38, 42, 67, 70, 230}},
     {kEllipse, {10, 20, 11, 21, 40, 41, 42, 67, 230}},
     {kSpline, {10, 20, 11, 21, 12, 22, 13, 23, 40, 41, 67, 70, 71}},
+    {kMText, {10, 20, 11, 21, 40, 50, 67, 71}},
 };
 
 bool UsesLaterGroup(uint8_t kind, int32_t code) {
@@ -763,6 +775,15 @@ void TDxfParser::HandleLaterGroup() {
       if (code_ == 41 && m.weights.size() < kMaxLaterPoints) m.weights.push_back(v);
       if (code_ == 70) m.flags = whole;
       if (code_ == 71) m.degree = whole;
+      break;
+    case kMText:
+      if (code_ == 10) e.x1 = v;
+      if (code_ == 20) e.y1 = v;
+      if (code_ == 40) e.x2 = v;
+      if (code_ == 50) e.x4 = v * kDegToRad;
+      if (code_ == 11) m.directionX = v, m.hasDirection = true;
+      if (code_ == 21) m.directionY = v, m.hasDirection = true;
+      if (code_ == 71) m.attachment = whole;
       break;
     default: break;
   }
@@ -1013,6 +1034,34 @@ void TDxfParser::CompleteLaterEntity() {
   if (base.kind == kLwPolyline) PlaceLwPolyline(base);
   else if (base.kind == kEllipse) PlaceEllipse(base);
   else if (base.kind == kSpline) PlaceSpline(base);
+  else if (base.kind == kMText) PlaceMText(base);
+}
+
+// Each line of an MTEXT as a text line: its column's alignment, on its
+// baseline below the one before (line spacing 5/3 of the height), the
+// block of lines hung from the attachment point's row.
+void TDxfParser::PlaceMText(const TDxfEntity& base) {
+  const TLaterEntity& m = later_;
+  const std::vector<std::string> lines = MTextLines(m.text);
+  const int32_t attachment = std::clamp(m.attachment, 1, 9) - 1;
+  const int32_t column = attachment % 3, row = attachment / 3;
+  const double h = base.x2, spacing = h * 5 / 3;
+  const double height = h + spacing * double(lines.size() - 1);
+  const double top = row == 0 ? 0 : row == 1 ? height / 2 : height;
+  const double angle = m.hasDirection ? std::atan2(m.directionY, m.directionX) : base.x4;
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (size_t i = 0; i < lines.size() && result_.error == kDxfOk; ++i) {
+    if (lines[i].empty()) continue;
+    TDxfEntity t = PieceOf(base, kText);
+    const double dy = top - h - spacing * double(i);
+    t.x1 = base.x1 - s * dy, t.y1 = base.y1 + c * dy;
+    t.y3 = t.x1, t.z3 = t.y1;
+    t.x2 = h, t.y2 = base.y2;
+    t.x3 = 0, t.x4 = angle, t.y4 = 0;
+    t.z1 = column, t.z2 = 0;
+    t.text = lines[i].substr(0, 1000);
+    Place(t);
+  }
 }
 
 // Bulged segments as arcs, widths left aside, the elevation as z; seen
@@ -1174,10 +1223,9 @@ void TDxfParser::OutputEllipse(const TDxfEntity& e, double start, double sweep, 
 }
 
 void TDxfParser::OutputText(const TDxfEntity& e) {
-  std::string text = e.text.substr(0, 100);
+  const TDxfTextCoding coding{utf8_, codePage_ == TCodePage::Dos850};
+  const std::string text = DxfTextToDos(e.text, coding, unmapped_).substr(0, 100);
   if (text.empty()) return;
-  if (codePage_ == TCodePage::Dos850) Cp850ToDosText(text);
-  else AnsiToDosText(text);
   TDxfTextRecord r{};
   const int32_t styleIndex = int32_t(std::lround(std::clamp(e.y2, 0.0, 255.0)));
   const std::string font = size_t(styleIndex) < styles_.size() ? styles_[size_t(styleIndex)].name.substr(0, 12) : "";
@@ -1260,6 +1308,10 @@ std::string TDxfParser::LineTypeRecords() const {
 TDxfParseResult TDxfParser::Run(const std::string& dxfName, const std::string& pathOut, const std::string& textOut,
                                 const std::string& lineTypeOut) {
   CheckDxfVersion(dxfName, result_.version);
+  const size_t digit = result_.version.find_first_of("0123456789");
+  int32_t release = 0;
+  if (digit != std::string::npos) ParseInt(std::string_view(result_.version).substr(digit), release);
+  utf8_ = release >= 1021;
   if (!reader_.Open(dxfName)) {
     result_.error = kDxfCannotOpen;
     return result_;
@@ -1275,6 +1327,7 @@ TDxfParseResult TDxfParser::Run(const std::string& dxfName, const std::string& p
   }
   if (result_.error == kDxfOk && reader_.Failed()) result_.error = kDxfWriteFailed;
   result_.skipped = skipped_;
+  result_.unmappedCharacters = unmapped_;
   if (result_.error != kDxfOk && result_.error != kDxfCancelled) return result_;
   if (!core::WriteWholeFile(pathOut, path_) || !core::WriteWholeFile(textOut, texts_) ||
       !core::WriteWholeFile(lineTypeOut, LineTypeRecords()))
@@ -1412,6 +1465,12 @@ void TDasher::LoadElement() {
 void TDasher::Line(const TPathRecord& r, std::vector<TPathRecord>& out) {
   const double lx = last_.x, ly = last_.y, dx = double(r.x) - lx, dy = double(r.y) - ly;
   const double length = std::hypot(dx, dy);
+  if (length == 0) {
+    // A point (a move and a line to where it stands) is drawn whatever the dash.
+    out.push_back(r);
+    last_ = r;
+    return;
+  }
   double l = length;
   while (l > 0.001 && l >= remaining_ && std::isfinite(l)) {
     const double t = (length - l + remaining_) / length;
@@ -1660,7 +1719,13 @@ void ImportDxfFile(const std::string& fileName, bool askJoin) {
     ui::WriteInfoLine(1, core::LanguageText(kMsgSimplified3D, -39), kInfoBackground, kInfoText);
   if ((r.warnings & kDxfTableCut) != 0) core::ShowWarning(core::LanguageText(kMsgDxfTableCut, -39));
   if (dropped > 0) core::ShowWarning(core::LanguageText(kMsgDxfTextsDropped, -39) + " " + std::to_string(dropped));
-  if (!r.skipped.empty()) core::ShowWarning(core::LanguageText(kMsgDxfSkipped, -39) + " " + SkippedEntitiesText(r));
+  if (!r.skipped.empty() || r.unmappedCharacters > 0) {
+    std::string what = SkippedEntitiesText(r);
+    if (r.unmappedCharacters > 0)
+      what += (what.empty() ? "" : ", ") + core::LanguageText(kMsgDxfCharacters, -39) + " " +
+              std::to_string(r.unmappedCharacters);
+    core::ShowWarning(core::LanguageText(kMsgDxfSkipped, -39) + " " + what);
+  }
 }
 
 void ImportDxf() { ImportDxfFile(AskDxfImportFile(), true); }

@@ -44,6 +44,7 @@ enum : int16_t {
   kMsgDxfTextsDropped = 5352,  // "N texts do not fit"
   kMsgDxfTooLarge = 5353,
   kMsgDxfSkipped = 6200,       // "DXF: not read:" and the kinds with their counts
+  kMsgDxfCharacters = 6201,    // "characters" (that have no place in the text lines)
 };
 
 // The 54-byte record of "Linetype.TMP".
@@ -64,6 +65,7 @@ struct TDxfParseResult {
   std::string version;    // "$ACADVER" as read, empty without one
   // Entities of the drawing the reader does not read: kind and count.
   std::vector<std::pair<std::string, int32_t>> skipped;
+  int32_t unmappedCharacters = 0;  // text characters code page 437 has no place for
 };
 // "HATCH 3, DIMENSION 1": what a result's skipped list names.
 std::string SkippedEntitiesText(const TDxfParseResult& result);

@@ -245,6 +245,24 @@ TEST_F(DxfImport, LineTypesDashAcrossContoursAndDegenerateOnesDrawSolid) {
   EXPECT_FALSE(std::filesystem::exists(Path("Linetype.TMP")));
 }
 
+// POINTs on a layer of a dashed line type: each keeps its drawing record,
+// wherever the dash pattern stands.
+TEST_F(DxfImport, PointsOnADashedLayerStay) {
+  using R = exchange::TDxfLineTypeRecord;
+  R types[2] = {};
+  types[1].index = 1, types[1].count = 2, types[1].patternLength = 10;
+  types[1].elements[0] = 5, types[1].elements[1] = -5;
+  std::ofstream(Path("Linetype.TMP"), std::ios::binary).write(reinterpret_cast<const char*>(types), sizeof types);
+  const Records path = {{22, 1, 0, 0}, {11, 0, 0, 0}, {10, 7, 0, 0}, {11, 30, 30, 0}, {10, 30, 30, 0},
+                        {11, 40, 40, 0}, {10, 40, 40, 0}, {11, 0, 10, 0}, {10, 2, 10, 0}};
+  exchange_test::WritePath(Path("VekAR1.TMP"), path);
+  exchange::ApplyDxfLineTypes();
+  int points = 0;
+  for (const TPathRecord& r : ReadPath(Path("VekAR1.TMP")))
+    points += r.kind == 10 && ((r.x == 30 && r.y == 30) || (r.x == 40 && r.y == 40));
+  EXPECT_EQ(points, 2);
+}
+
 TEST_F(DxfImport, RepeatedPointsAreWrittenOnceAndAMoveToALinesEndIsKept) {
   const std::string pt = "0\nPOINT\n8\n0\n10\n4\n20\n4\n";
   WriteText("moves.dxf", R12("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n0\n0\nLINE\n8\n0\n10\n5\n20\n0\n11\n5\n21\n5\n" +
@@ -756,6 +774,51 @@ TEST_F(DxfImport, JoiningTakesEachLayerWholeAndKeepsPointsAndSkippedKindsAreName
   Shown().clear();
   exchange::ImportDxfFile(Path("empty.dxf"), true);
   EXPECT_TRUE(Shown().empty());
+}
+
+// Texts by the file's release and code page: UTF-8 from R2007 on, the
+// "\U+XXXX" escapes, "%%c", "%%d", "%%p"; what 437 has no place for is
+// counted. MTEXT comes in as one text line per paragraph, without its
+// formatting codes, each on its own baseline.
+TEST_F(DxfImport, TextsAreDecodedAndMTextBecomesTextLines) {
+  Python(R"(
+import ezdxf
+doc = ezdxf.new("R2010"); msp = doc.modelspace()
+msp.add_text("Größe %%c5 %%d %%p \\U+00E4 α€Ж", dxfattribs={"height": 3, "insert": (1, 2)})
+m = msp.add_mtext("Erste Zeile\\PZweite {\\fArial|b1;fett} \\S1^2;", dxfattribs={"char_height": 2.5})
+m.set_location((10, 20), attachment_point=1)
+doc.saveas("texts.dxf")
+doc = ezdxf.new("R2000"); msp = doc.modelspace()
+msp.add_text("\xc4 \\U+00F6")
+doc.saveas("texts2000.dxf")
+)");
+  struct Case {
+    const char* file;
+    std::vector<std::string> texts;
+    int32_t unmapped;
+  };
+  const Case cases[] = {
+      {"texts.dxf", {"Gr\x94\xE1" "e \xED" "5 \xF8 \xF1 \x84 \xE0--", "Erste Zeile", "Zweite fett 1/2"}, 2},
+      {"texts2000.dxf", {"\x8E \x94"}, 0},
+  };
+  for (const Case& c : cases) {
+    const auto r = Parse(Path(c.file));
+    ASSERT_EQ(+r.error, 0) << c.file;
+    EXPECT_EQ(r.unmappedCharacters, c.unmapped) << c.file;
+    const std::string bytes = test_support::ReadFile(Path("VekAR2.TMP"));
+    ASSERT_EQ(bytes.size(), 160 * c.texts.size()) << c.file;
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      core::TTextParams t{};
+      std::memcpy(&t, bytes.data() + 160 * i, sizeof t);
+      EXPECT_EQ(t.text.Get(), c.texts[i]) << c.file << " " << i;
+      if (i == 0) continue;
+      // MTEXT: hung from its top-left corner at (10, 20), 2.5 high, lines 5/3 of that apart.
+      EXPECT_NEAR(+t.x, 10, 1e-4);
+      EXPECT_NEAR(+t.y, 20 - 2.5 - (2.5 * 5 / 3) * double(i - 1), 1e-4) << i;
+      EXPECT_NEAR(+t.height, 2.5, 1e-4);
+      EXPECT_EQ(+t.alignment, 'L');
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+#include "exchange/dxf_text.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "exchange/dxf_import.hpp"
+
+namespace exchange {
+namespace {
+
+constexpr char kNoPlace = '-';
+
+// The characters of code page 437's and of Windows 1252's upper halves.
+constexpr uint16_t kUnicodeOf437[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+constexpr uint16_t kUnicodeOf1252[32] = {  // 0x80..0x9F; 0xA0..0xFF are Latin-1 itself
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+};
+// The diameter sign: 437's phi, which the DOS fonts draw as it.
+constexpr char kDiameter = char(0xED);
+
+// A code-page byte into 437 through the import's own tables.
+char CodePageByte(uint8_t b, const TDxfTextCoding& coding) {
+  std::string one(1, char(b));
+  if (coding.cp850) Cp850ToDosText(one);
+  else AnsiToDosText(one);
+  return one[0];
+}
+
+char UnicodeToDos(uint32_t u, int32_t& unmapped) {
+  if (u < 0x80) return char(u);
+  if (u == 0x2300 || u == 0x2205) return kDiameter;
+  // Windows 1252's character first, so that its choices (the pilcrow, ...) hold.
+  uint32_t b = 0;
+  if (u >= 0xA0 && u <= 0xFF) b = u;
+  for (uint32_t i = 0; i < 32 && b == 0; ++i)
+    if (kUnicodeOf1252[i] == u) b = 0x80 + i;
+  if (b != 0) {
+    const char c = CodePageByte(uint8_t(b), {});
+    if (c != kNoPlace) return c;
+  }
+  for (uint32_t i = 0; i < 128; ++i)
+    if (kUnicodeOf437[i] == u) return char(0x80 + i);
+  ++unmapped;
+  return kNoPlace;
+}
+
+// One UTF-8 sequence at text[i]; false (nothing read) when it is none.
+bool Utf8At(std::string_view text, size_t& i, uint32_t& u) {
+  const uint8_t b = uint8_t(text[i]);
+  const int length = b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+  if (length == 0 || i + size_t(length) > text.size()) return false;
+  u = b & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    const uint8_t c = uint8_t(text[i + size_t(k)]);
+    if ((c & 0xC0) != 0x80) return false;
+    u = (u << 6) | (c & 0x3F);
+  }
+  i += size_t(length);
+  return true;
+}
+
+bool HexAt(std::string_view text, size_t at, uint32_t& u) {
+  if (at + 4 > text.size()) return false;
+  const auto r = std::from_chars(text.data() + at, text.data() + at + 4, u, 16);
+  return r.ec == std::errc() && r.ptr == text.data() + at + 4;
+}
+
+// "%%c", "%%d", "%%p", "%%%", "%%nnn"; "%%u"/"%%o" (under- and overline) draw nothing.
+bool PercentCode(std::string_view text, size_t& i, const TDxfTextCoding& coding, std::string& out) {
+  if (text.substr(i, 2) != "%%" || i + 2 >= text.size()) return false;
+  const char c = char(text[i + 2] | 0x20);
+  if (c == 'c') out += kDiameter;
+  else if (c == 'd') out += char(0xF8);
+  else if (c == 'p') out += char(0xF1);
+  else if (text[i + 2] == '%') out += '%';
+  else if (c == 'u' || c == 'o') (void)0;
+  else if (i + 5 <= text.size() && std::all_of(text.begin() + std::ptrdiff_t(i) + 2, text.begin() + std::ptrdiff_t(i) + 5,
+                                                 [](char d) { return d >= '0' && d <= '9'; })) {
+    const int code = (text[i + 2] - '0') * 100 + (text[i + 3] - '0') * 10 + (text[i + 4] - '0');
+    out += code < 128 ? char(code) : code < 256 ? CodePageByte(uint8_t(code), coding) : kNoPlace;
+    i += 5;
+    return true;
+  } else {
+    return false;
+  }
+  i += 3;
+  return true;
+}
+
+}  // namespace
+
+std::string DxfTextToDos(std::string_view text, const TDxfTextCoding& coding, int32_t& unmapped) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t u = 0;
+    if (text.substr(i, 3) == "\\U+" && HexAt(text, i + 3, u)) {
+      out += UnicodeToDos(u, unmapped);
+      i += 7;
+    } else if (PercentCode(text, i, coding, out)) {
+    } else if (uint8_t(text[i]) < 0x80) {
+      out += text[i++];
+    } else if (coding.utf8 && Utf8At(text, i, u)) {
+      out += UnicodeToDos(u, unmapped);
+    } else {
+      const char c = CodePageByte(uint8_t(text[i++]), coding);
+      if (c == kNoPlace) ++unmapped;
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> MTextLines(std::string_view text) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{' || c == '}') continue;
+    if (c == '^' && i + 1 < text.size()) {
+      // Caret codes: ^J a new line, ^I a tab; "^ " is the caret itself.
+      const char n = text[++i];
+      if (n == 'J') lines.emplace_back();
+      else lines.back() += n == 'I' ? ' ' : n == ' ' ? '^' : ' ';
+      continue;
+    }
+    if (c != '\\' || i + 1 >= text.size()) {
+      lines.back() += c;
+      continue;
+    }
+    const char code = text[++i];
+    switch (code) {
+      case 'P': case 'N': case 'X': lines.emplace_back(); break;
+      case '~': lines.back() += ' '; break;
+      case '\\': case '{': case '}': lines.back() += code; break;
+      case 'U': lines.back() += "\\U"; break;  // an escape: decoded later
+      case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;
+      case 'S': {
+        // Stacked text "a^b", "a/b", "a#b" reads "a/b".
+        const size_t end = std::min(text.find(';', i), text.size());
+        std::string stacked(text.substr(i + 1, end - i - 1));
+        std::replace_if(stacked.begin(), stacked.end(), [](char s) { return s == '^' || s == '#'; }, '/');
+        lines.back() += stacked;
+        i = end;
+        break;
+      }
+      default: {
+        // \f, \F, \H, \W, \Q, \T, \A, \C, \c, \p ...: a setting up to ';'.
+        const size_t end = text.find(';', i);
+        i = end == std::string_view::npos ? text.size() : end;
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+}  // namespace exchange

@@ -1,0 +1,24 @@
+#pragma once
+// Texts of DXF files into the text lines' code page 437: the bytes as the
+// file's release and code page give them (UTF-8 from R2007 on), the
+// "\U+XXXX" escapes, the "%%" control codes, and MTEXT's paragraphs with
+// its formatting codes taken out. Characters 437 has no place for become
+// '-' and are counted.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace exchange {
+
+struct TDxfTextCoding {
+  bool utf8 = false;   // AC1021 (R2007) and later
+  bool cp850 = false;  // "$DWGCODEPAGE" dos850; otherwise Windows 1252
+};
+
+std::string DxfTextToDos(std::string_view text, const TDxfTextCoding& coding, int32_t& unmapped);
+// The lines of an MTEXT value, formatting codes taken out ("\P" and "^J"
+// end a line); escapes and "%%" codes are left for DxfTextToDos.
+std::vector<std::string> MTextLines(std::string_view text);
+
+}  // namespace exchange
