@@ -86,7 +86,11 @@ class GcodeReader {
   void ToolChange();
   void ArcByCentre(bool clockwise);
   void ArcByRadius(bool clockwise);
+  void FinishArc(double ca, double cb, bool clockwise);
   void WriteArc(double cx, double cy, double r, bool clockwise);
+  void WritePlaneArc(double ca, double cb, bool clockwise);
+  void InPlane(double x, double y, double z, double& a, double& b) const;
+  void AskAboutK(bool& endLine);
   bool Given() const { return x_ > kNotGiven && y_ > kNotGiven && z_ > kNotGiven; }
 
   uint8_t options_;
@@ -99,8 +103,12 @@ class GcodeReader {
 
   int mode_ = 2;
   double x_ = kNotGiven, y_ = kNotGiven, z_ = kNotGiven;
-  double i_ = 0, j_ = 0, r_ = 0, f_ = 0, s_ = 0, t_ = 0;
-  bool byCentre_ = true, toolPending_ = false, mark_ = false, objectOpen_ = false, kAsked_ = false;
+  double i_ = 0, j_ = 0, k_ = 0, r_ = 0, f_ = 0, s_ = 0, t_ = 0;
+  bool byCentre_ = true, toolPending_ = false, mark_ = false, objectOpen_ = false, kAsked_ = false, kGiven_ = false;
+  // The arc plane (G17 XY, G18 ZX, G19 YZ) and the height the tool stands at.
+  enum : int { kPlaneXY, kPlaneZX, kPlaneYZ };
+  int plane_ = kPlaneXY;
+  double posZ_ = 0;
   int decision_ = 0;  // 0 undecided, kGcodeAbsolute, kGcodeIncremental
   TPathRecord last_{kMove, 0, 0, 0};
   double lastX_ = 0, lastY_ = 0;  // the last record's position in double
@@ -137,6 +145,8 @@ void GcodeReader::GWord(std::string_view line, size_t at, bool& endLine) {
     else if (c2 >= '1' && c2 <= '3') mode_ = c2 - '0' + 1;
   } else if (c1 == '1' && !IsNumberChar(c2)) {
     mode_ = 2;
+  } else if (c1 == '1' && c2 >= '7' && c2 <= '9' && !IsNumberChar(c(3))) {
+    plane_ = c2 - '7';
   } else if (c1 == '2' && !IsNumberChar(c2)) {
     mode_ = 3;
   } else if (c1 == '3') {
@@ -165,17 +175,9 @@ void GcodeReader::Line(std::string_view line) {
       case 'I': i_ = Number(line, p) * factor_; byCentre_ = true; break;
       case 'J': j_ = Number(line, p) * factor_; byCentre_ = true; break;
       case 'K':
-        Number(line, p);
-        mark_ = false;
-        if (!kAsked_) {
-          kAsked_ = true;
-          if (!core::AskYesNo(core::LanguageText(kTextKWords, -core::kTextColumns) + "\r\n" +
-                              core::LanguageText(kTextContinue, -core::kTextColumns))) {
-            result_.error = 3;
-            result_.refused = true;
-            endLine = true;
-          }
-        }
+        k_ = Number(line, p) * factor_;
+        byCentre_ = true;
+        kGiven_ = true;
         break;
       case 'R': r_ = Number(line, p) * factor_; byCentre_ = false; break;
       case 'S': s_ = Number(line, p); break;
@@ -187,7 +189,21 @@ void GcodeReader::Line(std::string_view line) {
     }
     ++p;
   }
+  // K belongs to arcs in the ZX and YZ planes; in XY it has no use.
+  if (kGiven_ && plane_ == kPlaneXY) AskAboutK(endLine);
+  kGiven_ = false;
   if (mark_ && result_.error == 0) Motion();
+}
+
+void GcodeReader::AskAboutK(bool& endLine) {
+  if (kAsked_) return;
+  kAsked_ = true;
+  if (!core::AskYesNo(core::LanguageText(kTextKWords, -core::kTextColumns) + "\r\n" +
+                      core::LanguageText(kTextContinue, -core::kTextColumns))) {
+    result_.error = 3;
+    result_.refused = true;
+    endLine = true;
+  }
 }
 
 void GcodeReader::Motion() {
@@ -204,12 +220,22 @@ void GcodeReader::Motion() {
       result_.written = true;
       break;
     case 3: case 4:
+      if (plane_ != kPlaneXY && !Given()) break;
       if (byCentre_) ArcByCentre(mode_ == 3);
       else ArcByRadius(mode_ == 3);
       result_.written = true;
       break;
     default: break;
   }
+  if (z_ > kNotGiven && mode_ >= 1 && mode_ <= 4) posZ_ = z_;
+}
+
+// A point's coordinates in the arc plane: (X, Y), (Z, X) or (Y, Z), each
+// pair turning counter-clockwise as the plane's G3 does.
+void GcodeReader::InPlane(double x, double y, double z, double& a, double& b) const {
+  if (plane_ == kPlaneZX) a = z, b = x;
+  else if (plane_ == kPlaneYZ) a = y, b = z;
+  else a = x, b = y;
 }
 
 void GcodeReader::Put(const TPathRecord& r, double x, double y) {
@@ -250,12 +276,17 @@ void GcodeReader::ToolChange() {
 }
 
 void GcodeReader::ArcByCentre(bool clockwise) {
-  const double sx = lastX_, sy = lastY_, ex = x_, ey = y_;
+  double sx = 0, sy = 0, ex = 0, ey = 0;
+  InPlane(lastX_, lastY_, posZ_, sx, sy);
+  InPlane(x_, y_, z_, ex, ey);
+  // The centre's offsets in the plane: I J, K I, J K.
+  const double i = plane_ == kPlaneZX ? k_ : plane_ == kPlaneYZ ? j_ : i_;
+  const double j = plane_ == kPlaneZX ? i_ : plane_ == kPlaneYZ ? k_ : j_;
   int convention = options_ & kGcodeConventionMask;
   if (convention == 0) convention = kGcodeAbsolute;
   if (convention == kGcodeAutomatic) {
-    const double d1 = std::hypot(sx - i_, sy - j_), d2 = std::hypot(ex - i_, ey - j_);
-    const double h = std::hypot(ex - sx, ey - sy) / 2, d4 = std::hypot(i_, j_);
+    const double d1 = std::hypot(sx - i, sy - j), d2 = std::hypot(ex - i, ey - j);
+    const double h = std::hypot(ex - sx, ey - sy) / 2, d4 = std::hypot(i, j);
     const bool absolute = d1 - d2 < 0.003 && h <= d1, incremental = h <= d4;
     int vote = 0;
     if (decision_ == 0) vote = absolute ? kGcodeAbsolute : incremental ? kGcodeIncremental : 0;
@@ -266,12 +297,14 @@ void GcodeReader::ArcByCentre(bool clockwise) {
     if (decision_ == 0) decision_ = vote;
     convention = decision_ == kGcodeIncremental ? kGcodeIncremental : kGcodeAbsolute;
   }
-  if (convention == kGcodeIncremental) WriteArc(sx + i_, sy + j_, std::hypot(i_, j_), clockwise);
-  else WriteArc(i_, j_, std::hypot(sx - i_, sy - j_), clockwise);
+  if (convention == kGcodeIncremental) FinishArc(sx + i, sy + j, clockwise);
+  else FinishArc(i, j, clockwise);
 }
 
 void GcodeReader::ArcByRadius(bool clockwise) {
-  const double sx = lastX_, sy = lastY_, ex = x_, ey = y_;
+  double sx = 0, sy = 0, ex = 0, ey = 0;
+  InPlane(lastX_, lastY_, posZ_, sx, sy);
+  InPlane(x_, y_, z_, ex, ey);
   const double mx = (sx + ex) / 2, my = (sy + ey) / 2;
   const double dx = ex - mx, dy = ey - my, q = dx * dx + dy * dy;
   if (q > r_ * r_) return;
@@ -279,7 +312,44 @@ void GcodeReader::ArcByRadius(bool clockwise) {
   if ((clockwise && r_ >= 0) || (!clockwise && r_ < 0)) u = -u;
   const double l = std::sqrt(q);
   const double cx = l > 0 ? mx - u * dy / l : mx, cy = l > 0 ? my + u * dx / l : my;
-  WriteArc(cx, cy, std::hypot(sx - cx, sy - cy), clockwise);
+  FinishArc(cx, cy, clockwise);
+}
+
+// An arc in XY is one arc record; in the other planes its points.
+void GcodeReader::FinishArc(double ca, double cb, bool clockwise) {
+  double sa = 0, sb = 0;
+  InPlane(lastX_, lastY_, posZ_, sa, sb);
+  if (plane_ == kPlaneXY) WriteArc(ca, cb, std::hypot(sa - ca, sb - cb), clockwise);
+  else WritePlaneArc(ca, cb, clockwise);
+}
+
+// Points no farther than 0.001 mm from the arc, the axis across the plane
+// going evenly from its start to its end (a helix), the last point the
+// programmed end.
+void GcodeReader::WritePlaneArc(double ca, double cb, bool clockwise) {
+  double sa = 0, sb = 0, ea = 0, eb = 0;
+  InPlane(lastX_, lastY_, posZ_, sa, sb);
+  InPlane(x_, y_, z_, ea, eb);
+  const double r = std::hypot(sa - ca, sb - cb);
+  if (!(r >= 0.001) || !std::isfinite(r)) return;
+  const double a0 = AngleAround(sa, sb, ca, cb), a1 = AngleAround(ea, eb, ca, cb);
+  double sweep = clockwise ? a1 - a0 - 2 * kPi : a1 - a0 + 2 * kPi;
+  if (sweep > 2 * kPi) sweep -= 2 * kPi;
+  if (sweep < -2 * kPi) sweep += 2 * kPi;
+  const double step = 2 * std::acos(std::max(-1.0, 1 - 0.001 / r));
+  const int n = int(std::clamp(std::ceil(std::fabs(sweep) / step), 1.0, 100000.0));
+  const double sx = lastX_, sy = lastY_, sz = posZ_, ex = x_, ey = y_, ez = z_;
+  const uint8_t kind = threeD_ ? kFeed3D : kLine;
+  for (int k = 1; k <= n && result_.error == 0; ++k) {
+    const double t = double(k) / n, angle = a0 + sweep * t;
+    const double a = ca + r * std::cos(angle), b = cb + r * std::sin(angle);
+    double x = sx + (ex - sx) * t, y = sy + (ey - sy) * t, z = sz + (ez - sz) * t;
+    if (plane_ == kPlaneZX) z = a, x = b;
+    else y = a, z = b;
+    if (k == n) x = ex, y = ey, z = ez;
+    result_.highestZ = float(std::max(double(result_.highestZ), z));
+    Point(kind, x, y, threeD_ ? -z : 0);
+  }
 }
 
 void GcodeReader::WriteArc(double cx, double cy, double r, bool clockwise) {

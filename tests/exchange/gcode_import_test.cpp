@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <regex>
+#include <sstream>
 
 #include "core/tool_record.hpp"
 #include "exchange_fixture.hpp"
@@ -250,6 +251,105 @@ TEST_F(GcodeImport, LinuxCncJudgesTheImportOfItsSamplesAndHandFiles) {
     }
     EXPECT_GE(matched, p.least);
   }
+}
+
+// Arcs in every plane, judged by rs274's canonical moves: the path of a
+// program with G18 rows (as image-to-gcode writes them: I/K and R arcs in
+// XZ), G19 arcs and G17 arcs lies within 0.01 mm of LinuxCNC's, and
+// LinuxCNC's path within 0.01 mm of ours; no K question in XZ or YZ.
+struct TPoint3 {
+  double x, y, z;
+};
+
+double SegmentDistance(const TPoint3& p, const TPoint3& a, const TPoint3& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z, l = dx * dx + dy * dy + dz * dz;
+  const double t = l == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / l, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy), p.z - (a.z + t * dz));
+}
+
+// The largest distance of a point of one polyline from the other.
+double Farthest(const std::vector<TPoint3>& from, const std::vector<TPoint3>& to) {
+  double worst = 0;
+  for (const TPoint3& p : from) {
+    double best = 1e300;
+    for (size_t i = 1; i < to.size(); ++i) best = std::min(best, SegmentDistance(p, to[i - 1], to[i]));
+    worst = std::max(worst, best);
+  }
+  return worst;
+}
+
+// rs274's feed path (from the first feed on), arcs sampled every 0.5 degrees.
+std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
+  std::vector<TPoint3> path;
+  TPoint3 at{0, 0, 0};
+  std::string plane = "XY";
+  std::istringstream lines(canon);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t open = line.find('(');
+    if (open == std::string::npos) continue;
+    const std::string name = line.substr(line.rfind(' ', open) + 1, open - line.rfind(' ', open) - 1);
+    std::vector<double> v;
+    std::istringstream args(line.substr(open + 1));
+    for (std::string a; std::getline(args, a, ',');) v.push_back(std::atof(a.c_str()));
+    if (name == "SELECT_PLANE") plane = line.substr(line.find("CANON_PLANE_") + 12, 2);
+    if (name == "STRAIGHT_TRAVERSE" || name == "STRAIGHT_FEED") {
+      at = {v[0], v[1], v[2]};
+      if (name == "STRAIGHT_FEED" || !path.empty()) path.push_back(at);
+    }
+    if (name != "ARC_FEED") continue;
+    // first end, second end, first centre, second centre, turn, axis end.
+    auto toPlane = [&](const TPoint3& p, double& a, double& b, double& c) {
+      if (plane == "XZ") a = p.z, b = p.x, c = p.y;
+      else if (plane == "YZ") a = p.y, b = p.z, c = p.x;
+      else a = p.x, b = p.y, c = p.z;
+    };
+    double sa = 0, sb = 0, sc = 0;
+    toPlane(at, sa, sb, sc);
+    const double r = std::hypot(sa - v[2], sb - v[3]);
+    const double a0 = std::atan2(sb - v[3], sa - v[2]);
+    double sweep = std::atan2(v[1] - v[3], v[0] - v[2]) - a0;
+    if (v[4] > 0 && sweep <= 0) sweep += 2 * kPi;
+    if (v[4] < 0 && sweep >= 0) sweep -= 2 * kPi;
+    const int n = std::max(1, int(std::fabs(sweep) / (kPi / 360)));
+    for (int k = 1; k <= n; ++k) {
+      const double t = double(k) / n, a = v[2] + r * std::cos(a0 + sweep * t), b = v[3] + r * std::sin(a0 + sweep * t);
+      const double c = sc + (v[5] - sc) * t;
+      if (plane == "XZ") at = {b, c, a};
+      else if (plane == "YZ") at = {c, a, b};
+      else at = {a, b, c};
+      path.push_back(at);
+    }
+  }
+  return path;
+}
+
+TEST_F(GcodeImport, ArcsInEveryPlaneFollowLinuxCnc) {
+  const std::string program =
+      "G21 G90 G18\nG0 X0 Y5 Z1\nG1 F100 Z-3\n"
+      "G2 X5 Z-3 I2.5 K0\nG3 X9 Z-3 R2\nG2 X12 Z-4 R-2.5\nG3 X15 Z-4 I1.5 K0\nG1 X20 Z-3.2\n"
+      "G19\nG2 Y9 Z-3.2 J2 K0\nG3 Y12 Z-4 R2\nG1 Y14 Z-3\n"
+      "G17\nG2 X24 Y14 I2 J0\nG3 X28 Y18 R4\nM2\n";
+  std::ofstream(Path("planes.ngc"), std::ios::binary) << program;
+  const std::string command = "cd '" + folder + "' && rs274 -g -t '" + std::string(HOLVANE_SOURCE_DIR) +
+                              "/tests/fixtures/gcode/tool.tbl' planes.ngc canon.txt </dev/null >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<TPoint3> theirs = CanonFeedPath(test_support::ReadFile(Path("canon.txt")));
+  ASSERT_GT(theirs.size(), 100u);
+
+  exchange::TGcodeResult result;
+  Start("wait 100000\n");
+  Boxes().clear();
+  const std::string work = Path("work3d.tmp");
+  WritePath(Path("target.tmp"), {});
+  ASSERT_TRUE(exchange::ImportDinIso(Path("planes.ngc"), Path("target.tmp"), kInc | exchange::kGcode3D));
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+  // Our path from its first feed on, depth back to Z (the drawing keeps -Z).
+  std::vector<TPoint3> ours;
+  for (const TPathRecord& r : ReadPath(Path("target.tmp")))
+    if (r.kind == 12 || (!ours.empty() && (r.kind == 27 || r.kind == 11))) ours.push_back({r.x, r.y, -double(r.z)});
+  ASSERT_GT(ours.size(), 50u);
+  EXPECT_LE(Farthest(ours, theirs), 0.01);
+  EXPECT_LE(Farthest(theirs, ours), 0.01);
 }
 
 }  // namespace
