@@ -207,6 +207,11 @@ bool ExportCodeWorks(uint16_t code) {
   return c != nullptr && FormatEntryBuilt(c->writer);
 }
 
+bool ImportCodeWorks(uint16_t code) {
+  const TImportCommand* c = ImportOf(code);
+  return c != nullptr && FormatEntryBuilt(c->reader);
+}
+
 // The path file is passed on whole: a cut name would be another file.
 void ImportExportDispatch(const std::string& pathFile, bool quick) {
   const uint16_t code = core::CommandCode;

@@ -30,6 +30,8 @@ std::string ExportInfoText(uint16_t code);
 // True when the export of the code can run: its writer is there (the
 // hand-over and the export helper always are).
 bool ExportCodeWorks(uint16_t code);
+// True when the code is an import of the table whose reader is there.
+bool ImportCodeWorks(uint16_t code);
 // The path file as a 2D path file (".V2R", 9-byte records), into a file the
 // user names; the folder is kept in settings block 9.
 void ExportV2rFile(const std::string& pathFile);

@@ -1,6 +1,8 @@
 #include "photo/command_loop.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/app_shell.hpp"
@@ -256,6 +258,21 @@ void ExecuteProductCommand(uint16_t code) {
 }
 
 bool EndsCommandLoop(uint16_t code) { return code >= kCmdEndCommandLoop; }
+
+bool ProductTableHas(uint16_t code) {
+  // The cases of ExecuteProductCommand.
+  static constexpr uint16_t kTable[] = {
+      kCmdUndo, kCmdRedo, kCmdToolTable, kCmdToolTableFromTop, kCmdInfoBox, kCmdOptions, kCmdQuickOptions,
+      kCmdNavigator, kCmdRedraw, kCmdResultView, kCmdNormalView, kCmdZoomOut, kCmdZoomWindow, kCmdZoomAll,
+      kCmdZoomMenu, kCmdRestoreRelief, kCmdDirectNc, kCmdDirectNcOptions, kCmdResultPreview, kCmdMirrorRotate,
+      kCmdScaleRelief, kCmdFilterRelief, kCmdReliefInfo, kCmdPhotoWizard, kCmdLineCutWizard, kCmdImportPicture,
+      kCmdReliefLimits, kCmdRasterCut, kCmdDitherCut, kCmdPhotoCut, kCmdLineCut, kCmdDotRaster,
+      kCmdSaveToolLibrary, kCmdLoadToolLibrary, kCmdPathsToLayer, kCmdProgramMenu, kCmdWorkArea,
+      kCmdOpenDocument, kCmdPropertyTexts, kCmdHtmlHelp, kCmdExportToolPath, kCmdExportToolPath2};
+  return std::find(std::begin(kTable), std::end(kTable), code) != std::end(kTable);
+}
+
+bool HandsToDispatcher(uint16_t code) { return IsDispatcherCode(code); }
 
 void SetEditionIdentity(const std::string& ident, uint8_t) {
   BuildIdentity = ident.substr(0, std::min(ident.find(';'), size_t(20)));

@@ -34,6 +34,11 @@ void MainLoop();
 void CommandLoop(bool openWizard);
 // One command of the loop's table; codes the table does not list do nothing.
 void ExecuteProductCommand(uint16_t code);
+// True for the codes of the loop's own table; the dispatcher's codes (the
+// imports, exports and machine screen it hands on) are not among them.
+bool ProductTableHas(uint16_t code);
+// True for a code the loop hands to the dispatcher.
+bool HandsToDispatcher(uint16_t code);
 // The loop ends on 9998 (the window's close) and above.
 bool EndsCommandLoop(uint16_t code);
 

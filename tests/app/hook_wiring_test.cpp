@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,12 +17,14 @@
 #include "core/work_backup.hpp"
 #include "drawing/hooks.hpp"
 #include "drawing/sld_documents.hpp"
+#include "exchange/dispatcher.hpp"
 #include "exchange/format_entries.hpp"
 #include "exchange/hand_over.hpp"
 #include "exchange/hooks.hpp"
 #include "machine/hooks.hpp"
 #include "machine/machine_screen.hpp"
 #include "nc/hooks.hpp"
+#include "photo/command_loop.hpp"
 #include "photo/export_hooks.hpp"
 #include "photo/hooks.hpp"
 #include "photo/product_services.hpp"
@@ -27,6 +32,7 @@
 #include "relief/preview_relief.hpp"
 #include "ui/drawing_previews.hpp"
 #include "ui/hooks.hpp"
+#include "ui/menu_table.hpp"
 #include "ui/options_dialog.hpp"
 #include "ui/relief_previews.hpp"
 #include "ui/screen_loop.hpp"
@@ -99,6 +105,42 @@ TEST(HookWiring, EverySlotOfEveryTableIsFilledAsTheProgramStarts) {
 
   for (size_t e = 0; e < exchange::kFormatEntryCount; ++e)
     EXPECT_TRUE(exchange::FormatEntryBuilt(exchange::TFormatEntry(e))) << "format entry " << e;
+}
+
+// Every line of every block the screens show (the main side menu, the
+// blocks the top line's titles open, and so the tab menu's blocks 45, 43
+// and 10) carries a code that the product's loop runs itself or hands to
+// the dispatcher, whose reader or writer is there: no line does nothing.
+// The machine screen's block 27 runs in a loop of its own.
+TEST(HookWiring, EveryLineOfTheShownMenusRunsSomething) {
+  exchange::ResetFormatEntries();
+  InstallAsTheProgramDoes();
+  for (const char* name : {"TRUVMDE.TXT", "TRUVMEN.TXT"}) {
+    std::ifstream in(std::string(HOLVANE_PROGRAM_DIR) + "/" + name, std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(file.size(), 46u * ui::kMenuBlockBytes) << name;
+    const auto line = [&](int b, int i) {
+      return file.substr(size_t(b) * ui::kMenuBlockBytes + size_t(i) * ui::kMenuLineBytes, 40);
+    };
+    std::set<int> blocks = {2};
+    for (int title = 0; title < 24; ++title)
+      for (int top : {0, 44})
+        if (const int code = ui::MenuLineCode(line(top, title)); code > 9900 && code < 9946) blocks.insert(code - 9900);
+    EXPECT_EQ(blocks, (std::set<int>{2, 10, 12, 23, 43, 45})) << name;
+    int lines = 0;
+    for (int b : blocks)
+      for (int i = 0; i < 26; ++i) {
+        const uint16_t code = uint16_t(ui::MenuLineCode(line(b, i)));
+        if (code == 0) continue;
+        ++lines;
+        const bool runs = photo::ProductTableHas(code) || photo::EndsCommandLoop(code) ||
+                          (photo::HandsToDispatcher(code) &&
+                           (exchange::ImportCodeWorks(code) || exchange::ExportCodeWorks(code) ||
+                            code == exchange::kCmdHandOverSettings));
+        EXPECT_TRUE(runs) << name << " block " << b << " line " << i << " code " << code;
+      }
+    EXPECT_GT(lines, 90) << name;
+  }
 }
 
 }  // namespace
