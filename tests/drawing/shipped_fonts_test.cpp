@@ -38,14 +38,22 @@ class ShippedFonts : public FontFixture {
   }
 };
 
+// The Greek face leaves out the umlauts: Latin accents on its letters would
+// show other letters (u is its upsilon).
 TEST_F(ShippedFonts, EachLoadsWithAsciiUmlautsSharpSAndDegree) {
-  std::vector<uint8_t> codes;
-  for (int c = 32; c <= 126; ++c) codes.push_back(uint8_t(c));
-  for (uint8_t c : {0x84, 0x94, 0x81, 0x8E, 0x99, 0x9A, 0xE1, 0xF8}) codes.push_back(c);
+  const std::vector<uint8_t> umlauts = {0x84, 0x94, 0x81, 0x8E, 0x99, 0x9A};
   for (const char* name : kShippedFonts) {
+    const bool greek = std::string(name) == "G1500040.VZE";
+    std::vector<uint8_t> codes;
+    for (int c = 32; c <= 126; ++c) codes.push_back(uint8_t(c));
+    if (!greek) codes.insert(codes.end(), umlauts.begin(), umlauts.end());
+    for (uint8_t c : {0xE1, 0xF8}) codes.push_back(c);
     drawing::LoadEngravingFont(name);
     EXPECT_EQ(drawing::LoadedFontName, name);
     EXPECT_NE(drawing::FontHeader.description.Get(), "KeinName") << name;
+    if (greek) {
+      for (int c = 0x80; c <= 0xA5; ++c) EXPECT_FALSE(drawing::GlyphDefined(uint8_t(c))) << name << " " << c;
+    }
     for (uint8_t c : codes) {
       EXPECT_TRUE(drawing::GlyphDefined(c)) << name << " " << int(c);
       EXPECT_GT(drawing::GlyphAdvance(c), 0.0f) << name << " " << int(c);
@@ -60,6 +68,65 @@ TEST_F(ShippedFonts, EachLoadsWithAsciiUmlautsSharpSAndDegree) {
   drawing::LoadEngravingFont("G1500010.VZE");
   EXPECT_LT(drawing::KerningAmount('A', 'V'), 0);
   EXPECT_LT(drawing::KerningAmount('T', 'o'), 0);
+}
+
+// The script face composes its accents on its own letters: just above the
+// small letters' height (4.29 units), not three units higher, leaning with
+// the letters (a third of a unit across per unit up); the dotless i under
+// an accent has no dot; the sharp s leans as the letters do.
+TEST_F(ShippedFonts, ScriptAccentsSitOnTheirLettersAndLean) {
+  drawing::LoadEngravingFont("G1500030.VZE");
+  const auto lowestAbove = [](const Records& r, float y0) {
+    float low = 1e9f;
+    for (const auto& p : r) {
+      const float y = p.y;
+      if (y > y0) low = std::min(low, y);
+    }
+    return low;
+  };
+  for (uint8_t c : {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x88, 0x8B, 0x8C, 0x8D, 0x93, 0x94, 0xA0, 0xA1, 0xA2, 0xA3}) {
+    const Records r = Render(Params(c));
+    ASSERT_GE(r.size(), 2u) << int(c);
+    const float accent = lowestAbove(r, 4.5f);
+    EXPECT_GT(accent, 4.6f) << int(c);
+    EXPECT_LT(accent, 5.9f) << int(c);
+  }
+  // i with diaeresis: nothing where the i's dot stands (x 1.43..1.90,
+  // y 6.19..6.67), between the two dots of the diaeresis.
+  {
+    const auto inDot = [](const Records& r) {
+      int n = 0;
+      for (const auto& p : r) {
+        const float x = p.x, y = p.y;
+        n += x >= 1.40f && x <= 1.95f && y >= 6.15f && y <= 6.70f;
+      }
+      return n;
+    };
+    EXPECT_GT(inDot(Render(Params('i'))), 0);
+    EXPECT_EQ(inDot(Render(Params(0x8B))), 0);
+  }
+  // The acute leans right with the letters: its top right of its foot by
+  // more than a third of its height.
+  {
+    const Records r = Render(Params(0x82));  // e acute
+    float topX = 0, topY = -1e9f, footX = 0, footY = 1e9f;
+    for (const auto& p : r) {
+      const float x = p.x, y = p.y;
+      if (y > 4.5f && y > topY) topX = x, topY = y;
+      if (y > 4.5f && y < footY) footX = x, footY = y;
+    }
+    EXPECT_GT(topX - footX, (topY - footY) * 0.6f);
+  }
+  // Sharp s: its top stands right of its stem's foot.
+  {
+    const Records r = Render(Params(0xE1));
+    float topX = 0, topY = -1e9f;
+    for (const auto& p : r) {
+      const float x = p.x, y = p.y;
+      if (y > topY) topX = x, topY = y;
+    }
+    EXPECT_GT(topX - 1.4f, topY / 3.0f - 0.5f);
+  }
 }
 
 TEST_F(ShippedFonts, CapitalHIsTenMillimetresTallAtTenMillimetres) {
