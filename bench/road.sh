@@ -118,8 +118,9 @@ raster_script() {
 }
 # The picture 1 mm deep in the size dialog (the relief's depth is the
 # line hatch's), then the line hatch's page: the tool table's entry 0 made
-# a V-bit (tip, flank angle, tool number typed into its fields, the entry
-# selected again before OK), spacing, angle and depth per pass, OK.
+# a V-bit (tip, flank angle, spindle speed, tool number typed into its
+# fields, the entry selected again before OK), spacing, angle and depth per
+# pass, OK.
 # "proportional" is switched off before the depth is typed: kept on, the
 # depth would carry the width and height along with it.
 hatch_import_steps() {
@@ -143,6 +144,7 @@ hatch_script() {
   printf 'wait 1000\n'
   tool_field 201 0.01                         # tip width FrS
   tool_field 217 45                           # flank angle FWi
+  tool_field 329 20000                        # spindle speed
   tool_field 361 1                            # tool number
   click 100 57                                # entry 0 again
   click 602 14                                # OK

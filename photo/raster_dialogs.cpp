@@ -76,6 +76,7 @@ constexpr int16_t kMenuRowHeight = 21, kMenuFont = 2;
 struct TInfoLines {
   int16_t help1, help2, help3, help4;  // text numbers, 0 none
   bool showTotal;
+  bool help4TakesValue = false;  // help4 is a label the shown value follows
 };
 
 // The panel stands at the top of the view, below the toolbar, with its
@@ -99,7 +100,7 @@ void DrawInfoNumber(int16_t x, int16_t y, float value, uint8_t decimals) {
 }
 
 void DrawRasterInfoPanel(const ui::TScreenWindow& w, const TInfoLines& lines, float reliefWidth, float reliefHeight,
-                         float pitch, float depth) {
+                         float pitch, float depth, float help4Value) {
   core::FillBar(int16_t(w.left + 4), int16_t(w.top + 32), int16_t(w.right - 4), int16_t(w.bottom - 4),
                 platform::Rgb(192, 192, 200));
   core::SetDrawColor(kBlack);
@@ -126,6 +127,7 @@ void DrawRasterInfoPanel(const ui::TScreenWindow& w, const TInfoLines& lines, fl
   const int16_t help[] = {lines.help1, lines.help2, lines.help3, lines.help4};
   for (int i = 0; i < 4; ++i)
     if (help[i] != 0) line(int16_t(144 + 16 * i), Text(help[i], -39));
+  if (lines.help4 != 0 && lines.help4TakesValue) DrawInfoNumber(xr, int16_t(w.top + 144 + 48), help4Value, 3);
 }
 
 // ---- One dialog -------------------------------------------------------------------
@@ -157,7 +159,7 @@ class TRasterDialogRun {
     // takes the point matrix as a whole number.
     const float cellPitch = RasterCellPitch(p_);
     const float pitch = dither_ ? DitherDotSize(p_) : cellPitch > 0.0f ? cellPitch : RasterPitch(p_);
-    DrawRasterInfoPanel(info_, lines, width_, height_, pitch, RasterDialogDepth(p_));
+    DrawRasterInfoPanel(info_, lines, width_, height_, pitch, RasterDialogDepth(p_), DitherDotSize(p_));
   }
   void BuildMenu(ui::TChoiceMenu& menu) const;
   void ActRaster(int16_t entry);
@@ -293,7 +295,9 @@ uint8_t TRasterDialogRun::Run() {
   ui::ClearChoiceMenu(menu);
   ExtractPicture();
   const int16_t ok = dither_ ? 12 : 8;
-  const TInfoLines panel = dither_ ? TInfoLines{3510, 3511, 3512, 3513, false} : TInfoLines{3489, 3490, 3491, 3492, true};
+  // The dither's last help line names the dot size, which follows it.
+  const TInfoLines panel =
+      dither_ ? TInfoLines{3510, 3511, 3512, 3513, false, true} : TInfoLines{3489, 3490, 3491, 3492, true};
   for (;;) {
     BuildMenu(menu);
     menuLeft_ = int16_t(ui::LayoutChoiceMenu(menu, kMenuRowHeight, kMenuFont, 0).left - 2);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/app_shell.hpp"
 #include "core/base_drawing.hpp"
@@ -21,6 +22,8 @@
 #include "ui/view_transform.hpp"
 
 namespace relief {
+
+double SurfaceLeastQuadPixels = kSurfaceLeastQuadPixels;
 
 namespace {
 
@@ -118,6 +121,10 @@ struct TCorner {
   double x, y, value;
 };
 
+// Rounded to the nearest whole number, halves away from 0: the fills round
+// every pixel, and std::nearbyint is a library call on the baseline target.
+inline int32_t RoundToInt(double v) { return int32_t(v + (v < 0 ? -0.5 : 0.5)); }
+
 // The crossings of a polygon's edges with the pixel row y, taken 0.001 above
 // or below the row where the row itself runs through a corner.
 template <size_t N>
@@ -153,11 +160,14 @@ void FillPolygon(TProjectionImage& im, const std::array<TCorner, N>& c, Shade sh
       for (int j = i; j > 0 && xs[j - 1] > xs[j]; --j) std::swap(xs[j - 1], xs[j]), std::swap(vs[j - 1], vs[j]);
     uint8_t* row = im.pixels.data() + size_t(y) * size_t(im.width);
     for (int s = 0; s + 1 < n; s += 2) {
-      const double from = std::max(0.0, std::nearbyint(xs[s] - 0.4));
-      const double to = std::min(double(im.width - 1), std::nearbyint(xs[s + 1] + 0.4));
+      const double left = xs[s] - 0.4, right = xs[s + 1] + 0.4;
+      if (right < -0.5 || left > im.width - 0.5) continue;
+      const int32_t from = std::max(0, RoundToInt(std::max(left, -1.0)));
+      const int32_t to = std::min(im.width - 1, RoundToInt(std::min(right, double(im.width))));
       const double span = xs[s + 1] - xs[s];
       const double dv = span > 0 ? (vs[s + 1] - vs[s]) / span : 0;
-      for (double x = from; x <= to; ++x) row[size_t(x)] = shade(vs[s] + (std::clamp(x, xs[s], xs[s + 1]) - xs[s]) * dv);
+      for (int32_t x = from; x <= to; ++x)
+        row[size_t(x)] = shade(vs[s] + (std::clamp(double(x), xs[s], xs[s + 1]) - xs[s]) * dv);
     }
   }
 }
@@ -232,26 +242,63 @@ bool DrawHiddenLineQuads(TRun& run, float rotation) {
   return true;
 }
 
+// Every how many cells a surface strip takes along one direction, where
+// the cells project smaller than a pixel (a big relief at a screen's size):
+// drawn quads at least about a pixel and a half across, sampled at most
+// kMostSurfaceStep cells apart; pixels per cell `perCell`.
+constexpr int32_t kMostSurfaceStep = 6;
+int32_t SurfaceStep(double perCell) {
+  if (!(perCell > 0.0) || !(SurfaceLeastQuadPixels > 0.0)) return 1;
+  return std::clamp(int32_t(SurfaceLeastQuadPixels / perCell), 1, kMostSurfaceStep);
+}
+
+// The sampled indices 0, step, 2 step, ... and always the last one.
+std::vector<int32_t> SampledIndices(int32_t count, int32_t step) {
+  std::vector<int32_t> at;
+  for (int32_t k = 0; k < count; k += step) at.push_back(k);
+  if (!at.empty() && at.back() != count - 1) at.push_back(count - 1);
+  return at;
+}
+
 // The coloured surface: each pair of neighbouring rows forms a strip of
 // quads, a run of columns flat in both rows merged into one quad; each quad
 // is cut into two triangles filled with the colour of the height
-// interpolated along its edges and spans.
+// interpolated along its edges and spans. Cells that project smaller than
+// a pixel are sampled (rows and columns SurfaceStep apart, the last ones
+// always): the picture stays the same at the screen's resolution, and a
+// big relief draws within a rotate button's repeat.
 bool DrawSurface(TRun& run, const core::THeightTable& colours) {
   const core::TReliefHeader& h = run.reader.Header();
   const int32_t low = h.RawMin;
-  const auto shade = [&](double v) { return colours[size_t(std::clamp(int32_t(std::nearbyint(v)) - low, 0, 65535))]; };
-  TProjectedRow previous(h.Columns), current(h.Columns);
-  for (int32_t i = 0; i < h.Rows; ++i) {
-    if (!run.reader.Row(i, current.raw.data())) break;
+  const auto shade = [&](double v) { return colours[size_t(std::clamp(RoundToInt(v) - low, 0, 65535))]; };
+  const TProjector& p = run.projector;
+  const double alongRow = h.StepX * std::hypot(p.cosA * p.scaleX, p.sinA * p.cosT * p.scaleY);
+  const double alongColumn = h.StepY * std::hypot(p.sinA * p.scaleX, p.cosA * p.cosT * p.scaleY);
+  const std::vector<int32_t> columns = SampledIndices(h.Columns, SurfaceStep(alongRow));
+  const std::vector<int32_t> rows = SampledIndices(h.Rows, SurfaceStep(alongColumn));
+  const int32_t n = int32_t(columns.size());
+  std::vector<int16_t> cells(size_t(h.Columns));
+  TProjectedRow previous(n), current(n);
+  int32_t previousRow = -1;
+  for (const int32_t i : rows) {
+    if (!run.reader.Row(i, cells.data())) break;
     ui::ProgressStep(i);
     if (ui::CheckEscCancel()) return false;
-    current.Project(run.projector, i, run.floor);
-    if (i >= 1 && i - 1 >= run.first && i - 1 <= run.last) {
-      for (int32_t k = 0; k + 1 < h.Columns;) {
+    for (int32_t c = 0; c < n; ++c) {
+      int16_t v = cells[size_t(columns[size_t(c)])];
+      // A hole has no height: it lies on the relief's floor rather than far below it.
+      if (v == core::kReliefHoleRaw) v = run.floor;
+      current.raw[size_t(c)] = v;
+      p.Pixel(columns[size_t(c)], i, v, current.x[size_t(c)], current.y[size_t(c)]);
+    }
+    // The strip between two drawn rows belongs to the rows it spans: drawn
+    // when any of them lies in the range asked for.
+    if (previousRow >= 0 && i - 1 >= run.first && previousRow <= run.last) {
+      for (int32_t k = 0; k + 1 < n;) {
         int32_t m = k + 1;
         const int16_t a = previous.raw[size_t(k)], b = current.raw[size_t(k)];
         if (previous.raw[size_t(m)] == a && current.raw[size_t(m)] == b)
-          while (m + 1 < h.Columns && previous.raw[size_t(m + 1)] == a && current.raw[size_t(m + 1)] == b) ++m;
+          while (m + 1 < n && previous.raw[size_t(m + 1)] == a && current.raw[size_t(m + 1)] == b) ++m;
         const TCorner p0{previous.x[size_t(k)], previous.y[size_t(k)], double(a)};
         const TCorner p1{previous.x[size_t(m)], previous.y[size_t(m)], double(previous.raw[size_t(m)])};
         const TCorner c1{current.x[size_t(m)], current.y[size_t(m)], double(current.raw[size_t(m)])};
@@ -262,6 +309,7 @@ bool DrawSurface(TRun& run, const core::THeightTable& colours) {
       }
     }
     std::swap(previous, current);
+    previousRow = i;
   }
   return true;
 }

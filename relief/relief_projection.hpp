@@ -33,6 +33,12 @@ struct TProjectionAngles {
   float rotation = 0, tilt = 0;
 };
 
+// The coloured surface samples the relief where its cells project smaller
+// than a pixel: every how many cells makes drawn quads at least this many
+// pixels across (at most 6 cells apart); 0 draws every cell.
+inline constexpr double kSurfaceLeastQuadPixels = 1.5;
+extern double SurfaceLeastQuadPixels;
+
 // Draws the relief into the image at the current view (ViewOriginX/Y,
 // ViewScaleX/Y): the rows firstRow < i <= lastRow (firstRow <= i for the
 // surface). False when the relief could not be opened or Esc was

@@ -162,4 +162,47 @@ TEST_F(ReliefProjection, HugeZoomIsClippedBeforeStepping) {
   }
 }
 
+// A big relief's coloured surface is sampled where its cells are smaller
+// than a pixel: the picture is the one every cell gives, at the screen's
+// resolution: the same pixels covered but along the outline and the hills'
+// silhouettes (a pixel in a thousand), and the same colours within a few
+// palette steps (a smooth relief).
+TEST_F(ReliefProjection, SampledSurfaceLooksLikeEveryCellDrawn) {
+  const THead h{.rows = 900, .columns = 1200, .rawMin = 0, .rawMax = 1000, .stepX = 0.1f, .stepY = 0.1f, .zScale = 0.01f};
+  Write("RELAR0.TMR", Int16Relief(h, [](int r, int k) {
+          return int16_t(500 + 250 * std::sin(k * 0.01) + 250 * std::cos(r * 0.013 + k * 0.004));
+        }));
+  SetView(-10, -20, 2.0f, 300);  // 0.2 pixels a cell
+  const TProjectionAngles angles{30, 60};
+  const TProjectionImage sampled = Render(relief::kProjectionSurface, angles, 300);
+  relief::SurfaceLeastQuadPixels = 0;
+  const TProjectionImage every = Render(relief::kProjectionSurface, angles, 300);
+  relief::SurfaceLeastQuadPixels = relief::kSurfaceLeastQuadPixels;
+  const auto covered = [](const TProjectionImage& im, int x, int y) {
+    return im.pixels[size_t(y) * size_t(im.width) + size_t(x)] != relief::kProjectionBackground;
+  };
+  int both = 0, differ = 0, outline = 0;
+  double colourDifference = 0;
+  for (int y = 2; y < 298; ++y)
+    for (int x = 2; x < 298; ++x) {
+      const bool a = covered(sampled, x, y), b = covered(every, x, y);
+      if (a != b) {
+        // Only next to the outline: some neighbour of the full picture differs.
+        bool edge = false;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) edge = edge || covered(every, x + dx, y + dy) != b;
+        outline += edge;
+        differ += !edge;
+        continue;
+      }
+      if (!a) continue;
+      ++both;
+      colourDifference += std::abs(int(sampled.pixels[size_t(y) * 300 + size_t(x)]) - int(every.pixels[size_t(y) * 300 + size_t(x)]));
+    }
+  EXPECT_GT(both, 20000);
+  EXPECT_LE(differ, both / 1000) << outline << " on the outline";
+  EXPECT_LT(colourDifference / both, 3.0);
+  RecordProperty("mean colour difference", std::to_string(colourDifference / both));
+}
+
 }  // namespace
