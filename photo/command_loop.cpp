@@ -72,6 +72,7 @@ constexpr uint8_t kModeReliefView = 7, kModeNone = 255, kModeDrawing = 2, kModeT
 constexpr uint16_t kMsgNoData = 42;
 constexpr uint8_t kPropertyTextsFile = 6;  // "EIGENSCH.TMP" among the program's text files
 constexpr uint16_t kMsgNoToolPathToExport = 6400, kMsgNoMachineJob = 6401, kMsgRunARasterMethodFirst = 6402;
+constexpr uint16_t kMsgNoToolPathForLayers = 6412;
 // From here on the dispatcher's codes work on the tool paths: the exports,
 // the export helper, the hand-over and the machine screen.
 constexpr uint16_t kFirstToolPathCommand = 3101, kCmdMachineScreen = 3200;
@@ -150,7 +151,9 @@ void ShowNoToolPath(uint16_t code) {
   std::string label;
   ui::CommandMenuLabel(int16_t(code), label);
   while (!label.empty() && label.back() == ' ') label.pop_back();
-  const uint16_t head = code == kCmdMachineScreen ? kMsgNoMachineJob : kMsgNoToolPathToExport;
+  const uint16_t head = code == kCmdMachineScreen ? kMsgNoMachineJob
+                        : code == kCmdPathsToLayer ? kMsgNoToolPathForLayers
+                                                   : kMsgNoToolPathToExport;
   core::ShowWarning(core::LanguageText(head, -39) + (label.empty() ? "" : " " + label) + "\r\n" +
                     core::LanguageText(kMsgRunARasterMethodFirst, -39));
 }
@@ -243,6 +246,7 @@ void ExecuteProductCommand(uint16_t code) {
     case kCmdLoadToolLibrary: ProductServices.LoadToolLibraryFile(); break;
     case kCmdPathsToLayer:
       if (drawing::LayerKindHasData(1)) ProductServices.TransferToolPathLayers(1);
+      else ShowNoToolPath(code);
       break;
     case kCmdProgramMenu: ui::RunProgramMenu(); break;
     case kCmdWorkArea: drawing::WorkAreaDialog(); break;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +191,53 @@ TEST_F(ProgramRun, ThePropertyTextsAreEditedFromTheirLine) {
                           "1280x800");
   ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(test_support::ReadFile((program_ / "EIGENSCH.TMP").string()), "Blau" + before) << r.stderrText;
+}
+
+// Every line of the blocks the top line's titles open ("Datei", "Relief",
+// "Rastermethode", "Ansicht/Extras"; "Weitere Formate" has its runs above,
+// the main side menu its own), read from the shipped menu file, chosen in
+// a fresh program without a picture: each is journalled, each command opens
+// its window (closed again with Esc and the right button) or says why it
+// cannot work, with a box of its own; none is "not available yet".
+TEST_F(ProgramRun, EveryLineOfTheTitlesBlocksAnswers) {
+  const std::string menu = test_support::ReadFile((program_ / "TRUVMDE.TXT").string());
+  ASSERT_EQ(menu.size(), 46u * 1092);
+  const std::pair<int, int> blocks[] = {{45, kFileTitleX}, {43, 120}, {23, 175}, {10, kViewTitleX}};
+  // Commands that ask for a file first (the dialog is cancelled), and those
+  // that say why they cannot work without a picture or a tool path.
+  const std::set<int> askFile = {1755, 1703, 3096, 3095, 3011};
+  const std::set<int> sayWhy = {9926, 9927, 3200, 1703, 1741, 1738, 1740, 1762, 1702, 1750, 1790, 1763, 1764, 1765, 1793};
+  std::string script = kCloseWizard;
+  std::map<int, int> chosen;
+  int answers = 0;
+  for (const auto& [block, titleX] : blocks)
+    for (int line = 0; line < 26; ++line) {
+      const int code = std::atoi(menu.substr(size_t(block) * 1092 + size_t(line) * 42 + 36, 4).c_str());
+      if (code == 0 || code == 9999) continue;
+      ++chosen[code];
+      script += Click(titleX, 8) + "click " + std::to_string(kMenuX) + " " + std::to_string(MenuY(line)) + "\n";
+      if (askFile.count(code) != 0 || (code >= 3002 && code <= 3030)) script += "file-dialog\n";
+      if (sayWhy.count(code) != 0 || (code >= 3101 && code <= 3134)) {
+        script += "answer ok\n";
+        ++answers;
+      }
+      script += "wait 600\nkey Esc\nwait 300\nclick 600 400 right\nwait 300\n";
+    }
+  const RunResult r = Run(script, "1280x800", "de_DE.UTF-8", {"HOLVANE_OPEN_COMMAND=/bin/true"});
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
+  EXPECT_GT(chosen.size(), 60u);
+  EXPECT_EQ(Count(r.stderrText, "message box answered ok"), answers) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "Noch nicht verf"), 0) << r.stderrText;
+  // "Bahnen in Layer" without a tool path says so too.
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Keine Werkzeugbahn f"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Error: \n"), 0);
+  const std::string journal = test_support::ReadFile((program_ / "MENUREC.TXT").string());
+  for (const auto& [code, times] : chosen) {
+    if (code == 9926 || code == 9927) continue;  // the export's own entry is not journalled
+    char head[16];
+    std::snprintf(head, sizeof head, "#%04d : ", code);
+    EXPECT_EQ(Count(journal, head), times) << code;
+  }
 }
 
 }  // namespace
