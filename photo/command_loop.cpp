@@ -146,6 +146,13 @@ void ExportToolPath() {
   RedrawWorkArea();
 }
 
+// A view in the mode and rectangle it had; a mode that shows nothing
+// becomes the relief view.
+void RedrawShownView(uint8_t shownMode, const core::TBox2D& shownBox) {
+  const uint8_t mode = core::DisplayModeShowsNothing(shownMode) ? kModeReliefView : shownMode;
+  drawing::RedrawView(core::DisplayModeFileName(mode), shownBox, mode);
+}
+
 // Names the command that found no tool path, with what to do first.
 void ShowNoToolPath(uint16_t code) {
   std::string label;
@@ -175,10 +182,15 @@ void Dispatch(uint16_t code) {
     }
     if (!GatherToolPathsForExport()) return;
   }
+  const uint8_t shownMode = core::DisplayMode;
+  const core::TBox2D shownBox = ui::ViewIsSet != 0 ? ui::CurrentViewBox : core::WorkAreaBox;
   core::CommandCode = code;
   const std::string file = code < 3100 ? drawing::CurrentLayerFileName() : ToolPathSelectionFile();
   if (ExportHooks.ImportExportDispatch != nullptr) ExportHooks.ImportExportDispatch(file, false);
   else ShowNotYetAvailable();
+  // The dialogs of an export leave the view blank behind them (the repaint
+  // of the product's view draws nothing): the view shown before comes back.
+  if (code >= kFirstToolPathCommand) RedrawShownView(shownMode, shownBox);
 }
 
 // A method that ran to its end gives the result kind and shows the result.
@@ -366,8 +378,7 @@ void ResultViewPad() {
   block = ReadBlock(core::kCorrectionBlock);
   block[kPathDisplayByte] = kept;
   WriteBlock(core::kCorrectionBlock, block);
-  const uint8_t mode = core::DisplayModeShowsNothing(shownMode) ? kModeReliefView : shownMode;
-  drawing::RedrawView(core::DisplayModeFileName(mode), shownBox, mode);
+  RedrawShownView(shownMode, shownBox);
 }
 
 void EndCommandLoop() {

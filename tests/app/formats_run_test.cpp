@@ -121,9 +121,15 @@ TEST_F(ProgramRun, EachFurtherExportWritesItsFormatFromItsLine) {
               "\n" + (e.choice.empty() ? "" : "wait 400\n" + e.choice.substr(0, e.choice.find('\n') + 1)) +
               "file-dialog " + (elsewhere_ / e.file).string() + "\nwait 1500\n";
   }
-  const RunResult r = Run(script, "1280x800");
+  const fs::path shot = root_ / "after.png";
+  const RunResult r = Run(script + "shot " + shot.string() + "\n", "1280x800");
   ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   ASSERT_GT(fs::file_size(program_ / "WLayer0.TMP"), 1000u) << r.stderrText;
+  // The view after the last export is not left blank behind its dialogs:
+  // the picture's black stripe is back at the view's left.
+  const std::string mean = test_support::RunCommand("convert '" + shot.string() +
+                                                    "' -crop 200x200+40+250 -colorspace gray -format '%[fx:mean]' info:");
+  EXPECT_LT(std::atof(mean.c_str()), 0.2) << mean;
   EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
   const std::string journal = test_support::ReadFile((program_ / "MENUREC.TXT").string());
   for (const TExport& e : exports) {
