@@ -847,6 +847,8 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     MachineErrorCode = kErrJobNotLoadable;
   } else {
     LoadRecords(r);
+    // A damaged job is refused before anything is shown or sent.
+    const bool sound = JobRecordsSound(r);
     const core::TPathRecord lo = job.extents.min, hi = job.extents.max;
     for (int a = 0; a < 3; ++a) {
       const char l = rec.AxisLetters[a];
@@ -861,13 +863,12 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     r.toolIndex = job.startTool;
     r.startPass = job.startPass;
     r.progress.piece = r.progress.pieceTotal = 1;
-    OpenJobProgressWindow(r.progress);
+    if (sound) OpenJobProgressWindow(r.progress);
     r.spindleTool = rec.SpindleTool;
     r.toolOffset = PlaceOffset(rec, r.spindleTool);
     // The file driver lists the job's tools in its header.
     std::vector<core::TToolRecord> listed(job.tools.begin(), job.tools.begin() + std::min<int>(job.toolCount, 199));
     listed.push_back(core::TToolRecord{});
-    const bool sound = JobRecordsSound(r);
     if (open && sound) {
       SetDinIsoToolTable(&listed);
       OpenMachine(rec, job.tools[0]);
@@ -926,10 +927,10 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     // An Esc during a wait of the port stops the job: the message says at
     // which record it stopped.
     if ((MachineErrorCode & 0xFF) == kErrSerial && (MachineErrorCode >> 8) >= 9) MachineErrorRecord = r.record;
-    ShowJobProgressNow(r.progress);
+    if (sound) ShowJobProgressNow(r.progress);
     if (open && sound) CloseMachineNormal(rec);
     SetDinIsoToolTable(nullptr);
-    CloseJobProgressWindow(r.progress);
+    if (sound) CloseJobProgressWindow(r.progress);
   }
   if ((MachineErrorCode & 0xFF) == kErrTravel) ShowTravelLimitOutline(job, rec);
   ReportMachineError();
