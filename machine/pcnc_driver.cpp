@@ -15,7 +15,7 @@ namespace {
 struct TPcNcState {
   float lastX = 0, lastY = 0, lastZ = 0;
   bool firstMove = true;
-  bool moved = false;  // a move went out: its X and Y are known
+  bool moved = false;  // a move went out: there is a tool to raise after an error
   bool prefixDue = true;
 };
 
