@@ -28,7 +28,7 @@
 # dither 16 points with depth 1 mm and density -0.5 (sub-step 0.525 mm,
 # the nearest the dialog allows to 0.5 mm); the line hatch with the picture
 # 1 mm deep in the size dialog, tool 0 of the tool table a 90-degree V of
-# tip 0.01 mm (its cut 1.01 mm from the axis at 1 mm depth), parallel
+# tip 0.01 mm (its cut 1.01 mm from the axis at 1 mm depth) at 18000/min, parallel
 # rows at 0 degrees 49.5 % of that apart (0.5 mm), one pass (2 mm per
 # pass), tone curve 0, the result shown, and image-to-gcode's tolerance of
 # 0.01 mm as the line hatch's path tolerance (the thinning of the sampled
@@ -212,7 +212,10 @@ run_ours() {
     local dir=$work/$name.$i
     fresh_program "$dir"
     if [ "$name" = hatch ]; then
-      "$settings_tool" "$dir" 0 89 "$tolerance" || { echo "road: no settings file for the line hatch" >&2; exit 1; }
+      # Also the spindle speed of the tool table's entry 0 (block 15, byte 74), which the
+      # factory leaves at 0: a program without a speed is asked about before it is written.
+      "$settings_tool" "$dir" 0 89 "$tolerance" 15 74 18000 ||
+        { echo "road: no settings file for the line hatch" >&2; exit 1; }
     fi
     nc_file=$dir/ROAD.TXT
     sed "s#@NC@#$nc_file#" "$work/$name.script.in" > "$work/$name.script"

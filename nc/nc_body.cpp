@@ -151,16 +151,27 @@ void ContourStart(TPostProcessorContext& c, core::TPathRecord& r) {
   c.EntryZ = c.SurfaceZ;
 }
 
+// The next pass of a contour, deeper: never at rapid. Where it starts on
+// the point the tool stands on, the tool feeds down there; elsewhere it
+// lifts, moves above the work and plunges, as at any contour start.
 void ContourStartNewDepth(TPostProcessorContext& c, core::TPathRecord& r) {
-  if (c.CurrentPosition.kind == 0) c.CurrentPosition = r;
   c.PathPen.MoveTo(r.x, r.y);
   DepthOffsetStep(c, r);
   StationOffsetStep(c, r);
   RotaryYOriginStep(c, r);
-  if (c.ToolLifted) WriteNcInfeed(c, c.CurrentPosition.z);
-  c.CurrentPosition = r;
+  r.x = RoundResolution(c, r.x);
+  r.y = RoundResolution(c, r.y);
   c.RotaryValues = c.RotaryTriple;
-  WriteNcRapidMove(c, NcAxisWords(c, c.CurrentPosition));
+  const core::TPathRecord& last = c.LastOutputPosition;
+  if (!c.ToolLifted && r.x == last.x && r.y == last.y) {
+    c.ZMoveDone = true;
+  } else {
+    c.CurrentPosition = r;
+    c.CurrentPosition.z = -c.RetractHeight;
+    c.ToolLifted = true;
+  }
+  WriteNcInfeed(c, r.z);
+  c.CurrentPosition = r;
   c.EntryZ = c.SurfaceZ;
 }
 

@@ -534,6 +534,8 @@ struct TSequenceRow {
 // Where a sequence of the word-address dialects wrote no move to the next
 // contour, it ends in the dialect's plain rapid of the axis words: without
 // it the next plunge and cut would start where the last tool stopped.
+// A spindle or coolant stop comes after the retract, in a block of its own:
+// in the retract's block it acts before the move, with the tool in the cut.
 const TSequenceRow kSequences[] = {
     {{1}, "G00 Z{safe}\n{T} G17{S}{M6}\nG00 G40 G90{axesY}\n{P}{F0}"},
     {{2, 78}, "G0 Z{safe}\n{T}\n{S}\n{?rot}G0 X{cx} Y{sy}\n{?rot}G0{XYraw}\n{:}G0 X{cx} Y{cy}\n{F085}G1{axes}{F}\n{P}"},
@@ -560,11 +562,11 @@ const TSequenceRow kSequences[] = {
     // with a comment naming the tool to put in: the next tool's work is never
     // cut with the last one.
     {{23}, "G0 Z{safe}\n({tnote})\nM0\nG0{axes}"},
-    {{24}, "G0 Z{safe} M5\n{?cool}M9\nG49{M6} {T}\nG43 H{n} Z{safe}\n{P}\n{?cool}{C}\n{S} M3\nG0{XY} Z{tz}{hold}"},
+    {{24}, "G0 Z{safe}\nM5\n{?cool}M9\nG49{M6} {T}\nG43 H{n} Z{safe}\n{P}\n{?cool}{C}\n{S} M3\nG0{XY} Z{tz}{hold}"},
     {{25}, "{adoptS}\n{?tool1000}{adoptT}G00 Z{-safe}\n{?tool1000}{?tcw2}G00 C{name}\n{?tool1000}{?!tcw2}{T}\n"
            "{?tool1000}G97 {S}\n{?tool1000}{P}{C}\nG0{axes}"},
-    {{26}, "G0 Z{safe} G49 M9\n{T}{M6}\nG43H{n}\n{S} M3\n{P}G0{axes} {C}\n{F0}"},
-    {{27}, "G0 Z{safe} M5\n{?cool}M9\n{?tcw4}{M6}\n{?tcw4}{T}\n{:}{M6} {T}\nG43 H{n} Z{safe}\n{P}\n{?cool}{C}\n{S} M3\n"
+    {{26}, "G0 Z{safe} G49\nM9\n{T}{M6}\nG43H{n}\n{S} M3\n{P}G0{axes} {C}\n{F0}"},
+    {{27}, "G0 Z{safe}\nM5\n{?cool}M9\n{?tcw4}{M6}\n{?tcw4}{T}\n{:}{M6} {T}\nG43 H{n} Z{safe}\n{P}\n{?cool}{C}\n{S} M3\n"
            "G0{XY} Z{tz}{hold}"},
     {{28, 89}, "G0 Z{safe}\n{T} {S}{M6}\nM3\nG0 G90{axesY}\n{P}"},
     {{29, 30}, "{adoptT}\nG00 Z{safe}\n({tnote})\nM00\nG00{axes}"},
@@ -615,20 +617,20 @@ const TSequenceRow kSequences[] = {
     {{68}, "L Z{safe} FMAX\n{T} {S}\nM3\n{HXYline}\nL{axesY} FMAX\n{P}{C}\n{F0}"},
     {{69}, "L Z{safe} F MAX\nTOOL DEF {n} L0 R0\n{T} {S}\nL{M6}\nL{axesY} F MAX M03\n{P}{C}\n{F0}"},
     {{70, 71}, "L Z{safe} F5000 M9\nTOOL DEF {n} L0 R0\nL{M6}\n{T} {S}\nL{axesY} F5000 M03\n{P}{C}\n{F0}"},
-    {{72}, "M9\nG00 Z{safe}\nS0\n{T}\n{M6}\n{P}{C}\n{S} M3\nG00{axes}"},
+    {{72}, "G00 Z{safe}\nM9\nS0\n{T}\n{M6}\n{P}{C}\n{S} M3\nG00{axes}"},
     {{73}, "L Z{safe} F MAX\n{T} {S}\n{?m6}L{M6}\nL{XY} M13\nL{axesY} F MAX M03\n{P0}{F0}"},
     {{74}, "G0 X{safe}\nDIAMON\nTRANS\nTRAFOOF\nSETMS()\nG54\nG0 G95 X300 D0\nG0 Z150 D0\nG19 {T} D1 M7\nSPOS[1]=0\n"
            "TRACYL({rd3})\nG54\nTRANS X{rdh3}\nDIAMOF\nG0 G40 G90 G94 Z0 Y0 {S} M2=3\n{P}{C}\nG0{axes}"},
     {{75}, "G0 Z{safe}\nTRAFOOF\nTRANS\nDIAMON\nSETMS()\nG54\nG0 G95 X300 D0\nG0 Z150 D0\nG17 {T} D1 M7\nSPOS[1]=0\n"
            "DIAMOF\nTRANSMIT\nG54\nG0 G40 G90 G94 Z5 {S} M2=3\n{P}{C}\nG0{axes}"},
-    {{76}, "{?cool}M9\nG0 Z{safe}\n{T}{M6}\n{S}\nG0{axes}\n{P}\n{?cool}{C}"},
+    {{76}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S}\nG0{axes}\n{P}\n{?cool}{C}"},
     {{77}, "{?cool}M9\nG0 Z{safe}\n{T}{M6}\n{?aux1}G383\n{?aux1}G79\n{?aux1}{wof}\n{?aux2}G188\n{?aux2}G79\n{?aux2}{wof}\n"
            "{S} M3\n{?rot}G0 Y{sy}\nG0{XY}\nG0{axes}\n{P}"},
     {{79}, "G0 Z{safe}\nG67 P3\n{T} {S}\nG68 P3\nG0{axes}\n{P}"},
     {{80}, "G0 Z{safe}\nM21\n{T}\nM11\nG0{axes}\n{P}"},
     {{81}, "{?comp}G40{comp0}\nG00 Z{-safe}\n{?tcw2}G00 C{name}\n{:}{T}\nG97 {S}\n{P}{C}\nG0{axes}"},
     {{82}, "G00 Z{safe}\nM5\n{text}//{tnote}\nM0\n{S} M3\n{P}{C}\nG0{axes}"},
-    {{83}, "{?cool}M9\nG0 Z{safe}\nM20\n{T}\n{M6}\nD1\nM46 M21\nM3 {S}\nG0{axes}\n{P}\n{?cool}{C}"},
+    {{83}, "G0 Z{safe}\n{?cool}M9\nM20\n{T}\n{M6}\nD1\nM46 M21\nM3 {S}\nG0{axes}\n{P}\n{?cool}{C}"},
     {{84}, "G53 Z100. M5\n{T}{M6}\n{S} M3\nG90 G0 X{sx} Y{sy} Z{safe}{atS}{zsafe}\nG0{axes}"},
     {{85}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{XYline}\nG43 Z3 H{n}\n{P}{C}\nG0{axes}\n{F0}"},
     {{86}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{P}{C}\nG0{axes}\n{F0}"},
@@ -640,7 +642,7 @@ const TSequenceRow kSequences[] = {
            "G0 X{sx} Y{sy}{atS}\nM10\nG0 Z{safe}\n{?rotused}G0 X0 Y0{XY0}\n{g115}\nG0{axes}\n{F0}"},
     {{92}, "G0 Z{safe}\n{?cool}M22\nM05\nG04 Q9\n{T}{M6}\n{S} M03\nG04 Q8\nG0{axes}\n{P}\n{?cool}{C}"},
     {{93}, "TOOL DEF {n} L0 R0\n{T} {S}\nL M06\n{P}{C}\nL{axes} F MAX\n{F0}"},
-    {{98}, "{?cool}M9\nG00 Z{safe}\n{T}{M6}\nG00 Z{safe} {S}\n{P}{C}\nG00{axes}\n{F0}"},
+    {{98}, "G00 Z{safe}\n{?cool}M9\n{T}{M6}\nG00 Z{safe} {S}\n{P}{C}\nG00{axes}\n{F0}"},
     {{99}, "L Z{safe} FMAX\n{T} {S}\nM3\n{C}\n{?rot}{?ra1}L X0 FMAX\n{?rot}{?ra2}L Y0 FMAX\n{?rot}{?!ra1}{?!ra2}L X0 Y0 FMAX\n"
            "{HXYline}\nL{axes} FMAX\n{P}{F0}"},
     {{101}, "{?m15}M15\n{m15z}G0{axes}"},
@@ -652,7 +654,7 @@ const TSequenceRow kSequences[] = {
             "G112\nG01{axes} F12000"},
     {{104}, "G0 Z{safe}\nM5\n({tnote})\nM0\n{S} M13\nG0{axes}\n{P}"},
     {{105}, "L Z{safe} F MAX\nTOOL DEF {n} L0 R0\n{T} {S}\nL{axesY} F MAX M03\n{P}{C}\n{F0}"},
-    {{106}, "{cooloff}\n{?away2}FASTABS Z{safe}{zsafe}\n{T}\n{S}\nFASTABS{XY}{hold}\nFASTABS Z{cz}\n{coolon}\n{P}{F0}"},
+    {{106}, "{?away2}FASTABS Z{safe}{zsafe}\n{cooloff}\n{T}\n{S}\nFASTABS{XY}{hold}\nFASTABS Z{cz}\n{coolon}\n{P}{F0}"},
     {{107}, "{T} {S}{M6}\nG0{axes} M3\n{P}{C}"},
     {{108}, "{?away3}G0 Z{safe}\nM05\n{?cool}M09\n{T}{M6}\n{?triples}G114 K=P781 B0 L2\n{S} M3\nG0 X{sx} Y{sy}{atS}\n"
             "G0 Z{safe} B0{zsafe}{atB0}\n{rapidBack}\n{P}{C}\n{F0}"},

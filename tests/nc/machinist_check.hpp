@@ -20,6 +20,7 @@ struct TLimits {
   double deepest = 0.0;  // the deepest cut asked for, mm (positive)
   double retract = 0.0;  // the lowest height a rapid XY move may run at, mm
   bool unitsAsked = true;  // false: start words without units were asked for
+  bool spindleSwitched = true;  // false: the dialect leaves starting the spindle to the machine
 };
 
 struct TCanonLine {
@@ -82,7 +83,7 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
     // the material (a stop before the first start is no stop).
     const bool spindleStops = l.call == "STOP_SPINDLE_TURNING" ||
                               (l.call == "SET_SPINDLE_SPEED" && l.args.size() >= 2 && l.args[1] <= 0);
-    if (spindleStops && spindleOn && z < limits.retract - eps)
+    if (spindleStops && spindleOn && anyMove && z < limits.retract - eps)
       fail("spindle stopped in the material at Z " + std::to_string(z));
     // A tool is changed, and a program stopped, only out of the material
     // (before the first move nothing is in it); the spindle must be started
@@ -95,7 +96,7 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
     if (l.call == "START_SPINDLE_CLOCKWISE" || l.call == "START_SPINDLE_COUNTERCLOCKWISE") spindleOn = true;
     if (l.call == "STOP_SPINDLE_TURNING") spindleOn = false;
     if (l.call == "FLOOD_ON" || l.call == "MIST_ON") coolantOn = true;
-    if ((l.call == "FLOOD_OFF" || l.call == "MIST_OFF") && coolantOn && z < limits.retract - eps)
+    if ((l.call == "FLOOD_OFF" || l.call == "MIST_OFF") && coolantOn && anyMove && z < limits.retract - eps)
       fail("coolant stopped in the material at Z " + std::to_string(z));
     if (l.call == "SET_FEED_RATE" && l.args.size() == 1) feedSet = l.args[0] > 0;
     const bool traverse = l.call == "STRAIGHT_TRAVERSE", feed = l.call == "STRAIGHT_FEED", arc = l.call == "ARC_FEED";
@@ -106,16 +107,18 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
     }
     const double nx = l.args[0], ny = l.args[1], nz = arc ? l.args[5] : l.args[2];
     const bool xyChanges = std::fabs(nx - x) > eps || std::fabs(ny - y) > eps;
+    if (traverse && !xyChanges && std::fabs(nz - z) <= eps) continue;  // a "G0" without axis words goes nowhere
     if (!anyMove && (xyChanges || nz <= z + eps)) fail("the first move is no Z move up");
     anyMove = true;
     if (traverse && xyChanges && (z < limits.retract - eps || nz < limits.retract - eps))
       fail("rapid XY move below the retract height to " + std::to_string(nx) + " " + std::to_string(ny) + " " +
            std::to_string(nz));
+    if (traverse && nz < -eps) fail("a rapid into the material to Z " + std::to_string(nz));
     if ((feed || arc) && nz < -eps && !cutting) {
       cutting = true;
       if (!feedSet) fail("the first cut without a feed");
     }
-    if ((feed || arc) && nz < -eps && (!spindleOn || !(speed > 0.0)))
+    if ((feed || arc) && nz < -eps && limits.spindleSwitched && (!spindleOn || !(speed > 0.0)))
       fail("a cut with the spindle standing or without a speed at " + std::to_string(nx) + " " + std::to_string(ny));
     if ((feed || arc) && nz < -limits.deepest - 5e-4)
       fail("a cut to Z " + std::to_string(nz) + " below the asked depth " + std::to_string(limits.deepest));

@@ -361,3 +361,95 @@ TEST_F(NcMachinistDialects, FiveAxisHeadsLiftBeforeRapidsKeepArcsAndPlungeAtTheZ
 }
 
 }  // namespace
+
+namespace {
+
+// The four jobs a machinist tries a controller on: a point raster (a start
+// and a plunge per dot), a line hatch (rows of depth points, in turns), a
+// circle drawn as two arcs cut in two depth passes, and two tools.
+std::vector<std::vector<TPathRecord>> FourPathKinds() {
+  std::vector<TPathRecord> raster = RasterHead(Tool(1, 0.1f, 12000));
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) raster.insert(raster.end(), {{11, 1.0f + i, 1.0f + j, 0}, {12, 1.0f + i, 1.0f + j, 0.1f}});
+  std::vector<TPathRecord> hatch = RasterHead(Tool(1, 0.3f, 12000));
+  for (int row = 0; row < 3; ++row) {
+    const float y = 1.0f + row, from = row % 2 == 0 ? 1.0f : 9.0f, step = row % 2 == 0 ? 1.0f : -1.0f;
+    hatch.push_back({11, from, y, 0});
+    for (int k = 0; k < 9; ++k) hatch.push_back({12, from + step * k, y, 0.05f + 0.03f * float(k % 4)});
+  }
+  std::vector<TPathRecord> circles = RasterHead(Tool(1, 0.1f, 12000));
+  circles.insert(circles.end(), {{11, 10, 0, 0}, {12, 10, 0, 0.1f}, {19, 10, 5, 1}, {12, 10, 10, 0.1f}, {19, 10, 5, 1},
+                                 {12, 10, 0, 0.1f}, {27, 10, 0, 0.2f}, {19, 10, 5, 1}, {12, 10, 10, 0.2f},
+                                 {19, 10, 5, 1}, {12, 10, 0, 0.2f}});
+  return {raster, hatch, circles, TwoTools()};
+}
+
+// A program of a G-code dialect as LinuxCNC reads it: the lines of the
+// dialect's own (program numbers and names, tape marks, comments of other
+// syntaxes, set-up statements LinuxCNC does not know) go, block ends go, and
+// absolute arc centres are said (G90.1). Everything else stands as written.
+std::string ForLinuxCnc(int controller, const std::string& program) {
+  static const std::regex own(
+      "^(G5[0-9]( |$)|G98 X|G150|G60 X|G114|M1[0-9][0-9]|L_|G115|G75$|M90$|G30?X0Y0|G00 G91 G30|M114|#$|T0 M66$)");
+  // 0, 41, 58 and 107 take the settings' form, relative by the factory.
+  const bool relative = nc::DialectOf(controller)->arc.relative || controller == 0 || controller == 41 ||
+                        controller == 58 || controller == 107;
+  std::string text = relative ? "" : "G90.1\n";
+  std::string lines = program;
+  if (!lines.empty() && (lines.back() == 4 || lines.back() == 26)) lines.pop_back();
+  for (std::string line : Lines(lines)) {
+    if (controller == 1 && line.size() >= 2 && line.substr(line.size() - 2) == " *") line.resize(line.size() - 2);
+    if (controller == 24 && !line.empty() && line.back() == ';') line.pop_back();
+    const size_t lead = line.find_first_not_of(' ');
+    if (lead == std::string::npos || std::string("%;[/(!$:&").find(line[lead]) != std::string::npos ||
+        uint8_t(line[lead]) < 32 || std::regex_search(line, std::regex("^O[0-9]")) || std::regex_search(line, own))
+      continue;
+    text += std::regex_replace(line, std::regex("\\bM13\\b"), "M3 M8") + "\n";
+  }
+  return text + "M2\n";
+}
+
+// Every controller on the four jobs: a complete program (or, on 31 and 44,
+// a refused change of tools) that never names the mark of an unwritten
+// position; and for the dialects of G-code LinuxCNC reads the program, and
+// a machinist's check passes over its moves: no rapid in the plane below
+// the retract height, the spindle turning with a speed at every cut (also
+// after a change), the retract before a tool change, a stop or the spindle
+// stopping, no cut deeper than asked, the program end.
+TEST_F(NcMachinistDialects, EveryControllerOnFourJobs) {
+  // 42 and 62 lift by a reference return or in machine coordinates, which
+  // the judge does not follow; 107 writes the depth as a laser's power.
+  const std::set<int> gcode = {0,  2,  3,  6,  8,  10, 13, 15, 16, 17, 19, 21, 24, 26, 27, 28, 30, 33, 37, 41,
+                               46, 50, 52, 53, 56, 57, 58, 60, 65, 67, 76, 78, 85, 89, 94, 95, 96, 97, 104, 110};
+  // Their programs give the speed but leave the spindle's start to the machine.
+  const std::set<int> spindleByMachine = {2, 3, 13, 16, 30, 78};
+  static const std::regex mark("9999\\.99|9999999|393\\.70");
+  const std::vector<std::vector<TPathRecord>> jobs = FourPathKinds();
+  for (int n = 0; n < core::kControllerCount; ++n) {
+    Settings([n](core::TNcSettings& s) { s.RotaryDiameter = n == 74 || n == 102 ? 50.0f : 0.0f; });
+    for (size_t k = 0; k < jobs.size(); ++k) {
+      SCOPED_TRACE("controller " + std::to_string(n) + ", job " + std::to_string(k));
+      ShownErrors().clear();
+      const nc::TNcRunStatus status = Run(n, jobs[k]);
+      if (k == 3 && nc::DialectOf(n)->refusesToolChanges) {
+        EXPECT_EQ(status, nc::TNcRunStatus::Failed);
+        continue;
+      }
+      ASSERT_EQ(status, nc::TNcRunStatus::Complete) << ::testing::PrintToString(ShownErrors());
+      const std::string program = Written();
+      EXPECT_FALSE(std::regex_search(program, mark)) << program;
+      if (!gcode.count(n)) continue;
+      const std::string judged = ForLinuxCnc(n, program);
+      const TJudgement j = Judge(judged, {1, 2});
+      EXPECT_EQ(j.exitCode, 0) << judged;
+      if (j.exitCode != 0) continue;
+      machinist::TLimits limits = LimitsOf(jobs[k]);
+      limits.unitsAsked = false;
+      limits.spindleSwitched = !spindleByMachine.count(n);
+      machinist::ExpectMachinistAccepts(judged, j.canon, limits);
+      if (HasFailure()) return;  // one program to look at
+    }
+  }
+}
+
+}  // namespace
