@@ -46,7 +46,7 @@ constexpr int16_t kTextBadData = 58, kTextWriteError = 8, kTextKWords = 2323, kT
 constexpr int16_t kTextTitle = 676, kTextCentre = 674, kTextAutomatic = 2671, kTextRelative = 337,
                   kTextAbsolute = 336, kText3D = 675, kTextKeepObjects = 2034, kTextMillimetres = 2698;
 constexpr int16_t kTextMixed[] = {2694, 2695, 2696, 2697};
-constexpr int16_t kTextNothing1 = 1451, kTextNothing2 = 1452;
+constexpr int16_t kTextNothing1 = 1451, kTextLayerKept = 6202;
 constexpr float kHeaderValue = 80.0f, kToolDiameter = 3.0f;
 constexpr size_t kToolNameChars = 40;
 constexpr uint8_t kFormEscape = 3;
@@ -464,11 +464,10 @@ bool ImportDinIso(const std::string& program, const std::string& targetPathFile,
   if (r.error == 1 || r.error == 2 || r.refused) return false;
   bool ok = true;
   if (!r.written) {
-    // Nothing drawn: the target is left empty, as the message says.
-    drawing::TReplacingFile empty(targetPathFile);
-    ok = empty.Commit();
+    // Nothing drawn: the target keeps what it holds, and the message says so.
     core::ShowWarning(core::LanguageText(kTextNothing1, -core::kTextColumns) + "\r\n" +
-                      core::LanguageText(kTextNothing2, -core::kTextColumns));
+                      core::LanguageText(kTextLayerKept, -core::kTextColumns));
+    return false;
   } else {
     const bool threeD = (options & kGcode3D) != 0;
     if (r.highestZ > 0.01f) drawing::AskShiftVectorFileZ(work, int16_t(drawing::ActiveLayer), -r.highestZ);

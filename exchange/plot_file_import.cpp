@@ -1,16 +1,20 @@
 #include "exchange/plot_file_import.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
+#include "core/program_folders.hpp"
 #include "core/path_records.hpp"
 #include "core/tool_record.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/lg1_objects.hpp"
 #include "drawing/record_pages.hpp"
+#include "drawing/vector_arrays.hpp"
 #include "drawing/view_zoom.hpp"
 #include "exchange/arc_output.hpp"
 #include "exchange/file_choice.hpp"
@@ -27,6 +31,8 @@ constexpr int16_t kToolColour = 12;
 constexpr float kHeaderValue = 80.0f;
 constexpr int kHeaderRecords = 12, kToolRecordsAt = 4;
 constexpr uint8_t kPlotFileKind = 19, kDrawingMode = 2;
+constexpr int16_t kTextReadError = 28, kTextWriteError = 8, kTextNothingTaken = 1451, kTextLayerKept = 6202,
+                  kTextReplaceLayer = 6203;
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
@@ -188,10 +194,36 @@ bool ReadPlotFile(const std::string& plotFile, const std::string& targetPathFile
   return out.Commit();
 }
 
+bool ImportPlotFileNamed(const std::string& plotFile, const std::string& targetPathFile) {
+  // Read beside the target first: what it holds goes only for a path, and only when the user agrees.
+  const std::string scratch = core::WorkFolder + "VekPlot.TMP";
+  if (!ReadPlotFile(plotFile, scratch)) {
+    core::DeleteFileIfPresent(scratch);
+    core::ShowErrorText(kTextReadError);
+    return false;
+  }
+  std::vector<TPathRecord> records;
+  drawing::LoadPathRecords(scratch, records);
+  const bool drawn = std::any_of(records.begin(), records.end(), [](const TPathRecord& r) {
+    return r.kind == 12 || r.kind == 27;
+  });
+  bool taken = false;
+  if (!drawn) {
+    core::ShowWarning(core::LanguageText(kTextNothingTaken, -core::kTextColumns) + "\r\n" +
+                      core::LanguageText(kTextLayerKept, -core::kTextColumns));
+  } else if (drawing::PathFileRecords(targetPathFile) <= 0 ||
+             core::AskYesNo(core::LanguageText(kTextReplaceLayer, -core::kTextColumns))) {
+    taken = drawing::CopyFileBytes(scratch, targetPathFile, false);
+    if (!taken) core::ShowErrorText(kTextWriteError);
+  }
+  core::DeleteFileIfPresent(scratch);
+  return taken;
+}
+
 void ImportPlotFile(const std::string& targetPathFile) {
   const std::string name = ChooseExchangeFile("", kPlotFileKind, false);
   if (name.empty()) return;
-  ReadPlotFile(name, targetPathFile);
+  ImportPlotFileNamed(name, targetPathFile);
   drawing::CountLayerRecords();
   drawing::ZoomToExtents(targetPathFile, kDrawingMode);
 }

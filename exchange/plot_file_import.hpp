@@ -12,6 +12,11 @@ namespace exchange {
 // target keeps what it held).
 bool ReadPlotFile(const std::string& plotFile, const std::string& targetPathFile);
 
+// The import of a named plot file: a file that yields no path leaves the
+// target as it was and says so; a target that holds records is replaced
+// only when the user agrees. True when the target took the path.
+bool ImportPlotFileNamed(const std::string& plotFile, const std::string& targetPathFile);
+
 // Command 3030: the file dialog (plot files, from the import folder), then
 // the import into the target file.
 void ImportPlotFile(const std::string& targetPathFile);

@@ -61,7 +61,10 @@ const std::array<TKindEntry, 29> kKinds = {{
     {"AKV|*.akv|", ".AKV", false},
     {"Relief VRL, VRP, VRS, RLF|*.vrl;*.vrp;*.vrs;*.rlf|VRL|*.vrl|VRP|*.vrp|VRS|*.vrs|RLF|*.rlf|",
      ".VRL.VRP.VRS.RLF", true},
-    {"HPGL PLT, HPG|*.plt;*.hpg|PLT|*.plt|HPG|*.hpg|", ".PLT.HPG", false},
+    // HP-GL files carry any of these names.
+    {"HPGL PLT, HPG, HP, HPGL, HGL|*.plt;*.hpg;*.hp;*.hpgl;*.hgl|PLT|*.plt|HPG|*.hpg|HP|*.hp|HPGL|*.hpgl|"
+     "HGL|*.hgl|",
+     ".PLT.HPG.HPGL.HGL.HP ", false},
     {"Prograv SOR|*.sor|", ".SOR", true},
     // PCX is accepted although the filter does not offer it.
     {"BMP, GIF, JPG|*.bmp;*.gif;*.jpg|BMP|*.bmp|GIF|*.gif|JPG|*.jpg|", ".PCX.BMP.GIF.JPG", false},

@@ -98,7 +98,7 @@ inline void RegisterRecorders() {
 // Texts of a numbered text file, some of them replaced.
 inline void WriteTexts(const std::string& path, const std::map<int, std::string>& replaced) {
   std::string file;
-  for (int n = 0; n < 4900; ++n) {
+  for (int n = 0; n < 7000; ++n) {
     const auto it = replaced.find(n);
     std::string line = it != replaced.end() ? it->second : "Text " + std::to_string(n);
     line.resize(40, ' ');

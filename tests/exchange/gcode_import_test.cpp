@@ -187,11 +187,12 @@ TEST_F(GcodeImport, TheCleanUpKeepsTheLastOfTwoRapidsAndAFinalLine) {
   ASSERT_FALSE(Boxes().empty());
   EXPECT_NE(Boxes().back().find("Text 58"), std::string::npos);
 
-  // Nothing drawn: an empty target and the warning of texts 1451 and 1452.
+  // Nothing drawn: the target as it was, and a warning that says so.
   std::ofstream(Path("empty.nc"), std::ios::binary) << "%\n(nothing)\nM2\n";
-  EXPECT_TRUE(exchange::ImportDinIso(Path("empty.nc"), Path("target.tmp"), kAbs));
-  EXPECT_EQ(ReadPath(Path("target.tmp")).size(), 0u);
-  EXPECT_NE(Boxes().back().find("Text 1452"), std::string::npos);
+  EXPECT_FALSE(exchange::ImportDinIso(Path("empty.nc"), Path("target.tmp"), kAbs));
+  EXPECT_EQ(ReadPath(Path("target.tmp")).size(), 1u);
+  EXPECT_NE(Boxes().back().find("Text 1451"), std::string::npos);
+  EXPECT_NE(Boxes().back().find("Text 6202"), std::string::npos);
 }
 
 // ---- LinuxCNC's interpreter as the judge ---------------------------------------------

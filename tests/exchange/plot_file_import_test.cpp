@@ -87,5 +87,52 @@ TEST_F(PlotFileImport, AFailedWriteKeepsTheTarget) {
   core::IoErrorCode = 0;
 }
 
+// The import never loses the layer: a plot file that yields no path (empty,
+// garbage, only a tool) leaves it as it was and says so; a path replaces a
+// layer that holds a drawing only after a yes.
+TEST_F(PlotFileImport, TheLayerIsKeptUnlessAPathReplacesItWithConsent) {
+  static std::vector<std::string> boxes;
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { boxes.push_back(text); };
+  struct TCase {
+    const char* name;
+    std::string file;
+    Records target;
+    const char* script;
+    bool taken;
+    const char* message;  // a text the box shows, or none
+  };
+  const Records drawing = {{11, 7, 7, 0}, {10, 8, 8, 0}};
+  const TCase cases[] = {
+      {"empty", "", drawing, "answer ok\n", false, "Text 6202"},
+      {"garbage", "\x01\xFFxyz\n\n;;", drawing, "answer ok\n", false, "Text 6202"},
+      {"only a tool", "T10;", drawing, "answer ok\n", false, "Text 6202"},
+      {"a path, no", "GA1000,0,0;PA2000,0,0;", drawing, "answer no\n", false, "Text 6203"},
+      {"a path, yes", "GA1000,0,0;PA2000,0,0;", drawing, "answer yes\n", true, "Text 6203"},
+      {"a path, empty layer", "GA1000,0,0;PA2000,0,0;", {}, "", true, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(std::string(c.script) + "wait 100000\n");
+    boxes.clear();
+    std::ofstream(Path("in.plt"), std::ios::binary | std::ios::trunc) << c.file;
+    WritePath(Path("target.tmp"), c.target);
+    const std::string before = test_support::ReadFile(Path("target.tmp"));
+    EXPECT_EQ(exchange::ImportPlotFileNamed(Path("in.plt"), Path("target.tmp")), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(+ReadPath(Path("target.tmp")).back().kind, 12);
+    } else {
+      EXPECT_EQ(test_support::ReadFile(Path("target.tmp")), before);
+    }
+    if (c.message == nullptr) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("VekPlot.TMP")));
+  }
+  core::MessageBoxObserver = nullptr;
+}
+
 }  // namespace
 }  // namespace exchange_test

@@ -85,6 +85,9 @@ TEST_F(FileDialog, FiltersAndAllowedExtensions) {
       {10, ".APT", "/d/p.apx", false}, {9, "", "/d/x.ai", true},        {9, "", "/d/x.pdf", false},
       {21, "", "/d/x.pcx", true},      {22, "", "/d/x.VRS", true},      {24, "", "/d/x.nc", true},
       {24, "", "/d/x.ncx", false},     {4, "", "/d/plan.sld", true},    {40, "", "/d/any.q", true},
+      // HP-GL by every name it carries.
+      {19, "", "/d/p.plt", true},      {19, "", "/d/p.hpg", true},      {19, "", "/d/p.hp", true},
+      {19, "", "/d/p.HPGL", true},     {19, "", "/d/p.hgl", true},      {19, "", "/d/p.hpx", false},
   };
   std::string script;
   for (const Case& c : cases) script += c.accepted ? "" : "answer ok\n";
