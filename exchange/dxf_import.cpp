@@ -1259,6 +1259,9 @@ void TDxfParser::OutputText(const TDxfEntity& e) {
 }
 
 void TDxfParser::Write(uint8_t kind, double x, double y, double z) {
+  // Points, arcs and ellipses only within the drawing's limit: the file is refused otherwise.
+  const bool geometry = kind == 10 || kind == 11 || kind == 12 || kind == 13 || kind == 20 || kind == 21;
+  if (geometry && !result_.refused.Check(x, y, z)) return;
   const TPathRecord r{kind, float(x), float(y), float(z)};
   const uint8_t rk = remembered_.kind;
   if ((kind == 10 || kind == 11) && rk == kind && std::fabs(+remembered_.x - r.x) <= 0.001f &&
@@ -1287,6 +1290,9 @@ void TDxfParser::WritePayload(uint8_t kind, const uint8_t payload[12]) {
 // an empty drawing, which would read as an inverted box).
 void TDxfParser::WriteExtents() {
   if (!(ext_[0][0] < ext_[1][0] && ext_[0][1] < ext_[1][1])) return;
+  TRefusedValues declared;
+  if (!declared.Check(ext_[0][0], ext_[0][1], ext_[0][2]) || !declared.Check(ext_[1][0], ext_[1][1], ext_[1][2]))
+    return;  // a box beyond the limit is no box of the drawing
   Write(1, ext_[0][0], ext_[0][1], ext_[0][2]);
   Write(5, ext_[1][0], ext_[1][1], ext_[1][2]);
 }
@@ -1326,6 +1332,7 @@ TDxfParseResult TDxfParser::Run(const std::string& dxfName, const std::string& p
     if ((++pairs & 4095) == 0 && DxfEscCheck != nullptr && DxfEscCheck()) result_.error = kDxfCancelled;
   }
   if (result_.error == kDxfOk && reader_.Failed()) result_.error = kDxfWriteFailed;
+  if (result_.error == kDxfOk && result_.refused.Any()) result_.error = kDxfRefused;
   result_.skipped = skipped_;
   result_.unmappedCharacters = unmapped_;
   if (result_.error != kDxfOk && result_.error != kDxfCancelled) return result_;
@@ -1407,7 +1414,7 @@ std::string ReadBytes(const std::string& name) {
 }
 
 constexpr int16_t kMsgCannotRead = 28, kMsgWriteError = 8, kMsgInvalidData = 58;
-constexpr int16_t kMsgSimplified3D = 807, kMsgJoinContours = 3721;
+constexpr int16_t kMsgSimplified3D = 807, kMsgJoinContours = 3721, kMsgNothingTaken = 1451, kMsgLayerKept = 6202;
 constexpr int16_t kMsgVersionLines[] = {3154, 3155, 3156, 3157, 2486, 2487};
 constexpr int16_t kInfoBackground = 261, kInfoText = 12, kVersionBackground = 274;
 constexpr float kTitleVersion = 7036.0f;
@@ -1608,9 +1615,25 @@ bool ShowParseError(const TDxfParseResult& r) {
     case kDxfNotANumber:
       core::ShowWarning(core::LanguageText(kMsgDxfNotANumber, -39) + " " + std::to_string(r.errorLine));
       break;
+    case kDxfRefused: ShowRefusedValues(r.refused); break;
     default: core::ShowWarning(core::LanguageText(kMsgDxfTooLarge, -39)); break;
   }
   return true;
+}
+
+// A file that yields neither points nor texts leaves the drawing as it
+// was, and says so (with what it skipped).
+bool HoldsDrawing(const TDxfParseResult& r) {
+  std::vector<TPathRecord> records;
+  drawing::LoadPathRecords(Work(kDxfPathFile), records);
+  const bool drawn = std::any_of(records.begin(), records.end(), [](const TPathRecord& p) {
+    return p.kind == 10 || p.kind == 11 || p.kind == 12 || p.kind == 13 || p.kind == 21;
+  });
+  if (drawn || drawing::PathFileRecords(Work(kDxfTextFile)) > 0) return true;
+  std::string text = core::LanguageText(kMsgNothingTaken, -39) + "\r\n" + core::LanguageText(kMsgLayerKept, -39);
+  if (!r.skipped.empty()) text += "\r\n" + core::LanguageText(kMsgDxfSkipped, -39) + " " + SkippedEntitiesText(r);
+  core::ShowWarning(text);
+  return false;
 }
 
 }  // namespace
@@ -1704,6 +1727,7 @@ void ImportDxfFile(const std::string& fileName, bool askJoin) {
   if (fileName.empty()) return;
   const TDxfParseResult r = ParseDxfFile(fileName, Work(kDxfPathFile), Work(kDxfTextFile), Work(kDxfLineTypeFile));
   if (ShowParseError(r)) return;
+  if (!HoldsDrawing(r)) return;
   core::HideCrosshair();
   drawing::FlattenVectorFileCurves(Work(kDxfPathFile), Work("VekAR1.TMP"), drawing::CurrentLayerColor(), 0);
   ApplyDxfLineTypes();

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/import_limits.hpp"
+
 namespace exchange {
 
 // Error codes of ParseDxfFile.
@@ -22,6 +24,7 @@ enum : uint8_t {
   kDxfWriteFailed = 4,
   kDxfNotANumber = 5,  // a group-code line, or a value the reader needs, is not a number
   kDxfTooLarge = 6,    // inserts would make more than DxfRecordLimit records
+  kDxfRefused = 7,     // points not finite or beyond the drawing's limit (counted in refused)
 };
 // Warning flags of ParseDxfFile.
 enum : uint8_t {
@@ -66,6 +69,7 @@ struct TDxfParseResult {
   // Entities of the drawing the reader does not read: kind and count.
   std::vector<std::pair<std::string, int32_t>> skipped;
   int32_t unmappedCharacters = 0;  // text characters code page 437 has no place for
+  TRefusedValues refused;
 };
 // "HATCH 3, DIMENSION 1": what a result's skipped list names.
 std::string SkippedEntitiesText(const TDxfParseResult& result);

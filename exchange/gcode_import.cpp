@@ -79,6 +79,7 @@ class GcodeReader {
 
  private:
   double Number(std::string_view line, size_t at);
+  double Coordinate(std::string_view line, size_t at);
   void GWord(std::string_view line, size_t at, bool& endLine);
   void Motion();
   void Put(const TPathRecord& r, double x, double y);
@@ -108,6 +109,7 @@ class GcodeReader {
   // The arc plane (G17 XY, G18 ZX, G19 YZ) and the height the tool stands at.
   enum : int { kPlaneXY, kPlaneZX, kPlaneYZ };
   int plane_ = kPlaneXY;
+  bool lineRefused_ = false;  // a coordinate of the line lies beyond the drawing's limit
   double posZ_ = 0;
   int decision_ = 0;  // 0 undecided, kGcodeAbsolute, kGcodeIncremental
   TPathRecord last_{kMove, 0, 0, 0};
@@ -118,19 +120,31 @@ class GcodeReader {
 // before it skipped); a decimal comma reads as a point.
 double GcodeReader::Number(std::string_view line, size_t at) {
   size_t p = at + 1;
-  while (p < line.size() && !IsNumberChar(line[p])) ++p;
+  // A letter before the digits ("Xnan") or an exponent after them ("X1e300")
+  // makes no number of a program.
+  bool word = false;
+  while (p < line.size() && !IsNumberChar(line[p])) word = word || IsLetter(line[p]), ++p;
   char text[kLineChars + 1];
   size_t n = 0;
   for (; p < line.size() && IsNumberChar(line[p]) && n < kLineChars; ++p) text[n++] = line[p] == ',' ? '.' : line[p];
   text[n] = '\0';
+  const bool exponent = p + 1 < line.size() && Upper(line[p]) == 'E' && IsNumberChar(line[p + 1]);
   char* end = nullptr;
   const double v = n == 0 ? 0 : std::strtod(text, &end);
-  if (n == 0 || end != text + n || !std::isfinite(v)) {
+  if (n == 0 || end != text + n || !std::isfinite(v) || word || exponent) {
     result_.error = 1;
     mark_ = false;
     return 0;
   }
   mark_ = true;
+  return v;
+}
+
+// A coordinate word in mm; one beyond the drawing's limit is counted and
+// keeps its line from moving.
+double GcodeReader::Coordinate(std::string_view line, size_t at) {
+  const double v = Number(line, at) * factor_;
+  if (mark_ && !result_.refusedPoints.Check(v)) lineRefused_ = true;
   return v;
 }
 
@@ -172,19 +186,19 @@ void GcodeReader::Line(std::string_view line) {
       case 'A': case 'B': case 'C': Number(line, p); break;
       case 'F': f_ = Number(line, p); if (f_ > 30) f_ /= 1000; break;
       case 'G': GWord(line, p, endLine); break;
-      case 'I': i_ = Number(line, p) * factor_; byCentre_ = true; break;
-      case 'J': j_ = Number(line, p) * factor_; byCentre_ = true; break;
+      case 'I': i_ = Coordinate(line, p); byCentre_ = true; break;
+      case 'J': j_ = Coordinate(line, p); byCentre_ = true; break;
       case 'K':
-        k_ = Number(line, p) * factor_;
+        k_ = Coordinate(line, p);
         byCentre_ = true;
         kGiven_ = true;
         break;
-      case 'R': r_ = Number(line, p) * factor_; byCentre_ = false; break;
+      case 'R': r_ = Coordinate(line, p); byCentre_ = false; break;
       case 'S': s_ = Number(line, p); break;
       case 'T': t_ = Number(line, p); if (t_ == 0) t_ = 1; toolPending_ = true; break;
-      case 'X': x_ = Number(line, p) * factor_; break;
-      case 'Y': y_ = Number(line, p) * factor_; break;
-      case 'Z': z_ = Number(line, p) * factor_; break;
+      case 'X': x_ = Coordinate(line, p); break;
+      case 'Y': y_ = Coordinate(line, p); break;
+      case 'Z': z_ = Coordinate(line, p); break;
       default: break;
     }
     ++p;
@@ -192,7 +206,8 @@ void GcodeReader::Line(std::string_view line) {
   // K belongs to arcs in the ZX and YZ planes; in XY it has no use.
   if (kGiven_ && plane_ == kPlaneXY) AskAboutK(endLine);
   kGiven_ = false;
-  if (mark_ && result_.error == 0) Motion();
+  if (mark_ && result_.error == 0 && !lineRefused_) Motion();
+  lineRefused_ = false;
 }
 
 void GcodeReader::AskAboutK(bool& endLine) {
@@ -365,6 +380,7 @@ void GcodeReader::WriteArc(double cx, double cy, double r, bool clockwise) {
 }
 
 void GcodeReader::Finish() {
+  if (result_.error == 0 && result_.refusedPoints.Any()) result_.error = 4;
   if (result_.error == 0 && objectOpen_) Put({kObjectEnd, 0, 0, 0}, lastX_, lastY_);
 }
 
@@ -459,9 +475,10 @@ bool ImportDinIso(const std::string& program, const std::string& targetPathFile,
   }
   if (r.error == 1) core::ShowErrorText(kTextBadData);
   if (r.error == 2) core::ShowErrorText(kTextWriteError);
+  if (r.error == 4) ShowRefusedValues(r.refusedPoints);
   ShowMixedConventions(r);
   // A refused K question ends the import without taking anything over.
-  if (r.error == 1 || r.error == 2 || r.refused) return false;
+  if (r.error == 1 || r.error == 2 || r.error == 4 || r.refused) return false;
   bool ok = true;
   if (!r.written) {
     // Nothing drawn: the target keeps what it holds, and the message says so.

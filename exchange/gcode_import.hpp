@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/path_records.hpp"
+#include "exchange/import_limits.hpp"
 
 namespace exchange {
 
@@ -22,12 +23,15 @@ enum : uint8_t {
 inline constexpr uint8_t kGcodeAutomatic = 1, kGcodeIncremental = 2, kGcodeAbsolute = 3;
 
 struct TGcodeResult {
-  int error = 0;  // 0 none, 1 a number that does not convert, 2 a short write, 3 stopped by the user
+  // 0 none, 1 a number that does not convert, 2 a short write, 3 stopped by the user,
+  // 4 coordinates not finite or beyond the drawing's limit (counted in refusedPoints)
+  int error = 0;
   bool opened = false;
   bool refused = false;  // the K question answered no: nothing is taken over
   bool written = false;  // a line or an arc was written
   int32_t absoluteVotes = 0, incrementalVotes = 0;
   float highestZ = 0;
+  TRefusedValues refusedPoints;
 };
 
 // Sees every record written, with the position it leaves the reader at

@@ -768,12 +768,13 @@ TEST_F(DxfImport, JoiningTakesEachLayerWholeAndKeepsPointsAndSkippedKindsAreName
   for (const std::string& text : Shown()) named = named || text.find("HATCH 2, DIMENSION 1") != std::string::npos;
   EXPECT_TRUE(named);
 
-  // A file with nothing drawn asks no question about joining.
+  // A file with nothing drawn asks no question about joining: it says it took nothing.
   WriteText("empty.dxf", R12(""));
-  Start("wait 100000\n");
+  Start("answer ok\nwait 100000\n");
   Shown().clear();
   exchange::ImportDxfFile(Path("empty.dxf"), true);
-  EXPECT_TRUE(Shown().empty());
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_NE(Shown()[0].find("Text 6202"), std::string::npos) << Shown()[0];
 }
 
 // Texts by the file's release and code page: UTF-8 from R2007 on, the

@@ -1,0 +1,88 @@
+// Bad input never reaches the drawing: empty files, random bytes, a value
+// of 1e300, "nan", a line of 2 MB, for the DXF, G-code and plot-file
+// imports. Each gives a message, and the layer's file and the work area
+// stay byte for byte as they were.
+#include <random>
+
+#include "core/work_area.hpp"
+#include "drawing/layers.hpp"
+#include "exchange/dxf_import.hpp"
+#include "exchange/gcode_import.hpp"
+#include "exchange/hooks.hpp"
+#include "exchange/plot_file_import.hpp"
+#include "exchange_fixture.hpp"
+
+namespace exchange_test {
+namespace {
+
+std::vector<std::string>& Boxes() {
+  static std::vector<std::string> boxes;
+  return boxes;
+}
+
+std::string RandomBytes(size_t n) {
+  std::mt19937 random(72);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = char(random() & 0xFF);
+  return bytes;
+}
+
+std::string Dxf(const std::string& x) {
+  return "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n" + x + "\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
+}
+
+class BadImports : public ExchangeFixture {};
+
+TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
+  exchange::InstallFormatEntries();
+  Boxes().clear();
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { Boxes().push_back(text); };
+  const std::string longLine = "G1 X" + std::string(2 << 20, '1') + " Y1 Z0\n";
+  enum Importer { kDxf, kGcode, kPlot };
+  struct TCase {
+    const char* name;
+    Importer importer;
+    std::string file;
+  };
+  const TCase cases[] = {
+      {"DXF empty", kDxf, ""},
+      {"DXF random bytes", kDxf, RandomBytes(4096)},
+      {"DXF 1e300", kDxf, Dxf("1e300")},
+      {"DXF nan", kDxf, Dxf("nan")},
+      {"DXF insert scaled 1e30",
+       kDxf,
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n"
+       "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n41\n1e30\n42\n1e30\n0\nENDSEC\n0\nEOF\n"},
+      {"DXF 2 MB line", kDxf, Dxf(std::string(2 << 20, '7'))},
+      {"G-code empty", kGcode, ""},
+      {"G-code random bytes", kGcode, RandomBytes(4096)},
+      {"G-code I1e300", kGcode, "G0 X0 Y0 Z0\nG2 X1 Y0 I1e300 J0\n"},
+      {"G-code X1e300", kGcode, "G0 X0 Y0 Z0\nG1 X1e300 Y0\n"},
+      {"G-code nan", kGcode, "G0 X0 Y0 Z0\nG1 Xnan Y0\n"},
+      {"G-code 2 MB line", kGcode, longLine},
+      {"plot file empty", kPlot, ""},
+      {"plot file random bytes", kPlot, RandomBytes(4096)},
+  };
+  const std::string layer = drawing::CurrentLayerFileName();
+  WritePath(layer, {{11, 1, 1, 0}, {10, 2, 2, 0}});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("answer ok\nanswer ok\nanswer ok\nwait 100000\n");
+    Boxes().clear();
+    std::ofstream(Path("bad.in"), std::ios::binary | std::ios::trunc) << c.file;
+    const std::string before = test_support::ReadFile(layer);
+    const core::TBox2D area = core::WorkAreaBox;
+    bool taken = false;
+    if (c.importer == kDxf) exchange::ImportDxfFile(Path("bad.in"), true);
+    if (c.importer == kGcode) taken = exchange::ImportDinIso(Path("bad.in"), layer, exchange::kGcodeAbsolute);
+    if (c.importer == kPlot) taken = exchange::ImportPlotFileNamed(Path("bad.in"), layer);
+    EXPECT_FALSE(taken);
+    EXPECT_FALSE(Boxes().empty()) << "a message";
+    EXPECT_EQ(test_support::ReadFile(layer), before);
+    EXPECT_EQ(std::memcmp(&area, &core::WorkAreaBox, sizeof area), 0);
+  }
+  core::MessageBoxObserver = nullptr;
+}
+
+}  // namespace
+}  // namespace exchange_test
