@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
 #include "core/main_window.hpp"
 #include "core/param_records.hpp"
 #include "core/param_store.hpp"
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kWorkAreaBlock = 3;
 constexpr int kDocumentNameBlock = 26;
+constexpr int16_t kTextNoTool = 6507;
 constexpr uint16_t kReliefMode = 1;
 constexpr uint16_t kReliefHeaderRecords = kReliefHeaderBytes / 2;
 
@@ -74,7 +76,10 @@ std::string ToolPart() {
   std::string name = CutTo(tool.Name.Get(), 30);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   const float depth = tool.EngravingDepth;
-  if (tool.ToolNumber == 0 && depth == 0.0f) name = "NO TOOL!";
+  if (tool.ToolNumber == 0 && depth == 0.0f) {
+    name = LanguageText(kTextNoTool, -39);
+    if (name.empty()) name = "NO TOOL!";  // before any text set is open
+  }
   if (name.empty()) return "";
   return CutTo(CutTo(CutTo(Quoted(name), 34) + '"', 35), 30);
 }

@@ -31,7 +31,7 @@ TCharacterViewState CharacterViewState{};
 
 namespace {
 
-constexpr int16_t kTextNoSet = 401;
+constexpr int16_t kTextNoSet = 401, kTextCharacterSet = 6506;
 constexpr int16_t kInfoBackground = 261, kInfoText = 274;
 constexpr float kGridLeft = -3.0f, kGridBottom = -5.0f, kGridRight = 24.0f, kGridTop = 15.4f;
 constexpr float kMetricLines[] = {11.25f, 10.15f, 10.0f, 0.0f, -0.15f, -3.25f, -3.4f};
@@ -361,7 +361,7 @@ void DrawStrip(const TPickerStrip& strip, int16_t code) {
   std::string row0(75, ' ');
   const size_t cut = strip.setName.find_last_of("\\/");
   const std::string shownName = cut == std::string::npos ? strip.setName : strip.setName.substr(cut + 1);
-  PlaceAt(row0, 1, "Zeichensatz: " + shownName.substr(0, 12));
+  PlaceAt(row0, 1, core::LanguageText(kTextCharacterSet, -39) + " " + shownName.substr(0, 12));
   if (strip.type == kCharacterSetFont) {
     std::string description(1, '\'');
     description.append(FontHeader.description.Get().substr(0, 20));

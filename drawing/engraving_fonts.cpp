@@ -23,7 +23,9 @@
 namespace drawing {
 namespace {
 
-constexpr int16_t kTextFile = 5, kTextNoFonts = 289, kTextFont = 350, kTextChoose = 757, kTextBuilding = 814;
+constexpr int16_t kTextFile = 5, kTextNoFonts = 289, kTextBuilding = 814;
+// The title as a whole: "Font" and "choose" joined read wrongly in English.
+constexpr int16_t kTextPickerTitle = 6508;
 constexpr int32_t kDescriptionOffset = 15;
 
 std::string CataloguePath() { return core::FolderJoin(core::ProgramFolder, kFontCatalogueName); }
@@ -264,7 +266,7 @@ void DrawPickerWindow() {
   const TPickerLayout g = PickerLayout();
   TPickerState& p = *gPicker;
   ui::DrawStandardPanel(g.left, g.top, g.right, g.bottom,
-                        core::LanguageText(kTextFont, -39) + " " + core::LanguageText(kTextChoose, -39));
+                        core::LanguageText(kTextPickerTitle, -39));
   ui::DrawSunkenFrame(int16_t(g.listLeft - 1), int16_t(g.listTop - 1), int16_t(g.listRight + 1),
                       int16_t(g.listBottom + 1));
   ui::DrawScrollBarButtons(int16_t(g.listRight + 19), g.listTop, g.listBottom, 17, p.scroll[0], p.scroll[1],

@@ -27,24 +27,27 @@ constexpr int kLabelWidth = 20, kNameLabelWidth = 27;
 constexpr uint8_t kReportEditorKind = 2;  // EditProgramTextFile's "LAYERINH.TXT"
 constexpr const char* kEnd = "\r\n";
 
-// The value lines of a tool: label (DOS code page) and field.
+// The value lines of a tool: label (a text of the session's language,
+// its unit within it) and field.
 struct TValueLine {
-  const char* label;
+  int16_t label;
   float (*value)(const core::TToolRecord&);
 };
 constexpr TValueLine kValueLines[] = {
-    {"    Schaftradius     [mm]: ", [](const core::TToolRecord& t) { return t.CuttingRadius; }},
-    {"    Spitzenradius    [mm]: ", [](const core::TToolRecord& t) { return t.TipWidth; }},
-    {"    Winkel            [\xF8]: ", [](const core::TToolRecord& t) { return t.ConeAngle; }},
-    {"    Kugelradius      [mm]: ", [](const core::TToolRecord& t) { return t.CornerRadius; }},
-    {"    Eintauchtiefe    [mm]: ", [](const core::TToolRecord& t) { return t.EngravingDepth; }},
-    {"    Flugh\x94he         [mm]: ", [](const core::TToolRecord& t) { return t.RetractHeight; }},
-    {"    Vorschub XY   [m/min]: ", [](const core::TToolRecord& t) { return t.FeedXY; }},
-    {"    EintauchvorsZ [m/min]: ", [](const core::TToolRecord& t) { return t.FeedZ; }},
-    {"    Spindeldrehz. [U/min]: ", [](const core::TToolRecord& t) { return t.SpindleSpeed; }},
-    {"    Werkzeugstandweg [mm]: ", [](const core::TToolRecord& t) { return t.ToolLife; }},
-    {"    Wechselstation       : ", [](const core::TToolRecord& t) { return float(t.ToolNumber); }},
+    {6510, [](const core::TToolRecord& t) { return t.CuttingRadius; }},
+    {6511, [](const core::TToolRecord& t) { return t.TipWidth; }},
+    {6512, [](const core::TToolRecord& t) { return t.ConeAngle; }},
+    {6513, [](const core::TToolRecord& t) { return t.CornerRadius; }},
+    {6514, [](const core::TToolRecord& t) { return t.EngravingDepth; }},
+    {6515, [](const core::TToolRecord& t) { return t.RetractHeight; }},
+    {6516, [](const core::TToolRecord& t) { return t.FeedXY; }},
+    {6517, [](const core::TToolRecord& t) { return t.FeedZ; }},
+    {6518, [](const core::TToolRecord& t) { return t.SpindleSpeed; }},
+    {6519, [](const core::TToolRecord& t) { return t.ToolLife; }},
+    {6520, [](const core::TToolRecord& t) { return float(t.ToolNumber); }},
 };
+constexpr int kValueLabelWidth = 21;
+constexpr int16_t kTextNoDocument = 6521;
 
 std::string Text(int16_t n) { return core::LanguageText(n, -39); }
 // A number right-aligned in the width with the decimals, wider when it needs
@@ -68,7 +71,10 @@ std::string HeadingLines() {
   core::ReadParamBlock(core::kWorkAreaBlock, &area, sizeof area);
   const core::TBox2D box = area.WorkAreaBox;
   std::string out = core::ProgramTitleText() + kEnd + core::VersionText() + kEnd + ui::CurrentDateTimeText() + kEnd + kEnd;
-  out += core::PadTextRight(Text(kTextDocument) + ":", kLabelWidth) + document.Get() + kEnd;
+  // No document open: the name block may hold a folder, which is no document.
+  std::string name = document.Get();
+  if (name.empty() || name.back() == '/' || name.back() == '\\' || core::FolderExists(name)) name = Text(kTextNoDocument);
+  out += core::PadTextRight(Text(kTextDocument) + ":", kLabelWidth) + name + kEnd;
   out += core::PadTextRight(Text(kTextWorkArea) + ":", kLabelWidth) + "X0=" + Millimetres(box.min.x) +
          "  Y0=" + Millimetres(box.min.y) + "  X1=" + Millimetres(box.max.x) + "  Y1=" + Millimetres(box.max.y) + kEnd;
   out += core::PadTextRight(Text(kTextNote), kLabelWidth) + NoteLine(0) + kEnd;
@@ -79,7 +85,8 @@ std::string HeadingLines() {
 std::string ToolLines(size_t number, const core::TToolRecord& tool) {
   std::string out = "  " + Text(kTextTool) + " " + std::to_string(number) + kEnd;
   out += "    " + core::PadTextRight(Text(kTextToolName), kNameLabelWidth) + tool.Name.Get() + kEnd;
-  for (const TValueLine& line : kValueLines) out += line.label + Fixed(8, line.value(tool)) + kEnd;
+  for (const TValueLine& line : kValueLines)
+    out += "    " + core::PadTextRight(Text(line.label), kValueLabelWidth) + ": " + Fixed(8, line.value(tool)) + kEnd;
   return out + kEnd;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/help_topics.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace ui {
 namespace {
 
 constexpr int16_t kRowPitch = 14;
+constexpr int16_t kTextHelp = 1154, kTextHelpNotFound = 6509;
 constexpr int16_t kTipMinWidth = 208;
 constexpr int16_t kTipMaxRows = 40;
 constexpr int16_t kTextMoreHelp = 3111;
@@ -134,9 +136,13 @@ void FindFullHelpTopic(int16_t number, THelpTopic& topic) {
   if (!found && platform::FileExists(HelpFilePath(kSecondHelpFile)))
     found = LookupHelpTopic(kSecondHelpFile, number, topic) && topic.lineCount > 0;
   if (!found) {
+    // Said in the session's language, under a caption of the topic asked for.
     for (auto& line : topic.lines) line.clear();
-    topic.heading.clear();
-    topic.lines[0] = kHelpNotFound;
+    char head[8];
+    std::snprintf(head, sizeof head, "#%04d ", int(std::clamp<int16_t>(number, 0, 9999)));
+    topic.heading = head + core::LanguageText(kTextHelp, -39);
+    const std::string text = core::LanguageText(kTextHelpNotFound, -39);
+    topic.lines[0] = text.empty() ? std::string(kHelpNotFound) : text;
     topic.lineCount = 1;
   }
   ExpandHelpIncludes(topic);

@@ -59,7 +59,7 @@ class DrawingFixture : public ::testing::Test {
   void SetUp() override {
     folder = test_support::MakeTempFolder("holvane_drawing");
     core::WorkFolder = folder;
-    test_support::WriteNumberedTexts(folder + "TRUV.TX0", 4600);
+    test_support::WriteNumberedTexts(folder + "TRUV.TX0", 6600);
     std::ofstream(folder + core::kJournalName, std::ios::binary | std::ios::trunc);
     core::ResetCheckedFilesState();
     core::ResetRecordChannelsState();

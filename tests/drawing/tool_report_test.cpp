@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/checked_files.hpp"
@@ -70,7 +72,28 @@ TEST_F(ToolReport, TwoToolsGiveTheGoldenReport) {
   }
   drawing_test::WritePath(Path("VekAR1.TMP"), file);
   const std::string text = drawing::ToolReportText(Path("VekAR1.TMP"));
+  if (std::getenv("HOLVANE_REGENERATE_GOLDEN") != nullptr)
+    std::ofstream(kGolden + "two_tools.txt", std::ios::binary) << WithoutDateLine(text);
   EXPECT_EQ(WithoutDateLine(text), test_support::ReadFile(kGolden + "two_tools.txt"));
+}
+
+// Every label comes from the session's texts (none is German in an
+// English run), and with no document open the report says so instead of
+// naming the folder the name block holds.
+TEST_F(ToolReport, LabelsAreTextsAndNoDocumentIsSaid) {
+  TToolRecord v{};
+  core::InitToolRecord(v, 1);
+  Records file = {{11, 0, 0, 0}};
+  for (const core::TPathRecord& r : core::ToolToPathRecords(v)) file.push_back(r);
+  drawing_test::WritePath(Path("VekAR1.TMP"), file);
+  const std::string text = drawing::ToolReportText(Path("VekAR1.TMP"));
+  for (int n = 6510; n <= 6520; ++n) EXPECT_NE(text.find("    Text " + std::to_string(n)), std::string::npos) << n;
+  for (const char* german : {"Schaftradius", "Vorschub", "Wechselstation", "Flugh"})
+    EXPECT_EQ(text.find(german), std::string::npos) << german;
+  core::ShortString<255> document{};
+  document.Set(folder);
+  core::WriteParamBlock(26, &document, sizeof document);
+  EXPECT_NE(drawing::ToolReportText(Path("VekAR1.TMP")).find("Text 3345:          Text 6521\r\n"), std::string::npos);
 }
 
 TEST_F(ToolReport, NoToolRecordsEndAfterTheToolsHeading) {

@@ -7,6 +7,7 @@
 
 #include "core/base_drawing.hpp"
 #include "core/input_polling.hpp"
+#include "core/language_texts.hpp"
 #include "platform/canvas.hpp"
 #include "platform/images.hpp"
 #include "program_folder.hpp"
@@ -82,9 +83,12 @@ TEST_F(HelpTopics, IncludesComeFromTheMainFileAndBadOnesAreDropped) {
   ui::FindFullHelpTopic(31, t);
   EXPECT_EQ(t.lineCount, 401);
   EXPECT_EQ(t.lines[400], "L100");
+  // A topic in neither file: the message in the session's language under a
+  // caption of its number (without a text set the words are the program's own).
   ui::FindFullHelpTopic(44, t);
-  EXPECT_EQ(TopicLines(t), (std::vector<std::string>{"Help not found!"}));
-  EXPECT_EQ(t.heading, "");
+  const std::string said = core::LanguageText(6509, -39);
+  EXPECT_EQ(TopicLines(t), (std::vector<std::string>{said.empty() ? "Help not found!" : said}));
+  EXPECT_EQ(t.heading.rfind("#0044 ", 0), 0u) << t.heading;
 }
 
 TEST_F(HelpTopics, TheWindowFitsItsLinesAtTheTopLeftOrScrolls) {
