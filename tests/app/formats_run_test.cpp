@@ -246,4 +246,27 @@ TEST_F(ProgramRun, EveryLineOfTheTitlesBlocksAnswers) {
   }
 }
 
+// The export helper's "Ansicht als Bild" (export menu, "Exporthilfen"):
+// the whole view saved as a BMP picture of the view's size.
+TEST_F(ProgramRun, TheExportHelpersViewAsPictureWritesABmp) {
+  const fs::path picture = root_ / "stripes.bmp";
+  const std::string cmd = "convert -size 30x20 xc:white -fill 'gray(0)' -draw 'rectangle 0,0 9,19' "
+                          "-fill 'gray(128)' -draw 'rectangle 10,0 19,19' -type TrueColor BMP3:'" +
+                          picture.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const fs::path bmp = elsewhere_ / "view.bmp";
+  // Export (side menu line 10), its third entry "Exporthilfen", the helper's
+  // "Ansicht als Bild", then "Ganze Ansicht".
+  const RunResult r = Run(kCloseWizard + "click 1180 110\nfile-dialog " + picture.string() +
+                              "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) +
+                              Click(kMenuX, MenuY(6)) + Click(kMenuX, 409) + "wait 2000\n" + Click(kMenuX, MenuY(10)) +
+                              Click(1200, 293) + Click(1167, 582) + "click 1195 608\nfile-dialog " + bmp.string() +
+                              "\nwait 1000\n",
+                          "1280x800");
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
+  ASSERT_TRUE(fs::exists(bmp)) << r.stderrText;
+  EXPECT_EQ(test_support::RunCommand("identify -format '%m %w' '" + bmp.string() + "'"), "BMP3 1089");
+}
+
 }  // namespace
