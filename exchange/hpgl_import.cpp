@@ -46,6 +46,7 @@ constexpr int16_t kTextSkipped = 284, kTextBadData = 58;
 constexpr int16_t kInfoBackground = 261, kInfoText = 274;
 constexpr int kPortBlock = 2;
 constexpr uint8_t kHpglFileKind = 19, kDrawingMode = 2;
+constexpr int16_t kTextNothingTaken = 1451, kTextLayerKept = 6202;
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -423,8 +424,16 @@ THpglResult ReadHpglFile(const std::string& plotFile, const std::string& targetP
 void ImportHpgl(const std::string& targetPathFile) {
   const std::string name = ChooseExchangeFile("", kHpglFileKind, false);
   if (name.empty()) return;
+  ImportHpglNamed(name, targetPathFile);
+}
+
+void ImportHpglNamed(const std::string& name, const std::string& targetPathFile) {
   core::HideCrosshair();
+  const int32_t before = drawing::PathFileRecords(targetPathFile);
   const THpglResult result = ReadHpglFile(name, targetPathFile);
+  // A file that draws nothing (empty, or no HP-GL at all) says so.
+  if (result.complete && drawing::PathFileRecords(targetPathFile) == before)
+    core::ShowWarning(core::LanguageText(kTextNothingTaken, -39) + "\r\n" + core::LanguageText(kTextLayerKept, -39));
   if (!result.complete && core::IoErrorCode == 0) {
     core::ShowErrorText(kTextBadData);
     core::IoErrorCode = 1;

@@ -26,6 +26,10 @@ struct THpglResult {
 // files, in mm (the plotter unit of the port settings per step). A file
 // that cannot be opened writes nothing (FileErrorState tells why).
 THpglResult ReadHpglFile(const std::string& plotFile, const std::string& targetPathFile);
+// The import of a named file with its messages: a file that draws nothing
+// says so, a damaged one shows the error; the info line names the skipped
+// commands.
+void ImportHpglNamed(const std::string& plotFile, const std::string& targetPathFile);
 
 // Command 3008: the file dialog (HP-GL files, from the import folder, which
 // keeps the chosen file's folder), then the import into the target file,

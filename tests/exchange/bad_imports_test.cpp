@@ -9,6 +9,7 @@
 #include "exchange/dxf_import.hpp"
 #include "exchange/gcode_import.hpp"
 #include "exchange/hooks.hpp"
+#include "exchange/hpgl_import.hpp"
 #include "exchange/plot_file_import.hpp"
 #include "exchange_fixture.hpp"
 
@@ -38,7 +39,7 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
   Boxes().clear();
   core::MessageBoxObserver = [](const std::string&, const std::string& text) { Boxes().push_back(text); };
   const std::string longLine = "G1 X" + std::string(2 << 20, '1') + " Y1 Z0\n";
-  enum Importer { kDxf, kGcode, kPlot };
+  enum Importer { kDxf, kGcode, kPlot, kHpgl };
   struct TCase {
     const char* name;
     Importer importer;
@@ -62,6 +63,8 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"G-code 2 MB line", kGcode, longLine},
       {"plot file empty", kPlot, ""},
       {"plot file random bytes", kPlot, RandomBytes(4096)},
+      {"HP-GL empty", kHpgl, ""},
+      {"HP-GL no commands", kHpgl, "hello\n"},
   };
   const std::string layer = drawing::CurrentLayerFileName();
   WritePath(layer, {{11, 1, 1, 0}, {10, 2, 2, 0}});
@@ -76,6 +79,7 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
     if (c.importer == kDxf) exchange::ImportDxfFile(Path("bad.in"), true);
     if (c.importer == kGcode) taken = exchange::ImportDinIso(Path("bad.in"), layer, exchange::kGcodeAbsolute);
     if (c.importer == kPlot) taken = exchange::ImportPlotFileNamed(Path("bad.in"), layer);
+    if (c.importer == kHpgl) exchange::ImportHpglNamed(Path("bad.in"), layer);
     EXPECT_FALSE(taken);
     EXPECT_FALSE(Boxes().empty()) << "a message";
     EXPECT_EQ(test_support::ReadFile(layer), before);
