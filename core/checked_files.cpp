@@ -20,6 +20,7 @@ int gPending = 0;              // the pending error number of the last primitive
 bool gInLogFileError = false;  // a failure while journalling writes no further line
 FaultPoint gFault = FaultPoint::None;
 int gFaultError = 0;
+std::string gFaultName;  // when set, only a primitive on a file whose name ends so takes the fault
 
 constexpr size_t kJournalLineMax = 80;
 constexpr size_t kTextChunk = 65536;
@@ -29,10 +30,12 @@ constexpr const char* kCancelMark = ": AbbruchEsc";
 std::string Arrow(const std::string& text) { return "\"" + text; }
 
 // A fault injected by a test takes the place of the next primitive of its kind.
-bool TakeFault(FaultPoint point, int& err) {
+bool TakeFault(FaultPoint point, int& err, std::string_view name = {}) {
   if (point == FaultPoint::None || gFault != point) return false;
+  if (!gFaultName.empty() && !name.ends_with(gFaultName)) return false;
   err = gFaultError;
   gFault = FaultPoint::None;
+  gFaultName.clear();
   return true;
 }
 
@@ -89,7 +92,7 @@ int WriteBlock(TFile& f, const void* buffer, int64_t count, int64_t& written) {
   if (count <= 0) return 0;
   if (f.accessMode == kAccessRead) return EBADF;
   int err = 0;
-  if (TakeFault(FaultPoint::Write, err)) return err;
+  if (TakeFault(FaultPoint::Write, err, f.name)) return err;
   const size_t want = size_t(count) * size_t(f.recordSize);
   const size_t bytes = f.stream.Write(buffer, want, err);
   if (err == 0 && bytes != want) err = ENOSPC;
@@ -372,7 +375,7 @@ bool TextFileEof(TTextFile& f) {
 
 void TextWriteLine(TTextFile& f, const std::string& line) {
   int err = f.stream.IsOpen() && f.writing ? 0 : EBADF;
-  if (err == 0 && !TakeFault(FaultPoint::Write, err)) {
+  if (err == 0 && !TakeFault(FaultPoint::Write, err, f.name)) {
     const std::string bytes = line + "\r\n";
     if (f.stream.Write(bytes.data(), bytes.size(), err) != bytes.size() && err == 0) err = ENOSPC;
   }
@@ -717,7 +720,7 @@ bool CopyWholeFile(const std::string& from, const std::string& to) {
 
 bool WriteWholeFile(const std::string& to, std::string_view bytes) {
   int err = 0;
-  if (!TakeFault(FaultPoint::Write, err)) err = platform::WriteFileReplacing(to, bytes);
+  if (!TakeFault(FaultPoint::Write, err, to)) err = platform::WriteFileReplacing(to, bytes);
   if (!Primitive(FaultPoint::None, err)) {
     Fail(1011, Arrow(" -> BlockWrite()"));
     return false;
@@ -742,7 +745,7 @@ bool AppendWholeFile(const std::string& from, const std::string& to) {
   const int64_t before = out.Size(err);
   const bool sized = err == 0;  // nothing is written to a file of unknown length
   size_t written = 0;
-  if (sized && !TakeFault(FaultPoint::Write, err)) written = out.Write(bytes.data(), bytes.size(), err);
+  if (sized && !TakeFault(FaultPoint::Write, err, to)) written = out.Write(bytes.data(), bytes.size(), err);
   if (err == 0 && written == bytes.size()) err = out.Sync();
   if (!Primitive(FaultPoint::None, err) || written != bytes.size()) {
     if (sized) out.Truncate(before);
@@ -768,9 +771,10 @@ bool LinkOrCopyFile(const std::string& from, const std::string& to) {
   return true;
 }
 
-void InjectFileFault(FaultPoint point, int error) {
+void InjectFileFault(FaultPoint point, int error, std::string_view nameEnding) {
   gFault = point;
   gFaultError = error;
+  gFaultName = nameEnding;
 }
 
 void ResetCheckedFilesState() {
@@ -780,6 +784,7 @@ void ResetCheckedFilesState() {
   gInLogFileError = false;
   gFault = FaultPoint::None;
   gFaultError = 0;
+  gFaultName.clear();
 }
 
 }  // namespace core

@@ -167,9 +167,11 @@ bool AppendWholeFile(const std::string& from, const std::string& to);
 // failure; `to` is then not there.
 bool LinkOrCopyFile(const std::string& from, const std::string& to);
 
-// A seam for tests: the next primitive of that kind fails with the error.
+// A seam for tests: the next primitive of that kind fails with the error;
+// with a name ending, the next one on a file whose name ends so (the
+// writes of other files before it go through).
 enum class FaultPoint : uint8_t { None, Open, Read, Write, Rename, Close, Seek, Link };
-void InjectFileFault(FaultPoint point, int error);
+void InjectFileFault(FaultPoint point, int error, std::string_view nameEnding = {});
 
 void ResetCheckedFilesState();
 

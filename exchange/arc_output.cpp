@@ -78,7 +78,7 @@ void TraceArc(const TArc& arc, bool leadingMove, TArcPointFn point, void* contex
   at(10, arc.start + arc.sweep);
 }
 
-std::string FitExportArcs(const std::string& pathFile, const std::string& fitted, bool circles) {
+std::string FitExportArcs(const std::string& pathFile, const std::string& fitted, bool circles, int32_t arcForm) {
   constexpr int kGeneralBlock = 0, kToleranceOffset = 27;
   uint8_t general[kToleranceOffset + 4] = {};
   core::ReadParamBlock(kGeneralBlock, general, int(sizeof general));
@@ -88,7 +88,7 @@ std::string FitExportArcs(const std::string& pathFile, const std::string& fitted
   // The snapping rewrites its source: it works on a copy.
   const std::string copy = drawing::WorkFilePath("VekAR4.TMP");
   if (!core::CopyWholeFile(pathFile, copy)) return pathFile;
-  const bool fittedOk = drawing::FinishToolPathFile(copy, fitted, 0, float(2 * kPi), tolerance, 10000.0f);
+  const bool fittedOk = drawing::FinishToolPathFile(copy, fitted, arcForm, float(2 * kPi), tolerance, 10000.0f);
   core::DeleteFileIfPresent(copy);
   if (!fittedOk) return pathFile;
   if (circles) drawing::RecogniseCirclesInVectorFile(fitted, tolerance);

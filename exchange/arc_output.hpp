@@ -61,7 +61,10 @@ core::TPathRecord PathPoint(uint8_t kind, double x, double y, double z = 0);
 // with arcs into the work file `fitted` (with circles: runs that close on a
 // circle become full circles too); the path handed over stays as it is.
 // Returns the file to write from: `fitted`, or the path file when there is
-// no tolerance or the fitting failed.
-std::string FitExportArcs(const std::string& pathFile, const std::string& fitted, bool circles);
+// no tolerance or the fitting failed. `arcForm` is the arc form of the
+// fitting (drawing::kArcModeMask): 0 kind-13 arc records for the formats
+// that write radius and angles, 1 kind-19 centre records before the arc's
+// end point for the formats that write centre and end.
+std::string FitExportArcs(const std::string& pathFile, const std::string& fitted, bool circles, int32_t arcForm = 0);
 
 }  // namespace exchange

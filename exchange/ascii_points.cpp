@@ -32,7 +32,7 @@ namespace {
 using core::TPathRecord;
 
 constexpr int kGeneralBlock = 0, kToleranceOffset = 27;
-constexpr int16_t kMsgWriteError = 8, kMsgBadLine = 28;
+constexpr int16_t kMsgBadLine = 28;
 constexpr uint8_t kAnyFileKind = 0, kDrawingMode = 2;
 constexpr size_t kLineChars = 80, kNameChars = 40, kNamePiece = 10, kPage = 5000;
 constexpr float kMaxRadius = 10000.0f;
@@ -191,7 +191,7 @@ bool WriteAsciiPointFile(const std::string& pathFile, const std::string& target)
     }
   }
   if (!core::WriteWholeFile(target, text)) {
-    core::ShowErrorText(kMsgWriteError);
+    ShowExportWriteError();
     return false;
   }
   return true;

@@ -73,7 +73,7 @@ bool EnoughRoom(const std::string& pathFile, const std::string& target, int64_t 
 }
 
 void ShowWriteResult(bool written) {
-  if (!written && core::IoErrorCode != 1) core::ShowErrorText(kTextWriteError);
+  if (!written && core::IoErrorCode != 1) ShowExportWriteError();
 }
 
 std::string ReadFileForImport(const std::string& name, bool& ok) {

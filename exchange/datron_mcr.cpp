@@ -38,7 +38,7 @@ constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 constexpr uint8_t kLine = 10, kMove = 11, kPoint3D = 12, kArc = 13;
 constexpr uint8_t kToolShape = 150, kZFeed = 155, kToolDepths = 156, kToolNumber = 157;
 constexpr int kPortBlock = 2, kPortBytes = 818, kToolNumberByte = 50;
-constexpr int16_t kTextWriteError = 8, kTextOptions = 931, kTextToolChanger = 945;
+constexpr int16_t kTextOptions = 931, kTextToolChanger = 945;
 constexpr uint8_t kAnyFileKind = 0, kFormCancelled = 3;
 constexpr float kStartRetract = 15.0f;
 constexpr size_t kLineChars = 255, kCoordinateChars = 40;
@@ -295,7 +295,7 @@ void WriteDatronMcrFile(const std::string& pathFile, const std::string& target) 
   bool toolNumbers = false;
   if (!DatronExportOptionsDialog(toolNumbers)) return;
   core::IoErrorCode = 0;
-  if (!WriteDatronMcr(pathFile, target, toolNumbers) && core::IoErrorCode != 1) core::ShowErrorText(kTextWriteError);
+  if (!WriteDatronMcr(pathFile, target, toolNumbers) && core::IoErrorCode != 1) ShowExportWriteError();
 }
 
 void ExportDatronMcr(const std::string& pathFile) {

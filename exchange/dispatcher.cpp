@@ -223,6 +223,7 @@ void ImportExportDispatch(const std::string& pathFile, bool quick) {
 }
 
 constexpr const char* kV2rScratchName = "V2RExport.TMP";
+constexpr int32_t kShortWriteCode = 1011;
 
 void ExportV2rFile(const std::string& pathFile) {
   core::PathString<255> folder{};
@@ -243,8 +244,11 @@ void ExportV2rFile(const std::string& pathFile) {
     drawing::StripPenRecordsForLg1(scratch);
     source = scratch;
   }
-  if (core::CopyVectorFile(source, target, core::kCopyCreate, drawing::CurrentLayerColor()))
+  if (core::CopyVectorFile(source, target, core::kCopyCreate, drawing::CurrentLayerColor())) {
     ui::NoteFileWritten(target);
+  } else if (core::IoErrorCode == kShortWriteCode) {
+    core::IoErrorCode = 0;  // the copy has shown its short write (text 8): one message is enough
+  }
   if (source == scratch) core::DeleteFileIfPresent(scratch);
 }
 

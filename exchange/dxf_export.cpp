@@ -14,6 +14,7 @@
 #include "drawing/layers.hpp"
 #include "drawing/vector_arrays.hpp"
 #include "exchange/arc_output.hpp"
+#include "exchange/file_choice.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/input_forms.hpp"
@@ -27,7 +28,7 @@ using core::TPathRecord;
 constexpr int kExportFolderBlock = 11;
 constexpr int kExportSettingsBlock = 21, kExportSettingsBytes = 560;
 constexpr int kDecimalsByte = 281, kStyleByte = 282;
-constexpr int16_t kMsgDecimals = 1890, kMsgStyle = 1891, kMsgTitle = 1892, kMsgWriteError = 8;
+constexpr int16_t kMsgDecimals = 1890, kMsgStyle = 1891, kMsgTitle = 1892;
 constexpr uint8_t kAnyFileKind = 0, kSaveMode = 1, kFormCancelled = 3;
 constexpr int32_t kPage = 5000;
 constexpr double kRadToDeg = 1 / 0.017453292519943295;
@@ -65,7 +66,8 @@ class TDxfWriter {
     else LineOrArc(r);
   }
   void Finish(int style) {
-    if (style == kDxfPolylines && lastKind_ == 10) Pair("  0", "SEQEND"), Pair("  8", Layer());
+    if (style == kDxfPolylines && lastKind_ == 10) WritePolyline();
+    if (style == kDxfLinesAndArcs) WriteLonePoint();
     Pair("  0", "ENDSEC");
     Pair("  0", "EOF");
   }
@@ -80,6 +82,7 @@ class TDxfWriter {
     Pair(" 11", Number(x, decimals_));
     Pair(" 21", Number(y, decimals_));
     x_ = x, y_ = y;
+    drawn_ = true;
   }
   void Arc(const TPathRecord& r) {
     const double radius = r.x, a = r.y, sweep = r.z;
@@ -96,15 +99,25 @@ class TDxfWriter {
     Pair(" 51", Number(end / scale_, arcDecimals_));
     x_ = cx + radius * std::cos(a + sweep), y_ = cy + radius * std::sin(a + sweep);
     afterArc_ = true;
+    drawn_ = true;
   }
+  // A line that starts and ends on the same written point is a plunge (or
+  // a lift) of the tool path: no LINE. A contour of nothing else is a drill
+  // point and leaves one POINT when it ends.
   void LineOrArc(const TPathRecord& r) {
     switch (r.kind) {
-      case 11: x_ = r.x, y_ = r.y; break;
+      case 11:
+        WriteLonePoint();
+        x_ = r.x, y_ = r.y;
+        drawn_ = false;
+        break;
       case 10:
       case 12:
         if (afterArc_) {
           afterArc_ = false;
           if (std::fabs(r.x - x_) > 0.001 || std::fabs(r.y - y_) > 0.001) Line(r.x, r.y);
+        } else if (Number(r.x, decimals_) == Number(x_, decimals_) && Number(r.y, decimals_) == Number(y_, decimals_)) {
+          if (!drawn_ && !lonePoint_) lonePoint_ = true, pointLayer_ = Layer();
         } else {
           Line(r.x, r.y);
         }
@@ -113,47 +126,71 @@ class TDxfWriter {
       default: break;
     }
   }
-  void Vertex(double x, double y, const std::string& z) {
-    Pair("  0", "VERTEX");
-    Pair("  8", Layer());
-    Pair(" 10", Number(x, decimals_));
-    Pair(" 20", Number(y, decimals_));
-    Pair(" 30", z);
+  void WriteLonePoint() {
+    if (lonePoint_ && !drawn_) {
+      Pair("  0", "POINT");
+      Pair("  8", pointLayer_);
+      Pair(" 10", Number(x_, decimals_));
+      Pair(" 20", Number(y_, decimals_));
+      Pair(" 30", "0.0");
+    }
+    lonePoint_ = false;
   }
+  // A contour's vertices are held until it ends: only then is it known
+  // whether the polyline is flat or needs the 3D flag.
+  struct TVertex {
+    std::string layer, x, y, z;
+  };
+  void HoldVertex(double x, double y, const std::string& z) {
+    vertices_.push_back({Layer(), Number(x, decimals_), Number(y, decimals_), z});
+  }
+  void WritePolyline() {
+    if (vertices_.empty()) return;
+    bool threeD = false;
+    for (const TVertex& v : vertices_) threeD = threeD || v.z.find_first_not_of("0.") != std::string::npos;
+    Pair("  0", "POLYLINE");
+    Pair("  8", vertices_.front().layer);
+    Pair(" 66", "1");
+    Pair(" 10", "0.0");
+    Pair(" 20", "0.0");
+    Pair(" 30", "0.0");
+    if (threeD) Pair(" 70", "8");  // a 3D polyline: readers take the vertices' z
+    for (const TVertex& v : vertices_) {
+      Pair("  0", "VERTEX");
+      Pair("  8", v.layer);
+      Pair(" 10", v.x);
+      Pair(" 20", v.y);
+      Pair(" 30", v.z);
+      if (threeD) Pair(" 70", "32");
+    }
+    vertices_.clear();
+    Pair("  0", "SEQEND");
+    Pair("  8", Layer());
+  }
+  // The z of a vertex is the height above the surface: a 3D point's depth
+  // lies below it, so it is written negated. A line (kind 10) has no
+  // height; its z carries marks of the drawing, not a coordinate.
   void Polyline(const TPathRecord& r) {
     if (r.kind == 10 || r.kind == 12) {
-      if (lastKind_ == 11) {
-        Pair("  0", "POLYLINE");
-        Pair("  8", Layer());
-        Pair(" 66", "1");
-        Pair(" 10", "0.0");
-        Pair(" 20", "0.0");
-        Pair(" 30", "0.0");
-        Vertex(x_, y_, "0.0");
-      } else if (lastKind_ == 0) {
-        // A line before any move starts its polyline where it is: no vertex is lost.
-        Pair("  0", "POLYLINE");
-        Pair("  8", Layer());
-        Pair(" 66", "1");
-        Pair(" 10", "0.0");
-        Pair(" 20", "0.0");
-        Pair(" 30", "0.0");
-      }
-      Vertex(r.x, r.y, Number(r.z, decimals_));
+      if (lastKind_ == 11) HoldVertex(x_, y_, "0.0");
+      Vertex3D(r);
       lastKind_ = 10;
     } else if (r.kind == 11) {
-      if (lastKind_ == 10) Pair("  0", "SEQEND"), Pair("  8", Layer());
+      if (lastKind_ == 10) WritePolyline();
       lastKind_ = 11;
       x_ = r.x, y_ = r.y;
     }
   }
+  void Vertex3D(const TPathRecord& r) { HoldVertex(r.x, r.y, Number(r.kind == 12 ? -double(r.z) : 0.0, decimals_)); }
 
   int decimals_, arcDecimals_;
   double scale_;
   int16_t layer_;
   double x_ = 0, y_ = 0;
-  bool afterArc_ = false;
+  bool afterArc_ = false, drawn_ = false, lonePoint_ = false;
+  std::string pointLayer_;
   uint8_t lastKind_ = 0;
+  std::vector<TVertex> vertices_;
   std::string text_;
 };
 
@@ -218,7 +255,7 @@ bool WriteDxfFile(const std::string& pathFile, const std::string& target, int de
   if (cancelled) return false;
   w.Finish(style);
   if (!core::WriteWholeFile(target, w.Text())) {
-    core::ShowErrorText(kMsgWriteError);
+    ShowExportWriteError();
     return false;
   }
   return true;

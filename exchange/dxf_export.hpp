@@ -1,8 +1,10 @@
 #pragma once
 // The path file as a minimal ASCII DXF file: an ENTITIES section only,
 // every entity on a layer named by its pen number. Two styles: LINE and ARC
-// entities (arcs fitted first), or one open POLYLINE of 3D vertices per
-// contour. The file appears whole or not at all.
+// entities (arcs fitted first, a POINT for a contour that only plunges), or
+// one open POLYLINE per contour, marked 3D when a vertex lies off the
+// surface (3D points' depths as negative z). The file appears whole or not
+// at all.
 #include <cstdint>
 #include <string>
 

@@ -27,11 +27,20 @@ using core::TPathRecord;
 
 constexpr double kPointsPerMm = 2.8346456692913385828;  // 72 / 25.4
 constexpr double kMinWidthPoints = 0.215;
+constexpr double kLargestWidthPoints = 32767.0;
+// Beyond this a number no longer fits a PostScript real; paths of the
+// program never reach it (1e15 points are 350 million km).
+constexpr double kLargestPoints = 1e15;
+
+double EpsPoints(double mm) {
+  const double points = mm * kPointsPerMm;
+  if (std::isnan(points)) return 0;
+  return std::clamp(points, -kLargestPoints, kLargestPoints);
+}
 constexpr int kGeneralBlock = 0, kGeneralBytes = 152;
 constexpr int kToleranceOffset = 27, kVariantByte = 146, kCurvesByte = 147;
 constexpr uint8_t kAsDrawn = 1, kCurves = 2;
 constexpr int16_t kMsgTitle = 2799, kMsgPaths = 2800, kMsgVersion = 2801, kMsgAsDrawn = 2802, kMsgCurves = 2803;
-constexpr int16_t kMsgWriteError = 8;
 constexpr uint8_t kAnyFileKind = 0, kFormCancelled = 3;
 constexpr int kSegmentsPerPath = 1000;
 constexpr size_t kPage = 5000;
@@ -86,6 +95,7 @@ class TEpsWriter {
     Line("U");
     Line("%%Trailer");
     Line("_E end");
+    Line("%%EOF");
   }
   const std::string& Text() const { return text_; }
 
@@ -127,26 +137,75 @@ class TEpsWriter {
   std::string text_;
 };
 
+// The box of the marks in points: the path's extents and half the widest
+// line beyond them (round caps and joins reach that far).
+struct TEpsBox {
+  double lx = 0, ly = 0, hx = 0, hy = 0;
+};
+
+TEpsBox InkBox(const core::TBox3D& box, const std::vector<TPathRecord>& records) {
+  double width = kMinWidthPoints;
+  for (const TPathRecord& r : records)
+    if (r.kind == 150) width = std::max(width, std::min(2.0 * double(r.y) * kPointsPerMm, kLargestWidthPoints));
+  const TPathRecord lo = box.min, hi = box.max;
+  const double half = width / 2;
+  return {EpsPoints(lo.x) - half, EpsPoints(lo.y) - half, EpsPoints(hi.x) + half, EpsPoints(hi.y) + half};
+}
+
+std::string PointsText(double points) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.3f", points);
+  return text;
+}
+
+std::string WholeText(double points) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.0f", points);
+  return text;
+}
+
 std::string BoxText(const core::TBox3D& box) {
   const TPathRecord lo = box.min, hi = box.max;
   return EpsNumberText(lo.x) + " " + EpsNumberText(lo.y) + " " + EpsNumberText(hi.x) + " " + EpsNumberText(hi.y);
 }
 
+// The operators of the Illustrator form the body uses, so that the file
+// runs on any PostScript interpreter as it stands: one dictionary, opened
+// in the setup and closed by the trailer's "_E end". "b"/"B" stroke like
+// "s"/"S": the paths are tool lines, never filled areas.
+constexpr const char* kProlog[] = {
+    "%%BeginProlog",
+    "%%BeginProcSet: Adobe_Streamline_1.0 0 0",
+    "/Adobe_Streamline_1.0 20 dict dup begin",
+    "/u {} bind def",
+    "/U {} bind def",
+    "/K {setcmykcolor} bind def",
+    "/w {setlinewidth} bind def",
+    "/m {moveto} bind def",
+    "/L {lineto} bind def",
+    "/c {curveto} bind def",
+    "/S {stroke} bind def",
+    "/s {closepath stroke} bind def",
+    "/B {stroke} bind def",
+    "/b {closepath stroke} bind def",
+    "/_E {} bind def",
+    "end def",
+    "%%EndProcSet",
+    "%%EndProlog",
+    "%%BeginSetup",
+    "Adobe_Streamline_1.0 begin",
+    "1 setlinejoin 1 setlinecap",
+    "%%EndSetup",
+};
+
 }  // namespace
 
-std::string EpsNumberText(double mm) {
-  double points = mm * kPointsPerMm;
-  if (std::isnan(points)) points = 0;
-  points = std::clamp(points, -32768.0, 32767.0);
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", points);
-  return text;
-}
+std::string EpsNumberText(double mm) { return PointsText(EpsPoints(mm)); }
 
 std::string EpsWidthLine(double mm) {
   double points = mm * kPointsPerMm;
   if (!(points >= kMinWidthPoints)) points = kMinWidthPoints;  // NaN too
-  points = std::min(points, 32767.0);
+  points = std::min(points, kLargestWidthPoints);
   char text[32];
   std::snprintf(text, sizeof text, "%.3f w", points);
   return text;
@@ -160,15 +219,19 @@ bool WriteEpsFile(const std::string& pathFile, const std::string& target, int16_
   core::RecordFileExtents(pathFile, box);
   TEpsWriter w(variant);
   const std::string boxText = BoxText(box);
-  for (const char* line : {"%!PS-Adobe-2.0", "%%Creator: Adobe Illustrator compatible",
-                           "%%Title:         Quorvel  EPS-Export aus LG1"})
-    w.Line(line);
-  w.Line("%%BoundingBox:   " + boxText);
-  for (const char* line : {"%%CreationDate:  0", "%%DocumentFonts: 0", "%%ColorUsage:    0"}) w.Line(line);
+  const TEpsBox ink = InkBox(box, records);
+  w.Line("%!PS-Adobe-3.0 EPSF-3.0");
+  w.Line("%%Creator: Adobe Illustrator compatible");
+  w.Line("%%Title:         Quorvel  EPS-Export aus LG1");
+  w.Line("%%BoundingBox: " + WholeText(std::floor(ink.lx)) + " " + WholeText(std::floor(ink.ly)) + " " +
+         WholeText(std::ceil(ink.hx)) + " " + WholeText(std::ceil(ink.hy)));
+  w.Line("%%HiResBoundingBox: " + PointsText(ink.lx) + " " + PointsText(ink.ly) + " " + PointsText(ink.hx) + " " +
+         PointsText(ink.hy));
+  w.Line("%%CreationDate:  0");
   w.Line("%%TileBox:       " + boxText);
-  for (const char* line : {"%%EndComments", "%%BeginProcSets:", "/Adobe_Streamline_1.0", "end", "%%EndProcSet",
-                           "%%EndProlog", "%%BeginSetup", "%%EndSetup", "u", "0.000 0.000 0.000 1.000 K"})
-    w.Line(line);
+  w.Line("%%EndComments");
+  for (const char* line : kProlog) w.Line(line);
+  for (const char* line : {"u", "0.000 0.000 0.000 1.000 K"}) w.Line(line);
   w.Line(EpsWidthLine(0));
   for (size_t i = 0; i < records.size(); ++i) {
     // Esc after a page keeps what was written and finishes the file.
@@ -177,7 +240,7 @@ bool WriteEpsFile(const std::string& pathFile, const std::string& target, int16_
   }
   w.Finish();
   if (!core::WriteWholeFile(target, w.Text())) {
-    core::ShowErrorText(kMsgWriteError);
+    ShowExportWriteError();
     return false;
   }
   return true;

@@ -3,7 +3,8 @@
 // programs read (command 3102): a fixed header, then one stroked path per
 // contour in the short operators "m", "L" and "c", closed or left open by the
 // painting operator of the chosen target ("s"/"S" for Corel 5, "b"/"B" for
-// Corel 8). Millimetres become points.
+// Corel 8). Millimetres become points. The file is a stand-alone EPS: its
+// prolog defines the operators it uses, so any PostScript interpreter runs it.
 #include <cstdint>
 #include <string>
 
@@ -11,7 +12,8 @@ namespace exchange {
 
 inline constexpr int16_t kEpsCorel5 = 1, kEpsCorel8 = 2;
 
-// A length in mm as points, clamped to -32768 .. 32767, three decimals.
+// A length in mm as points, three decimals; large plans are written whole
+// (only beyond 1e15 points, where PostScript reals end, is a number held).
 std::string EpsNumberText(double mm);
 // The line-width line of a width in mm (at least 0.215 points).
 std::string EpsWidthLine(double mm);

@@ -1,6 +1,7 @@
 #include "exchange/file_choice.hpp"
 
 #include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
 #include "core/param_store.hpp"
 #include "core/string_helpers.hpp"
 #include "ui/file_dialog.hpp"
@@ -10,7 +11,13 @@ namespace exchange {
 namespace {
 constexpr int kExportFolderBlock = 11, kImportFolderBlock = 50;
 constexpr uint8_t kOpenMode = 0, kSaveMode = 1;
+constexpr int16_t kTextWriteError = 8;
 }  // namespace
+
+void ShowExportWriteError() {
+  core::ShowErrorText(kTextWriteError);
+  core::IoErrorCode = 0;
+}
 
 std::string ChooseExchangeFile(const std::string& extension, uint8_t kind, bool save) {
   const int block = save ? kExportFolderBlock : kImportFolderBlock;

@@ -27,7 +27,7 @@ namespace {
 
 using core::TPathRecord;
 constexpr uint8_t kObjectEnd = 9, kLine = 10, kMove = 11, kPoint3D = 12;
-constexpr int16_t kTextTooMany = 1290, kTextWriteError = 8, kTextTitle = 2381, kTextEntry1 = 2383,
+constexpr int16_t kTextTooMany = 1290, kTextTitle = 2381, kTextEntry1 = 2383,
                   kTextEntry2 = 2384, kTextNoFolder = 2387, kTextInput = 1706;
 constexpr int16_t kTextAsk[] = {120, 121, 122};
 constexpr int kRememberedBlock = 51;
@@ -171,7 +171,7 @@ TLdpResult WriteLdpFile(const std::string& pathFile, const std::string& ldpFile)
   if (!core::CopyWholeFile(pathFile, work) || !drawing::ConvertVectorFileForLg1(work, true, 1.0f) ||
       !drawing::SetLg1ObjectHeaders(work, false) || !drawing::LoadPathRecords(work, records)) {
     core::DeleteFileIfPresent(work);
-    core::ShowErrorText(kTextWriteError);
+    ShowExportWriteError();
     return TLdpResult::WriteFailed;
   }
   core::DeleteFileIfPresent(work);
@@ -200,7 +200,7 @@ TLdpResult WriteLdpFile(const std::string& pathFile, const std::string& ldpFile)
   for (int32_t k = 0; k < tools; ++k) Put(out, pass.entries[size_t(k)]);
   for (int16_t k = 0; k <= pass.current; ++k) Put(out, k);
   if (!core::WriteWholeFile(ldpFile, out)) {
-    core::ShowErrorText(kTextWriteError);
+    ShowExportWriteError();
     return TLdpResult::WriteFailed;
   }
   return TLdpResult::Written;

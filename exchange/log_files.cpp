@@ -34,7 +34,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDegree = kPi / 180;
 constexpr uint8_t kLine = 10, kMove = 11, kPoint3D = 12, kArc = 13, kObjectEnd = 9, kPen = 128;
 constexpr uint8_t kAnyFileKind = 0, kDrawingMode = 2;
-constexpr int16_t kInfoBackground = 261, kInfoText = 12, kTextWriteError = 8;
+constexpr int16_t kInfoBackground = 261, kInfoText = 12;
 constexpr size_t kLineChars = 255, kEscCheckLines = 1000;
 constexpr float kHeaderValue = 80.0f;
 constexpr int kMaxCurve = 7;
@@ -390,7 +390,7 @@ bool WriteLogFile(const std::string& sourceFile, const std::string& logFile, con
   for (const TPathRecord& r : records) writer.Record(r);
   writer.Close();
   if (!core::WriteWholeFile(logFile, writer.text)) {
-    core::ShowErrorText(kTextWriteError);
+    ShowExportWriteError();
     return false;
   }
   return true;

@@ -33,7 +33,7 @@ constexpr size_t kLineChars = 255;
 constexpr int kNumberChars = 39;
 constexpr uint8_t kLine = 10, kMove = 11, kPoint3D = 12, kPen = 128;
 constexpr int kHighestColour = 199;
-constexpr int16_t kTextWriteError = 8, kExportColour = 13;
+constexpr int16_t kExportColour = 13;
 constexpr uint8_t kAnyFileKind = 0, kDrawingMode = 2;
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
@@ -271,7 +271,7 @@ void ExportMcr(const std::string& pathFile) {
   const std::string name = ChooseExchangeFile(".MCR", kAnyFileKind, true);
   if (name.empty()) return;
   core::IoErrorCode = 0;
-  if (!WriteMcrFile(pathFile, name) && core::IoErrorCode != 1) core::ShowErrorText(kTextWriteError);
+  if (!WriteMcrFile(pathFile, name) && core::IoErrorCode != 1) ShowExportWriteError();
 }
 
 }  // namespace exchange

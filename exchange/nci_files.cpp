@@ -33,10 +33,11 @@ namespace {
 using core::TPathRecord;
 constexpr double kPi = std::numbers::pi;
 constexpr uint8_t kLine = 10, kMove = 11, kPoint3D = 12, kRapid3D = 27;
+constexpr int32_t kCentreArcs = 1;
 constexpr uint8_t kArcCentre = 19, kZFeed = 155, kFeeds = 156, kToolEnd = 157;
 constexpr size_t kLineChars = 255, kToolNameChars = 40, kCodeShown = 10;
 constexpr int16_t kInfoBackground = 261, kInfoText = 12, kInfoError = 13;
-constexpr int16_t kTextWriteError = 8, kTextUnreadable = 28;
+constexpr int16_t kTextUnreadable = 28;
 constexpr int16_t kTextFormTitle = 1301, kTextFirst = 220, kTextSecond = 221, kTextThird = 227;
 constexpr int kNcSettingsBlock = 14;
 constexpr uint8_t kAnyFileKind = 0, kFormEscape = 3;
@@ -487,8 +488,9 @@ std::string FormatNciInteger(float x) {
 
 bool WriteNciProgram(const std::string& pathFile, const std::string& nciFile, const TNciReturnPosition& ret) {
   std::vector<TPathRecord> records;
-  if (!drawing::LoadPathRecords(FitExportArcs(pathFile, drawing::WorkFilePath("VekAR2.TMP"), false), records))
-    return false;
+  // The format's arcs are centre and end: the fitting writes centre records.
+  const std::string source = FitExportArcs(pathFile, drawing::WorkFilePath("VekAR2.TMP"), false, kCentreArcs);
+  if (!drawing::LoadPathRecords(source, records)) return false;
   TNciWriter writer(ret);
   writer.Header();
   for (size_t i = 0; i < records.size(); ++i) {
@@ -498,7 +500,7 @@ bool WriteNciProgram(const std::string& pathFile, const std::string& nciFile, co
   }
   writer.End();
   if (!core::WriteWholeFile(nciFile, writer.text)) {
-    core::ShowErrorText(kTextWriteError);
+    ShowExportWriteError();
     return false;
   }
   return true;

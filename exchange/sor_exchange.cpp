@@ -35,7 +35,7 @@ constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 constexpr uint8_t kLine = 10, kMove = 11, kPoint3D = 12, kArc = 13, kPen = 128;
 constexpr uint8_t kToolDepths = 156, kToolNumber = 157;
 constexpr int kSettingsBlock = 21, kSettingsBytes = 560, kDepthSignOffset = 4;
-constexpr int16_t kTextWriteError = 8, kTextReadError = 28, kTextDepthSign = 99, kTextNotEvaluated = 284;
+constexpr int16_t kTextReadError = 28, kTextDepthSign = 99, kTextNotEvaluated = 284;
 constexpr int16_t kTextTitle = 555, kTextArcs = 556, kTextTooLong = 5530;
 constexpr uint8_t kAnyFileKind = 0, kSorFileKind = 20, kFormCancelled = 3, kDrawingMode = 2;
 constexpr int16_t kInfoBackground = 261, kInfoText = 274;
@@ -87,7 +87,7 @@ class SorWriter {
   std::string* out_ = nullptr;
   TPathRecord last_{kMove, 0, 0, 0};
   bool noLift_ = true;
-  double depth_ = 0, retract_ = 0;
+  double depth_ = 0;
   int32_t tool_ = 0;
 };
 
@@ -121,6 +121,10 @@ void SorWriter::ArcRecord(const TPathRecord& r) {
   last_.kind = kArc;
 }
 
+// Depths are written from the surface, as the program's own reader takes
+// them: "D3A" carries the depth times the sign, "D" stays at the depth of
+// the point before it, and a lift returns to the surface (0), from where the
+// machine's moves leave at its own height.
 void SorWriter::Record3D(const TPathRecord& r) {
   const double s = sign_;
   switch (r.kind) {
@@ -131,24 +135,24 @@ void SorWriter::Record3D(const TPathRecord& r) {
       last_ = r;
       break;
     case kLine:
-      if (last_.kind == kMove || last_.kind == kPoint3D) Line("D3A", {last_.x, last_.y, (depth_ + retract_) * s});
+      if (last_.kind == kMove || last_.kind == kPoint3D) Line("D3A", {last_.x, last_.y, depth_ * s});
       if (XyDistance(r, last_) >= 0.002) Line("D", {r.x, r.y});
       last_ = r;
       break;
     case kPoint3D:
       if (last_.kind == kMove || last_.z != r.z) {
-        Line("D3A", {r.x, r.y, (double(r.z) + retract_) * s});
+        Line("D3A", {r.x, r.y, double(r.z) * s});
       } else if (XyDistance(r, last_) >= 0.002) {
         Line("D", {r.x, r.y});
       }
       last_ = r;
       break;
     case kArc:
-      if (last_.kind == kMove) Line("D3A", {last_.x, last_.y, (depth_ + retract_) * s});
+      if (last_.kind == kMove) Line("D3A", {last_.x, last_.y, depth_ * s});
       ArcRecord(r);
       break;
     case kToolDepths:
-      depth_ = r.y, retract_ = r.z;
+      depth_ = r.y;
       break;
     case kToolNumber:
       if (!noLift_) Line("D3A", {last_.x, last_.y, 0});
@@ -326,7 +330,7 @@ void ExportSorProgram(const std::string& pathFile) {
   const bool arcs = !withDepth && form[0].value != 0;
   core::IoErrorCode = 0;
   if (!WriteSorProgram(pathFile, name, arcs, chosen, withDepth) && core::IoErrorCode != 1)
-    core::ShowErrorText(kTextWriteError);
+    ShowExportWriteError();
 }
 
 void MergeSorPathIntoLayers(const std::string& vectorFile, const std::string& layerFile, int16_t& errorCode) {

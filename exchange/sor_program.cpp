@@ -76,6 +76,7 @@ class SorReader {
   void MoveTo(double x, double y);
   void WritePendingMove();
   void LineTo(double x, double y);
+  TPathRecord PlanePoint(double x, double y) const;
   void Point3D(double x, double y, double z);
   void Arc(double a0Deg, double sweepDeg, double r, double cx, double cy);
   void RoundCorner(double x, double y);
@@ -314,10 +315,16 @@ void SorReader::WritePendingMove() {
   Emit(pending_);
 }
 
+// A line drawn after a 3D point stays at that point's depth: "D" moves the
+// tool in x and y only. After a move it is a plain line.
+TPathRecord SorReader::PlanePoint(double x, double y) const {
+  return cur_.kind == kPoint3D ? Record(kPoint3D, x, y, cur_.z) : Record(kLine, x, y, 0);
+}
+
 void SorReader::LineTo(double x, double y) {
   if (*radius_ > 0.0f) RoundCorner(x, y);
   WritePendingMove();
-  const TPathRecord r = Record(kLine, x, y, 0);
+  const TPathRecord r = PlanePoint(x, y);
   Emit(r);
   prev_ = cur_;
   cur_ = r;
@@ -378,16 +385,16 @@ void SorReader::RoundCorner(double x2, double y2) {
   const double f1 = (l1 - t) / l1, f2 = (l2 - t) / l2;
   if (f1 < 0 || f2 < 0) return SetError(kSorCornerFailed);
   const double tx = x0 + f1 * d1x, ty = y0 + f1 * d1y;
-  Emit(Record(kLine, tx, ty, 0));
+  Emit(PlanePoint(tx, ty));
   const double cx = tx - radius * std::cos(a1), cy = ty - radius * std::sin(a1);
   double d = radius / 8.0 * double(core::ArcResolution);
   d = std::clamp(d, double(core::ArcMinDensity), double(core::ArcMaxDensity));
   const double points = std::ceil(std::fabs(sweep) * d);
   const int n = points == points ? int(std::clamp(points, 1.0, double(kMaxCornerPoints))) : 1;
-  TPathRecord last = Record(kLine, tx, ty, 0);
+  TPathRecord last = PlanePoint(tx, ty);
   for (int i = 1; i <= n; ++i) {
     const double a = a1 + sweep * double(i) / double(n);
-    last = Record(kLine, cx + radius * std::cos(a), cy + radius * std::sin(a), 0);
+    last = PlanePoint(cx + radius * std::cos(a), cy + radius * std::sin(a));
     Emit(last);
   }
   cur_ = last;

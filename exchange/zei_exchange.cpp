@@ -51,6 +51,17 @@ std::string SeriesFileName(const std::string& stem, int number, const std::strin
   return stem + (number < 10 ? "0" : "") + std::to_string(number) + extension;
 }
 
+// The chosen name stands for the series: once the series is written whole,
+// a file of that name which is not one of its files goes. Before that it
+// stays, so that a failed export leaves every old file as it was.
+void DropChosenFile(const std::string& chosen, const std::vector<std::string>& written) {
+  if (std::find(written.begin(), written.end(), chosen) == written.end()) core::DeleteFileIfExists(chosen);
+}
+
+void AddSeriesNames(std::vector<std::string>& names, const std::string& stem, uint8_t number) {
+  for (int n = 1; n <= number; ++n) names.push_back(SeriesFileName(stem, n));
+}
+
 void ShowLastFile(const std::string& stem, uint8_t number) {
   ui::GridText(1, 2, SeriesFileName(stem, number) + "  ", kInfoBackground, kInfoText, false);
 }
@@ -168,7 +179,11 @@ void ExportZeiFile(const std::string& pathFile) {
   uint8_t number = 1;
   bool error = false;
   drawing::ExportVectorFileToZei(source, stem, number, error);
-  if (!error && number > 0) ShowLastFile(stem, number);
+  if (error) return;
+  if (number > 0) ShowLastFile(stem, number);
+  std::vector<std::string> written;
+  AddSeriesNames(written, stem, number);
+  DropChosenFile(name, written);
 }
 
 void ExportZeiByObject(const std::string& pathFile) {
@@ -179,6 +194,7 @@ void ExportZeiByObject(const std::string& pathFile) {
   if (name.empty()) return;
   const std::string stem = ZeiSeriesStem(name, kObjectStemChars);
   const std::string work = drawing::WorkFilePath("VekAR3.TMP");
+  std::vector<std::string> written;
   size_t at = 0;
   while (at < path.size()) {
     const size_t begin = at;
@@ -193,14 +209,16 @@ void ExportZeiByObject(const std::string& pathFile) {
     }
     if (at - begin < size_t(drawing::kObjectHeaderRecords)) break;
     const std::string bytes(reinterpret_cast<const char*>(path.data() + begin), (at - begin) * sizeof(TPathRecord));
-    if (!core::WriteWholeFile(work, bytes)) break;
+    if (!core::WriteWholeFile(work, bytes)) return;
     const std::string series = stem + ZeiLayerLetter(layer);
     uint8_t number = 1;
     bool error = false;
     drawing::ExportVectorFileToZei(work, series, number, error);
-    if (error) break;
+    if (error) return;
     if (number > 0) ShowLastFile(series, number);
+    AddSeriesNames(written, series, number);
   }
+  DropChosenFile(name, written);
 }
 
 void ImportZeiProject(const std::string& targetPathFile) {
@@ -221,11 +239,7 @@ void ImportZeiProject(const std::string& targetPathFile) {
   drawing::ZoomToExtents(targetPathFile, kDrawingMode);
 }
 
-std::string SelectZeiFile(bool save) {
-  const std::string name = ChooseExchangeFile(".ZEI", kAnyFileKind, save);
-  if (save && !name.empty()) core::DeleteFileIfExists(name);
-  return name;
-}
+std::string SelectZeiFile(bool save) { return ChooseExchangeFile(".ZEI", kAnyFileKind, save); }
 
 void ImportZeiGlyph(const std::string& targetPathFile) {
   drawing::FreeCharacterFile();

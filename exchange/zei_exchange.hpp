@@ -12,7 +12,8 @@ namespace exchange {
 
 // The file dialog for character files, starting in the folder the import
 // (or, saving, the export) dialogs last used, which keeps the chosen file's
-// folder; saving deletes a file of the chosen name first. Empty: cancelled.
+// folder. Empty: cancelled. The exports delete a file of the chosen name
+// once their series is written whole, unless it is one of the series.
 std::string SelectZeiFile(bool save);
 // Command 3002: a character file is chosen, then one of its glyphs, which
 // is appended to the target path file at the origin and drawn.

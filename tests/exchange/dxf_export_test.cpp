@@ -20,16 +20,25 @@ for e in doc.modelspace():
     if t == "LINE": print(t, e.dxf.layer, e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y)
     elif t == "ARC": print(t, e.dxf.layer, e.dxf.center.x, e.dxf.center.y, e.dxf.radius, e.dxf.start_angle, e.dxf.end_angle)
     elif t == "POLYLINE": print(t, e.dxf.layer, len(e.vertices), " ".join("%g,%g,%g" % tuple(v.dxf.location) for v in e.vertices))
+    elif t == "POINT": print(t, e.dxf.layer, "%g,%g" % (e.dxf.location.x, e.dxf.location.y))
     else: print(t, e.dxf.layer)
+)";
+
+// The kind of polyline ezdxf made of each POLYLINE and its vertices.
+const char* kPolylineModes = R"(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace().query("POLYLINE"):
+    print(e.get_mode(), " ".join("%g,%g,%g" % tuple(v.dxf.location) for v in e.vertices))
 )";
 
 class DxfExport : public exchange_test::ExchangeFixture {
  protected:
   // The file written from the records, as ezdxf reads it.
-  std::string Export(const Records& records, int decimals, int style) {
+  std::string Export(const Records& records, int decimals, int style, const char* reader = kReader) {
     exchange_test::WritePath(Path("path.TMP"), records);
     EXPECT_TRUE(exchange::WriteDxfFile(Path("path.TMP"), Path("out.dxf"), decimals, style, 1.0f));
-    std::ofstream(Path("read.py")) << kReader;
+    std::ofstream(Path("read.py")) << reader;
     const std::string command = "/usr/bin/python3 '" + Path("read.py") + "' '" + Path("out.dxf") + "' 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -96,6 +105,23 @@ TEST_F(DxfExport, ArcFittingRunsOnACopyAndToleranceZeroWritesLinesOnly) {
   EXPECT_NE(out.find("ARC"), std::string::npos);
   EXPECT_LT(std::count(out.begin(), out.end(), '\n'), 10);
   EXPECT_EQ(exchange_test::ReadPath(Path("path.TMP")).size(), path.size()) << "the path handed over stays";
+}
+
+// A 3D tool path reaches ezdxf in 3D: its polylines are 3D polylines and
+// their depths lie below the surface. Flat contours stay 2D polylines. The
+// lines style writes no line of length 0 where the tool plunges or lifts;
+// a contour that only plunges is a POINT.
+TEST_F(DxfExport, ThreeDimensionalPathsReachEzdxfWithTheirDepths) {
+  SetTolerance(0);
+  const Records path = {{11, 0, 0, 0},    {12, 0, 0, 0.5f},  {12, 10, 0, 0.5f}, {12, 10, 10, 0.8f},
+                        {12, 10, 10, 0},  {11, 20, 20, 0},   {10, 30, 20, 0},   {11, 5, 5, 0},
+                        {12, 5, 5, 1.25f}, {12, 5, 5, 0}};
+  EXPECT_EQ(Export(path, 4, exchange::kDxfPolylines, kPolylineModes),
+            "AcDb3dPolyline 0,0,0 0,0,-0.5 10,0,-0.5 10,10,-0.8 10,10,0\n"
+            "AcDb2dPolyline 20,20,0 30,20,0\n"
+            "AcDb3dPolyline 5,5,0 5,5,-1.25 5,5,0\n");
+  EXPECT_EQ(Export(path, 4, exchange::kDxfLinesAndArcs),
+            "LINE 0 0.0 0.0 10.0 0.0\nLINE 0 10.0 0.0 10.0 10.0\nLINE 0 20.0 20.0 30.0 20.0\nPOINT 0 5,5\n");
 }
 
 TEST_F(DxfExport, AFailedOrCancelledWriteKeepsTheOldFile) {

@@ -221,6 +221,64 @@ TEST_F(NciFiles, RoundTripOf3DPoints) {
   }
 }
 
+// With arc fitting on, every arc of the path leaves as an arc entry, and the
+// program read back follows the same curves: nothing is cut short as a chord
+// and no arc becomes a rapid.
+TEST_F(NciFiles, FittedArcsLeaveAsArcEntriesAndReadBackOnTheirCircles) {
+  const float tolerance = 0.01f;
+  ChangeBlock(0, kGeneralBytes, [&](uint8_t* b) { std::memcpy(b + 27, &tolerance, sizeof tolerance); });
+  struct Circle {
+    float cx, cy, r;
+  };
+  const Circle circles[] = {{0, 0, 10}, {40, 0, 5}};
+  // 2D: a half circle counter-clockwise, a line, a half circle clockwise;
+  // 3D: the same at a depth of 0.4.
+  const auto build = [&](uint8_t kind, float z) {
+    Records path = {{156, 1.0f, 0.3f, 2.0f}, {157, 10000, 0, 1}, {11, 10, 0, z}};
+    for (int k = 1; k <= 40; ++k) {
+      const double a = M_PI * k / 40;
+      path.push_back({kind, float(10 * std::cos(a)), float(10 * std::sin(a)), z});
+    }
+    path.push_back({kind, 35, 0, z});
+    for (int k = 1; k <= 40; ++k) {
+      const double a = M_PI - M_PI * k / 40;
+      path.push_back({kind, float(40 + 5 * std::cos(a)), float(5 * std::sin(a)), z});
+    }
+    return path;
+  };
+  const auto length = [](const Records& r, uint8_t kind) {
+    double sum = 0;
+    for (size_t i = 1; i < r.size(); ++i)
+      if (r[i].kind == kind && (r[i - 1].kind == kind || r[i - 1].kind == 11 || r[i - 1].kind == 27))
+        sum += std::hypot(r[i].x - r[i - 1].x, r[i].y - r[i - 1].y);
+    return sum;
+  };
+  const struct {
+    uint8_t kind;
+    float z;
+    exchange::TNciMode mode;
+  } cases[] = {{10, 0, exchange::TNciMode::TwoD}, {12, 0.4f, exchange::TNciMode::ThreeD}};
+  for (const auto& c : cases) {
+    const Records path = build(c.kind, c.kind == 10 ? 0 : c.z);
+    const Entries e = EntriesOf(Export(path));
+    int cw = 0, ccw = 0;
+    for (const auto& [code, params] : e) cw += code == "2", ccw += code == "3";
+    EXPECT_GE(ccw, 1) << int(c.kind);
+    EXPECT_GE(cw, 1) << int(c.kind);
+    const Records back = Import(Export(path), c.mode);
+    const uint8_t cutKind = c.kind;
+    const double expected = length(path, cutKind);
+    EXPECT_NEAR(length(back, cutKind), expected, expected * 0.002) << int(c.kind);
+    for (const TPathRecord& p : back) {
+      if (p.kind != cutKind || float(p.y) < 0.01f) continue;  // the line and the ends lie on the axis
+      double off = 1e9;
+      for (const Circle& k : circles) off = std::min(off, std::fabs(std::hypot(p.x - k.cx, p.y - k.cy) - double(k.r)));
+      EXPECT_LT(off, 0.02) << int(c.kind) << " " << p.x << " " << p.y;
+      EXPECT_NEAR(+p.z, c.kind == 10 ? 0.3 : 0.4, 1e-4) << int(c.kind);
+    }
+  }
+}
+
 TEST_F(NciFiles, FailedWriteKeepsTheOldFile) {
   WritePath(Path("path.tmp"), {{11, 0, 0, 0}, {10, 1, 1, 0}});
   std::ofstream(Path("old.nci"), std::ios::binary) << "old program";

@@ -93,8 +93,9 @@ TEST_F(SorExchange, ProgramsWithDepth) {
     for (size_t at; (at = s.find("{d}")) != std::string::npos;) s.replace(at, 3, d);
     return Program("WZ 5\r\n" + s);
   };
-  EXPECT_EQ(Export(tools, -1, true), withDepth("-2.2"));
-  EXPECT_EQ(Export(tools, 1, true), withDepth("2.2"));
+  // Depths are written from the surface: the retract height is not added.
+  EXPECT_EQ(Export(tools, -1, true), withDepth("-0.2"));
+  EXPECT_EQ(Export(tools, 1, true), withDepth("0.2"));
   EXPECT_EQ(Export(tools, 0, true), Program("M 0 0\r\nD 10 0\r\nM 0 5\r\nD 10 5\r\n"));
   // Tool 0 is tool 1; 3D points plunge where their depth changes.
   const Records points = {{157, 0, 0, 0}, {11, 0, 0, 0}, {12, 1, 0, 0.5f}, {12, 2, 0, 0.5f}, {12, 3, 0, 1}};
@@ -128,6 +129,47 @@ TEST_F(SorExchange, ATwoDimensionalProgramReadsBack) {
     EXPECT_NEAR(std::hypot(back[i].x - 15.0, back[i].y - 20.0), 5, 0.002) << i;
   EXPECT_NEAR(+back.back().x, 15, 0.002);
   EXPECT_NEAR(+back.back().y, 25, 0.002);
+}
+
+// A hatch of 3D rows whose depths repeat and change, and contours of lines
+// at the tool's depth, read back by our own reader: every cut point at the
+// depth it was written with (the lifts back to the surface aside).
+TEST_F(SorExchange, DepthsReadBackAsWritten) {
+  Records path = {{156, 0, 0.35f, 0.5f}, {157, 0, 0, 2}};
+  for (int row = 0; row < 6; ++row) {
+    path.push_back({11, 0, float(row), 0});
+    for (int k = 0; k < 30; ++k) {
+      const float depth = 0.1f + 0.05f * float((k / 3 + row) % 7);  // runs of three equal depths
+      path.push_back({12, float(k) * 0.25f, float(row), depth});
+    }
+  }
+  path.insert(path.end(), {{11, 10, 10, 0}, {10, 20, 10, 0}, {10, 20, 15, 0}, {11, 30, 10, 0}, {10, 31, 12, 0}});
+  // What the machine cuts: 3D points at their depth, a contour of lines at
+  // the tool's depth from its start.
+  Records cut;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const TPathRecord& r = path[i];
+    if (r.kind == 12) cut.push_back(r);
+    if (r.kind == 11 && i + 1 < path.size() && path[i + 1].kind == 10) cut.push_back({12, r.x, r.y, 0.35f});
+    if (r.kind == 10) cut.push_back({12, r.x, r.y, 0.35f});
+  }
+  WritePath(Path("path.tmp"), path);
+  ASSERT_TRUE(exchange::WriteSorProgram(Path("path.tmp"), Path("out.sor"), false, -1, true));
+  std::string info;
+  int16_t error = -1;
+  exchange::ImportSorProgram(Path("out.sor"), Path("back.tmp"), info, error, 255, folder);
+  ASSERT_EQ(error, 0);
+  Records read;
+  for (const TPathRecord& r : ReadPath(Path("back.tmp"))) {
+    if (r.kind == 10) ADD_FAILURE() << "a line at the surface at " << r.x << " " << r.y;
+    if (r.kind == 12 && float(r.z) != 0) read.push_back(r);  // the lifts return to 0
+  }
+  ASSERT_EQ(read.size(), cut.size());
+  for (size_t i = 0; i < cut.size(); ++i) {
+    EXPECT_NEAR(+read[i].x, +cut[i].x, 0.001) << i;
+    EXPECT_NEAR(+read[i].y, +cut[i].y, 0.001) << i;
+    EXPECT_NEAR(+read[i].z, +cut[i].z, 0.001) << i;
+  }
 }
 
 TEST_F(SorExchange, AFailedWriteKeepsTheOldProgram) {
