@@ -82,4 +82,16 @@ inline std::string RunCommand(const std::string& command) {
   return out;
 }
 
+// The queue tests run only on the CUPS scheduler of the tests' own, which
+// tools/test.sh starts (CUPS_SERVER names its socket) with the capture
+// backend: never on the machine's own scheduler and printers.
+inline bool TestCupsRuns() {
+  const char* backend = std::getenv("HOLVANE_TEST_CUPS_BACKEND");
+  return backend != nullptr && std::getenv("CUPS_SERVER") != nullptr && std::filesystem::exists(backend);
+}
+
+// Goldens are rewritten from what the code writes now, instead of compared,
+// when HOLVANE_WRITE_GOLDENS is set (then read the diff before committing).
+inline bool WriteGoldens() { return std::getenv("HOLVANE_WRITE_GOLDENS") != nullptr; }
+
 }  // namespace test_support

@@ -1,6 +1,6 @@
 #!/bin/bash
 # A long fuzz run outside the test suite: each named target (default: every
-# target built in build-fuzz/) for SECONDS seconds, PARALLEL at a time,
+# target built in build-asan/ by tools/test.sh) for SECONDS seconds, PARALLEL at a time,
 # seeded as tools/test.sh seeds them. Prints one line per target: runs,
 # coverage, corpus, and any crash, whose input is kept in the log folder.
 #
@@ -21,7 +21,7 @@ logs=${logs:-$(mktemp -d /tmp/holvane_fuzz_long_XXXXXX)}
 mkdir -p "$logs"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  for t in "$top"/build-fuzz/fuzz/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
+  for t in "$top"/build-asan/fuzz/*_fuzz; do [ -x "$t" ] && targets+=("$(basename "$t")"); done
 fi
 echo "fuzz_long: ${#targets[@]} targets, ${seconds} s each, $parallel at a time; logs in $logs"
 
@@ -32,7 +32,7 @@ run_one() {
     for f in "$top"/$pattern; do [ -f "$f" ] && cp "$f" "$corpus"/; done
   done
   local status=0
-  (cd "$logs" && "$top/build-fuzz/fuzz/$name" -max_total_time="$seconds" -max_len=65536 -timeout=30 \
+  (cd "$logs" && "$top/build-asan/fuzz/$name" -max_total_time="$seconds" -max_len=65536 -timeout=30 \
      -artifact_prefix="$logs/$name." "$corpus" >"$logs/$name.log" 2>&1) || status=$?
   local last
   last=$(grep -E '^#[0-9]+' "$logs/$name.log" | tail -1 | sed -E 's/^#([0-9]+)[[:space:]]+[A-Z]+[[:space:]]+/\1 runs, /')

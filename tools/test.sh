@@ -1,9 +1,14 @@
 #!/bin/bash
-# Builds everything and runs every test: the normal build, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target
-# seeded from the test fixtures, for 20,000 runs or a minute, whichever ends
-# first. Each stage reports how long it took (the whole stays well inside the
-# time of a two-core CI machine).
+# Builds everything and runs every test, in two build trees:
+#   build/       GCC, Release, warnings as errors: the program, its tools, the
+#                benchmarks, the program runs (tests/app) and the real window;
+#   build-asan/  clang with AddressSanitizer, UndefinedBehaviorSanitizer and
+#                libFuzzer's coverage: the unit tests (every other test
+#                folder) and every fuzz target, from one instrumented compile.
+# Each fuzz target then runs a fixed number of inputs, seeded from the test
+# fixtures, its corpus kept in build-asan/fuzz_corpus for the next run
+# (tools/fuzz_long.sh hunts for longer). Each stage reports how long it took;
+# the whole stays within 45 minutes on a two-core machine with a cold cache.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 stage_start=$SECONDS
@@ -17,78 +22,135 @@ stage_done "Packages"
 jobs=$(nproc)
 
 # The printing tests need a CUPS scheduler with the capture backend of
-# tests/fixtures/printing. A scheduler this script starts is stopped at the
-# end; the queues the tests add are removed either way.
-sudo_cmd=""
-[ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
+# tests/fixtures/printing. They get one of their own: a cupsd with its
+# folders under a temporary folder, listening on a socket there
+# (CUPS_SERVER), so that the machine's own scheduler, printer queues and
+# backends are never touched. It is stopped and removed at the end.
+cups_dir=""
 cups_pid=""
 stop_cups() {
-  for q in HolvanePDF HolvaneFull HolvaneText Roland_EGX-350 roland_x Roland_Plot; do $sudo_cmd lpadmin -x "$q" 2>/dev/null || true; done
-  if [ -n "$cups_pid" ]; then $sudo_cmd kill "$cups_pid" 2>/dev/null || true; fi
+  if [ -n "$cups_pid" ]; then kill "$cups_pid" 2>/dev/null || true; wait "$cups_pid" 2>/dev/null || true; fi
+  if [ -n "$cups_dir" ]; then rm -rf "$cups_dir"; fi
 }
 start_cups() {
   command -v cupsd >/dev/null && command -v cups-config >/dev/null || return 0
-  $sudo_cmd install -m 0700 "$top/tests/fixtures/printing/holvcap" "$(cups-config --serverbin)/backend/holvcap" || return 0
-  lpstat -r 2>/dev/null | grep -q "scheduler is running" && return 0
-  $sudo_cmd mkdir -p /run/cups /var/spool/cups/tmp /var/log/cups
-  $sudo_cmd cupsd -f &
+  [ "$(id -u)" -eq 0 ] || { echo "not root: the printing tests skip their queues"; return 0; }
+  local serverbin d
+  serverbin=$(cups-config --serverbin)
+  cups_dir=$(mktemp -d /tmp/holvane_cups_XXXXXX)
+  d=$cups_dir
+  chmod 0755 "$d"
+  mkdir -p "$d/root" "$d/bin/backend" "$d/spool/tmp" "$d/cache" "$d/state" "$d/log"
+  for sub in "$serverbin"/*; do
+    [ "$(basename "$sub")" = backend ] || ln -s "$sub" "$d/bin/"
+  done
+  install -m 0700 "$top/tests/fixtures/printing/holvcap" "$d/bin/backend/holvcap"
+  cat > "$d/root/cups-files.conf" <<CONF
+ServerRoot $d/root
+ServerBin $d/bin
+RequestRoot $d/spool
+TempDir $d/spool/tmp
+CacheDir $d/cache
+StateDir $d/state
+AccessLog $d/log/access_log
+ErrorLog $d/log/error_log
+PageLog $d/log/page_log
+SystemGroup root
+CONF
+  cat > "$d/root/cupsd.conf" <<CONF
+Listen $d/cups.sock
+Browsing No
+WebInterface No
+LogLevel warn
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+  cupsd -f -c "$d/root/cupsd.conf" -s "$d/root/cups-files.conf" 2>"$d/log/stderr" &
   cups_pid=$!
-  # Not a job of this script: the fuzz stage's waits are for its targets.
-  disown "$cups_pid"
+  export CUPS_SERVER="$d/cups.sock"
   for _ in $(seq 1 100); do
-    lpstat -r 2>/dev/null | grep -q "scheduler is running" && return 0
+    if lpstat -r 2>/dev/null | grep -q "scheduler is running"; then
+      export HOLVANE_TEST_CUPS_BACKEND="$d/bin/backend/holvcap"
+      return 0
+    fi
     sleep 0.1
   done
-  echo "CUPS did not start: the printing tests skip their queues"
+  echo "the tests' CUPS scheduler did not start: the printing tests skip their queues"
+  cat "$d/log/stderr" "$d/log/error_log" 2>/dev/null | tail -5
 }
+# The machine's own queues and backends, to be found unchanged at the end.
+machine_printers() {
+  env -u CUPS_SERVER lpstat -v 2>&1 || true
+  ls "$(cups-config --serverbin 2>/dev/null)/backend" 2>&1 || true
+}
+printers_before=$(machine_printers)
 trap stop_cups EXIT
 start_cups
 launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# The cache is shared by checkouts in other folders, and clang's precompiled
+# headers go through it.
+export CCACHE_BASEDIR="$top"
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 echo "== Release build and tests"
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLVANE_UNIT_TESTS=OFF "${launcher[@]}"
 cmake --build "$top/build" -j "$jobs"
+stage_done "Release build"
 ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
-stage_done "Release build and tests"
+stage_done "Release tests"
 
-echo "== Sanitizer build and tests"
+echo "== Sanitizer build, tests and fuzz targets"
 # -O1 and line tables only: what the sanitizers' reports need (file and line
-# of each frame), at about half the compile and link time of -O2 -g, the
-# largest stage of the script.
+# of each frame), at about half the compile time of -O2 -g.
 lean=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLVANE_SANITIZE=ON \
-  -DHOLVANE_BENCH=OFF -DHOLVANE_WINDOW_TEST=OFF "${lean[@]}" "${launcher[@]}"
-cmake --build "$top/build-asan" -j "$jobs"
+  -DHOLVANE_FUZZ=ON -DHOLVANE_BENCH=OFF -DHOLVANE_WINDOW_TEST=OFF -DHOLVANE_APP_TESTS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${lean[@]}" "${launcher[@]}"
+# The build's own tools run instrumented too; what they keep until exit is no leak.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$top/build-asan" -j "$jobs"
+stage_done "Sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS="suppressions=$top/fuzz/lsan.supp" \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
-stage_done "Sanitizer build and tests"
+stage_done "Sanitizer tests"
 
 echo "== Fuzz targets"
-cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOLVANE_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
-cmake --build "$top/build-fuzz" -j "$jobs"
-stage_done "Fuzz build"
+fuzz_runs=${HOLVANE_FUZZ_RUNS:-2000}
+corpus_root="$top/build-asan/fuzz_corpus"
 # Each target on its own core; a target's log is kept only when it fails.
 run_fuzz_target() {
-  local target=$1 name corpus
+  local target=$1 name corpus log
   name=$(basename "$target")
-  corpus=$(mktemp -d)
+  corpus="$corpus_root/$name"
+  mkdir -p "$corpus"
   # Seeds: the fixtures fuzz/seeds.txt names for the target.
   for pattern in $(awk -v n="$name" '$1 == n { for (i = 2; i <= NF; i++) print $i }' "$top/fuzz/seeds.txt"); do
     for f in "$top"/$pattern; do [ -f "$f" ] && cp "$f" "$corpus"/; done
   done
-  if LSAN_OPTIONS="suppressions=$top/fuzz/lsan.supp" "$target" -runs=20000 -max_total_time=60 -max_len=65536 "$corpus" >"$corpus.log" 2>&1; then
-    echo "fuzz $name: ok"
+  log=$(mktemp)
+  if (cd "$(dirname "$log")" && LSAN_OPTIONS="suppressions=$top/fuzz/lsan.supp" "$target" -runs="$fuzz_runs" \
+        -max_total_time=60 -max_len=65536 -timeout=30 -artifact_prefix="$fuzz_results/$name." "$corpus" >"$log" 2>&1); then
+    echo "fuzz $name: ok ($(grep -oE '^#[0-9]+' "$log" | tail -1) runs)"
   else
-    { echo "fuzz $name: FAILED"; tail -40 "$corpus.log"; } > "$fuzz_results/$name.failed"
+    { echo "fuzz $name: FAILED"; tail -40 "$log"; } > "$fuzz_results/$name.failed"
     cat "$fuzz_results/$name.failed"
   fi
-  rm -rf "$corpus" "$corpus.log"
+  rm -f "$log"
 }
 fuzz_results=$(mktemp -d)
 fuzz_total=0
-for target in "$top"/build-fuzz/fuzz/*_fuzz; do
+for target in "$top"/build-asan/fuzz/*_fuzz; do
   [ -x "$target" ] || continue
   fuzz_total=$((fuzz_total + 1))
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
@@ -96,7 +158,20 @@ for target in "$top"/build-fuzz/fuzz/*_fuzz; do
 done
 wait
 fuzz_failed=$(find "$fuzz_results" -name '*.failed' | wc -l)
-rm -rf "$fuzz_results"
-echo "fuzz: $((fuzz_total - fuzz_failed)) passed, $fuzz_failed failed"
+if [ "$fuzz_failed" -eq 0 ]; then
+  rm -rf "$fuzz_results"
+  echo "fuzz: $fuzz_total passed"
+else
+  echo "fuzz: $((fuzz_total - fuzz_failed)) passed, $fuzz_failed failed (their inputs are in $fuzz_results)"
+fi
 stage_done "Fuzz runs"
-[ "$fuzz_failed" -eq 0 ]
+stop_cups
+cups_pid="" cups_dir=""
+printers_ok=1
+if [ "$(machine_printers)" != "$printers_before" ]; then
+  echo "the machine's printer queues or CUPS backends changed during the tests:"
+  diff <(echo "$printers_before") <(machine_printers) || true
+  printers_ok=0
+fi
+echo "== All stages: $SECONDS s"
+[ "$fuzz_failed" -eq 0 ] && [ "$printers_ok" -eq 1 ]

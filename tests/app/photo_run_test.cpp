@@ -10,6 +10,7 @@
 
 #include "app/program_run.hpp"
 #include "platform/process.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(ProgramRun, PhotoWizardFromAPictureToDinIso) {
   // The point raster of the stripes: its records as the golden list.
   const std::string got = Lines(test_support::ReadFileBytes((program_ / "WLayer0.TMP").string()));
   const std::string golden = std::string(HOLVANE_TEST_FIXTURES) + "/raster/wizard_stripes.txt";
-  if (std::getenv("HOLVANE_REGENERATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << got;
+  if (test_support::WriteGoldens()) std::ofstream(golden, std::ios::binary) << got;
   EXPECT_EQ(got, ReadFile(golden));
 
   // The wizard stood at the export step: its entry in black, the raster method's in grey.

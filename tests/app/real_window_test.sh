@@ -55,18 +55,28 @@ cat > "$work/run_sdl.sh" <<'INNER'
 work=$1 size=$2
 unset HOLVANE_HEADLESS
 
-# Start-up takes about two seconds (its closing pause), longer on a loaded
-# machine: wait until two captures a second apart are the same.
-capture_when_still() {
-  sleep 4
-  xwd -root -silent | convert xwd:- "$1"
+# capture_when_ready NAME PNG: the screen once the run's script has said
+# "mark ready" (its steps done and the program idle, whatever the machine's
+# load), and then still for a second. A run without a script (the warning
+# box waits for its user) has no mark: its screen is taken once still.
+capture_when_ready() {
+  local i
+  if [ -s "$work/$1.script" ]; then
+    for i in $(seq 1 600); do
+      grep -qs 'mark ready' "$work/$1.err" && break
+      sleep 0.2
+    done
+  else
+    sleep 4
+  fi
+  xwd -root -silent | convert xwd:- "$2"
   for i in $(seq 1 40); do
     sleep 1
-    mv "$1" "$1.prev.png"
-    xwd -root -silent | convert xwd:- "$1"
-    [ "$(compare -metric AE "$1" "$1.prev.png" null: 2>&1)" = 0 ] && break
+    mv "$2" "$2.prev.png"
+    xwd -root -silent | convert xwd:- "$2"
+    [ "$(compare -metric AE "$2" "$2.prev.png" null: 2>&1)" = 0 ] && break
   done
-  rm -f "$1.prev.png"
+  rm -f "$2.prev.png"
 }
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -93,15 +103,15 @@ end() {
 }
 
 start sdl "$work/sdl.script"
-capture_when_still "$work/sdl.png"
+capture_when_ready sdl "$work/sdl.png"
 end sdl
 
 start bad
-capture_when_still "$work/bad.png"
+capture_when_ready bad "$work/bad.png"
 end bad
 
 start list "$work/list.script"
-capture_when_still "$work/list.png"
+capture_when_ready list "$work/list.png"
 before=$(cpu_ticks $pid)
 t0=$(date +%s%N)
 sleep 10
@@ -129,7 +139,9 @@ INNER
 # 1. The main screen after start-up.
 headless_shot headless 'wait 2500'
 fresh_copy "$work/sdl"
-printf 'wait 600000\n' > "$work/sdl.script"  # the SDL runs wait far longer than the test: SIGTERM ends them
+# The SDL runs wait far longer than the test: SIGTERM ends them.
+printf 'wait 2500\nidle\nmark ready\nwait 600000\n' > "$work/sdl.script"
+
 # 2. A settings file one byte short, and no script: the box waits for its user.
 fresh_copy "$work/bad"
 head -c 63912 /dev/urandom > "$work/bad/TRUV.PAR"
@@ -146,7 +158,7 @@ key Esc
 wait 300
 key Esc'
 fresh_copy "$work/list"
-printf '%s\nwait 600000\n' "$list_steps" > "$work/list.script"
+printf '%s\nidle\nmark ready\nwait 600000\n' "$list_steps" > "$work/list.script"
 fresh_copy "$work/beep"
 printf 'wait 3000\nidle\nclick 1186 356\nwait 600000\n' > "$work/beep.script"
 # 4. From the side menu: the photo imported (its size dialog confirmed), the

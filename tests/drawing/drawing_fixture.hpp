@@ -55,8 +55,11 @@ inline bool SameRecord(const TPathRecord& a, const TPathRecord& b) { return std:
 class DrawingFixture : public ::testing::Test {
  protected:
   std::string folder;
+  // The file dialog changes into the folder it shows; the folder is removed.
+  std::filesystem::path keptFolder_ = std::filesystem::current_path();
 
   void SetUp() override {
+    keptFolder_ = std::filesystem::current_path();
     folder = test_support::MakeTempFolder("holvane_drawing");
     core::WorkFolder = folder;
     test_support::WriteNumberedTexts(folder + "TRUV.TX0", 6600);
@@ -87,6 +90,7 @@ class DrawingFixture : public ::testing::Test {
     core::ResetParamStoreState();
     core::ResetWorkAreaState();
     core::WorkFolder.clear();
+    std::filesystem::current_path(keptFolder_);
     std::filesystem::remove_all(folder);
   }
 

@@ -19,6 +19,7 @@
 #include "ui/bitmap_store.hpp"
 #include "ui/choice_menu.hpp"
 #include "ui/input_forms.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -273,7 +274,7 @@ TEST_F(ToolDialog, GoldenPicture) {
   SetStandardColours();
   EXPECT_FALSE(drawing::ChooseTool("Werkzeuge", table, index, 2, 199));
   const std::string golden = std::string(HOLVANE_TEST_FIXTURES) + "/tools/tool_dialog.png";
-  if (std::getenv("HOLVANE_REGENERATE_GOLDEN") != nullptr)
+  if (test_support::WriteGoldens())
     std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
   const std::string out = Command("compare -metric AE '" + shot + "' '" + golden + "' null: 2>&1");
   EXPECT_EQ(out, "0") << out;

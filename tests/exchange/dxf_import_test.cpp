@@ -3,6 +3,7 @@
 // the damaged files it refuses, and the whole import into the layers.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -547,6 +548,13 @@ TEST_F(DxfImport, LibreCadLibraryReadsWithTheVersionWarningAndMatchesEzdxf) {
   }
   std::sort(files.begin(), files.end());
   ASSERT_GT(files.size(), 1000u);
+  // Every 20th file shows the library's kinds of file; the whole library
+  // (a few minutes) in a long run.
+  if (std::getenv("HOLVANE_LONG_TESTS") == nullptr) {
+    std::vector<std::filesystem::path> some;
+    for (size_t i = 0; i < files.size(); i += 20) some.push_back(files[i]);
+    files.swap(some);
+  }
   Answers(files.size());
   std::string list;
   int n = 0;
@@ -559,7 +567,7 @@ TEST_F(DxfImport, LibreCadLibraryReadsWithTheVersionWarningAndMatchesEzdxf) {
     EXPECT_EQ(Shown()[0].substr(0, r.version.size()), r.version) << file;
     list += file.string() + "\n" + rec + "\n";
   }
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(HOLVANE_SANITIZED)
   // The sanitizer build reads every file for memory faults; the geometry,
   // a minute of ezdxf, is judged by the normal build.
   return;

@@ -15,6 +15,7 @@
 #include "exchange_fixture.hpp"
 #include "machine/pty_peer.hpp"
 #include "machine/serial_port.hpp"
+#include "test_support.hpp"
 
 namespace exchange_test {
 namespace {
@@ -152,7 +153,7 @@ TEST(PlotterNumbers, RelativeStepsDoNotDrift) {
 // ---- Golden files -------------------------------------------------------------------------
 
 TEST_F(Plotter, GoldenFilePerDialect) {
-  const bool regenerate = std::getenv("HOLVANE_REGENERATE_GOLDEN") != nullptr;
+  const bool regenerate = test_support::WriteGoldens();
   for (int16_t d = -1; d <= 17; ++d) {
     const std::string text = Plot(d, Fixture());
     if (regenerate) std::ofstream(Golden(d), std::ios::binary) << text;
@@ -319,10 +320,8 @@ TEST_F(Plotter, EscHalfwayThroughThePrinterTargetSpoolsNothing) {
 }
 
 TEST_F(Plotter, RolandPrinterExportThroughTheCaptureQueue) {
-  const std::string bin = test_support::RunCommand("cups-config --serverbin 2>/dev/null");
   const std::string status = test_support::RunCommand("lpstat -r 2>/dev/null");
-  if (bin.empty() || !fs::exists(bin.substr(0, bin.find('\n')) + "/backend/holvcap") ||
-      status.find("is running") == std::string::npos || status.find("not running") != std::string::npos)
+  if (!test_support::TestCupsRuns() || status.find("is running") == std::string::npos || status.find("not running") != std::string::npos)
     GTEST_SKIP() << "no CUPS scheduler with the capture backend";
   if (std::system(("lpadmin -p Roland_Plot -E -v holvcap:" + Path("queued.prn") +
                    " -D 'Roland Plot' >/dev/null 2>&1").c_str()) != 0)

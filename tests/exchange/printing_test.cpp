@@ -317,9 +317,7 @@ class Queues : public Printing {
  protected:
   void SetUp() override {
     Printing::SetUp();
-    const std::string bin = RunCommand("cups-config --serverbin 2>/dev/null");
-    const bool backend = !bin.empty() && fs::exists(bin.substr(0, bin.find('\n')) + "/backend/holvcap");
-    if (!backend || RunCommand("lpstat -r 2>/dev/null").find("is running") == std::string::npos ||
+    if (!test_support::TestCupsRuns() || RunCommand("lpstat -r 2>/dev/null").find("is running") == std::string::npos ||
         RunCommand("lpstat -r 2>/dev/null").find("not running") != std::string::npos)
       GTEST_SKIP() << "no CUPS scheduler with the capture backend";
     // One queue test at a time: a queue another test adds meanwhile would
@@ -331,8 +329,8 @@ class Queues : public Printing {
     Printing::TearDown();
     if (lock_ >= 0) close(lock_);
   }
-  // Each test has queues of its own names (tests run side by side);
-  // tools/test.sh removes them at the end.
+  // Each test has queues of its own names (tests run side by side), on the
+  // scheduler of the tests' own that tools/test.sh starts and removes.
   bool MakeQueue(const std::string& name, const std::string& capture, const std::string& info = "") {
     const std::string cmd = "lpadmin -p " + name + " -E -v holvcap:" + Path(capture) +
                             (info.empty() ? "" : " -D '" + info + "'") + " >/dev/null 2>&1";

@@ -15,6 +15,7 @@
 #include "machine/machine_driver.hpp"
 #include "machine_fixture.hpp"
 #include "platform/process.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -230,7 +231,7 @@ TEST_F(DinIsoDriver, GoldenProgramPerDialect) {
     const std::string written = test_support::ReadFile(OutFile());
     const std::string golden =
         std::string(HOLVANE_TEST_FIXTURES) + "/machine/din_iso/dialect" + std::to_string(dialect) + ".txt";
-    if (std::getenv("HOLVANE_WRITE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << written;
+    if (test_support::WriteGoldens()) std::ofstream(golden, std::ios::binary) << written;
     EXPECT_EQ(written, test_support::ReadFile(golden)) << "dialect " << dialect;
     const std::string end = dialect == 1 ? " *\r\n" : "\r\n";
     EXPECT_EQ(written.substr(written.size() - end.size()), end);

@@ -18,6 +18,7 @@
 #include "nc/nc_output.hpp"
 #include "nc/nc_program_lines.hpp"
 #include "nc/nc_run.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -194,7 +195,7 @@ TEST_F(NcDialectTable, OnePathThroughEveryDialect) {
   // arcs, rotary output on): fixtures/nc/programs/<controller>.nc.
   for (int n : {0, 1, 9, 22, 24, 31, 36, 44, 55, 74, 86, 102}) {
     const std::string golden = std::string(HOLVANE_TEST_FIXTURES) + "/nc/programs/" + std::to_string(n) + ".nc";
-    if (std::getenv("HOLVANE_WRITE_GOLDENS") != nullptr) std::ofstream(golden, std::ios::binary) << raw_[n];
+    if (test_support::WriteGoldens()) std::ofstream(golden, std::ios::binary) << raw_[n];
     EXPECT_EQ(raw_[n], test_support::ReadFile(golden)) << n;
   }
   if (const char* dump = std::getenv("HOLVANE_DUMP_DIALECTS"))  // for working out new rows

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "photo/photo_fixture.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -463,7 +464,7 @@ TEST_F(RasterCut, GoldenListsOfTheTenPatterns) {
     state = state * 1103515245u + 12345u;
     return float((state >> 8) & 0xFFFF) / 65536.0f;
   };
-  const bool regenerate = std::getenv("HOLVANE_REGENERATE_GOLDEN") != nullptr;
+  const bool regenerate = test_support::WriteGoldens();
   for (uint16_t pattern = 1; pattern <= 10; ++pattern) {
     state = 1;
     const core::TPhotoEngravingParams p = pattern <= 4 ? CellTool(pattern, 0.25f) : DotTool(pattern, 0.4f);

@@ -355,7 +355,8 @@ TEST(ImageRead, FileErrors) {
 TEST(ImageRead, JpegRowsMatchTheWholeDecodeAndStopWhereAsked) {
   // Tall pictures decode on a thread of their own a batch ahead of the sink;
   // short ones row by row: the sink sees the same rows either way.
-  for (const auto& [height, bits] : {std::pair{40, 8}, std::pair{300, 8}, std::pair{301, 24}}) {
+  for (const auto& [rows, bits] : {std::pair{40, 8}, std::pair{300, 8}, std::pair{301, 24}}) {
+    const int height = rows;  // a plain name for the lambdas below to take
     SCOPED_TRACE(std::to_string(height) + " rows, " + std::to_string(bits) + " bits");
     Image src;
     ASSERT_EQ(CreateImage(src, 97, height, bits), ImageError::None);

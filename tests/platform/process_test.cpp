@@ -118,7 +118,7 @@ TEST(Process, OpenDocumentHandsOverOneArgument) {
 // large, old and new, stay usable. Run in a child: the tuning is once per
 // process.
 TEST(Process, TunedHeapKeepsLargeFreedBlocksForTheNext) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(HOLVANE_SANITIZED)
   GTEST_SKIP() << "the sanitizer's allocator does not use the program break";
 #else
   EXPECT_EXIT(

@@ -38,8 +38,11 @@ inline uint16_t gHelpCommand = 0;
 class EditFixture : public ::testing::Test {
  protected:
   std::string folder;
+  // The file dialog changes into the folder it shows; the folder is removed.
+  std::filesystem::path keptFolder_ = std::filesystem::current_path();
 
   void SetUp() override {
+    keptFolder_ = std::filesystem::current_path();
     folder = ui_test::MakeTempFolder("holvane_edit");
     core::WorkFolder = folder;
     ui_test::WriteNumberedTexts(folder + "TRUV.TX0", 1900);
@@ -56,6 +59,7 @@ class EditFixture : public ::testing::Test {
     ui::ResetInfoLinesState();
     ui::ResetLineEditState();
     core::WorkFolder.clear();
+    std::filesystem::current_path(keptFolder_);
     std::filesystem::remove_all(folder);
   }
 
