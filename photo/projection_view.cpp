@@ -134,7 +134,7 @@ bool WalkRecord(TPathWalk& w, const core::TPathRecord& r) {
       if (w.displayMode == 2) w.axisB = r.x, w.axisA = r.y, w.axisOn = true, w.p.travel = 0;
       return false;
     case 151:
-      w.layerColor = ui::ColorNumberOfRgb(int32_t(r.z));
+      w.layerColor = ui::RecordColorNumber(r);  // the colour is the bytes of z, not its value
       w.p.lineColor = w.layerColor;
       return false;
     case 156: w.depth = r.y; return false;

@@ -27,7 +27,7 @@ struct MemoryReader {
 int ReadFromMemory(GifFileType* gif, GifByteType* buf, int len) {
   auto* r = static_cast<MemoryReader*>(gif->UserData);
   const size_t n = std::min(size_t(std::max(len, 0)), r->data.size() - r->pos);
-  std::memcpy(buf, r->data.data() + r->pos, n);
+  if (n != 0) std::memcpy(buf, r->data.data() + r->pos, n);  // an empty span has no data pointer
   r->pos += n;
   return int(n);
 }
