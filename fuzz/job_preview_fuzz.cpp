@@ -33,12 +33,11 @@ std::unique_ptr<machine::TDinOutput> Memory(const std::string&) { return std::ma
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = [] {
-    // No message box is expected: one without an answer ends the run loudly.
-    // The progress window reads the (virtual) clock; the wait outlasts every run.
-    platform::SetHost(platform::CreateHeadlessBackend(64, 64, "wait 2000000000\n"));
-    return fuzz_files::PrivateFolder("job_preview_fuzz");
-  }();
+  static const std::string folder = fuzz_files::PrivateFolder("job_preview_fuzz");
+  // A damaged job is refused with a message, which the script answers; a
+  // second box without an answer ends the run loudly. The progress window
+  // reads the (virtual) clock; the wait outlasts every run.
+  platform::SetHost(platform::CreateHeadlessBackend(64, 64, "answer ok\nwait 2000000000\n"));
   core::WorkFolder = core::ProgramFolder = folder;
   core::ResetCheckedFilesState();
   core::ResetRecordChannelsState();

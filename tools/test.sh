@@ -29,7 +29,10 @@ jobs=$(nproc)
 cups_dir=""
 cups_pid=""
 stop_cups() {
-  if [ -n "$cups_pid" ]; then kill "$cups_pid" 2>/dev/null || true; wait "$cups_pid" 2>/dev/null || true; fi
+  if [ -n "$cups_pid" ]; then
+    kill "$cups_pid" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$cups_pid" 2>/dev/null || break; sleep 0.1; done
+  fi
   if [ -n "$cups_dir" ]; then rm -rf "$cups_dir"; fi
 }
 start_cups() {
@@ -78,6 +81,8 @@ LogLevel warn
 CONF
   cupsd -f -c "$d/root/cupsd.conf" -s "$d/root/cups-files.conf" 2>"$d/log/stderr" &
   cups_pid=$!
+  # Not a job of this script: the fuzz stage's waits are for its targets.
+  disown "$cups_pid"
   export CUPS_SERVER="$d/cups.sock"
   for _ in $(seq 1 100); do
     if lpstat -r 2>/dev/null | grep -q "scheduler is running"; then
