@@ -682,7 +682,7 @@ doc.saveas("poly.dxf")
   const Records g = ParseGeometry(Path("poly.dxf"));
   std::vector<std::pair<float, float>> moves;
   for (const TPathRecord& r : g)
-    if (r.kind == 11) moves.emplace_back(r.x, r.y);
+    if (r.kind == 11) moves.emplace_back(+r.x, +r.y);  // copies: the records are packed
   ASSERT_EQ(moves.size(), 4u) << "one move per polyline";
   EXPECT_NEAR(moves[0].first, 0, 1e-4);
   EXPECT_NEAR(moves[1].second, 30, 1e-4);
@@ -768,8 +768,8 @@ TEST_F(DxfImport, JoiningTakesEachLayerWholeAndKeepsPointsAndSkippedKindsAreName
   ASSERT_EQ(a.size(), 2u) << "the point and the square";
   size_t square = a[0].size() == 5 ? 0 : 1;
   ASSERT_EQ(a[square].size(), 5u);
-  EXPECT_EQ(a[square].front().x, a[square].back().x);
-  EXPECT_EQ(a[square].front().y, a[square].back().y);
+  EXPECT_EQ(+a[square].front().x, +a[square].back().x);  // copies: the records are packed
+  EXPECT_EQ(+a[square].front().y, +a[square].back().y);
   EXPECT_NEAR(+a[1 - square][0].x, 30, 1e-4);
   EXPECT_EQ(contours(ReadPath(drawing::LayerFileName(2))).size(), 3u);
   bool named = false;

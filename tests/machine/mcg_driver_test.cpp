@@ -340,9 +340,9 @@ TEST_F(McgDriver, TheStatusLampsLeaveTheirLabelsFree) {
   const int16_t labelLeft = m::McgStatusLabelLeft(w);
   for (int16_t row = int16_t(w.top / 16 + 2); row < int16_t(w.top / 16 + 11); ++row) {
     const core::TScreenRect lamp = m::McgStatusLampBox(w, row);
-    EXPECT_LT(lamp.right, labelLeft - 1);
-    EXPECT_GE(lamp.top, row * 16);
-    EXPECT_LT(lamp.bottom, (row + 1) * 16);
+    EXPECT_LT(+lamp.right, labelLeft - 1);  // copies: the rectangle is packed
+    EXPECT_GE(+lamp.top, row * 16);
+    EXPECT_LT(+lamp.bottom, (row + 1) * 16);
     const auto& screen = platform::Host().Screen();
     const uint32_t panel = screen.At(labelLeft - 1, row * 16 + 8) & 0xFFFFFF;
     EXPECT_NE(screen.At(lamp.left + 7, lamp.top + 7) & 0xFFFFFF, panel) << "a lamp is drawn in row " << row;
