@@ -409,7 +409,7 @@ void DrawPenDot(float x, float y, int16_t penWidth, int16_t colour) {
 
 void DrawPathOutlines(const std::string& pathFile, const core::TWorkAreaParams& s) {
   const bool inColour = IsYes(s.PrintPenColours);
-  const int16_t penWidth = std::clamp<int16_t>(s.PrintPenWidth, 1, 100);  // a copy: the record is packed
+  const int16_t penWidth = std::clamp<int16_t>(int16_t(s.PrintPenWidth), 1, 100);  // a copy: the record is packed
   core::SetLineStyle(0, 0, penWidth);
   core::SetCopyMode();
   int16_t colour = 0;
