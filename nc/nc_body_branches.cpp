@@ -20,6 +20,7 @@ void FillBodyProfiles(TNcDialect* profiles, int count) {
     d.asksCobalmOption = n == 31;
     d.refusesToolChanges = n == 31 || n == 44;
     d.needsRotaryDiameter = n == 74 || n == 102;
+    if (n == 9 || n == 106) d.rotaryStep = TRotaryStep::IselScaled;
     if (n == 46) d.pathTransform = TPathTransform::QuarterTurn;
     if (n == 55) d.pathTransform = TPathTransform::ContourMarkers;
   }

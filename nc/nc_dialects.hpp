@@ -84,6 +84,12 @@ enum class TBlockNumberForm : uint8_t {
   Skipped,    // no number and none consumed
 };
 
+// How a run turns the rotary diameter D into degrees per millimetre.
+enum class TRotaryStep : uint8_t {
+  Plain,       // 360 / (pi D)
+  IselScaled,  // the same times the isel option's scale
+};
+
 // Whether the settings' numbering mode holds for a controller.
 enum class TBlockNumbering : uint8_t {
   AsSettings,
@@ -404,6 +410,8 @@ struct TNcDialect {
   // The part turns under the tool and the program's lengths are around its
   // circumference: without a diameter it would cut through the axis.
   bool needsRotaryDiameter = false;
+  // How the run takes the rotary diameter (the rotary step).
+  TRotaryStep rotaryStep = TRotaryStep::Plain;
   // ---- Comment header, start block and program end (line templates of
   // nc_tool_change.hpp, read by nc_program_frames.hpp) ----
   THeaderComments headerComments;

@@ -119,6 +119,9 @@ void SetRotaryStep(TPostProcessorContext& c) {
   }
   c.RotaryFactor = float(kDegreesPerRadian / d * 2.0);
   c.RotaryOutput = c.RotaryAxisUsed = true;
+  // isel's rotary axis turns by the option's scale (1000 steps shown as 1.0).
+  if (c.Dialect->rotaryStep == TRotaryStep::IselScaled)
+    c.RotaryFactor = float(kDegreesPerRadian / d * 2.0 * c.Settings.IselRotaryScale);
 }
 
 void SetStartValues(TPostProcessorContext& c) {

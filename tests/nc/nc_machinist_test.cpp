@@ -453,3 +453,24 @@ TEST_F(NcMachinistDialects, EveryControllerOnFourJobs) {
 }
 
 }  // namespace
+
+namespace {
+
+// isel's rotary axis turns by the option's scale: the angle of a length
+// around the part is scaled with it (9 and 106).
+TEST_F(NcMachinistDialects, IselRotaryWordsFollowTheScaleOption) {
+  for (int n : {9, 106}) {
+    for (const auto& [scale, word] : {std::pair{1.0f, " A4584"}, std::pair{2.0f, " A9167"}}) {
+      Settings([&](core::TNcSettings& s) {
+        s.RotaryDiameter = 50.0f;
+        s.IselRotaryScale = scale;
+        s.ControllerOptions[n].RotaryReplacesAxis = 2;
+        s.ControllerOptions[n].RotaryLetter = 1;
+      });
+      ASSERT_EQ(Run(n, OneLine(Tool(1, 0.1f, 12000))), nc::TNcRunStatus::Complete) << n;
+      EXPECT_NE(Written().find(word), std::string::npos) << n << " scale " << scale << "\n" << Written();
+    }
+  }
+}
+
+}  // namespace
