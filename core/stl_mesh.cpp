@@ -1,5 +1,6 @@
 #include "core/stl_mesh.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -104,7 +105,11 @@ void ReadBinaryStl(const std::string& name, TBatcher& store, std::string& descri
   BlockReadChecked(f, head, int32_t(kHeadBytes), read);
   if (read == int32_t(kHeadBytes)) BlockReadChecked(f, &count, 4, read);
   if (FileErrorState <= 0 && read == 4) {
-    description = "STL - Bin\xE4r " + std::string(head) + " Faces " + std::to_string(count);
+    // The head's text up to its first zero byte or line break: the
+    // description is one line (OpenSCAD ends its text with a line feed).
+    std::string text(head);
+    text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+    description = "STL - Bin\xE4r " + text + " Faces " + std::to_string(count);
     std::vector<uint8_t> chunk(kFacetsPerRead * kFacetBytes);
     for (bool more = true; more;) {
       BlockReadChecked(f, chunk.data(), int32_t(chunk.size()), read);

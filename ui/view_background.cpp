@@ -66,6 +66,15 @@ void ForEachMultiple(double from, double to, double step, Tick tick) {
 }
 
 std::string RulerLabel(double v, int16_t decimals) { return FormatRulerNumber(std::fabs(v), decimals).substr(0, 10); }
+// The upright ruler's labels keep their sign: below the origin they read
+// as the negative heights they are.
+std::string SignedRulerLabel(double v, int16_t decimals) {
+  const std::string digits = RulerLabel(v, decimals);
+  if (!(v < 0)) return digits;
+  std::string t(1, '-');
+  t.append(digits, 0, 9);
+  return t;
+}
 
 void DrawXRuler() {
   const core::TScreenRect& w = core::ViewWindow;
@@ -118,7 +127,7 @@ void DrawYRuler() {
     if (q < w.bottom) {
       if (v == 0) core::SetDrawColor(1);
       Line(w.left, q, w.left - 8, q);
-      const std::string t = RulerLabel(v, rs.decimals);
+      const std::string t = SignedRulerLabel(v, rs.decimals);
       if (q - 8 * int(t.size()) - 2 > w.top) DrawUpwardLabel(w.left - 10, q - 10, t);
       core::SetDrawColor(kColorBlack);
     }

@@ -100,8 +100,9 @@ TEST_F(StlImport, CountsAndBoxesMatchAdmesh) {
   EXPECT_TRUE(core::IsAsciiStlFile(kStl + "cube_ascii.stl"));
   EXPECT_EQ(Import(kStl + "cube_missing_facet_ascii.stl").size(), 11u * 3);
   Import(kStl + "cube_with_hole_binary.stl", 255);
-  // The head's text is taken up to its first zero byte (OpenSCAD ends it with a line feed).
-  EXPECT_EQ(description, "STL - Bin\xE4r OpenSCAD Model\n Faces 272");
+  // The head's text is taken up to its first zero byte or line break
+  // (OpenSCAD ends it with a line feed): the description is one line.
+  EXPECT_EQ(description, "STL - Bin\xE4r OpenSCAD Model Faces 272");
   Import(kStl + "cube_ascii.stl", 14);
   EXPECT_EQ(description, "STL - ASCII so");
 }

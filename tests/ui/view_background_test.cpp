@@ -96,6 +96,8 @@ TEST(RulerSteps, NumbersLoseTrailingZerosAndThePoint) {
   for (const Case& c : cases) EXPECT_EQ(ui::FormatRulerNumber(c.value, c.decimals), c.text) << c.value;
 }
 
+// The rulers mark 0; the X ruler labels without sign, the upright one with
+// its minus below the origin.
 TEST_F(ViewBackground, RulersMarkZeroAndLabelWithoutSign) {
   SetView(2.6f, -100, -30);  // ticks every 20 mm, 52 pixels
   ui::ClearView();
@@ -120,6 +122,14 @@ TEST_F(ViewBackground, RulersMarkZeroAndLabelWithoutSign) {
   // Y ruler: world 0 lies 78 pixels above the bottom.
   EXPECT_EQ(Px(left - 5, 240 - 78), Rgb(1));
   EXPECT_EQ(Px(left - 5, 240 - 78 - 52), Rgb(274));
+  // Y labels are written upwards from their last character: -20 (tick at
+  // y 214) and +20 (y 110) share their "20", and only -20 has a third
+  // character above it, its minus.
+  const auto digits = [&](int q) { return Patch(27, q - 19, 9, 19); };
+  const auto above = [&](int q) { return Patch(27, q - 31, 9, 10); };
+  EXPECT_EQ(digits(214), digits(110));
+  EXPECT_NE(above(214), std::vector<uint32_t>(9 * 10, kRulerRgb));
+  EXPECT_EQ(above(110), std::vector<uint32_t>(9 * 10, kRulerRgb));
   // The view itself: background and the right border in colour 8.
   EXPECT_EQ(Px(200, 100), ui::ViewBackgroundRgb);
   EXPECT_EQ(Px(440, 100), Rgb(8));
