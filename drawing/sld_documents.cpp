@@ -12,6 +12,7 @@
 #include "core/checked_files.hpp"
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
+#include "core/work_backup.hpp"
 #include "core/program_hooks.hpp"
 #include "core/param_records.hpp"
 #include "core/param_store.hpp"
@@ -615,11 +616,19 @@ void FinishSave() {
   ui::CheckEscCancel();
 }
 
-// A new drawing throws the computed tool paths away: only when there are
-// none or the user agrees.
+// What a new drawing would throw away besides the tool paths: a relief,
+// the drawing layers, the text lines.
+bool OtherWorkPresent() {
+  const std::string relief =
+      WorkFilePath(core::UndoHooks.ReliefWorkName != nullptr ? core::UndoHooks.ReliefWorkName() : "RELAR0.TMR");
+  return core::FileByteSize(relief) > kReliefHeaderBytes || AnyLayerFileHasData(0) || TextLinesPresent();
+}
+
+// A new drawing throws the computed tool paths, the relief, the drawing
+// and its texts away: only when there are none or the user agrees.
 bool MayStartNewDrawing() {
-  if (!LayerKindHasData(1)) return true;
-  return core::AskYesNoByNumber(kDeleteToolPathsQuestion);
+  if (LayerKindHasData(1) && !core::AskYesNoByNumber(kDeleteToolPathsQuestion)) return false;
+  return !OtherWorkPresent() || core::AskYesNoByNumber(kDiscardWorkQuestion);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ inline constexpr int kMaxFontSubstitutions = 100;
 inline constexpr int16_t kDocumentDamagedMessage = 5132;
 inline constexpr int16_t kTextLinesCutMessage = 5133;
 inline constexpr int16_t kDeleteToolPathsQuestion = 5131;
+inline constexpr int16_t kDiscardWorkQuestion = 6207;  // the relief, drawing and texts go: go on?
+inline constexpr int64_t kReliefHeaderBytes = 128;
 
 // Load modes: bit 0 set merges the document into the drawing.
 enum : uint8_t { kLoadNew = 0, kLoadImport = 1 };

@@ -52,7 +52,7 @@ class Documents : public drawing_test::FontFixture {
     FontFixture::SetUp();
     PutFont("TESTMTX.VZE", "TESTMTX.VZE");
     drawing::BuildFontCatalogue(true);
-    test_support::WriteNumberedTexts(Path("TRUV.TX0"), 5200);
+    test_support::WriteNumberedTexts(Path("TRUV.TX0"), 7000);
     Start("answer ok\nanswer ok\nanswer ok\nanswer ok\nwait 100000\n");
     gShown.clear(), gCollected.clear(), gSectionRead.clear();
     gPicks = 0;
@@ -182,6 +182,44 @@ TEST_F(Documents, SavedDrawingOpensAgainWhole) {
   EXPECT_EQ(ToolEntry(1).Name.Get(), "GRAVUR");
   EXPECT_EQ(WholeFile(Path(drawing::kFrameFileName)), frameBytes);
   EXPECT_EQ(gSectionRead, "#000001\r\nRot\r\n");
+}
+
+// Opening a document as the new drawing over a relief, a drawing or text
+// lines asks first; "no" keeps every work file byte for byte.
+TEST_F(Documents, OpeningOverAReliefOrADrawingAsksFirst) {
+  WritePath(drawing::LayerFileName(0), {{11, 1, 2, 0}, {10, 3, 4, 0}});
+  ASSERT_TRUE(drawing::WriteSldDocument("", Doc(), drawing::kWriteEverything));
+  WritePath(drawing::LayerFileName(0), {});
+  const std::string relief = Path("RELAR0.TMR");
+  struct Case {
+    const char* what;
+    bool reliefThere, drawingThere;
+    const char* answer;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"a relief, no", true, false, "answer no\n", false},
+      {"a drawing, no", false, true, "answer no\n", false},
+      {"a relief, yes", true, false, "answer yes\n", true},
+      {"nothing there", false, false, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePath(drawing::LayerFileName(0), {});
+    std::ofstream(relief, std::ios::binary | std::ios::trunc) << (c.reliefThere ? std::string(4096, '\x07') : "");
+    WritePath(drawing::LayerFileName(2), c.drawingThere ? Records{{11, 50, 50, 0}, {10, 60, 60, 0}} : Records{});
+    const auto before = WorkFiles();
+    Start(std::string(c.answer) + "wait 100000\n");
+    gShown.clear();
+    EXPECT_EQ(drawing::LoadDocumentFile(Doc(), 0), c.loads);
+    EXPECT_EQ(gShown.size(), c.answer[0] != '\0' ? 1u : 0u);
+    if (!c.loads) {
+      EXPECT_EQ(WorkFiles(), before);
+    } else {
+      EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), 2u);
+      EXPECT_LE(std::filesystem::file_size(relief), 128u);
+    }
+  }
 }
 
 TEST_F(Documents, SavingAnEmptyDrawingWritesNothing) {
