@@ -20,6 +20,7 @@ namespace {
 
 // "CAD/CAM für Fräs-/Graviermaschinen" with ü and ä in the DOS code page.
 constexpr const char kSubtitle[] = "CAD/CAM f\x81r Fr\x84s-/Graviermaschinen";
+constexpr int16_t kTextSubtitle = 4720;
 constexpr const char kVersion[] = "Ver.: 7.036.0 251211";
 
 // Played files stay known by their alias, as an opened device would: a
@@ -78,9 +79,14 @@ bool PlaySoundById(int16_t id) {
   }
 }
 
-std::string ProgramSubtitleText() { return kSubtitle; }
+// In the session's language (the NC header's text); the program's own
+// words before any text set is open.
+std::string ProgramSubtitleText() {
+  const std::string text = LanguageText(kTextSubtitle, -39);
+  return text.empty() ? std::string(kSubtitle) : text;
+}
 
-std::string ProgramTitleText() { return EditionName() + " - " + kSubtitle; }
+std::string ProgramTitleText() { return EditionName() + " - " + ProgramSubtitleText(); }
 
 std::string VersionText() { return kVersion; }
 
