@@ -89,10 +89,10 @@ class TPage {
   }
 
   // Runs the form under the help topic; true when it was not left with Esc.
-  bool Run(uint16_t helpTopic) {
+  bool Run(uint16_t helpTopic, int16_t title = kTitle) {
     const uint16_t command = core::CommandCode;
     core::CommandCode = helpTopic;
-    ui::RunPicturedInputForm(Label(kTitle, 39), fields, uint8_t(count_), "", 0, 0);
+    ui::RunPicturedInputForm(Label(title, 39), fields, uint8_t(count_), "", 0, 0);
     core::CommandCode = command;
     exitCode = fields[ui::kFormRecords - 1].decimals;
     return exitCode != kExitEsc;
@@ -262,6 +262,24 @@ uint8_t EditFiveAxisControllerOptions(core::TNcSettings& s, int c) {
   p.Number(Label(2836, 19), s.ControllerOptions[c].CAxisSign, -1, 1, 3,
            [&s, c](float v) { s.ControllerOptions[c].CAxisSign = v >= 0.0f ? 1.0f : -1.0f; });
   if (p.Run(kHelpFiveAxisPage)) p.Store();
+  return p.exitCode;
+}
+
+uint8_t AskMazakTurret(core::TNcSettings& settings) {
+  constexpr int16_t kTurretTitle = 542, kTurretMode = 3021, kTurretOption = 3022;
+  constexpr int kIntegrated4 = 16, kIntegrated6 = 17, kTurret = 2, kOptionBit = 4;
+  const int mode = settings.MazakTurretSetting;
+  int entry = 1, option = 0;
+  TPage p(settings);
+  p.Choice(Label(kTurretMode, 39), {Fixed("Integr.4"), Fixed("Integr.6"), Fixed("Revolver")}, (mode & 3) + 1,
+           [&entry](int v) { entry = v; });
+  p.YesNoField(Label(kTurretOption), (mode & 12) != 0 ? 1 : 0, [&option](int v) { option = v; });
+  if (!p.Run(kHelpControllerPage, kTurretTitle)) return p.exitCode;
+  p.Store();
+  int chosen = entry == 2 ? kIntegrated6 : entry == 3 ? kTurret : kIntegrated4;
+  if (option == 1) chosen += kOptionBit;
+  settings.MazakTurretSetting = int16_t(chosen);
+  core::WriteParamBlock(core::kNcSettingsBlock, &settings, int(sizeof settings));
   return p.exitCode;
 }
 

@@ -25,5 +25,10 @@ uint8_t EditLatheControllerOptions(core::TNcSettings& settings, int controller);
 // B and C axes (an entry of 0 or more stores +1, below 0 -1); block 14 is
 // left to the dialog.
 uint8_t EditFiveAxisControllerOptions(core::TNcSettings& settings, int controller);
+// Controller 32's turret: the mode (Integr.4, Integr.6, Revolver) and the
+// option. Accepted, it stores the mode as MazakTurretSetting (16, 17 or 2,
+// 4 more with the option) and writes the copy as block 14: the only setting
+// a program run keeps. Esc changes nothing.
+uint8_t AskMazakTurret(core::TNcSettings& settings);
 
 }  // namespace nc

@@ -13,6 +13,7 @@
 #include "core/path_files.hpp"
 #include "core/program_folders.hpp"
 #include "nc/controller_dialog.hpp"
+#include "nc/controller_option_pages.hpp"
 #include "nc/nc_body.hpp"
 #include "nc/nc_controllers.hpp"
 #include "nc/nc_dialects.hpp"
@@ -44,6 +45,8 @@ constexpr int16_t kMsgGoOn = 15;
 constexpr int16_t kMsgCompensation1 = 1247, kMsgCompensation2 = 1248;
 constexpr int16_t kMsgCobalmOption = 2432;
 constexpr uint16_t kMsgNoToolChange = 6005;
+constexpr uint8_t kFormEsc = 3;
+constexpr uint8_t kMazakSuffixBits = 0x30;
 constexpr uint16_t kMsgNoRotaryDiameter = 6006;
 constexpr double kSmallestDiameter = 0.001;
 constexpr int16_t kMsgNoSpeed = 6000, kMsgNoFeed = 6001, kMsgAboveSurface = 6002, kMsgSafeBelowSurface = 6003;
@@ -136,7 +139,15 @@ void SetStartValues(TPostProcessorContext& c) {
   c.RotaryAxisLetter = options.RotaryLetter;
   c.ReplacedAxis = options.RotaryReplacesAxis;
   c.MazakTurretMode = uint8_t(c.Settings.MazakTurretSetting);
+  // The turret is asked in an interactive run only; its answer is kept.
+  if (!c.AutomaticRun && c.Dialect->mazakRotary && AskNcMazakTurret != nullptr &&
+      AskNcMazakTurret(c.Settings) != kFormEsc)
+    c.MazakTurretMode = uint8_t(c.Settings.MazakTurretSetting);
   c.MazakRotary = c.RotaryOutput && c.Dialect->mazakRotary;
+  // The suffix bits of the tool call follow the run: ".1" turning the part,
+  // ".0" else; the "Revolver" mode has none.
+  if ((c.MazakTurretMode & kMazakSuffixBits) != 0)
+    c.MazakTurretMode = uint8_t((c.MazakTurretMode & ~kMazakSuffixBits) | (c.MazakRotary ? 32 : 16));
   if (c.Dialect->depthOffset) c.DepthOffset = c.Settings.KuhlmannDepthOffset;
   if (c.Dialect->asksCompensation)
     c.CompensationWanted = AskRun(RunText(kMsgCompensation1) + "\r\n" + RunText(kMsgCompensation2));
@@ -222,6 +233,7 @@ void (*ShowNcError)(uint16_t textNumber) = nullptr;
 const TNcDialect* (*NcRunDialectOf)(int controller) = DialectOf;
 void (*ShowNcWarning)(uint16_t textNumber) = nullptr;
 bool (*AskNcQuestion)(const std::string& question) = nullptr;
+uint8_t (*AskNcMazakTurret)(core::TNcSettings& settings) = AskMazakTurret;
 
 TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
                             bool automatic, uint8_t controllerType) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/nc_settings.hpp"
+
 namespace nc {
 
 enum class TNcRunStatus : uint8_t {
@@ -47,6 +49,9 @@ extern void (*ShowNcWarning)(uint16_t textNumber);
 // about a tool (no speed, no feed, above the surface) are asked in every
 // run, automatic ones too: the user started it and is there to answer.
 extern bool (*AskNcQuestion)(const std::string& question);
+// The turret form of controller 32 in an interactive run (AskMazakTurret):
+// it may change the settings' turret mode, and returns its exit code (3 Esc).
+extern uint8_t (*AskNcMazakTurret)(core::TNcSettings& settings);
 
 // Where WriteNcProgram takes a controller's profile from (DialectOf); tests
 // put profiles of their own in its place.

@@ -138,4 +138,30 @@ TEST_F(ControllerOptionPages, EntriesAndTheValuesTheyStore) {
   }
 }
 
+// Controller 32's turret form: the mode and the option as stored values,
+// written as block 14 when accepted; Esc changes nothing.
+TEST_F(ControllerOptionPages, TheMazakTurretFormStoresItsMode) {
+  const struct {
+    const char* name;
+    std::string keys;
+    int16_t before, after;
+  } cases[] = {
+      {"accepted as shown", "key F1\n", 16, 16},
+      {"Integr.6", kReopenFirst + "key Down\nkey F1\n", 16, 17},
+      {"Revolver with the option", kReopenFirst + "key Down\nkey Down\n" + kNext + "text J\nkey Enter\n", 16, 6},
+      {"the option read from bit 2", "key F1\n", 20, 20},
+      {"Esc", kReopenFirst + "key Down\nkey Esc\n", 17, 17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.keys);
+    core::TNcSettings copy = Block14();
+    copy.MazakTurretSetting = c.before;
+    const core::TNcSettings stored = Block14();
+    const uint8_t exitCode = nc::AskMazakTurret(copy);
+    EXPECT_EQ(+copy.MazakTurretSetting, +c.after);
+    EXPECT_TRUE(SameBytes(Block14(), exitCode == 3 ? stored : copy));
+  }
+}
+
 }  // namespace

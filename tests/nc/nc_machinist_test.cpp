@@ -474,3 +474,58 @@ TEST_F(NcMachinistDialects, IselRotaryWordsFollowTheScaleOption) {
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t (*gTurretAnswer)(core::TNcSettings&) = nullptr;
+int gTurretAsked = 0;
+
+// 32 asks for its turret in an interactive run only, and the tool call
+// takes the answer: ".0" on a flat part, ".1" turning it, none for the
+// "Revolver" mode.
+TEST_F(NcMachinistDialects, TheMazakTurretIsAskedInAnInteractiveRunAndShapesTheToolCall) {
+  struct TCase {
+    const char* name;
+    bool automatic;
+    float diameter;
+    uint8_t (*answer)(core::TNcSettings&);
+    int asked;
+    const char* call;
+  };
+  const TCase cases[] = {
+      {"automatic: the stored mode", true, 0, [](core::TNcSettings&) -> uint8_t { return 0; }, 0, "T0100.0"},
+      {"Esc: the stored mode", false, 0, [](core::TNcSettings&) -> uint8_t { return 3; }, 1, "T0100.0"},
+      {"Revolver", false, 0,
+       [](core::TNcSettings& s) -> uint8_t {
+         s.MazakTurretSetting = 2;
+         return 0;
+       },
+       1, "\nT0100\r\n"},
+      {"Integr.4 turning the part", false, 50,
+       [](core::TNcSettings& s) -> uint8_t {
+         s.MazakTurretSetting = 16;
+         return 0;
+       },
+       1, "T0100.1"},
+  };
+  uint8_t (*const kept)(core::TNcSettings&) = nc::AskNcMazakTurret;
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    Settings([&](core::TNcSettings& s) { s.RotaryDiameter = k.diameter, s.MazakTurretSetting = 16; });
+    gTurretAnswer = k.answer;
+    gTurretAsked = 0;
+    nc::AskNcMazakTurret = [](core::TNcSettings& s) {
+      ++gTurretAsked;
+      return gTurretAnswer(s);
+    };
+    std::remove(Path("prog.nc").c_str());
+    const nc::TNcRunStatus status =
+        nc::WriteNcProgram(WritePath(OneLine(Tool(1, 0.1f, 12000))), Path("prog.nc"), "prog", k.automatic, 32);
+    nc::AskNcMazakTurret = kept;
+    ASSERT_EQ(status, nc::TNcRunStatus::Complete);
+    EXPECT_EQ(gTurretAsked, k.asked);
+    EXPECT_NE(Written().find(k.call), std::string::npos) << Written();
+  }
+}
+
+}  // namespace
