@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_hooks.hpp"
 #include "core/app_shell.hpp"
 #include "core/param_store.hpp"
 #include "core/path_files.hpp"
@@ -62,15 +63,7 @@ std::string EmptySlots(const T& table, const std::vector<size_t>& leftEmpty = {}
   return empty;
 }
 
-void InstallAsTheProgramDoes() {
-  ui::InstallHooks();
-  drawing::InstallHooks();
-  relief::InstallHooks();
-  photo::InstallHooks();
-  nc::InstallHooks();
-  machine::InstallHooks();
-  exchange::InstallHooks();
-}
+void InstallAsTheProgramDoes() { app::InstallProgramHooks(); }
 
 TEST(HookWiring, EverySlotOfEveryTableIsFilledAsTheProgramStarts) {
   photo::ResetProductServices();
