@@ -51,7 +51,9 @@ void WriteDinIsoSwitchOff(TPostProcessorContext& c) {
 void WriteDinIsoClosing(TPostProcessorContext& c) {
   WriteNcLine(c, "M30");
   const std::string endWords = c.Settings.EndWords.Get();
-  if (!endWords.empty()) WriteNcLine(c, endWords);
+  // A tape mark stands alone on its line: no block number in front of it.
+  if (!endWords.empty() && endWords[0] == '%') WriteNcTextLine(c, endWords);
+  else if (!endWords.empty()) WriteNcLine(c, endWords);
 }
 
 TNcDialect DinIsoDialect() {

@@ -244,7 +244,7 @@ TEST_F(NcMachinistDialects, BlockNumbersInEachControlsOwnForm) {
       {12, 0, {"\nN1 "}, "^G"},
       {14, 0, {"\nN1 "}, "^G"},
       // the others as the settings ask
-      {0, 1, {"\nN2 T1\n", "\nN3 S12000 M3\n"}, "^G"},
+      {0, 1, {"\nN2 T1\n", "\nN3 S12000 M3\n", "\nN14 M30\n%\n"}, "^G|^N[0-9]+ %"},
       {0, 0, {"\nT1\n"}, "^N[0-9]"},
   };
   std::vector<TPathRecord> path = RasterHead(Tool(1, 0.1f, 12000));
