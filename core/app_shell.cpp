@@ -84,7 +84,7 @@ constexpr const char *kOwnFilePatterns[] = {
     "TRUV.PAR",     "TRUVBak.PAR", "TRUVAlt.PAR",   "TRUVVZE.PAR",   "MENUREC.TXT",  "VS01.TMP",
     "EIGENSCH.TMP", "RAHMEN.TMP",  "VekARH0.TMP",   "VekArZw.TMP",   "VekArZwC.TMP", "VekAR?.TMP",
     "Layer?.TMP",   "Layer??.TMP", "WLayer?.TMP",   "WLayer??.TMP",  "PLayer?.TMP",  "PLayer??.TMP",
-    "RELAR?.TMR",   "RELAR?.BAK",  "RelSichU?.TMP", "RelSichR?.TMP",
+    "RELAR?.TMR",   "RELAR?.BAK",  "RelSichU?.TMP", "RelSichR?.TMP", "VekJoin?.TMP",
 };
 
 std::string ReliefFilePath() {

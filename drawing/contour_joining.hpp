@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/work_file_names.hpp"
+
 namespace drawing {
 
 // Codes the passes leave in IoErrorCode (ShowPathError shows "KONTBILD").
@@ -20,9 +22,11 @@ enum : int32_t {
   kJoinShortWrite = 102,
 };
 
-inline constexpr const char* kJoinInputFile = "VekAR2.TMP";   // input of later passes, then the closed contours
-inline constexpr const char* kJoinOutputFile = "VekAR3.TMP";  // output of every pass
-inline constexpr const char* kJoinOpenFile = "VekAR4.TMP";    // the result gathered before it replaces the file
+// The passes' own work files: a caller may hold its data (or the file to
+// join) in any of the shared path files.
+inline constexpr const char* kJoinInputFile = core::kJoinInputWorkFile;    // input of later passes, then the closed contours
+inline constexpr const char* kJoinOutputFile = core::kJoinOutputWorkFile;  // output of every pass
+inline constexpr const char* kJoinOpenFile = core::kJoinResultWorkFile;    // the result gathered before it replaces the file
 
 // Joins the pieces of the file in passes at 0.01, 0.04, 0.16 and 0.64 mm;
 // the file then holds the contours that stayed open followed by the

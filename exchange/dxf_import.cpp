@@ -15,6 +15,7 @@
 #include "core/path_records.hpp"
 #include "core/text_lines_head.hpp"
 #include "core/title_line.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/contour_joining.hpp"
 #include "drawing/curve_files.hpp"
 #include "drawing/layers.hpp"
@@ -1519,7 +1520,7 @@ void TDasher::Put(const TPathRecord& r, std::vector<TPathRecord>& out) {
 
 void JoinPieces(std::vector<TPathRecord>& pieces, std::vector<TPathRecord>& out) {
   if (pieces.empty()) return;
-  const std::string scratch = Work(drawing::kJoinOpenFile);
+  const std::string scratch = Work(core::kPathWorkFile4);
   if (drawing::SavePathRecords(scratch, pieces)) {
     drawing::JoinOpenContours(scratch);
     // Too little to join is no fault: the pieces stay as they were.
@@ -1580,9 +1581,6 @@ void JoinDxfContours() {
   // Nothing drawn: nothing to ask about.
   if (std::none_of(records.begin(), records.end(), IsPointRecord)) return;
   if (!core::AskYesNo(core::LanguageText(kMsgJoinContours, -39) + "\r\n")) return;
-  // The joining uses "VekAR2.TMP" itself: the texts wait under another name.
-  const std::string texts = Work(kDxfTextFile), kept = Work("VekAR10.TMP");
-  core::MoveFileReplacing(texts, kept);
   std::vector<TPathRecord> out;
   out.reserve(records.size());
   for (TLayerPieces& layer : GatherLayers(records)) {
@@ -1590,8 +1588,7 @@ void JoinDxfContours() {
     JoinPieces(layer.pieces, out);
   }
   drawing::SavePathRecords(Work("VekAR1.TMP"), out);
-  core::DeleteFileIfPresent(Work(drawing::kJoinOpenFile));
-  core::MoveFileReplacing(kept, texts);
+  core::DeleteFileIfPresent(Work(core::kPathWorkFile4));
 }
 
 std::string AskDxfImportFile() {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/work_file_names.hpp"
+
 #include "path_pass_fixture.hpp"
 
 namespace {
@@ -114,6 +116,32 @@ TEST_F(ContourJoining, AFailedPassKeepsItsCodeAndTheFile) {
   drawing::JoinOpenContours(Path("three.tmp"));
   EXPECT_EQ(core::IoErrorCode, drawing::kJoinNoData);
   EXPECT_EQ(Bytes("three.tmp"), before);
+}
+
+// The joining runs inside imports that keep their own data in the shared
+// path files, or hand it the file to join under one of those names: the
+// passes must neither overwrite the callers' files nor take the file they
+// join as their scratch.
+TEST_F(ContourJoining, CallersFilesInTheSharedPathFilesSurvive) {
+  const Records halves = {P(11, 0, 0), P(10, 10, 0), P(10, 10, 10), P(11, 10, 10.1f), P(10, 0, 10.1f), P(10, 0, 0)};
+  Write("alone.tmp", halves);
+  drawing::JoinOpenContours(Path("alone.tmp"));  // four passes: every scratch file in use
+  ASSERT_EQ(core::IoErrorCode, 0);
+  const std::string joined = Bytes("alone.tmp");
+  const char* const shared[] = {core::kPathWorkFile2, core::kPathWorkFile3, core::kPathWorkFile4};
+  for (const char* file : shared) {
+    Write("file.tmp", halves);
+    for (const char* other : shared) Write(other, {P(11, 7, 7), P(10, 8, 8)});  // an outer job's data
+    drawing::JoinOpenContours(Path("file.tmp"));
+    EXPECT_EQ(core::IoErrorCode, 0) << file;
+    EXPECT_EQ(Bytes("file.tmp"), joined) << file;
+    for (const char* other : shared) EXPECT_EQ(Read(other).size(), 2u) << file << " lost " << other;
+    // The file to join lying in a shared path file, as the DXF import's does.
+    Write(file, halves);
+    drawing::JoinOpenContours(Path(file));
+    EXPECT_EQ(core::IoErrorCode, 0) << file;
+    EXPECT_EQ(Bytes(file), joined) << file;
+  }
 }
 
 }  // namespace
