@@ -13,6 +13,7 @@
 #include "core/path_files.hpp"
 #include "core/work_area.hpp"
 #include "drawing/curves.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layer_count.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/lg1_objects.hpp"
@@ -226,6 +227,19 @@ void ShowClosingMessages(const TLayerImport& import, bool objectFile, const TSta
   ui::WaitMsOrInput(4000);
 }
 
+// The points of a file before anything is deleted or appended: each
+// finite and within the drawing's limit (a file of other bytes read as
+// records has points far beyond it).
+bool PointsUsable(const std::string& bytes, uint8_t kind, TRefusedValues& refused) {
+  const size_t size = RecordSizeOf(kind), count = bytes.size() / size;
+  for (size_t i = 0; i < count; ++i) {
+    const core::TPathRecord r = RecordAt(bytes, i, size);
+    const bool point = r.kind == 1 || r.kind == 5 || (r.kind >= 10 && r.kind <= 14) || r.kind == 17 || r.kind == 18;
+    if (point) refused.Check(r.x, r.y, r.z);
+  }
+  return !refused.Any();
+}
+
 bool ReadRecords(const std::string& bytes, uint8_t kind, size_t first, TLayerImport& import) {
   const size_t size = RecordSizeOf(kind), count = bytes.size() / size;
   for (size_t i = first; i < count && !import.failed(); ++i) {
@@ -250,6 +264,11 @@ bool ReadVectorFileIntoLayers(const std::string& name, uint8_t mode) {
   const uint8_t kind = core::RecordKindOfFile(name);
   std::string bytes;
   if ((kind != 1 && kind != 3) || platform::ReadWholeFile(name, bytes) != 0) return false;
+  TRefusedValues refused;
+  if (!PointsUsable(bytes, kind, refused)) {
+    ShowRefusedValues(refused);
+    return false;
+  }
   core::HideCrosshair();
   const bool newDrawing = (mode & kReadNewDrawing) != 0;
   if (newDrawing) DeleteWorkFiles(kWorkEverything);

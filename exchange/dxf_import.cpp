@@ -1291,7 +1291,7 @@ void TDxfParser::WritePayload(uint8_t kind, const uint8_t payload[12]) {
 // an empty drawing, which would read as an inverted box).
 void TDxfParser::WriteExtents() {
   if (!(ext_[0][0] < ext_[1][0] && ext_[0][1] < ext_[1][1])) return;
-  TRefusedValues declared;
+  drawing::TRefusedValues declared;
   if (!declared.Check(ext_[0][0], ext_[0][1], ext_[0][2]) || !declared.Check(ext_[1][0], ext_[1][1], ext_[1][2]))
     return;  // a box beyond the limit is no box of the drawing
   Write(1, ext_[0][0], ext_[0][1], ext_[0][2]);
@@ -1612,7 +1612,7 @@ bool ShowParseError(const TDxfParseResult& r) {
     case kDxfNotANumber:
       core::ShowWarning(core::LanguageText(kMsgDxfNotANumber, -39) + " " + std::to_string(r.errorLine));
       break;
-    case kDxfRefused: ShowRefusedValues(r.refused); break;
+    case kDxfRefused: drawing::ShowRefusedValues(r.refused); break;
     default: core::ShowWarning(core::LanguageText(kMsgDxfTooLarge, -39)); break;
   }
   return true;

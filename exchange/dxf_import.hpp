@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "exchange/import_limits.hpp"
+#include "drawing/import_limits.hpp"
 
 namespace exchange {
 
@@ -69,7 +69,7 @@ struct TDxfParseResult {
   // Entities of the drawing the reader does not read: kind and count.
   std::vector<std::pair<std::string, int32_t>> skipped;
   int32_t unmappedCharacters = 0;  // text characters code page 437 has no place for
-  TRefusedValues refused;
+  drawing::TRefusedValues refused;
 };
 // "HATCH 3, DIMENSION 1": what a result's skipped list names.
 std::string SkippedEntitiesText(const TDxfParseResult& result);

@@ -475,7 +475,7 @@ bool ImportDinIso(const std::string& program, const std::string& targetPathFile,
   }
   if (r.error == 1) core::ShowErrorText(kTextBadData);
   if (r.error == 2) core::ShowErrorText(kTextWriteError);
-  if (r.error == 4) ShowRefusedValues(r.refusedPoints);
+  if (r.error == 4) drawing::ShowRefusedValues(r.refusedPoints);
   ShowMixedConventions(r);
   // A refused K question ends the import without taking anything over.
   if (r.error == 1 || r.error == 2 || r.error == 4 || r.refused) return false;

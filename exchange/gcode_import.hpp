@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/path_records.hpp"
-#include "exchange/import_limits.hpp"
+#include "drawing/import_limits.hpp"
 
 namespace exchange {
 
@@ -31,7 +31,7 @@ struct TGcodeResult {
   bool written = false;  // a line or an arc was written
   int32_t absoluteVotes = 0, incrementalVotes = 0;
   float highestZ = 0;
-  TRefusedValues refusedPoints;
+  drawing::TRefusedValues refusedPoints;
 };
 
 // Sees every record written, with the position it leaves the reader at

@@ -3,7 +3,9 @@
 // beyond the layers, and an export that never touches its source.
 #include "drawing/lg1_objects.hpp"
 
+#include <cmath>
 #include <cstring>
+#include <random>
 
 #include "drawing/layer_import.hpp"
 #include "drawing/record_pages.hpp"
@@ -150,6 +152,32 @@ TEST_F(Lg1Objects, AnUnreadableFileLeavesTheWorkFiles) {
   for (const std::string& name : {Path("none.LG1"), Path("short.LG1"), Path("x.DXF")})
     EXPECT_FALSE(drawing::ReadVectorFileIntoLayers(name, drawing::kReadNewDrawing | drawing::kReadQuiet)) << name;
   EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), 2u);
+}
+
+// A file of other bytes (or with a point not finite or beyond the drawing's
+// limit) is refused with a message before anything is deleted: the layers
+// and the work area stay as they were.
+TEST_F(Lg1Objects, AFileOfOtherBytesIsRefusedBeforeAnythingGoes) {
+  static std::vector<std::string> boxes;
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { boxes.push_back(text); };
+  const Records mine = {{11, 1, 1, 0}, {10, 2, 2, 0}};
+  WritePath(drawing::LayerFileName(0), mine);
+  std::mt19937 random(72);
+  std::string noise(13 * 4000, '\0');
+  for (char& c : noise) c = char(random() & 0xFF);
+  std::ofstream(Path("noise.LG1"), std::ios::binary) << noise;
+  WritePath(Path("huge.LG1"), {{11, 0, 0, 0}, {10, 2e34f, 5, 0}});
+  WritePath(Path("nan.LG1"), {{11, 0, 0, 0}, {10, std::nanf(""), 5, 0}});
+  for (const char* name : {"noise.LG1", "huge.LG1", "nan.LG1"}) {
+    Start("answer ok\nwait 100000\n");
+    boxes.clear();
+    const core::TBox2D area = core::WorkAreaBox;
+    EXPECT_FALSE(drawing::ReadVectorFileIntoLayers(Path(name), drawing::kReadNewDrawing)) << name;
+    EXPECT_EQ(boxes.size(), 1u) << name;
+    EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), 2u) << name;
+    EXPECT_EQ(std::memcmp(&area, &core::WorkAreaBox, sizeof area), 0) << name;
+  }
+  core::MessageBoxObserver = nullptr;
 }
 
 // Lift moves: none before the first move, a kind-13 copy of the point before

@@ -1,8 +1,8 @@
-#include "exchange/import_limits.hpp"
+#include "drawing/import_limits.hpp"
 
 #include "core/language_texts.hpp"
 
-namespace exchange {
+namespace drawing {
 
 namespace {
 constexpr int16_t kTextRefused = 6204, kTextNotFinite = 6205, kTextBeyond = 6206, kTextLayerKept = 6202;
@@ -16,4 +16,4 @@ void ShowRefusedValues(const TRefusedValues& refused) {
   core::ShowWarning(text + "\r\n" + core::LanguageText(kTextLayerKept, -39));
 }
 
-}  // namespace exchange
+}  // namespace drawing

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace exchange {
+namespace drawing {
 
 inline constexpr double kImportCoordinateLimit = 1.0e6;  // mm
 
@@ -27,4 +27,4 @@ struct TRefusedValues {
 // many lay beyond the limit; the layer is left as it was.
 void ShowRefusedValues(const TRefusedValues& refused);
 
-}  // namespace exchange
+}  // namespace drawing
