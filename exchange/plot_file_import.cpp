@@ -34,13 +34,15 @@ constexpr uint8_t kPlotFileKind = 19, kDrawingMode = 2;
 constexpr int16_t kTextReadError = 28, kTextWriteError = 8, kTextNothingTaken = 1451, kTextLayerKept = 6202,
                   kTextReplaceLayer = 6203;
 
+constexpr double kLargestStep = 100.0;  // mm: a plotter unit beyond this is no unit
+
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
-// One field of a command: an empty field (a leading comma, or no text)
-// gives the default; otherwise the number after any other characters,
-// scaled, and the character that ended it is dropped.
-double Field(std::string_view& text, double scale, double fallback, bool& failed) {
-  if (text.empty() || text.front() == ',') {
+// One field of a command: an empty field (a leading comma or separator, or
+// no text) gives the default; otherwise the number after any other
+// characters, scaled, and the character that ended it is dropped.
+double Field(std::string_view& text, double scale, double fallback, bool& failed, char separator = ',') {
+  if (text.empty() || text.front() == ',' || text.front() == separator) {
     if (!text.empty()) text.remove_prefix(1);
     return fallback;
   }
@@ -66,6 +68,7 @@ class PlotFileReader {
 
  private:
   void Point(std::string_view c, uint8_t kind);
+  void Units(std::string_view c);
   void Tool(std::string_view c);
   void ToolLine(std::string_view c);
 
@@ -73,6 +76,8 @@ class PlotFileReader {
   TPathRecord last_{0, 0, 0, 0};
   int16_t tool_ = 0;
   int64_t header_ = -1;
+  double step_ = 0.001;  // mm per unit of a coordinate
+  char separator_ = ',';
 };
 
 void PlotFileReader::Command(std::string_view c) {
@@ -84,6 +89,8 @@ void PlotFileReader::Command(std::string_view c) {
     Point(c.substr(2), kFeed);
   } else if (!c.empty() && c[0] == 'T') {
     Tool(c);
+  } else if (c.substr(0, 6) == "/Unit=") {
+    Units(c.substr(6));
   } else if (!c.empty() && c[0] == '/') {
     ToolLine(c);
   }
@@ -91,12 +98,31 @@ void PlotFileReader::Command(std::string_view c) {
 
 void PlotFileReader::Point(std::string_view c, uint8_t kind) {
   bool failed = false;
-  const double x = Field(c, 0.001, last_.x, failed);
-  const double y = Field(c, 0.001, last_.y, failed);
-  const double z = Field(c, 0.001, last_.z, failed);
+  const double x = Field(c, step_, last_.x, failed, separator_);
+  const double y = Field(c, step_, last_.y, failed, separator_);
+  const double z = Field(c, step_, last_.z, failed, separator_);
   if (failed) return;  // a field that does not convert drops the command
   last_ = PathPoint(kind, x, y, z);
   out_.push_back(last_);
+}
+
+// "/Unit=0.025 Sep=32\": the plotter unit in mm and the separator's
+// character code the coordinates that follow were written with (the
+// 3D plotter's output names them when they are not micrometres and commas).
+// A line that does not give both sound values changes nothing.
+void PlotFileReader::Units(std::string_view c) {
+  bool failed = false;
+  const double step = Field(c, 1, 0, failed);
+  while (!c.empty() && c.front() == ' ') c.remove_prefix(1);
+  if (failed || c.substr(0, 4) != "Sep=") return;
+  c.remove_prefix(4);
+  const double code = Field(c, 1, 0, failed);
+  const char separator = char(int(std::clamp(code, 0.0, 255.0)));
+  if (failed || !(step > 0 && step <= kLargestStep) || code != std::nearbyint(code) || code < 32 || code > 126 ||
+      IsNumberChar(separator))
+    return;
+  step_ = double(float(step));
+  separator_ = separator;
 }
 
 void PlotFileReader::Tool(std::string_view c) {

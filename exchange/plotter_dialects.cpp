@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -380,6 +381,23 @@ void WritePlotLine(TPlotterState& s, const std::string& text) { WritePlotText(s,
 
 // ---- Header, speeds, moves ---------------------------------------------------------------------
 
+namespace {
+
+// Dialect 17's machines count in micrometres with commas between the
+// numbers. With any other unit or separator the port's are named in a
+// comment line, written like the tool lines, so that the plot-file import
+// reads the numbers at their size; the machines' own form stays as it was.
+void WriteModalUnitLine(TPlotterState& s) {
+  const float unit = float(s.unit);
+  if (unit == 0.001f && s.separator == ',') return;
+  char text[32];
+  const auto done = std::to_chars(text, text + sizeof text, unit);
+  WritePlotLine(s, "/Unit=" + std::string(text, done.ptr) + " Sep=" +
+                       std::to_string(int(static_cast<unsigned char>(s.separator))) + "\\;");
+}
+
+}  // namespace
+
 void WritePlotHeader(TPlotterState& s) {
   const int16_t d = s.dialect;
   if (!Known(d)) return;
@@ -406,6 +424,7 @@ void WritePlotHeader(TPlotterState& s) {
   } else if (d == 17) {
     WritePlotLine(s, "/" + s.blankNumber + "\\;");
     WritePlotLine(s, "/" + s.blankName + "\\;");
+    WriteModalUnitLine(s);
     Lines(s, {"T10;", "OS4,1;"});
   }
 }

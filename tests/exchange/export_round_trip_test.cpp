@@ -225,14 +225,10 @@ const TRoundTrip kFormats[] = {
      [](const std::string& p, const std::string& f) { return exchange::OutputPlotterDialectToFile(p, f, -1); },
      ReadHpglWithLayers},
     // The 3D plotter's plot file holds the points mirrored in x and y.
-    {"plot file (dialect 17)", "p17.plt", true, 0.001, 0,
-     [](const std::string& p, const std::string& f) {
-       // Its machines count in micrometres, their numbers parted by commas.
-       core::TPortSettings port = core::ReadPortSettings();
-       port.PlotterUnit = 0.001f, port.CoordSeparator = ',';
-       core::WriteParamBlock(core::kPortBlock, &port, int(sizeof port));
-       return exchange::OutputPlotterDialectToFile(p, f, 17);
-     },
+    // The factory port settings (0.025 mm, blank) are not its machines'
+    // micrometres and commas: the file names them for the reader.
+    {"plot file (dialect 17)", "p17.plt", true, 0.025, 0,
+     [](const std::string& p, const std::string& f) { return exchange::OutputPlotterDialectToFile(p, f, 17); },
      [](const std::string& f, const std::string& out, const std::string&) { return exchange::ReadPlotFile(f, out); },
      1, -1},
 };

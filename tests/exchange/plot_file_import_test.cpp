@@ -35,6 +35,14 @@ TEST_F(PlotFileImport, PointsAsTable) {
       // A CR-ended "T0" is no whole "T0": it closes nothing.
       {"GA0,0,0;T0\r", {{27, 0, 0, 0}}},
       {"XY;/FrS=1;GA0,0,0;", {{27, 0, 0, 0}}},
+      // A unit line names the unit and separator of the coordinates after it
+      // (blank: an empty field is a leading blank); commas still part fields.
+      {"/Unit=0.025 Sep=32\\;GA400 800 40;PA 1200;PA  -40;GA,,,18000;GA0,0;",
+       {{27, 10, 20, 1}, {12, 10, 30, 1}, {12, 10, 30, -1}, {27, 10, 30, -1}, {27, 0, 0, -1}}},
+      {"GA1000;/Unit=0.01 Sep=44\\;PA2000,1000;", {{27, 1, 0, 0}, {12, 20, 10, 0}}},
+      // Unsound unit lines change nothing.
+      {"/Unit=0 Sep=44\\;/Unit=-1 Sep=44\\;/Unit=0.1 Sep=48\\;/Unit=0.1 Sep=9\\;/Unit=0.1\\;GA1000;",
+       {{27, 1, 0, 0}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.input);
