@@ -296,6 +296,17 @@ bool ConvertVectorFileForLg1(const std::string& fileName, bool liftMoves, float 
   return SavePathRecords(fileName, walk.out());
 }
 
+namespace {
+
+// The failed write's own box says it all: the code is cleared so that the
+// caller's report of the command does not show a second one.
+void ShowLg1WriteError() {
+  core::ShowErrorText(kMsgWriteError);
+  core::IoErrorCode = 0;
+}
+
+}  // namespace
+
 bool CopyToTargetDrive(const std::string& source, const std::string& target) {
   const int64_t size = core::FileByteSize(source);
   std::string folder = core::FolderOfPath(target);
@@ -308,7 +319,7 @@ bool CopyToTargetDrive(const std::string& source, const std::string& target) {
     return false;
   }
   if (core::CopyWholeFile(source, target)) return true;
-  core::ShowErrorText(kMsgWriteError);
+  ShowLg1WriteError();
   return false;
 }
 
@@ -318,7 +329,7 @@ void ExportLg1File(const std::string& fileName) {
   if (target.empty()) return;
   const std::string scratch = WorkFilePath(kLg1ScratchName);
   if (!core::CopyWholeFile(fileName, scratch)) {
-    core::ShowErrorText(kMsgWriteError);
+    ShowLg1WriteError();
     return;
   }
   if (PrepareLg1Scratch(scratch) && CopyToTargetDrive(scratch, target)) ui::NoteFileWritten(target);

@@ -221,7 +221,10 @@ bool WriteSldDocument(const std::string& vectorFile, const std::string& target, 
   const bool fits = WriteDocumentBytes(vectorFile, mode, out);
   core::CallHook(DocumentPeers.EndPropertyCollection);
   if (!fits || !core::WriteWholeFile(target, out)) {
+    // This box reports the failed write; the code is cleared so that the
+    // command's own report does not show a second one.
     core::ShowErrorText(kTextWriteError);
+    core::IoErrorCode = 0;
     return false;
   }
   return true;

@@ -92,7 +92,8 @@ void PlotterToFile() {
   p.LastPlotterDialect = -1, p.OutputTarget = 'J';
   core::WriteParamBlock(core::kPortBlock, &p, int(sizeof p));
 }
-
+// DIN/ISO programs write through their own sink, below the seam; their
+// table of failed writes is NcFailure (tests/nc/nc_failures_test.cpp).
 const TWriterCase kWriters[] = {
     {"ZEI series", 3101, false, "Engrav01.ZEI", "Engrav01.ZEI", Nothing, "", NoSettings},
     {"ZEI by object", 3127, false, "Engra101.ZEI", "Engra101.ZEI", Nothing, "", NoSettings},
@@ -114,6 +115,9 @@ const TWriterCase kWriters[] = {
     {"bitmap", 3133, false, "out.bmp", "out.bmp", Nothing, "wait 100\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n",
      NoSettings, 64 * 1024},
     {"V2R", 3110, false, "out.v2r", "out.v2r", Nothing, "", NoSettings, 0, "out.v2r.~tmp"},  // written beside
+    {"LG1", 3106, false, "out.LG1", "out.LG1", Nothing, "wait 100\ntext j\nkey Tab\ntext 1\nkey Enter\n", NoSettings},
+    {"SLD document", 3131, false, "out.SLD", "out.SLD", Nothing, "", NoSettings},
+    {"SLD document, path", 3132, false, "path.SLD", "path.SLD", Nothing, "", NoSettings},
     {"LDP", 3130, false, "out.ldp", "out.ldp", Nothing, "", NoSettings, 0, nullptr, exchange::ExportLdpWithDialog},
 };
 
