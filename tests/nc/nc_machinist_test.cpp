@@ -460,7 +460,8 @@ namespace {
 // around the part is scaled with it (9 and 106).
 TEST_F(NcMachinistDialects, IselRotaryWordsFollowTheScaleOption) {
   for (int n : {9, 106}) {
-    for (const auto& [scale, word] : {std::pair{1.0f, " A4584"}, std::pair{2.0f, " A9167"}}) {
+    for (const auto& [factor, word] : {std::pair{1.0f, " A4584"}, std::pair{2.0f, " A9167"}}) {
+      const float scale = factor;  // a plain name for the lambda to take
       Settings([&](core::TNcSettings& s) {
         s.RotaryDiameter = 50.0f;
         s.IselRotaryScale = scale;
