@@ -13,6 +13,7 @@
 #include "core/tool_record.hpp"
 #include "drawing/tool_report.hpp"
 #include "drawing_fixture.hpp"
+#include "test_support.hpp"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(ToolReport, TwoToolsGiveTheGoldenReport) {
   }
   drawing_test::WritePath(Path("VekAR1.TMP"), file);
   const std::string text = drawing::ToolReportText(Path("VekAR1.TMP"));
-  if (std::getenv("HOLVANE_REGENERATE_GOLDEN") != nullptr)
+  if (test_support::WriteGoldens())
     std::ofstream(kGolden + "two_tools.txt", std::ios::binary) << WithoutDateLine(text);
   EXPECT_EQ(WithoutDateLine(text), test_support::ReadFile(kGolden + "two_tools.txt"));
 }
