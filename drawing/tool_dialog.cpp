@@ -39,6 +39,7 @@ constexpr int16_t kListRow = 3, kListRows = 5;
 constexpr int16_t kHelpTopic = 944;
 constexpr uint16_t kTextCaption = 540, kTextTooDeep1 = 2887, kTextTooDeep2 = 2888, kTextAttention = 1505;
 constexpr uint16_t kTextWrongList = 3640, kTextListExample = 5040, kTextTemplates = 2889;
+constexpr int16_t kTextTypeButton = 6580;
 constexpr float kTitleVersion = 7036.0f;
 constexpr int16_t kTextOn = 799, kTextOff = 798;
 
@@ -517,7 +518,7 @@ void PlaceButtons(TToolDialog& d) {
   ui::DrawIconButton("PfeilAuf", d.up, kFace, kBlack, false);
   ui::DrawIconButton("PfeilAb", d.down, kFace, kBlack, false);
   ui::DrawIconButton("DPfeilAb", d.pageDown, kFace, kBlack, false);
-  ui::DrawButton("Typ", "_WZTYPAUSW", d.templates, kFace, kBlack, false);
+  ui::DrawButton(core::LanguageText(kTextTypeButton, -39), "_WZTYPAUSW", d.templates, kFace, kBlack, false);
 }
 
 std::array<float, 6> ProfileValues(const core::TToolRecord& t) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/base_drawing.hpp"
+#include "core/language_texts.hpp"
 #include "core/string_helpers.hpp"
 #include "drawing/plane_geometry.hpp"
 #include "ui/info_lines.hpp"
@@ -93,9 +94,15 @@ void DrawAxis(int16_t top, int16_t bottom, int16_t cx) {
   core::SetLineStyle(0, 0xFFFF, 1);
 }
 
-void DrawValue(int16_t left, int16_t& y, const char* label, float value) {
+// The figure's short value labels, in the session's language.
+enum : int16_t {
+  kLabelTip = 6570, kLabelAngle, kLabelCorner, kLabelDepth, kLabelFeed, kLabelRetract, kLabelReach, kLabelStep,
+  kLabelStep2, kLabelStep3,
+};
+
+void DrawValue(int16_t left, int16_t& y, int16_t label, float value) {
   const std::string text = ui::FloatText(6, 3, value);
-  core::DrawLabelText(int16_t(left + 6), y, label);
+  core::DrawLabelText(int16_t(left + 6), y, core::LanguageText(label, -39));
   core::DrawLabelText(int16_t(left + 80 - core::LabelTextWidth(text)), y, text);
   y = int16_t(y + 16);
 }
@@ -105,20 +112,20 @@ void DrawValues(int16_t left, int16_t top, int16_t right, const core::TToolRecor
   core::DrawLabelText(int16_t(left + 6), int16_t(top + 4),
                       core::CutTextToPixelWidth(t.Name.Get(), right - (left + 6)));
   int16_t y = int16_t(top + 20);
-  DrawValue(left, y, "FrS:", t.TipWidth);
-  DrawValue(left, y, "FWi:", t.ConeAngle);
-  DrawValue(left, y, "FrK:", t.CornerRadius);
-  DrawValue(left, y, "FEt:", t.EngravingDepth);
-  if (mode == kProfileFeed) DrawValue(left, y, "VXY:", t.FeedXY);
+  DrawValue(left, y, kLabelTip, t.TipWidth);
+  DrawValue(left, y, kLabelAngle, t.ConeAngle);
+  DrawValue(left, y, kLabelCorner, t.CornerRadius);
+  DrawValue(left, y, kLabelDepth, t.EngravingDepth);
+  if (mode == kProfileFeed) DrawValue(left, y, kLabelFeed, t.FeedXY);
   if (mode != kProfileShort) {
-    DrawValue(left, y, "Off:", t.RetractHeight);
-    DrawValue(left, y, "Res:", float(w));
+    DrawValue(left, y, kLabelRetract, t.RetractHeight);
+    DrawValue(left, y, kLabelReach, float(w));
   }
   if (mode != kProfileSteps) return;
   y = int16_t(y + 16);
-  DrawValue(left, y, "STi:", t.StepDepth);
-  DrawValue(left, y, "BrZ:", t.StepValue2);
-  DrawValue(left, y, "Sof:", t.StepValue3);
+  DrawValue(left, y, kLabelStep, t.StepDepth);
+  DrawValue(left, y, kLabelStep2, t.StepValue2);
+  DrawValue(left, y, kLabelStep3, t.StepValue3);
 }
 
 }  // namespace

@@ -63,21 +63,23 @@ uint8_t Digit(uint8_t n) { return uint8_t(n | 0x30); }
 
 // ---- The status window -------------------------------------------------------------
 
+// Each row's words come from the text set, the "on" text and the "off"
+// text next to it.
 struct TStatusRow {
   uint16_t bit;
-  const char* on;
-  const char* off;
+  int16_t onText;
 };
+constexpr int16_t kTextStatusTitle = 6550, kTextTestingInputs = 6569;
 constexpr std::array<TStatusRow, 9> kRows = {{
-    {kMcgConnected, "\xDC" "bertrag. ein", "\xDC" "bertrag. aus"},
-    {kMcgSpindle, "Spindel ein", "Spindel aus"},
-    {kMcgClamp, "Entspann. ein", "Entspann. aus"},
-    {kMcgFlap, "WW-Klappe auf", "WW-Klappe zu "},
-    {kMcgJoystick, "Joy-Stick ein", "Joy-Stick aus"},
-    {kMcgSpray, "Spr\xFChen ein", "Spr\xFChen aus"},
-    {kMcgExtraction, "Absaugung ein", "Absaugung aus"},
-    {kMcgMeasuring, "Messfahrt akt", "Messfahrt aus"},
-    {kMcgWaiting, "Warte auf MCG", "MCG bereit   "},
+    {kMcgConnected, 6551},
+    {kMcgSpindle, 6553},
+    {kMcgClamp, 6555},
+    {kMcgFlap, 6557},
+    {kMcgJoystick, 6559},
+    {kMcgSpray, 6561},
+    {kMcgExtraction, 6563},
+    {kMcgMeasuring, 6565},
+    {kMcgWaiting, 6567},
 }};
 constexpr std::array<const char*, 4> kChannelNames = {"Poti Z ", "Poti A ", "Poti E1", "Poti E2"};
 
@@ -112,7 +114,7 @@ void UpdateStatusWindow(McgDriverState& s) {
     // The letters reach a little above their row.
     core::DrawFilledRect(tx, int16_t(row * 16 - 2), int16_t(s.statusWindow.right - 4), int16_t(row * 16 + 15));
     core::SetDrawColor(274);
-    core::DrawTextXY(tx, int16_t(row * 16), on ? kRows[k].on : kRows[k].off);
+    core::DrawTextXY(tx, int16_t(row * 16), core::LanguageText(int16_t(kRows[k].onText + (on ? 0 : 1)), -39));
   }
   if (((s.flags ^ s.shownFlags) & kMcgChannelBits) != 0) DrawChannelRow(s, int16_t(firstRow + int16_t(kRows.size())));
   s.shownFlags = s.flags;
@@ -126,7 +128,7 @@ void OpenStatusWindow(McgDriverState& s) {
   w.lines = 13;
   ui::OpenWindow(w);
   s.windowOpen = true;
-  ui::DrawStandardPanel(w.left, w.top, w.right, w.bottom, "MCG-\xDC" "bertragung");
+  ui::DrawStandardPanel(w.left, w.top, w.right, w.bottom, core::LanguageText(kTextStatusTitle, -39));
   s.flags = 0;
   s.shownFlags = 0xFFFF;
   UpdateStatusWindow(s);
@@ -691,7 +693,7 @@ core::TScreenRect McgStatusLampBox(const ui::TScreenWindow& w, int16_t row) {
 int16_t McgStatusLabelLeft(const ui::TScreenWindow& w) { return int16_t(w.left + 26); }
 
 void TestMcgInputs(const core::TMachineRecord& rec) {
-  ui::WriteInfoLine(0, "Teste MCG-Schalteing\xE4nge E7..E0 - Abbrechen mit <Esc>", 261, 12);
+  ui::WriteInfoLine(0, core::LanguageText(kTextTestingInputs, -39), 261, 12);
   MachineErrorCode = 0;
   Connect(rec, false, false);
   if (MachineErrorCode == 0 && WaitMcgReady()) {

@@ -53,6 +53,27 @@ TEST(TextFiles, NumberedTextsAreFortyColumnLines) {
   EXPECT_TRUE(active == de || active == en);
 }
 
+// Panels that drew German words in every session (the MCG status panel,
+// the tool figure, the tool dialog's type button, its field labels) read
+// them from the text sets: each language has its own.
+TEST(TextFiles, PanelWordsComeInBothLanguages) {
+  const std::string de = ProgramFile("TRUV_DE.TX0"), en = ProgramFile("TRUV_EN.TX0");
+  const struct {
+    size_t number;
+    const char* german;
+    const char* english;
+  } cases[] = {
+      {6550, "MCG-\xDC" "bertragung", "MCG transfer"}, {6553, "Spindel ein", "Spindle on"},
+      {6568, "MCG bereit", "MCG ready"},              {6570, "FrS:", "Tip:"},
+      {6576, "Res:", "Wid:"},                          {6580, "Typ", "Type"},
+      {544, "Spitzenbreite FrS [mm]:", "Tip width [mm]:"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(de.substr(c.number * kLine, 40), Padded(c.german)) << c.number;
+    EXPECT_EQ(en.substr(c.number * kLine, 40), Padded(c.english)) << c.number;
+  }
+}
+
 TEST(TextFiles, MenuBlocksCarryCodesInTheirColumns) {
   const std::string de = ProgramFile("TRUVMDE.TXT");
   ASSERT_EQ(de.size(), 50232u);
