@@ -63,7 +63,7 @@ TEST(TextFiles, PanelWordsComeInBothLanguages) {
     const char* german;
     const char* english;
   } cases[] = {
-      {6550, "MCG-\xDC" "bertragung", "MCG transfer"}, {6553, "Spindel ein", "Spindle on"},
+      {6550, "MCG-\x9A" "bertragung", "MCG transfer"}, {6553, "Spindel ein", "Spindle on"},
       {6568, "MCG bereit", "MCG ready"},              {6570, "FrS:", "Tip:"},
       {6576, "Res:", "Wid:"},                          {6580, "Typ", "Type"},
       {544, "Spitzenbreite FrS [mm]:", "Tip width [mm]:"},

@@ -35,7 +35,7 @@ class MachineFixture : public ::testing::Test {
     core::ResetParamsToDefaults();
     machine::ResetSerialPortState();
     core::IoErrorCode = 0;
-    test_support::WriteNumberedTexts(folder + "TRUV.TX0", 6200);
+    test_support::WriteNumberedTexts(folder + "TRUV.TX0", 6600);
     Start("wait 100000000\n");
     shown_ = &boxes;
     core::MessageBoxObserver = [](const std::string&, const std::string& text) { shown_->push_back(text); };
