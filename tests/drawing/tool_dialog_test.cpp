@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -268,6 +269,14 @@ TEST_F(ToolDialog, GoldenPicture) {
     table[size_t(n)].ColorNumber = int16_t(n + 9);
   }
   table[1].OperationCode = 70, table[1].PassCode = 1;
+  // The figure's short labels and the type button as the German set has
+  // them: "Text nnnn" would cover the values they label.
+  {
+    const std::string de = test_support::ReadFile(std::string(HOLVANE_PROGRAM_DIR) + "/TRUV_DE.TX0");
+    std::fstream texts(Path("TRUV.TX0"), std::ios::in | std::ios::out | std::ios::binary);
+    texts.seekp(6570 * 42);
+    texts.write(de.data() + 6570 * 42, 11 * 42);
+  }
   const std::string shot = Path("dialog.png");
   int16_t index = 1;
   Start("shot " + shot + "\nkey Esc\n");
