@@ -526,12 +526,9 @@ bool AskGcodeOptions(uint8_t& options) {
   f[0].list->entries[2].Set(padded(kTextAbsolute));
   const int convention = stored & kGcodeConventionMask;
   f[0].value = float(convention == 0 ? kGcodeAbsolute : convention);
-  const auto yesNo = [&](ui::TFormField& field, int16_t text, bool on) {
-    field.label = label(text);
-    field.type = 'B';
-    field.width = 4;
-    field.value = on ? 1.0f : 0.0f;
-  };
+  // The yes/no fields as wide as their words ("Nein", padded to 5), so
+  // that no value spills over the form's frame.
+  const auto yesNo = [&](ui::TFormField& field, int16_t text, bool on) { ui::SetYesNoField(field, label(text), on); };
   yesNo(f[1], kText3D, (stored & kGcode3D) != 0);
   yesNo(f[2], kTextKeepObjects, (stored & kGcodeKeepObjects) != 0);
   yesNo(f[3], kTextMillimetres, (stored & kGcodeInch) == 0);

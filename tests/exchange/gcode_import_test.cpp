@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <regex>
@@ -354,4 +355,46 @@ TEST_F(GcodeImport, ArcsInEveryPlaneFollowLinuxCnc) {
 }
 
 }  // namespace
+}  // namespace exchange_test
+
+namespace exchange_test {
+namespace {
+
+// The rightmost white pixel of a screen row of a shot, read through
+// ImageMagick as a PPM.
+int RightmostWhite(const std::string& ppm, int width, int y) {
+  const size_t head = ppm.size() - size_t(width) * 480 * 3;
+  for (int x = width - 1; x >= 0; --x) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(ppm.data() + head + (size_t(y) * size_t(width) + size_t(x)) * 3);
+    if (p[0] == 255 && p[1] == 255 && p[2] == 255) return x;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// The form's yes/no values ("Nein" in the German set) stay inside their
+// boxes and the form: their white ends where the drop-down field's ends.
+TEST_F(GcodeImport, OptionFormValuesStayInsideTheForm) {
+  std::filesystem::copy_file(std::string(HOLVANE_PROGRAM_DIR) + "/TRUV_DE.TX0", Path("TRUV.TX0"),
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string shot = Path("form.png"), ppm = Path("form.ppm");
+  Start("wait 300\nshot " + shot + "\nkey Esc\n");
+  uint8_t options = 0;
+  exchange::AskGcodeOptions(options);
+  ASSERT_EQ(std::system(("convert '" + shot + "' '" + ppm + "'").c_str()), 0);
+  const std::string image = test_support::ReadFile(ppm);
+  ASSERT_GT(image.size(), size_t(640 * 480 * 3));
+  // The form sits in the middle of the 640 x 480 screen.
+  std::vector<int> ends;
+  for (int y = 180; y < 300; ++y) {
+    const int end = RightmostWhite(image, 640, y);
+    if (end > 0) ends.push_back(end);
+  }
+  // The title bar's top line gives the form's right edge (its frame line one further).
+  const auto title = std::find_if(ends.begin(), ends.end(), [](int end) { return end > 320; });
+  ASSERT_NE(title, ends.end());
+  for (int end : ends) EXPECT_LE(end, *title + 1);
+}
+
 }  // namespace exchange_test
