@@ -11,6 +11,7 @@
 #include "core/crosshair.hpp"
 #include "core/language_texts.hpp"
 #include "core/path_records.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
 #include "drawing/view_zoom.hpp"
@@ -119,10 +120,15 @@ class AptReader {
  public:
   void Goto(double x, double y, double z);
   void From(double x, double y, double z);
-  void Feed(double f) { feed_ = std::min(feed_, float(f / 1000)); }
-  void Spindle(double s) { spindle_ = std::max(spindle_, PathCoordinate(s)); }
+  void Feed(double f) {
+    if (refused_.Check(f / 1000)) feed_ = std::min(feed_, float(f / 1000));
+  }
+  void Spindle(double s) {
+    if (refused_.Check(s)) spindle_ = std::max(spindle_, PathCoordinate(s));
+  }
   void Show(std::string_view text, TAptResult& result);
   std::vector<TPathRecord> Object() const;
+  const drawing::TRefusedValues& refused() const { return refused_; }
 
  private:
   void Add(uint8_t kind, double x, double y, double z);
@@ -132,9 +138,11 @@ class AptReader {
   double minX_ = kBoxStart, minY_ = kBoxStart, maxX_ = -kBoxStart, maxY_ = -kBoxStart;
   float feed_ = kStartFeed, spindle_ = kStartSpindle;
   int screenLine_ = kFirstScreenLine;
+  drawing::TRefusedValues refused_;
 };
 
 void AptReader::Add(uint8_t kind, double x, double y, double z) {
+  if (!refused_.Check(x, y, z)) return;
   last_ = PathPoint(kind, x, y, z);
   path_.push_back(last_);
   minX_ = std::min(minX_, double(last_.x)), maxX_ = std::max(maxX_, double(last_.x));
@@ -150,6 +158,7 @@ void AptReader::Goto(double x, double y, double z) {
 }
 
 void AptReader::From(double x, double y, double z) {
+  if (!refused_.Check(z)) return;
   fromZ_ = z;
   Add(kMove, x, y, 0);
 }
@@ -235,6 +244,10 @@ TAptResult ReadAptFile(const std::string& aptFile, const std::string& targetPath
   result.status = ReadStatements(file, size, result, reader);
   core::FileClose(file);
   ui::ProgressEnd();
+  if (result.status == TAptStatus::Complete && reader.refused().Any()) {
+    result.status = TAptStatus::Refused;
+    drawing::ShowRefusedValues(reader.refused());
+  }
   if (result.status == TAptStatus::BadPoint) core::ShowErrorText(kTextReadError);
   if (result.status != TAptStatus::Complete) return result;
   // The object goes to the target (and on the screen) in one append, which

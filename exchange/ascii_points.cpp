@@ -15,6 +15,7 @@
 #include "core/path_files.hpp"
 #include "core/path_records.hpp"
 #include "drawing/curve_files.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_finish.hpp"
 #include "drawing/vector_arrays.hpp"
@@ -135,7 +136,9 @@ class TAsciiLineReader {
 };
 
 // One line into records; false when a needed number is missing or bad.
-bool ParseAsciiPointLine(std::string_view line, std::vector<TPathRecord>& out) {
+// A line whose numbers are not finite or lie beyond the drawing's limit is
+// counted in refused and left out (the caller refuses the file).
+bool ParseAsciiPointLine(std::string_view line, std::vector<TPathRecord>& out, drawing::TRefusedValues& refused) {
   size_t t = 0;
   while (t < line.size() && static_cast<unsigned char>(line[t]) < 'A') ++t;
   if (t + 2 >= line.size()) return true;  // no tag, or nothing after it
@@ -154,7 +157,9 @@ bool ParseAsciiPointLine(std::string_view line, std::vector<TPathRecord>& out) {
   if (kind < 0) return true;
   double x, y, z;
   if (!reader.Number(x) || !reader.Number(y) || !reader.Number(z)) return false;
-  TPathRecord r{uint8_t(kind), float(x), float(y), float(z)};
+  // A colour's z is a colour number, not a length.
+  if (!refused.Check(x, y, kind == 151 ? 0 : z)) return true;
+  TPathRecord r{uint8_t(kind), float(x), float(y), kind == 151 ? 0.0f : float(z)};
   if (kind == 151) {
     const bool tableColour = z == std::floor(z) && z >= 0 && z <= kHighestTableColour;
     r.z = RgbBits(tableColour ? core::RgbOfColorNumber(int16_t(z)) : kWhite);
@@ -202,6 +207,7 @@ bool ReadAsciiPointFile(const std::string& textFile, const std::string& targetPa
   std::string text;
   bool ok = platform::ReadWholeFile(textFile, text) == 0;
   std::vector<TPathRecord> records;
+  drawing::TRefusedValues refused;
   for (size_t pos = 0; ok && pos < text.size();) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
@@ -211,7 +217,11 @@ bool ReadAsciiPointFile(const std::string& textFile, const std::string& targetPa
     for (size_t i = pos; i < end && line.size() < kLineChars; ++i)
       if (text[i] != '\r') line += text[i];
     pos = end + 1;
-    ok = ParseAsciiPointLine(line, records);
+    ok = ParseAsciiPointLine(line, records, refused);
+  }
+  if (ok && refused.Any()) {
+    drawing::ShowRefusedValues(refused);
+    return false;
   }
   const std::string points = drawing::WorkFilePath("VekAR2.TMP"), flat = drawing::WorkFilePath("VekAR3.TMP");
   const std::string_view bytes =

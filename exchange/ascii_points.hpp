@@ -21,7 +21,9 @@ bool WriteAsciiPointFile(const std::string& pathFile, const std::string& target)
 // Reads the point lines and appends their drawing (curves flattened, tool
 // and object records left out) to the target. A line without a needed
 // number, or with one that does not parse, stops the import with text 28
-// and false; what was read before it is imported.
+// and false; what was read before it is imported. A number not finite or
+// beyond the drawing's limit refuses the whole file (with the message of how
+// many), nothing written.
 bool ReadAsciiPointFile(const std::string& textFile, const std::string& targetPathFile);
 
 void ExportAsciiPoints(const std::string& pathFile);

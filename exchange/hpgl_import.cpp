@@ -18,6 +18,7 @@
 #include "core/path_records.hpp"
 #include "core/string_helpers.hpp"
 #include "core/work_area.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
 #include "drawing/view_zoom.hpp"
@@ -66,11 +67,13 @@ constexpr std::string_view kListOnly = "PE UL LB EP FP SA SS FR OH OI OP OS FI N
 
 class HpglReader {
  public:
-  HpglReader(float unit, const std::string& target) : unit_(unit), target_(target) {}
+  // A dry reader writes nothing and only counts the points it would refuse.
+  HpglReader(float unit, const std::string& target, bool dry) : unit_(unit), target_(target), dry_(dry) {}
 
-  bool Start() { return out_.Open(target_, drawing::CurrentLayerColor()); }
+  bool Start() { return dry_ || out_.Open(target_, drawing::CurrentLayerColor()); }
   void Run(core::TFile& plot, int64_t size);
   THpglResult Finish();
+  const drawing::TRefusedValues& refused() const { return refused_; }
 
  private:
   char At(int32_t i) const { return i >= 0 && i < end_ ? window_[size_t(i)] : '\0'; }
@@ -100,6 +103,8 @@ class HpglReader {
 
   float unit_;
   std::string target_;
+  bool dry_;
+  drawing::TRefusedValues refused_;
   std::vector<char> window_;
   int32_t pos_ = 0, end_ = 0;
   bool lastWindow_ = false;
@@ -140,7 +145,7 @@ void HpglReader::Run(core::TFile& plot, int64_t size) {
 }
 
 THpglResult HpglReader::Finish() {
-  if (!out_.Close()) stop_ = true;
+  if (!dry_ && !out_.Close()) stop_ = true;
   return {!stop_, skipped_};
 }
 
@@ -292,6 +297,13 @@ void HpglReader::Command() {
 // ---- Output -----------------------------------------------------------------------
 
 void HpglReader::Write(uint8_t kind, double x, double y) {
+  // Checked before the record's conversion: beyond the limit the drawing
+  // would lose its rulers and view, and the whole file is refused.
+  if (!refused_.Check(x, y)) return;
+  if (dry_) {
+    curX_ = PathCoordinate(x), curY_ = PathCoordinate(y);
+    return;
+  }
   const TPathRecord r = PathPoint(kind, x, y);
   curX_ = r.x;
   curY_ = r.y;
@@ -321,10 +333,11 @@ void HpglReader::SelectPen() {
     p = int32_t(std::nearbyint(std::clamp(n, -1.0e6, 1.0e6))) % (int32_t(drawing::LayerCount) + 1);
   }
   if (p <= 0 || p - 1 == layer_) return;
-  if (!out_.Close()) stop_ = true;
   layer_ = int16_t(p - 1);
-  if (!out_.Open(drawing::LayerFileName(layer_), ui::LayerColor(layer_))) stop_ = true;
   movePending_ = true;
+  if (dry_) return;
+  if (!out_.Close()) stop_ = true;
+  if (!out_.Open(drawing::LayerFileName(layer_), ui::LayerColor(layer_))) stop_ = true;
 }
 
 void HpglReader::TraceFromCurrent(const TArc& arc, bool leadingMove) {
@@ -405,19 +418,28 @@ THpglResult ReadHpglFile(const std::string& plotFile, const std::string& targetP
   core::ReadParamBlock(kPortBlock, &port, int(sizeof port));
   float unit = port.PlotterUnit;
   if (!std::isfinite(unit) || unit == 0.0f) unit = 0.025f;
-  core::IoErrorCode = 0;
-  core::TFile plot;
-  core::FileAssign(plot, plotFile);
-  core::FileReset(plot, 1, core::kAccessRead);
-  if (core::IoErrorCode != 0) return {};
-  const int64_t size = core::FileRecordCount(plot);
-  HpglReader reader(unit, targetPathFile);
+  // A first, dry pass finds the points beyond the limit: the file writes to
+  // several layers as it goes, so a refusal must come before any of them.
   THpglResult result;
-  if (reader.Start()) {
-    reader.Run(plot, size);
-    result = reader.Finish();
+  for (const bool dry : {true, false}) {
+    core::IoErrorCode = 0;
+    core::TFile plot;
+    core::FileAssign(plot, plotFile);
+    core::FileReset(plot, 1, core::kAccessRead);
+    if (core::IoErrorCode != 0) return {};
+    const int64_t size = core::FileRecordCount(plot);
+    HpglReader reader(unit, targetPathFile, dry);
+    if (reader.Start()) {
+      reader.Run(plot, size);
+      result = reader.Finish();
+    }
+    core::FileClose(plot);
+    if (dry && reader.refused().Any()) {
+      result.complete = false;
+      result.refused = reader.refused();
+      return result;
+    }
   }
-  core::FileClose(plot);
   return result;
 }
 
@@ -431,6 +453,11 @@ void ImportHpglNamed(const std::string& name, const std::string& targetPathFile)
   core::HideCrosshair();
   const int32_t before = drawing::PathFileRecords(targetPathFile);
   const THpglResult result = ReadHpglFile(name, targetPathFile);
+  if (result.refused.Any()) {
+    drawing::ShowRefusedValues(result.refused);
+    core::IoErrorCode = 1;
+    return;
+  }
   // A file that draws nothing (empty, or no HP-GL at all) says so.
   if (result.complete && drawing::PathFileRecords(targetPathFile) == before)
     core::ShowWarning(core::LanguageText(kTextNothingTaken, -39) + "\r\n" + core::LanguageText(kTextLayerKept, -39));

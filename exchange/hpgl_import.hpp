@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "drawing/import_limits.hpp"
+
 namespace exchange {
 
 inline constexpr int32_t kHpglWindowBytes = 3000;
@@ -20,11 +22,13 @@ extern int32_t HpglWindowBytes;
 struct THpglResult {
   bool complete = false;  // false: a number did not convert, a write failed or a window ran out
   std::string skipped;    // the commands not drawn with, each followed by ";", at most 255 characters
+  drawing::TRefusedValues refused;  // points beyond the limit: then nothing was written
 };
 
 // Appends the plot file's drawing to the target path file and the layer
 // files, in mm (the plotter unit of the port settings per step). A file
-// that cannot be opened writes nothing (FileErrorState tells why).
+// that cannot be opened writes nothing (FileErrorState tells why), nor does
+// one with a point beyond the drawing's limit (refused says how many).
 THpglResult ReadHpglFile(const std::string& plotFile, const std::string& targetPathFile);
 // The import of a named file with its messages: a file that draws nothing
 // says so, a damaged one shows the error; the info line names the skipped

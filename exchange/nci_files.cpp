@@ -14,6 +14,7 @@
 #include "core/string_helpers.hpp"
 #include "core/tool_record.hpp"
 #include "drawing/curves.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/lg1_objects.hpp"
 #include "drawing/vector_arrays.hpp"
@@ -85,6 +86,7 @@ class TNciReader {
   }
   void Run(const std::vector<std::string>& lines);
   std::vector<TPathRecord> records;
+  drawing::TRefusedValues refused;  // points beyond the drawing's limit: the file is refused
 
  private:
   bool Values(std::string& line, float* v, int n);
@@ -223,6 +225,7 @@ void TNciReader::Arc(bool clockwise, std::string& params) {
 }
 
 void TNciReader::Emit(TPathRecord r) {
+  if (!refused.Check(r.x, r.y, r.z)) return;
   if (threeD_ && newObject_) {
     CloseObject();
     newObject_ = false;
@@ -429,6 +432,8 @@ TNciImportResult ConvertNciToPath(const std::string& nciFile, const std::string&
   TNciReader reader(mode, result.messages);
   reader.Run(TextLines(text));
   result.records = int32_t(reader.records.size());
+  result.refused = reader.refused;
+  if (result.refused.Any()) return result;
   if (!drawing::SavePathRecords(vectorFile, reader.records)) result.opened = false;
   ui::RefreshInfoArea();
   return result;
@@ -451,9 +456,14 @@ bool AppendImportedRecords(std::vector<TPathRecord>& records, const std::string&
 
 bool ReadNciIntoLayer(const std::string& nciFile, const std::string& layerFile, TNciMode mode) {
   const std::string work = drawing::WorkFilePath(kWorkFile);
-  if (!ConvertNciToPath(nciFile, work, mode).opened) {
+  const TNciImportResult converted = ConvertNciToPath(nciFile, work, mode);
+  if (!converted.opened) {
     // Whatever the work file holds from an earlier command is not ours to append.
     core::ShowErrorText(kTextUnreadable);
+    return false;
+  }
+  if (converted.refused.Any()) {
+    drawing::ShowRefusedValues(converted.refused);
     return false;
   }
   return AppendWorkFile(work, layerFile);

@@ -14,6 +14,7 @@
 #include "core/path_records.hpp"
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
 #include "drawing/vector_files.hpp"
@@ -333,6 +334,25 @@ void ExportSorProgram(const std::string& pathFile) {
     ShowExportWriteError();
 }
 
+namespace {
+// The points of the converted program beyond the drawing's limit (a program's
+// scaling reaches them from small numbers; a record holds at most FLT_MAX).
+drawing::TRefusedValues RefusedSorPoints(const std::string& vectorFile) {
+  drawing::TRefusedValues refused;
+  drawing::TChannel in;
+  if (!in.Open(vectorFile, core::kChannelPath)) return refused;
+  std::vector<TPathRecord> page(core::kPageRecords);
+  for (uint16_t n = 0; in.Read(page.data(), uint16_t(page.size()), n) && n > 0;) {
+    for (uint16_t i = 0; i < n; ++i) {
+      const TPathRecord r = page[i];
+      if (r.kind == kLine || r.kind == kMove || r.kind == kPoint3D) refused.Check(r.x, r.y, r.z);
+    }
+    if (n < page.size()) break;
+  }
+  return refused;
+}
+}  // namespace
+
 void MergeSorPathIntoLayers(const std::string& vectorFile, const std::string& layerFile, int16_t& errorCode) {
   drawing::TChannel in;
   if (!in.Open(vectorFile, core::kChannelPath)) {
@@ -386,7 +406,14 @@ void ImportSorFile(const std::string& sorFile) {
     core::ShowErrorText(kTextReadError);
     return;
   }
-  if (error == kSorOk) MergeSorPathIntoLayers(vector, drawing::CurrentLayerFileName(), error);
+  if (error == kSorOk) {
+    const drawing::TRefusedValues refused = RefusedSorPoints(vector);
+    if (refused.Any()) {
+      drawing::ShowRefusedValues(refused);
+      return;
+    }
+    MergeSorPathIntoLayers(vector, drawing::CurrentLayerFileName(), error);
+  }
   if (error == kSorOk && !info.empty()) ShowSorInfo(info);
   if (error == kSorTooLong) {
     core::ShowErrorText(kTextTooLong);

@@ -1,16 +1,21 @@
 // Bad input never reaches the drawing: empty files, random bytes, a value
-// of 1e300, "nan", a line of 2 MB, for the DXF, G-code and plot-file
-// imports. Each gives a message, and the layer's file and the work area
+// of 1e300 (or, where a format has no exponent, a point beyond the
+// drawing's limit), "nan", a line of 2 MB, for the DXF, G-code, plot-file,
+// HP-GL, APT, ASCII point, NCI and SOR imports. Each gives a message, and the layer's file and the work area
 // stay byte for byte as they were.
 #include <random>
 
 #include "core/work_area.hpp"
 #include "drawing/layers.hpp"
+#include "exchange/apt_import.hpp"
+#include "exchange/ascii_points.hpp"
 #include "exchange/dxf_import.hpp"
 #include "exchange/gcode_import.hpp"
 #include "exchange/hooks.hpp"
 #include "exchange/hpgl_import.hpp"
+#include "exchange/nci_files.hpp"
 #include "exchange/plot_file_import.hpp"
+#include "exchange/sor_exchange.hpp"
 #include "exchange_fixture.hpp"
 
 namespace exchange_test {
@@ -39,7 +44,8 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
   Boxes().clear();
   core::MessageBoxObserver = [](const std::string&, const std::string& text) { Boxes().push_back(text); };
   const std::string longLine = "G1 X" + std::string(2 << 20, '1') + " Y1 Z0\n";
-  enum Importer { kDxf, kGcode, kPlot, kHpgl };
+  enum Importer { kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor };
+  const std::string digits(39, '9');
   struct TCase {
     const char* name;
     Importer importer;
@@ -65,6 +71,23 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"plot file random bytes", kPlot, RandomBytes(4096)},
       {"HP-GL empty", kHpgl, ""},
       {"HP-GL no commands", kHpgl, "hello\n"},
+      {"HP-GL 1e39 steps", kHpgl, "IN;PA;PU0,0;PD10,10;PD" + digits + ",0;"},
+      {"HP-GL circle of 1e39 steps", kHpgl, "IN;PA;PU0,0;PD10,10;CI" + digits + ";"},
+      {"HP-GL nan", kHpgl, "IN;PA;PD1,nan;"},
+      {"APT 1e300", kApt, "FROM/0,0,0\nGOTO/1,1,0\nGOTO/" + digits + digits + ",0,0\n"},
+      {"APT FROM height 1e300", kApt, "FROM/0,0," + digits + digits + "\nGOTO/1,1,0\n"},
+      {"APT feed 1e300", kApt, "FROM/0,0,0\nGOTO/0,0,0\nFEDRAT/" + digits + digits + "\nGOTO/1,1,0\n"},
+      {"APT nan", kApt, "FROM/0,0,0\nGOTO/0,0,0\nGOTO/nan,0,0\n"},
+      {"ASCII 1e39", kAscii, "PA 0 0 0\nPE 1 1 0\nPE " + digits + " 0 0\n"},
+      {"ASCII nan", kAscii, "PA nan 0 0\n"},
+      {"NCI beyond the limit", kNci, "0\n0 0. 0. 0. 0.\n1\n0 2000000. 0. 0. 100.\n"},
+      {"NCI arc of 1e38", kNci, "0\n0 0. 0. 0. 0.\n2\n0 0 " + digits.substr(1) + ". 0. 0. 0. 0. 100.\n"},
+      {"SOR empty", kSor, ""},
+      {"SOR random bytes", kSor, RandomBytes(4096)},
+      {"SOR beyond the limit", kSor, "PR MAIN\nM 0 0\nD 1 1\nD 2000000 0\nEND\n"},
+      {"SOR scaled beyond the limit", kSor, "PR MAIN\nCALL SUB 10000 1 0 0 X 0\nEND\nPR SUB\nM 0 0\nD 500 0\nEND\n"},
+      {"SOR 1e39", kSor, "PR MAIN\nM 0 0\nD " + digits + " 0\nEND\n"},
+      {"SOR nan", kSor, "PR MAIN\nM 0 0\nD nan 0\nEND\n"},
   };
   const std::string layer = drawing::CurrentLayerFileName();
   WritePath(layer, {{11, 1, 1, 0}, {10, 2, 2, 0}});
@@ -80,6 +103,10 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
     if (c.importer == kGcode) taken = exchange::ImportDinIso(Path("bad.in"), layer, exchange::kGcodeAbsolute);
     if (c.importer == kPlot) taken = exchange::ImportPlotFileNamed(Path("bad.in"), layer);
     if (c.importer == kHpgl) exchange::ImportHpglNamed(Path("bad.in"), layer);
+    if (c.importer == kApt) taken = exchange::ReadAptFile(Path("bad.in"), layer).status == exchange::TAptStatus::Complete;
+    if (c.importer == kAscii) taken = exchange::ReadAsciiPointFile(Path("bad.in"), layer);
+    if (c.importer == kNci) taken = exchange::ReadNciIntoLayer(Path("bad.in"), layer, exchange::TNciMode::ThreeD);
+    if (c.importer == kSor) exchange::ImportSorFile(Path("bad.in"));
     EXPECT_FALSE(taken);
     EXPECT_FALSE(Boxes().empty()) << "a message";
     EXPECT_EQ(test_support::ReadFile(layer), before);
