@@ -121,16 +121,22 @@ void MainWindowProc(const platform::Message& m) {
     case kMsgSysChar:
       if ((m.lParam & kKeyAltBit) != 0) PushAltKeyCode(uint8_t(m.wParam & 0xFF));
       break;
+    // The second press of a double click is a press like the first: the
+    // loops count clicks themselves (the file dialog opens an entry by two
+    // clicks in a short time).
     case kMsgMouseMove:
     case kMsgLButtonDown:
+    case kMsgLButtonDblClk:
     case kMsgLButtonUp:
     case kMsgRButtonDown:
+    case kMsgRButtonDblClk:
     case kMsgRButtonUp:
       MouseButtonState = uint8_t((m.wParam & 3) * 2);
       MouseKeyFlags = uint8_t(m.wParam & 0xFF);
       StoreMouseMessage(m);
       break;
     case kMsgMButtonDown:
+    case kMsgMButtonDblClk:
       if ((m.wParam & kMkMButton) != 0) MouseButtonState = 1;
       MouseKeyFlags = 0x80;
       StoreMouseMessage(m);

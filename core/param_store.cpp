@@ -16,6 +16,11 @@
 namespace core {
 
 std::unique_ptr<TParamImage> ParamImage;
+
+namespace {
+bool gChangedSinceSave = false;  // a block changed since the image was loaded or saved
+bool gAutoSaveFailed = false;    // SaveParamFileIfChanged saves no more in this run
+}  // namespace
 SettingsHooks ParamHooks;
 
 namespace {
@@ -252,7 +257,18 @@ void ReadParamBlock(int block, void* buf, int count) {
 
 void WriteParamBlock(int block, const void* buf, int count) {
   if (count <= 0 || !CountFits("WriteParamBlock", block, count) || !ParamImage) return;
-  std::memcpy(ParamImage->data() + ParamBlockOffset(block), buf, size_t(count));
+  uint8_t* at = ParamImage->data() + ParamBlockOffset(block);
+  if (std::memcmp(at, buf, size_t(count)) == 0) return;
+  std::memcpy(at, buf, size_t(count));
+  gChangedSinceSave = true;
+}
+
+bool ParamsChangedSinceSave() { return gChangedSinceSave && ParamImage != nullptr; }
+
+bool SaveParamFileIfChanged() {
+  if (!ParamsChangedSinceSave() || gAutoSaveFailed) return false;
+  gAutoSaveFailed = !SaveParamFile();
+  return !gAutoSaveFailed;
 }
 
 bool LoadParamFile(bool load) {
@@ -286,6 +302,7 @@ bool CheckParamFile() {
     MakeDefaultImage();
   }
   ApplyLoadedSettings();
+  gChangedSinceSave = false;  // what was read (or the factory's) is no change of this run
   return taken;
 }
 
@@ -296,6 +313,7 @@ bool SaveParamFile() {
   for (int attempt = 0; attempt < kSaveAttempts && !good; ++attempt) good = WriteVerifiedCopy();
   if (good && PutCopyInPlace()) {
     IoErrorCode = before;
+    gChangedSinceSave = false;
     return true;
   }
   ShowWarning(LanguageText(kTextNotSaved, -39) + "\r\n" + LanguageText(kTextOldKept, -39));
@@ -305,6 +323,7 @@ bool SaveParamFile() {
 void ResetParamsToDefaults() {
   MakeDefaultImage();
   ApplyLoadedSettings();
+  gChangedSinceSave = true;
 }
 
 void InjectParamSaveFault(ParamSaveFault fault, int times) {
@@ -319,6 +338,7 @@ void ResetParamStoreState() {
   gBadFileWarned = false;
   gBatchDepth = 0;
   gRefusedFields.clear();
+  gChangedSinceSave = gAutoSaveFailed = false;
 }
 
 }  // namespace core

@@ -132,6 +132,14 @@ bool LoadParamFile(bool load);
 // The verified save (at most three attempts). A failure shows texts 3129
 // and 3130 and leaves "TRUV.PAR" and "TRUVAlt.PAR" as they were.
 bool SaveParamFile();
+// Whether a block's bytes changed (WriteParamBlock) since the image was
+// loaded, made from the factory defaults or saved.
+bool ParamsChangedSinceSave();
+// The verified save of a changed image, so that settings changed by a
+// dialog survive a crash: the screen loop calls it when a command has
+// ended. True when it saved. After a failed save (warned about once) it
+// saves no more in this run; the save at the end still tries.
+bool SaveParamFileIfChanged();
 // Factory defaults in memory and applied; the file is left alone, so the
 // next save keeps the old settings as "TRUVAlt.PAR".
 void ResetParamsToDefaults();

@@ -212,6 +212,7 @@ BoxResult RunInteractiveBox(const std::string& caption, const std::string& text,
           }
           break;
         case platform::kMsgLButtonDown:
+        case platform::kMsgLButtonDblClk:
           MainWindowProc(m);
           pressed = box.Hit(int16_t(m.lParam & 0xFFFF), int16_t(m.lParam >> 16));
           break;

@@ -348,6 +348,24 @@ void HandleLeftButton(TDialog& d) {
   }
 }
 
+// The wheel (three names a notch) and the page keys scroll the list as its
+// bar does; the view behind the dialog never takes them.
+void ScrollByWheelAndKeys(TDialog& d) {
+  constexpr int kWheelRows = 3, kPgUp = 73, kPgDn = 81;
+  const int f = d.firstRow;
+  int to = f;
+  if (core::WheelDelta != 0) {
+    to = core::WheelDelta > 0 ? f - kWheelRows : f + kWheelRows;
+    core::WheelDelta = 0;
+  } else if (ui::LastKeyExtended == 1 && (ui::LastKeyCode == kPgUp || ui::LastKeyCode == kPgDn)) {
+    to = ui::LastKeyCode == kPgUp ? f - kListRows : f + kListRows;
+  }
+  to = std::clamp(to, 0, std::max(f, kLastFirstRow));
+  if (to == f) return;
+  d.firstRow = int16_t(to);
+  DrawControllerList(d);
+}
+
 void CloseControllerDialog(TDialog& d) {
   core::TNcSettings& s = d.settings;
   if (Highlighted(d) == kKoerner && s.BlockNumberMode != 1 && s.BlockNumberMode != 3) {
@@ -432,6 +450,7 @@ int ControllerSelectionDialog() {
   ui::WaitMouseRelease();
   while (d.exitCode != kCancelled && d.exitCode != kAccepted) {
     ui::PollViewInput();
+    ScrollByWheelAndKeys(d);
     const uint8_t buttons = core::MouseButtonState;
     if (buttons == kLeftButton) {
       HandleLeftButton(d);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "core/checked_files.hpp"
 #include "core/crosshair.hpp"
@@ -37,6 +38,7 @@ constexpr uint16_t kMsgPathCut = 4722;
 constexpr const char* kOldFactoryStartWords = "G90 G40 G17";
 constexpr int16_t kMsgExport = 193;
 constexpr int16_t kMsgAutomaticOutput = 1675;
+constexpr int16_t kMsgReplaceFile = 6600;
 constexpr uint16_t kMsgInvalidNumber = 4250;
 constexpr uint16_t kMsgPathUnreadable = 4251;
 constexpr uint16_t kMsgNoDialect = 4252;
@@ -220,6 +222,17 @@ void ShowExportInfo(const std::string& tail) {
   ui::WriteInfoLine(1, core::LanguageText(kMsgExport, -8) + tail, 261, 12);
 }
 
+// The files the automatic output wrote in this run of the program. Its
+// target is the file chosen last, which may be a program the user saved
+// from another job: only a file the automatic output wrote itself is
+// replaced without a question.
+std::set<std::string> gAutomaticFiles;
+
+bool MayReplaceAutomatically(const std::string& ncFile) {
+  if (gAutomaticFiles.count(ncFile) != 0 || !core::FileExistsPlain(ncFile)) return true;
+  return core::AskYesNo(ncFile + "\r\n" + core::LanguageText(kMsgReplaceFile, -39));
+}
+
 TNcRunStatus AskFileAndWrite(const std::string& pathFile, int controller) {
   std::string ncFile;
   AskNcOutputFile(ncFile, kMaxFileName, uint8_t(controller));
@@ -295,9 +308,14 @@ TNcRunStatus ExportDinIsoAutomatic(const std::string& pathFile) {
     core::ShowWarning(label);
     return TNcRunStatus::NotRun;
   }
+  if (!MayReplaceAutomatically(ncFile)) return TNcRunStatus::NotRun;
   ui::ClearInfoArea();
   ui::WriteInfoLine(1, label + " " + ncFile, 261, 274);
-  return WriteNcProgram(pathFile, ncFile, ProgramNameOfFile(ncFile), true, uint8_t(controller));
+  const TNcRunStatus status = WriteNcProgram(pathFile, ncFile, ProgramNameOfFile(ncFile), true, uint8_t(controller));
+  if (core::FileExistsPlain(ncFile)) gAutomaticFiles.insert(ncFile);
+  return status;
 }
+
+void ForgetAutomaticOutputFiles() { gAutomaticFiles.clear(); }
 
 }  // namespace nc

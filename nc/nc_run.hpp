@@ -33,8 +33,12 @@ TNcRunStatus ExportDinIsoMenu(const std::string& pathFile);
 // Interactive output for the controller chosen last (the menu when none was).
 TNcRunStatus ExportDinIsoLastController(const std::string& pathFile);
 // Output without dialogs: the controller chosen last, the output file chosen
-// last or, while none was chosen, the settings' automatic output file.
+// last or, while none was chosen, the settings' automatic output file. A
+// file there that the automatic output did not write in this run of the
+// program (a program the user saved) is replaced only when the user agrees.
 TNcRunStatus ExportDinIsoAutomatic(const std::string& pathFile);
+// Forgets which files the automatic output wrote (for tests).
+void ForgetAutomaticOutputFiles();
 
 // The program name of an output file: its name without folder and extension.
 std::string ProgramNameOfFile(const std::string& ncFile);

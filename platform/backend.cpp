@@ -32,14 +32,60 @@ Backend::~Backend() = default;
 
 void Backend::PostMessage(const Message& msg) { queue_.push_back(msg); }
 
+namespace {
+
+constexpr uint32_t kButtonBits = kMkLButton | kMkRButton | kMkMButton;
+
+// The buttons held after a mouse message (its key-state bits), or -1 for a
+// message that says nothing of them.
+int64_t ButtonsAfter(const Message& m) {
+  switch (m.id) {
+    case kMsgMouseMove:
+    case kMsgLButtonDown: case kMsgLButtonUp: case kMsgLButtonDblClk:
+    case kMsgRButtonDown: case kMsgRButtonUp: case kMsgRButtonDblClk:
+    case kMsgMButtonDown: case kMsgMButtonUp: case kMsgMButtonDblClk:
+      return m.wParam & kButtonBits;
+    default:
+      return -1;
+  }
+}
+
+bool IsPress(uint32_t id) {
+  return id == kMsgLButtonDown || id == kMsgRButtonDown || id == kMsgMButtonDown || id == kMsgLButtonDblClk ||
+         id == kMsgRButtonDblClk || id == kMsgMButtonDblClk;
+}
+
+}  // namespace
+
+bool Backend::ButtonsStillYoung() {
+  if (pumpsSinceChange_ < kPressSeenPumps) return true;
+  // The time only within a bound of pumps: a clock that stands (a test's)
+  // holds nothing for ever.
+  return pumpsSinceChange_ < kPressHeldPumpsAtMost && TickCount() - changeTick_ < kPressSeenMs;
+}
+
 bool Backend::TakeQueued(Message& msg) {
   if (QueueEmpty()) {
     queue_.clear();
     queueHead_ = 0;
+    ++pumpsSinceChange_;
+    return false;
+  }
+  // The buttons as they changed last are held for the loops to see before
+  // the next change is handed on.
+  const int64_t after = ButtonsAfter(queue_[queueHead_]);
+  const bool change = after >= 0 && uint32_t(after) != buttons_;
+  if (change && ButtonsStillYoung()) {
+    ++pumpsSinceChange_;
     return false;
   }
   msg = queue_[queueHead_++];
-  const bool press = msg.id == kMsgLButtonDown || msg.id == kMsgRButtonDown || msg.id == kMsgMButtonDown;
+  if (change) {
+    buttons_ = uint32_t(after);
+    changeTick_ = TickCount();
+    pumpsSinceChange_ = 0;
+  }
+  const bool press = IsPress(msg.id);
   stepGap_ = press ? kIdlePeeksAfterPress : kIdlePeeksBetweenSteps;
   return true;
 }

@@ -19,6 +19,12 @@ namespace platform {
 // still sees each step (and each part of a click) on its own.
 inline constexpr int kIdlePeeksBetweenSteps = 4;
 inline constexpr int kIdlePeeksAfterPress = 40;
+// How long a press is seen before its release, at the least (TakeQueued).
+// Below the gap the script leaves after a press, so scripted clicks keep
+// their pace; far below what a person notices.
+inline constexpr int kPressSeenPumps = 8;
+inline constexpr uint32_t kPressSeenMs = 30;
+inline constexpr int kPressHeldPumpsAtMost = 1000;
 // A polling loop that keeps finding nothing is idle: once this many peeks in
 // a row found nothing, the window waits at each further empty peek for the
 // next event, a few milliseconds at most, longer once the loop has been idle
@@ -105,9 +111,21 @@ class Backend {
   // must still see the button down, as it would see a real click, which
   // lasts far longer than a few pumps.
   int stepGap_ = kIdlePeeksBetweenSteps;
+  // The next message, if one may be handed on: the loops read the buttons
+  // as a level, so each change of the buttons held (a press, a release, a
+  // move with other buttons) is seen for kPressSeenPumps pumps and
+  // kPressSeenMs at least before the next change is handed on. A short
+  // click or a touchpad tap, whose press and release arrive together, still
+  // counts as a click, and the two clicks of a double click as two.
   bool TakeQueued(Message& msg);
   bool QueueEmpty() const { return queueHead_ >= queue_.size(); }
   bool StepDue(int idlePeeks) const { return idlePeeks >= stepGap_; }
+
+ private:
+  bool ButtonsStillYoung();
+  uint32_t buttons_ = 0;  // the buttons' key-state bits as the last mouse message handed on left them
+  uint32_t changeTick_ = 0;
+  int pumpsSinceChange_ = kPressHeldPumpsAtMost;  // pumps that ended (found nothing to hand on) since they changed
 };
 
 // The backend of this run. Host() creates it from the environment on first

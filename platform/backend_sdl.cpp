@@ -145,6 +145,7 @@ class SdlBackend final : public Backend {
   bool Init() {
     Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    Sdl().SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");  // the mouse held only while a button is down
     if (Sdl().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     Sdl().InitSubSystem(SDL_INIT_AUDIO);  // no sound is no failure
     return true;
@@ -292,7 +293,15 @@ class SdlBackend final : public Backend {
     if (window_ != nullptr) Sdl().WarpMouseInWindow(window_, x, y);
   }
 
-  void CaptureMouse(bool on) override { Sdl().CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+  // The program asks for the mouse while its commands and dialogs run, for
+  // as long as they run. Held that long, a capture is an X pointer grab: the
+  // window manager's close, move and minimise buttons and every other
+  // application lose the mouse. What the program needs of it is what the
+  // capture gave on Windows: a drag that leaves the window still reports
+  // its moves and its release. SDL captures the mouse by itself exactly
+  // while a button is held (its auto capture, switched on in Init), so a
+  // wish for more is not passed on.
+  void CaptureMouse(bool) override {}
 
   void PlayWav(const std::string& path) override {
     sounds_.push_back(path);

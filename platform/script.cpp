@@ -80,6 +80,7 @@ std::string ParseLine(std::string_view line, ScriptStep& s) {
       else if (w == "middle") s.button = MouseButton::Middle;
       else if (w == "left") s.button = MouseButton::Left;
       else if (w == "double") s.doubleClick = true;
+      else if (w == "quick") s.quick = true;
       else if (w == "shift") s.shift = true;
       else if (w == "ctrl") s.ctrl = true;
       else return "unknown click option";
@@ -231,16 +232,18 @@ void ScriptRunner::QueueMouseParts(const ScriptStep& s) {
     t.SetModifiers(s.shift, s.ctrl);
     t.MouseMove(s.x, s.y, m);
   });
-  part([&](auto& m) { t.MouseButtonEvent(s.button, true, s.x, s.y, m); });
-  part([&](auto& m) { t.MouseButtonEvent(s.button, false, s.x, s.y, m); });
-  if (s.doubleClick) {
-    // Windows sends down, up, double-click, up for the second click.
+  // Each press with its release in one part (a quick click: the program
+  // finds both waiting at one poll), or in a part of its own.
+  const auto press = [&](bool second) {
     part([&](auto& m) {
       t.MouseButtonEvent(s.button, true, s.x, s.y, m);
-      m.back().id += 2;
+      if (second) m.back().id += 2;  // Windows sends down, up, double-click, up
+      if (s.quick) t.MouseButtonEvent(s.button, false, s.x, s.y, m);
     });
-    part([&](auto& m) { t.MouseButtonEvent(s.button, false, s.x, s.y, m); });
-  }
+    if (!s.quick) part([&](auto& m) { t.MouseButtonEvent(s.button, false, s.x, s.y, m); });
+  };
+  press(false);
+  if (s.doubleClick) press(true);
   t.SetModifiers(false, false);  // modifiers end with the release
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The input script of a scripted run: one step a line, "#" starts a comment.
-//   key F5 | key Ctrl+Home       text Hallo          click 120 45 [right|middle|double] [shift] [ctrl]
+//   key F5 | key Ctrl+Home       text Hallo          click 120 45 [right|middle|double] [quick] [shift] [ctrl]
 //   move 300 200                 drag 10 10 200 200  wheel -1
 //   press 10 10                  release 200 200     (the left button held across other steps)
 //   wait 500                     answer yes          shot main.png
@@ -44,6 +44,7 @@ struct ScriptStep {
   int amount = 0;           // Wait: ms; Wheel: notches
   MouseButton button = MouseButton::Left;
   bool doubleClick = false;
+  bool quick = false;  // press and release reach the program together (a tap)
   bool shift = false, ctrl = false;
   BoxAnswer answer = BoxAnswer::None;
   int line = 0;

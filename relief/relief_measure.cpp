@@ -167,7 +167,7 @@ bool RunReliefPointMeasure(int32_t& raw, int32_t& paletteIndex, uint8_t zOffsetM
   int32_t lastRow = -1, lastColumn = -1;
   bool measured = false;
   do {
-    ui::PollViewInput();
+    ui::PollViewInputWithWheelZoom();
     int32_t row = -1, column = -1;
     if (!CellUnderMouse(h, row, column) || (row == lastRow && column == lastColumn)) continue;
     if (!ReadReliefPoint(name, row, column, zOffsetMode != 0, reading)) continue;
@@ -248,7 +248,7 @@ void RunReliefHeightLine() {
   std::vector<int16_t> cells(static_cast<size_t>(r.visibleColumns));
   int32_t lastRow = -1;
   do {
-    ui::PollViewInput();
+    ui::PollViewInputWithWheelZoom();
     int32_t row = -1, column = -1;
     if (!CellUnderMouse(h, row, column) || row == lastRow) continue;
     if (!file.ReadCells(row, h.Columns, r.firstColumn, r.visibleColumns, cells.data())) continue;

@@ -6,7 +6,7 @@ holvane_packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
   libjpeg62-turbo-dev libgif-dev libtiff-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xauth x11-apps imagemagick xdotool openbox
+  xvfb xauth x11-apps x11-utils imagemagick xdotool openbox
   linuxcnc-uspace python3-pil python3-numpy python3-ezdxf python3-shapely hp2xx librecad-data ghostscript
   libtiff-tools netpbm libjpeg-turbo-progs admesh openscad socat time hershey-fonts-data
   cups poppler-utils libcups2-dev libcairo2-dev libwmf-bin

@@ -138,6 +138,7 @@ class HelpForm {
         break;
       }
       case platform::kMsgLButtonDown:
+      case platform::kMsgLButtonDblClk:
         core::MainWindowProc(m);
         LeftDown(MessageX(m), MessageY(m));
         break;

@@ -6,6 +6,7 @@
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
 #include "core/main_window.hpp"
+#include "core/param_store.hpp"
 #include "core/program_entry.hpp"
 #include "core/program_hooks.hpp"
 #include "core/system_helpers.hpp"
@@ -424,6 +425,10 @@ void StartLoop(TLoopLocals& loop) {
   if (core::DisplayModeFlags & kStartPointBit) DrawScreenButtonState(5, MarkersUsable(), true);
   if (core::CommandCode == kCmdHandMove) PressNamedButton(NamedButton::HandVersch);
   core::ReleaseMouseCapture();
+  // What the command's dialogs changed in the settings is on the disk before
+  // the next command: a crash or a power cut loses no setting.
+  core::SaveParamFileIfChanged();
+  core::WheelDelta = 0;  // a rotation a dialog left unused is no zoom here
   if (MenuDrawnNoSelection != (HasSelection() ? 0 : 1)) RedrawSelectionEntries();
   DrawActivityPicture(false);
   if (MenuLogoX > 0) {
@@ -452,7 +457,7 @@ bool RunPass(TLoopLocals& loop) {
     else
       core::WaitForMessage();
   }
-  PollViewInput();
+  PollViewInputWithWheelZoom();
   // The poll reads a close request as the right button: it is no click here.
   if (PollReadClose != 0) return false;
   if (core::RepaintFlag == 2) core::RepaintFlag = 0;

@@ -956,6 +956,7 @@ class EditorForm::Search {
         break;
       }
       case kMsgLButtonDown:
+      case kMsgLButtonDblClk:
         core::MainWindowProc(m);
         Click(MessageX(m), MessageY(m));
         if (!done_) Draw();

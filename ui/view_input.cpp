@@ -183,18 +183,28 @@ void CancelOnRequest() {
 
 }  // namespace
 
+namespace {
+bool gWheelZooms = false;
+}  // namespace
+
 void PollViewInput() {
   int16_t x, y;
   core::ReadMousePosition(x, y);
   CancelOnRequest();
   ReadPollKey(x, y);
-  ApplyWheelDelta();
+  if (gWheelZooms) ApplyWheelDelta();
   SetMouseWorldPoint(x, y);
   const core::TScreenRect& w = core::ViewWindow;
   if (core::SnapGridShown == 1 && core::CursorMode != 4 && x < w.right && y >= w.top) SnapPointer(x, y);
   if (!core::ShiftKeyReleased()) AutoScroll(x, y);
   if (HoverHintItem < 0 && core::CursorMode != 4) ShowReadout(x, y);
   MoveCrosshair(x, y);
+}
+
+void PollViewInputWithWheelZoom() {
+  gWheelZooms = true;
+  PollViewInput();
+  gWheelZooms = false;
 }
 
 void PollScreenInput() {
@@ -400,6 +410,7 @@ void ResetViewInputState() {
   HoverHintItem = -1;
   CommandPending = 0;
   PollReadClose = 0;
+  gWheelZooms = false;
 }
 
 }  // namespace ui

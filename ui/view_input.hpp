@@ -29,6 +29,12 @@ extern uint8_t PollReadClose;     // 1 when the last poll read a close request a
 // One pass of a loop; results in core::MouseButtonState, LastKeyCode,
 // MouseWorldPoint, core::MouseX/MouseY.
 void PollViewInput();
+// PollViewInput whose wheel zooms the view: only the loops that work in the
+// view itself (the main screen, measuring) poll so. In a dialog, even one
+// that polls PollViewInput for its snapping and keys, the rotation stays in
+// core::WheelDelta for the dialog's own list, and the view behind it never
+// changes by the wheel.
+void PollViewInputWithWheelZoom();
 void PollScreenInput();
 // Reads one waiting key and maps it; keeps (x, y) on or near the screen.
 void HandlePollKey(int16_t& x, int16_t& y);

@@ -133,6 +133,41 @@ TEST_F(InputPolling, MouseButtonsAndModifiers) {
   EXPECT_EQ(core::WheelDelta, -240);
 }
 
+// A press and its release that reach the program together (a quick click,
+// a touchpad tap) are a click all the same: the loops, which read the
+// buttons as a level, see the button held for a few polls. The second press
+// of a double click (its own message) is a press like the first.
+TEST_F(InputPolling, QuickClicksAndDoubleClicksAreSeenHeld) {
+  for (const char* click : {"click 30 40 quick", "click 30 40 double quick", "click 30 40 right quick"}) {
+    platform::SetHost(platform::CreateHeadlessBackend(640, 480, std::string(click) + "\nwait 100000\n"));
+    core::ResetInputState();
+    std::vector<uint8_t> seen;  // each change of the buttons as the polls read them
+    for (int i = 0; i < 400; ++i) {
+      core::RefreshMouseState();
+      if (seen.empty() ? core::MouseButtonState != 0 : core::MouseButtonState != seen.back())
+        seen.push_back(core::MouseButtonState);
+    }
+    const bool right = std::string(click).find("right") != std::string::npos;
+    const uint8_t held = right ? 4 : 2;
+    const std::vector<uint8_t> expected =
+        std::string(click).find("double") != std::string::npos ? std::vector<uint8_t>{held, 0, held, 0}
+                                                               : std::vector<uint8_t>{held, 0};
+    EXPECT_EQ(seen, expected) << click;
+    EXPECT_EQ(core::MouseMessageX, 30) << click;
+  }
+  // The double-click messages of each button.
+  const std::pair<uint32_t, uint8_t> cases[] = {{platform::kMsgLButtonDblClk, 2}, {platform::kMsgRButtonDblClk, 4},
+                                                {platform::kMsgMButtonDblClk, 1}};
+  for (auto [id, state] : cases) {
+    core::ResetInputState();
+    const uint32_t bits = state == 2 ? platform::kMkLButton : state == 4 ? platform::kMkRButton : platform::kMkMButton;
+    core::MainWindowProc({id, bits, platform::MakeMouseLParam(5, 6), {}});
+    core::UpdateButtonState();
+    EXPECT_EQ(core::MouseButtonState, state) << id;
+    EXPECT_EQ(core::MouseMessageY, 6) << id;
+  }
+}
+
 TEST_F(InputPolling, FreeSpaceIsTheWorkFoldersWhateverTheDrive) {
   EXPECT_GT(core::DiskFreeBytes(0), 0);
   // "c" once meant drive 26; there are no drives here, only the work folder.

@@ -274,6 +274,40 @@ TEST_F(ParamStore, ChangesReachTheDiskOnlyThroughTheSave) {
   EXPECT_EQ(Block(22), pattern);
 }
 
+// The save of a changed image that the screen loop asks for after each
+// command: nothing while no block changed (a write of the same bytes is no
+// change), the verified save once one did; a failed save warns once and is
+// not tried again automatically.
+TEST_F(ParamStore, ChangedSettingsAreSavedWhenACommandEnds) {
+  CheckParamFile();
+  EXPECT_FALSE(ParamsChangedSinceSave());
+  EXPECT_FALSE(SaveParamFileIfChanged());
+  EXPECT_FALSE(Exists("TRUV.PAR"));
+  const auto same = Block(22);
+  WriteParamBlock(22, same.data(), int(same.size()));
+  EXPECT_FALSE(SaveParamFileIfChanged());
+  const auto pattern = Pattern(4075, 5);
+  WriteParamBlock(22, pattern.data(), int(pattern.size()));
+  EXPECT_TRUE(ParamsChangedSinceSave());
+  EXPECT_TRUE(SaveParamFileIfChanged());
+  EXPECT_FALSE(ParamsChangedSinceSave());
+  EXPECT_EQ(FileBytes("TRUV.PAR"), Image());
+  EXPECT_FALSE(SaveParamFileIfChanged());
+
+  const size_t warnings = Warnings();
+  const auto saved = FileBytes("TRUV.PAR");
+  const auto other = Pattern(4075, 6);
+  WriteParamBlock(22, other.data(), int(other.size()));
+  InjectParamSaveFault(ParamSaveFault::Write, 3);
+  EXPECT_FALSE(SaveParamFileIfChanged());
+  EXPECT_EQ(Warnings(), warnings + 1);
+  EXPECT_EQ(FileBytes("TRUV.PAR"), saved);
+  WriteParamBlock(22, pattern.data(), int(pattern.size()));
+  EXPECT_FALSE(SaveParamFileIfChanged());
+  EXPECT_EQ(Warnings(), warnings + 1);
+  EXPECT_TRUE(SaveParamFile());  // the save at the end still tries
+}
+
 TEST_F(ParamStore, ResetToDefaultsKeepsTheOldFileForTheNextSave) {
   const auto old = Pattern(size_t(kParamImageSize), 4);
   PutFile("TRUV.PAR", old);

@@ -12,6 +12,7 @@
 #include "exchange_fixture.hpp"
 #include "nc/controller_dialog.hpp"
 #include "nc/nc_fixture.hpp"
+#include "nc/nc_run.hpp"
 
 namespace {
 
@@ -88,6 +89,28 @@ TEST_F(NcExport, AutomaticOutputWithoutAnyFileWarnsAndWritesNothing) {
     const std::string name = e.path().filename().string();
     EXPECT_TRUE(name == "path.tmp" || name == "MENUREC.TXT") << name;
   }
+}
+
+// A program the user saved with another job, where the automatic output
+// writes, stays unless the user agrees; a file the automatic output wrote
+// itself in this run is replaced without a question.
+TEST_F(NcExport, AutomaticOutputAsksBeforeReplacingAProgramItDidNotWrite) {
+  nc::ForgetAutomaticOutputFiles();
+  const std::string saved = "(a program saved from another job)\r\nM30\r\n";
+  std::ofstream(Path("saved.TXT"), std::ios::binary) << saved;
+  Start("answer no\nanswer yes\n");
+  Settings([this](core::TNcSettings& s) { core::SetPathField(s.NcOutputFile, Path("saved.TXT"), "NcOutputFile"); });
+  size_t boxes = test_support::MessageBoxesShown();
+  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
+  EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1);
+  EXPECT_EQ(test_support::ReadFile(Path("saved.TXT")), saved);
+  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
+  EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 2);
+  EXPECT_NE(test_support::ReadFile(Path("saved.TXT")).find("G1 X8"), std::string::npos);
+  boxes = test_support::MessageBoxesShown();
+  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
+  EXPECT_EQ(test_support::MessageBoxesShown(), boxes);
+  nc::ForgetAutomaticOutputFiles();
 }
 
 // ---- Every code against recording fakes --------------------------------------------

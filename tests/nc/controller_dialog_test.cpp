@@ -13,6 +13,7 @@
 #include "nc/controller_dialog.hpp"
 #include "platform/backend.hpp"
 #include "ui/program_folder.hpp"
+#include "ui/view_transform.hpp"
 
 namespace {
 
@@ -104,6 +105,37 @@ TEST_F(ControllerDialog, ScrollButtonsMoveTheFirstRow) {
     EXPECT_EQ(gFirstRows.back(), c.firstRow) << c.start;
     EXPECT_EQ(gFirstRows.size(), c.areas.size() + 1) << c.start;
     EXPECT_EQ(+Settings().CurrentController, c.start);
+  }
+}
+
+// The wheel (three names a notch) and PgUp/PgDn scroll the list; the view
+// behind the dialog keeps its place however the wheel turns.
+TEST_F(ControllerDialog, WheelAndPageKeysScrollTheListNotTheView) {
+  const struct Case {
+    int start;
+    const char* steps;
+    int firstRow;
+  } cases[] = {
+      {25, "wheel -1\nwait 50\n", 28},
+      {25, "wheel 1\nwait 50\nwheel 1\nwait 50\n", 19},
+      {1, "wheel 1\nwait 50\n", 0},
+      {97, "wheel -1\nwait 50\n", 98},  // stops where the bar stops
+      {111, "wheel -1\nwait 50\n", 111},
+      {25, "key PgDn\nwait 50\n", 40},
+      {90, "key PgDn\nwait 50\n", 98},
+      {25, "key PgUp\nwait 50\nkey PgUp\nwait 50\n", 0},
+  };
+  for (const Case& c : cases) {
+    SetController(c.start);
+    gFirstRows.clear();
+    const core::TBox2D view = ui::CurrentViewBox;
+    const float origin = ui::ViewOriginX, end = ui::ViewEndX;
+    EXPECT_EQ(RunDialog(std::string(c.steps) + Ok()), c.start) << c.steps;
+    ASSERT_FALSE(gFirstRows.empty());
+    EXPECT_EQ(gFirstRows.back(), c.firstRow) << c.start << " " << c.steps;
+    EXPECT_EQ(ui::ViewOriginX, origin);
+    EXPECT_EQ(ui::ViewEndX, end);
+    EXPECT_EQ(ui::CurrentViewBox.max.x, view.max.x);
   }
 }
 

@@ -29,7 +29,10 @@ class FileDialog : public edit_test::EditFixture {
  protected:
   std::string docs;
 
+  std::filesystem::path keptCurrent;  // the dialog moves the current folder into the test's folders
+
   void SetUp() override {
+    keptCurrent = std::filesystem::current_path();
     EditFixture::SetUp();
     // Texts up to the highest number the dialog reads.
     ui_test::WriteNumberedTexts(folder + "TRUV.TX0", 3400);
@@ -47,6 +50,7 @@ class FileDialog : public edit_test::EditFixture {
     ui::ResetFileDialogState();
     core::TextLinesHead = {};
     EditFixture::TearDown();
+    std::filesystem::current_path(keptCurrent);
   }
 
   static void Touch(const std::string& path, const std::string& bytes = {}) {
@@ -54,10 +58,10 @@ class FileDialog : public edit_test::EditFixture {
   }
 
   // Row i of the shown page of the file list.
-  static std::string Row(int i) {
+  static std::string Row(int i, const char* how = "") {
     const ui::TFileDialogGeometry g = ui::FileDialogGeometry();
     return "click " + std::to_string(g.list.left + 40) + " " + std::to_string(g.list.top + 2 + i * g.rowHeight + 8) +
-           "\n";
+           how + "\n";
   }
 
   static ui::TFileDialogGeometry G() { return ui::FileDialogGeometry(); }
@@ -151,6 +155,11 @@ TEST_F(FileDialog, ClicksPickAndOpenFolders) {
   EXPECT_EQ(Run(Row(2) + Click(G().okButton), docs, 4, 0), docs + "a.sld");
   // A double click on "sub", then on "c.sld".
   EXPECT_EQ(Run(Row(1) + Row(1) + Row(1) + Row(1), docs, 4, 0), docs + "sub/c.sld");
+  // The same as the window sends a double click (its second press a
+  // double-click message), and as quick taps whose press and release the
+  // dialog finds waiting together.
+  for (const char* how : {" double", " double quick"})
+    EXPECT_EQ(Run(Row(1, how) + Row(1, how), docs, 4, 0), docs + "sub/c.sld") << how;
   // The parent button, then a double click on "docs".
   const int docsRow = [&] {
     std::vector<std::string> names;

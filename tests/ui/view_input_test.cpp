@@ -186,8 +186,18 @@ TEST_F(ViewInput, WheelZoomsAroundTheMouseDownToAMinimum) {
   Post(platform::kMsgMouseMove, 240, 140, 0);  // world (50, 25)
   ui::PollViewInput();
   ASSERT_NEAR(+ui::MouseWorldPoint.x, 50, 1e-4);
+  // A dialog's poll leaves the rotation to the dialog: the view stays.
+  const core::TBox2D before = ui::CurrentViewBox;
   platform::Host().PostMessage({platform::kMsgMouseWheel, 120u << 16, platform::MakeMouseLParam(240, 140), {}});
   ui::PollViewInput();
+  EXPECT_EQ(ui::CurrentViewBox.min.x, before.min.x);
+  EXPECT_EQ(ui::CurrentViewBox.max.y, before.max.y);
+  EXPECT_EQ(gRedraws, 0);
+  EXPECT_EQ(core::WheelDelta, 120);
+  core::WheelDelta = 0;
+  // The view's own loop zooms.
+  platform::Host().PostMessage({platform::kMsgMouseWheel, 120u << 16, platform::MakeMouseLParam(240, 140), {}});
+  ui::PollViewInputWithWheelZoom();
   EXPECT_NEAR(+ui::CurrentViewBox.min.x, 50 - 100 / 3.0, 1e-3);
   EXPECT_NEAR(+ui::CurrentViewBox.max.x, 50 + 100 / 3.0, 1e-3);
   EXPECT_NEAR(+ui::CurrentViewBox.min.y, 25 - 50 / 3.0, 1e-3);
@@ -330,8 +340,8 @@ TEST_F(ViewInput, AskKeyYesNoTakesKeysAndButtons) {
       Post(c.message, 10, 10, c.message == platform::kMsgLButtonDown ? platform::kMkLButton : platform::kMkRButton);
     }
     EXPECT_EQ(ui::AskKeyYesNo(), c.yes) << c.message;
-    Post(platform::kMsgMouseMove, 10, 10, 0);  // buttons up again
-    core::RefreshMouseState();
+    Post(platform::kMsgMouseMove, 10, 10, 0);  // buttons up again, once the press has been seen a while
+    ui::WaitMouseRelease();
   }
 }
 
