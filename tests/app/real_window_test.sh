@@ -13,7 +13,14 @@
 #    the import and the smoothing each take at most twice their headless time
 #    plus a second, and the smoothing's end leaves no progress bar and puts
 #    its message on the message line, as headless;
-# 5. the photo wizard's five steps and the result preview, a picture of each.
+# 5. the photo wizard's five steps and the result preview, a picture of each;
+# 6. under a window manager (openbox) with real X input (xdotool): while the
+#    file dialog or the tool table is open, another X client can take the
+#    pointer (the program holds no grab) and the window manager's close
+#    button brings the exit question; a 10 ms click and a double click in
+#    the file dialog count; a tool name changed in the tool table and taken
+#    with OK is on the disk while the program still runs (it is then killed
+#    with SIGKILL, as by a crash).
 #
 # It holds on a loaded machine. By hand, four busy loops beside it on two cores:
 #   taskset -c 0,1 bash -c 'for i in 1 2 3 4; do (while :; do :; done) & done
@@ -325,3 +332,95 @@ for shot in 0_wizard 1_import 2_filter 3_mirror 4_method 4_raster 4_result 5_exp
 done
 if [ -n "${HOLVANE_SHOTS:-}" ]; then mkdir -p "$HOLVANE_SHOTS" && cp "$shots"/*.png "$HOLVANE_SHOTS"/; fi
 echo "wizard walk in the real window: nine pictures, NC program written"
+
+# 6. The window under openbox, maximised: its client area starts below the
+# title bar, 19 pixels down, and the scripts' clicks are in client pixels.
+# Three runs: the file dialog, the tool table, a tool name changed in the
+# tool table. Each step waits for what it needs to see (a mark of the
+# script, an answer on stderr, a changed screen), never a fixed time; the
+# scripts answer the exit questions the close button brings, and hold still
+# (a long wait) while the real X input works.
+for run in wmfile wmtable wmsave; do fresh_copy "$work/$run"; done
+mkdir -p "$work/home/aaa" "$work/home/bbb"
+cp "$work/photo.jpg" "$work/home/bbb/"
+wm_start='wait 2500
+idle
+click 600 400 right
+wait 500
+idle'
+printf '%s\nclick 1170 110\nidle\nmark ready\nanswer no\nwait 600000\n' "$wm_start" > "$work/wmfile.script"
+printf '%s\nclick 1170 433\nidle\nmark ready\nanswer no\nwait 600000\n' "$wm_start" > "$work/wmtable.script"
+# The tool table's name field has the caret; its OK is the green tick.
+printf '%s\nclick 1170 433\nidle\ntext ProbeX\nwait 300\nclick 602 15\nidle\nmark ready\nwait 600000\n' \
+  "$wm_start" > "$work/wmsave.script"
+cat > "$work/run_wm.sh" <<'INNER'
+#!/bin/bash
+work=$1
+unset HOLVANE_HEADLESS
+until_true() {  # until_true SECONDS COMMAND...: true once the command is
+  local end=$((SECONDS + $1)); shift
+  until "$@"; do [ $SECONDS -ge $end ] && return 1; sleep 0.1; done
+}
+fail() { echo "$*" >> "$work/wm.fail"; }
+# The window manager runs its start-up command once it manages windows (a
+# window mapped before may wait a long time for it).
+openbox --startup "touch $work/wm.ready" >/dev/null 2>&1 &
+wm=$!
+until_true 30 test -e "$work/wm.ready" || fail "no window manager"
+start() {  # start RUN: the program of $work/RUN with its script, until its mark
+  run=$1
+  HOME="$work/home" HOLVANE_SCRIPT="$work/$run.script" SDL_AUDIODRIVER=dummy "$work/$run/holvane" \
+    2>"$work/$run.err" </dev/null &
+  pid=$!
+  until_true 90 grep -qs "mark ready" "$work/$run.err" || { fail "$run: the program did not get ready"; return 1; }
+}
+answered() { grep -qs 'exit question answered no' "$work/$run.err"; }
+shot() { xwd -root -silent | convert xwd:- -crop "$1" +repage "$2"; }
+changed() { shot "$1" "$work/wm_now.png"; ! cmp -s "$work/wm_now.png" "$2"; }
+# Another client grabs the pointer: xwininfo waits for a click on a window;
+# a grab held by the program makes it give up at once.
+grab_free() {
+  : > "$work/wm_xwininfo.out"
+  timeout 20 xwininfo > "$work/wm_xwininfo.out" 2>&1 &
+  local x=$!
+  # Clicks until it has taken one (it may grab a moment after its prompt).
+  until_true 15 eval 'xdotool mousemove 640 790 click 1; sleep 0.2; ! kill -0 $x 2>/dev/null'
+  wait $x && grep -q "Window id" "$work/wm_xwininfo.out" || fail "$run: the program holds the pointer: $(cat "$work/wm_xwininfo.out")"
+}
+close_button() {
+  xdotool mousemove 1270 9 mousedown 1 sleep 0.05 mouseup 1
+  until_true 20 answered || fail "$run: the close button brought no exit question"
+}
+if start wmfile; then
+  grab_free
+  # A 10 ms click on "[aaa]" marks it; a double click on "[bbb]" opens it.
+  list=502x160+389+255 folder=372x18+476+228
+  xdotool mousemove 410 279
+  shot $list "$work/wm_list.png"
+  xdotool mousedown 1 sleep 0.01 mouseup 1
+  until_true 10 changed $list "$work/wm_list.png" || fail "a 10 ms click in the file dialog did nothing"
+  shot $folder "$work/wm_folder.png"
+  xdotool mousemove 410 295 click --repeat 2 --delay 80 1
+  until_true 10 changed $folder "$work/wm_folder.png" || fail "a double click did not open the folder"
+  close_button
+fi
+kill -KILL $pid; wait $pid 2>/dev/null
+if start wmtable; then
+  grab_free
+  close_button
+fi
+kill -KILL $pid; wait $pid 2>/dev/null
+# The name is on the disk while the program runs; then it dies as by a crash.
+if start wmsave; then
+  until_true 30 grep -qs ProbeX "$work/wmsave/TRUV.PAR" || fail "the tool name taken with OK is not on the disk"
+fi
+kill -KILL $pid; wait $pid 2>/dev/null
+kill $wm
+INNER
+rm -f "$work/wm.fail" "$work/wm.ready"
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/run_wm.sh" "$work"
+if [ -s "$work/wm.fail" ]; then
+  echo "under a window manager:"; cat "$work/wm.fail"; cat "$work"/wm*.err; exit 1
+fi
+[ "$(stat -c %s "$work/wmsave/TRUV.PAR" 2>/dev/null)" = 63913 ] || { echo "no whole settings file after SIGKILL"; exit 1; }
+echo "under a window manager: no pointer grab, the close button answered, quick and double clicks count, settings saved at OK"

@@ -244,8 +244,11 @@ TEST_F(RoadRun, DirectChainAsksAtEveryRun) {
   fs::copy_file(fs::path(HOLVANE_TEST_FIXTURES) / "pictures/jpeg_baseline.jpg", jpeg);
   Shell("convert -size 300x200 radial-gradient:white-black -depth 8 -type TrueColor BMP3:'" + bmp.string() + "'");
   Shell("convert -size 2560x1600 gradient:black-white -depth 8 -type TrueColor BMP3:'" + big.string() + "'");
+  // Each run starts without the program of the run before: a program this
+  // run did not write is not replaced without a question.
   for (const fs::path& picture : {jpeg, bmp}) {
     SCOPED_TRACE(picture.string());
+    fs::remove(program_ / "Default.TAP");
     const RunResult r = Run(kEndStartWizard + PictureToNc(picture) + "wait 5000\n" + kExit, "1280x800");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
@@ -254,6 +257,7 @@ TEST_F(RoadRun, DirectChainAsksAtEveryRun) {
   }
 
   fs::rename(bmp, root_ / "moved.bmp");
+  fs::remove(program_ / "Default.TAP");
   const RunResult r =
       Run(kEndStartWizard + PictureToNc(bmp) + "answer ok\nfile-dialog " + big.string() + "\nwait 5000\n" + kExit,
           "1280x800");
