@@ -378,14 +378,19 @@ answered() { grep -qs 'exit question answered no' "$work/$run.err"; }
 shot() { xwd -root -silent | convert xwd:- -crop "$1" +repage "$2"; }
 changed() { shot "$1" "$work/wm_now.png"; ! cmp -s "$work/wm_now.png" "$2"; }
 # Another client grabs the pointer: xwininfo waits for a click on a window;
-# a grab held by the program makes it give up at once.
-grab_free() {
+# a grab held by the program makes it give up at once. A click of ours that
+# the program gets before xwininfo has grabbed is held by the program while
+# its button is down (as it should be): three tries.
+grab_once() {
   : > "$work/wm_xwininfo.out"
   timeout 20 xwininfo > "$work/wm_xwininfo.out" 2>&1 &
   local x=$!
-  # Clicks until it has taken one (it may grab a moment after its prompt).
+  until_true 10 grep -q "Please select" "$work/wm_xwininfo.out"
   until_true 15 eval 'xdotool mousemove 640 790 click 1; sleep 0.2; ! kill -0 $x 2>/dev/null'
-  wait $x && grep -q "Window id" "$work/wm_xwininfo.out" || fail "$run: the program holds the pointer: $(cat "$work/wm_xwininfo.out")"
+  wait $x && grep -q "Window id" "$work/wm_xwininfo.out"
+}
+grab_free() {
+  grab_once || grab_once || grab_once || fail "$run: the program holds the pointer: $(cat "$work/wm_xwininfo.out")"
 }
 close_button() {
   xdotool mousemove 1270 9 mousedown 1 sleep 0.05 mouseup 1
