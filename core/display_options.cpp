@@ -10,6 +10,7 @@
 #include "core/program_folders.hpp"
 #include "core/program_hooks.hpp"
 #include "core/title_line.hpp"
+#include "core/work_file_names.hpp"
 
 namespace core {
 
@@ -45,7 +46,7 @@ void RedrawMainWindowView(uint8_t kind) {
       break;
     case 20:
       LegendRect.shown = 0;
-      CallHook(Hooks.RedrawCurrentView, std::string("VekAR1.TMP"), kind);
+      CallHook(Hooks.RedrawCurrentView, std::string(core::kSelectionWorkFile), kind);
       break;
     case 21: case 22:
       LegendRect.shown = 0;
@@ -75,8 +76,8 @@ void RestoreArrowPointer() {
 }  // namespace
 
 std::string DisplayModeFileName(uint8_t mode) {
-  if (mode == 3) return "VekARH0.TMP";
-  if (mode == 10 || mode == 11) return "VekAR2.TMP";
+  if (mode == 3) return core::kHeightPathWorkFile;
+  if (mode == 10 || mode == 11) return core::kPathWorkFile2;
   return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/param_store.hpp"
 #include "core/path_records.hpp"
+#include "core/work_file_names.hpp"
 
 namespace core {
 
@@ -17,7 +18,7 @@ inline constexpr int32_t kTextLineSize = 219;       // one line in "VS01.TMP"
 inline constexpr int32_t kTextParamsSize = 160;     // the part a document keeps
 inline constexpr int32_t kTextPlacementSize = 59;   // recomputed when drawn
 inline constexpr int16_t kMaxTextLines = 4000;
-inline constexpr const char* kTextLinesFileName = "VS01.TMP";
+inline constexpr const char* kTextLinesFileName = core::kTextLinesWorkFile;
 
 #pragma pack(push, 1)
 struct TTextLinesHead {

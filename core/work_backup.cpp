@@ -15,19 +15,20 @@
 #include "core/system_helpers.hpp"
 #include "core/text_lines_head.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 
 namespace core {
 
 std::unique_ptr<TUndoSlots> UndoSlots;
 std::unique_ptr<TRedoSlots> RedoSlots;
-std::string OverlayLayerFile = "VekArZw.TMP";
+std::string OverlayLayerFile = core::kGatheredWorkFile;
 TUndoHooks UndoHooks;
 
 namespace {
 
-constexpr const char* kSelectionFile = "VekAR1.TMP";
-constexpr const char* kPropertiesFile = "EIGENSCH.TMP";
-constexpr const char* kGatheredFile = "VekArZw.TMP";
+constexpr const char* kSelectionFile = core::kSelectionWorkFile;
+constexpr const char* kPropertiesFile = core::kPropertiesWorkFile;
+constexpr const char* kGatheredFile = core::kGatheredWorkFile;
 constexpr const char* kDefaultReliefWork = "RELAR0.TMR";
 constexpr const char* kDiskFullText = "Laufwerk voll - keine Datensicherung!";
 constexpr const char* kTooLittleStorageText = "Too little storage capacity for data back-up.";
@@ -605,11 +606,11 @@ bool IsToolKind(uint8_t kind) { return kind >= 150 && kind <= 157; }
 // ---- Relief backups ---------------------------------------------------------------------
 
 std::string ReliefUndoName(int16_t n) {
-  return InWorkFolder("RelSichU" + std::to_string(std::clamp<int16_t>(n, 0, 4)) + ".TMP");
+  return InWorkFolder(kReliefUndoPrefix + std::to_string(std::clamp<int16_t>(n, 0, 4)) + ".TMP");
 }
 
 std::string ReliefRedoName(int16_t n) {
-  return InWorkFolder("RelSichR" + std::to_string(std::clamp<int16_t>(n, 0, 4)) + ".TMP");
+  return InWorkFolder(kReliefRedoPrefix + std::to_string(std::clamp<int16_t>(n, 0, 4)) + ".TMP");
 }
 
 void SaveReliefUndoCopy() {
