@@ -9,13 +9,14 @@
 #include <string>
 
 #include "core/param_store.hpp"
+#include "core/work_file_names.hpp"
 
 namespace drawing {
 
 inline constexpr uint8_t kCharacterSetFont = 1;
 inline constexpr uint8_t kCharacterSetZei = 2;
 inline constexpr uint8_t kCharacterSetNone = 255;
-inline constexpr const char* kCharacterViewFile = "VekAR3.TMP";  // in the work folder
+inline constexpr const char* kCharacterViewFile = core::kPathWorkFile3;  // in the work folder
 
 #pragma pack(push, 1)
 struct TCharacterViewState {

@@ -14,11 +14,12 @@
 
 #include "core/path_records.hpp"
 #include "core/ram_files.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/vector_arrays.hpp"
 
 namespace drawing {
 
-inline constexpr const char* kContourStageFile = "VekAR4.TMP";  // in the work folder
+inline constexpr const char* kContourStageFile = core::kPathWorkFile4;  // in the work folder
 inline constexpr float kClosedContourGap = 0.001f;  // mm between start and end of a closed contour
 inline constexpr int kScanLineTries = 6;  // moves of a scan line through a point before it gives up
 

@@ -11,6 +11,7 @@
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
 #include "core/system_helpers.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/glyph_render.hpp"
 #include "drawing/record_pages.hpp"
 #include "platform/files.hpp"
@@ -254,7 +255,7 @@ void DrawPreview() {
   ui::DrawSunkenFrame(int16_t(g.boxLeft - 1), int16_t(g.boxTop - 1), int16_t(g.boxRight + 1), int16_t(g.boxBottom + 1));
   if (FontCount() == 0) return;
   LoadEngravingFont(gPicker->catalogue.names[size_t(gPicker->selection - 1)].Get());
-  const std::string path = core::FolderJoin(core::WorkFolder, "VekAR2.TMP");
+  const std::string path = core::FolderJoin(core::WorkFolder, core::kPathWorkFile2);
   {
     const TPageBufferUse buffer;
     RenderSample(path, kPreviewUnits * float(g.boxRight - g.boxLeft) / float(g.boxBottom - g.boxTop));

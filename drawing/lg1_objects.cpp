@@ -14,6 +14,7 @@
 #include "core/record_channels.hpp"
 #include "core/work_area.hpp"
 #include "core/work_backup.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/vector_arrays.hpp"
 #include "platform/files.hpp"
@@ -258,7 +259,7 @@ std::string AskLg1Target() {
 // The export works on a copy in the work folder: the conversion, the pen
 // question and the header rewrite change records, and the path file the
 // user exports from must stay as it is.
-constexpr const char* kLg1ScratchName = "LG1Export.TMP";
+constexpr const char* kLg1ScratchName = core::kLg1ExportWorkFile;
 
 bool PrepareLg1Scratch(const std::string& scratch) {
   TLg1DepthOptions o{};

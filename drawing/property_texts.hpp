@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "core/path_records.hpp"
+#include "core/work_file_names.hpp"
 
 namespace drawing {
 
-inline constexpr const char* kPropertyFileName = "EIGENSCH.TMP";
+inline constexpr const char* kPropertyFileName = core::kPropertiesWorkFile;
 inline constexpr const char* kPropertyBackupName = "EIGENSCH.BAK";
 inline constexpr const char* kPropertyImportName = "EIGENSCH.DAT";
 inline constexpr int32_t kMaxCollectedProperties = 5000;

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "core/path_records.hpp"
+#include "core/work_file_names.hpp"
 
 namespace drawing {
 
-inline constexpr const char* kSelectionFileName = "VekAR1.TMP";
-inline constexpr const char* kClipboardFileName = "VekArZwC.TMP";
-inline constexpr const char* kGatheredFileName = "VekArZw.TMP";
+inline constexpr const char* kSelectionFileName = core::kSelectionWorkFile;
+inline constexpr const char* kClipboardFileName = core::kClipboardWorkFile;
+inline constexpr const char* kGatheredFileName = core::kGatheredWorkFile;
 inline constexpr int16_t kSelectionColor = 12;  // the selection's colour on screen
 
 extern uint8_t HasSelection;  // 1 while "VekAR1.TMP" holds selected elements

@@ -20,6 +20,7 @@
 #include "core/title_line.hpp"
 #include "core/tool_record.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layer_count.hpp"
 #include "drawing/layers.hpp"
@@ -692,7 +693,7 @@ void OpenOrImportDocument(uint16_t mode) {
   } else {
     if (HasExtension(name, ".SLD")) LoadSldDocument(name, kLoadImport);
     else if (DocumentPeers.ReadObjectFile != nullptr) DocumentPeers.ReadObjectFile(name, 4);
-    core::DeleteFileIfPresent(WorkFilePath("LG_LDP.TMP"));
+    core::DeleteFileIfPresent(WorkFilePath(core::kLdpWorkFile));
   }
   CountLayerRecords();
   ZoomToExtents("", kModeDrawing);

@@ -17,6 +17,7 @@
 
 #include "core/path_records.hpp"
 #include "core/text_lines_head.hpp"
+#include "core/work_file_names.hpp"
 
 namespace drawing {
 
@@ -26,7 +27,7 @@ inline constexpr int kRecentDocuments = 10;
 inline constexpr int kDocumentFolderBlock = 9;
 inline constexpr int kExportFolderBlock = 11;
 inline constexpr int kDocumentNameBlock = 26;
-inline constexpr const char* kFrameFileName = "RAHMEN.TMP";
+inline constexpr const char* kFrameFileName = core::kFrameWorkFile;
 inline constexpr int32_t kAuxLinesBytes = 443;
 inline constexpr int32_t kDocumentToolBytes = 140;
 inline constexpr int kMaxFontSubstitutions = 100;

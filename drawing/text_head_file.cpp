@@ -14,6 +14,7 @@
 #include "core/param_store.hpp"
 #include "core/program_folders.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 
 namespace drawing {
@@ -207,7 +208,7 @@ void ClearTextLines() {
   const std::string head(reinterpret_cast<const char*>(&core::TextLinesHead), core::kTextLinesHeadSize);
   core::WriteWholeFile(TextLinesFileName(), head);
   core::CurrentTextLine = 1;
-  core::CreateEmptyFile(core::FolderJoin(core::WorkFolder, "VekAR2.TMP"));
+  core::CreateEmptyFile(core::FolderJoin(core::WorkFolder, core::kPathWorkFile2));
   InitNewTextParams(core::TextParams);
   ClearTextPlacement(core::TextPlacement);
 }

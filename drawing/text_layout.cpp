@@ -11,6 +11,7 @@
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/engraving_font.hpp"
 #include "drawing/glyph_render.hpp"
 #include "drawing/text_head_file.hpp"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegree = kPi / 180.0;
-constexpr const char* kMirrorScratchName = "VekAR4.TMP";
+constexpr const char* kMirrorScratchName = core::kPathWorkFile4;
 
 // Capitals of the small-capital mode: a..z and the lower-case letters of
 // code page 437 that have a capital there.

@@ -13,6 +13,7 @@
 #include "core/path_records.hpp"
 #include "core/text_lines_head.hpp"
 #include "core/tool_record.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 
 namespace drawing {
@@ -27,7 +28,7 @@ static_assert(sizeof(TLayerTextCount) == 6);
 using TLayerTextCounts = std::array<TLayerTextCount, kLayerSlots>;
 
 // "VekAR2.TMP": the rendered arc text whose box the extents take.
-inline constexpr const char* kTextExtentsScratchName = "VekAR2.TMP";
+inline constexpr const char* kTextExtentsScratchName = core::kPathWorkFile2;
 // Warning of TextLinesToLayers(true) when bad lines stayed in the list.
 inline constexpr int16_t kBadTextLinesKeptMessage = 4950;
 

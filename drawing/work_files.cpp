@@ -12,6 +12,7 @@
 #include "core/tool_record.hpp"
 #include "core/work_area.hpp"
 #include "core/work_backup.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/work_view.hpp"
@@ -51,7 +52,7 @@ void ResetEditorDataFiles() {
     if (entry.name.find("CAMEdQDat") != std::string::npos) names.push_back(entry.name);
   core::FileSearchClose(search);
   for (const std::string& n : names) Delete(n);
-  Empty("CAMEdDB.TMP");
+  Empty(core::kCamEditorWorkFile);
 }
 
 void ClearLayers() {
@@ -66,7 +67,7 @@ void ClearLayers() {
   core::WriteParamBlock(21, block21, kBlock21Size);
   ResetTransformSettings();
   ResetEditorDataFiles();
-  Empty("RCStege.TMP");
+  Empty(core::kWebsWorkFile);
 }
 
 void ClearFrame() {
@@ -103,7 +104,7 @@ void DeleteWorkFiles(uint16_t kinds) {
   if (kinds == 0) return;
   if (kinds & kWorkMarkedPoints) core::ClearMarkerPointList();
   if (kinds & kWorkLayers) ClearLayers();
-  if (kinds & kWorkProperties) Empty("EIGENSCH.TMP");
+  if (kinds & kWorkProperties) Empty(core::kPropertiesWorkFile);
   if (kinds & kWorkSelection) ClearSelection();
   if (kinds & kWorkTextLines) core::CallHook(WorkFileHooks.ClearTextLines);
   if (kinds & kWorkUndo) {
@@ -115,10 +116,10 @@ void DeleteWorkFiles(uint16_t kinds) {
   if (kinds & kWorkToolPaths) EmptyToolPathLayers();
   if (kinds & kWorkLayerTools)
     for (int16_t n = 0; n <= kHighestToolPathLayer; ++n) core::DeleteFileIfPresent(LayerToolFileName(n));
-  if (kinds & kWorkLdp) Delete("LG_LDP.TMP");
+  if (kinds & kWorkLdp) Delete(core::kLdpWorkFile);
   if (kinds & kWorkRelief) ClearRelief((kinds & kWorkLayers) != 0);
   if (kinds & kWorkScan) {
-    Empty("Scan0.TMP");
+    Empty(core::kScanBitmapWorkFile);
     core::ResetScanParams();
   }
   if (kinds & kWorkLayerToolTable) ResetLayerTools();
@@ -134,7 +135,7 @@ void ResetLayerTools() {
 }
 
 void EnsureCamEdDbFile() {
-  const std::string name = WorkFilePath("CAMEdDB.TMP");
+  const std::string name = WorkFilePath(core::kCamEditorWorkFile);
   if (!core::FileNameExists(name)) core::CreateEmptyFile(name);
 }
 

@@ -16,6 +16,7 @@
 #include "core/title_line.hpp"
 #include "core/work_area.hpp"
 #include "core/work_backup.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/aux_lines.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
@@ -311,7 +312,7 @@ void AdjustModeForBackground(uint8_t& mode) {
       core::CallHook(h.SetContrastGreyRamp);
     }
     mode = 5;
-  } else if ((flags & kScanShown) != 0 && WorkFileBytes("Scan0.TMP") > 4) {
+  } else if ((flags & kScanShown) != 0 && WorkFileBytes(core::kScanBitmapWorkFile) > 4) {
     mode = 12;
   } else if ((flags & kBackgroundShown) != 0 && WorkFileBytes("Hintergr.TMH") > kHeaderBytes && colours) {
     core::CallHook(h.SetContrastGreyRamp);
