@@ -13,6 +13,7 @@
 #include "core/param_store.hpp"
 #include "core/record_channels.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "platform/files.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
@@ -34,7 +35,7 @@ constexpr int kDisplayBlock = 58;
 constexpr int kDisplayStyleByte = 6, kSlopeFactorByte = 7;
 constexpr uint8_t kStyleSlope = 2, kStyleShaded = 3;
 constexpr uint8_t kReliefViewFlag = 2;  // DisplayModeFlags: the relief view is on
-constexpr const char* kOverlayFile = "VekArZw.TMP";
+constexpr const char* kOverlayFile = core::kGatheredWorkFile;
 constexpr const char* kBackgroundHeightFile = "Hintergr.TMH";
 constexpr uint32_t kShadowRgb = 0x505096;  // RGB (80, 80, 150)
 constexpr double kShadeScale = 16000.0;

@@ -16,6 +16,7 @@
 #include "core/program_folders.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "relief/relief_display.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
@@ -35,7 +36,7 @@ constexpr uint16_t kTextNoData = 42, kTextHeightLine = 1059, kTextToDrawing = 27
 constexpr int16_t kWhite = 261, kBlack = 274, kLineColour = 12, kMarkColour = 12;
 constexpr uint8_t kModeReliefView = 7;
 constexpr int32_t kPageRecords = 5000;
-constexpr const char* kGatheredFile = "VekArZw.TMP";
+constexpr const char* kGatheredFile = core::kGatheredWorkFile;
 
 int32_t Nearest(double v, int32_t lo, int32_t hi) {
   if (!(v > lo)) return lo;

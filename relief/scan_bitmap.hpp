@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "core/path_records.hpp"
+#include "core/work_file_names.hpp"
 
 namespace relief {
 
-inline constexpr const char* kScanBitmapName = "Scan0.TMP";
-inline constexpr const char* kScanScratchName = "Scan1.TMP";
+inline constexpr const char* kScanBitmapName = core::kScanBitmapWorkFile;
+inline constexpr const char* kScanScratchName = core::kScanScratchWorkFile;
 inline constexpr int kScanInfoBlock = 8;
 
 extern int32_t ScanBitmapWidth, ScanBitmapHeight;  // pixels
