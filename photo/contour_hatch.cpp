@@ -15,6 +15,7 @@
 #include "core/program_folders.hpp"
 #include "core/program_hooks.hpp"
 #include "core/record_channels.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/contour_fill.hpp"
 #include "drawing/hatching.hpp"
 #include "drawing/layers.hpp"
@@ -48,7 +49,7 @@ constexpr uint8_t kFormCancelled = 3;
 constexpr int16_t kHatchColour = 13, kContourColour = 4;
 constexpr int32_t kLeastOutlineRecords = 4;
 constexpr float kObjectValue = 40.0f;
-constexpr const char* kOutlineFile = "VekAR2.TMP";
+constexpr const char* kOutlineFile = core::kPathWorkFile2;
 constexpr const char* kScratchRelief = "FotoRel.TMR";
 
 enum : int16_t {

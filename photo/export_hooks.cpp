@@ -2,13 +2,14 @@
 
 #include "core/language_texts.hpp"
 #include "core/program_folders.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layer_passes.hpp"
 
 namespace photo {
 
 TExportHooks ExportHooks;
 
-std::string ToolPathSelectionFile() { return core::FolderJoin(core::WorkFolder, "VekAR1.TMP"); }
+std::string ToolPathSelectionFile() { return core::FolderJoin(core::WorkFolder, core::kSelectionWorkFile); }
 
 bool GatherToolPathsForExport() {
   constexpr int16_t kMsgNotGathered = 4740;

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "core/work_file_names.hpp"
 // The flat line patterns of the line hatch: parallel lines (also crossed
 // and joined into meanders), concentric rectangles and circles, an elliptic
 // spiral, rays, a fan and a rectangular spiral with rounded corners. Each
@@ -24,8 +26,8 @@ struct THatchArea {
 };
 
 // The names of the pattern work files.
-inline constexpr const char* kHatchPatternFile = "VekAR1.TMP";
-inline constexpr const char* kHatchClipFile = "VekAR2.TMP";
+inline constexpr const char* kHatchPatternFile = core::kSelectionWorkFile;
+inline constexpr const char* kHatchClipFile = core::kPathWorkFile2;
 
 // The most lines (rows, rings, turns) a pattern may lay across its area.
 inline constexpr double kMaxPatternLines = 100000;

@@ -16,6 +16,7 @@
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/curves.hpp"
 #include "drawing/plane_geometry.hpp"
 
@@ -34,8 +35,8 @@ constexpr unsigned kBandsPerThread = 3;
 constexpr int32_t kLeastRowsPerBand = 16;
 constexpr double kSquareStampCells = 24.0;  // stamps up to this radius (in cells) cut whole squares
 constexpr int32_t kLastHeight = drawing::kProfileHeights - 1;
-constexpr const char* kProfileFile = "VekAR2.TMP";
-constexpr const char* kProfileCopy = "SPVERL.TMP";
+constexpr const char* kProfileFile = core::kPathWorkFile2;
+constexpr const char* kProfileCopy = core::kProfileCopyWorkFile;
 
 bool Finite(float v) { return std::isfinite(v); }
 

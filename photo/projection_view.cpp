@@ -11,6 +11,7 @@
 #include "core/path_files.hpp"
 #include "core/record_channels.hpp"
 #include "core/tool_record.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/tool_table.hpp"
 #include "drawing/vector_files.hpp"
@@ -29,7 +30,7 @@ constexpr uint16_t kBlockRecords = 5000;
 constexpr uint8_t kCancelled = 3;
 constexpr int16_t kGridColor = 11, kAxisColor = 3;
 constexpr float kAxisPixels = 20;
-constexpr const char* kToolPathFile = "VekAR1.TMP";
+constexpr const char* kToolPathFile = core::kSelectionWorkFile;
 
 // The file read block by block through the page buffer; the buffer is ours
 // only when nobody else holds it.

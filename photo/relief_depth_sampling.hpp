@@ -16,12 +16,13 @@
 
 #include "core/path_records.hpp"
 #include "core/relief_header.hpp"
+#include "core/work_file_names.hpp"
 #include "relief/relief_grids.hpp"
 
 namespace photo {
 
-inline constexpr const char* kSampledPathFile = "VekAR2.TMP";
-inline constexpr const char* kDepthPassFile = "VekAR3.TMP";
+inline constexpr const char* kSampledPathFile = core::kPathWorkFile2;
+inline constexpr const char* kDepthPassFile = core::kPathWorkFile3;
 
 // The run's copy of the relief Z origin mode, taken by the line cut when it
 // starts: 1 the heights include the relief's Z origin (absolute), 0 depths
