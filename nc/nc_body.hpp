@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "core/work_file_names.hpp"
 #include "nc/nc_context.hpp"
 
 namespace nc {
 
-inline constexpr const char* kArcFitFileName = "VekAR2.TMP";    // the pre-pass's fitted path
-inline constexpr const char* kScratchPathName = "VekAR3.TMP";   // the pre-pass's snapped copy
+inline constexpr const char* kArcFitFileName = core::kPathWorkFile2;    // the pre-pass's fitted path
+inline constexpr const char* kScratchPathName = core::kPathWorkFile3;   // the pre-pass's snapped copy
 
 // The two path passes of the arc-fitting pre-pass: the drawing's path
 // passes, replaceable so that a test can watch what the pre-pass hands them.

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "core/path_records.hpp"
+#include "core/work_file_names.hpp"
 #include "nc/nc_context.hpp"
 
 namespace nc {
 
-inline constexpr const char* kTurnedPathName = "VekAR3.TMP";  // the quarter turn's copy
-inline constexpr const char* kMarkedPathName = "VekAR4.TMP";  // the contours with their markers
+inline constexpr const char* kTurnedPathName = core::kPathWorkFile3;  // the quarter turn's copy
+inline constexpr const char* kMarkedPathName = core::kPathWorkFile4;  // the contours with their markers
 
 // Every record whose x, y is a point (line and depth points, contour and
 // polyline starts, arc centres, rotary start markers) turned by a quarter
