@@ -15,15 +15,16 @@
 #include <string>
 
 #include "core/machine_record.hpp"
+#include "core/work_file_names.hpp"
 #include "machine/machine_job.hpp"
 #include "ui/choice_menu.hpp"
 
 namespace machine {
 
-inline constexpr const char* kProjectionFileName = "MaschPro.TMP";
+inline constexpr const char* kProjectionFileName = core::kProbeProjectionWorkFile;
 // The projection rebuilt from "MaschPro.TMP" when the menu opens: a work
 // file of its own, so no file another command owns is overwritten.
-inline constexpr const char* kRestoredProjectionName = "VekPrRes.TMP";
+inline constexpr const char* kRestoredProjectionName = core::kRestoredProjectionWorkFile;
 inline constexpr size_t kProjectionDescriptionSize = 104;
 // The offset dialog's range: the description carries no larger shift either.
 inline constexpr float kMaxEngravingOffset = 10.0f;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/machine_record.hpp"
+#include "core/work_file_names.hpp"
 #include "machine/machine_job.hpp"
 #include "machine/probing.hpp"
 #include "ui/choice_menu.hpp"
@@ -22,7 +23,7 @@
 
 namespace machine {
 
-inline constexpr const char* kScanFileName = "VekAR2.TMP";
+inline constexpr const char* kScanFileName = core::kPathWorkFile2;
 inline constexpr int kScanHeadRecords = 15;  // 4-byte records of the settings at the head
 static_assert(sizeof(TProbeSettings) == 4 * kScanHeadRecords);
 

@@ -23,6 +23,7 @@
 
 #include "core/machine_record.hpp"
 #include "core/path_records.hpp"
+#include "core/work_file_names.hpp"
 #include "machine/probing.hpp"
 #include "relief/relief_grids.hpp"
 
@@ -33,8 +34,8 @@ inline constexpr int kMaxRowNodes = 1001;
 inline constexpr int kMaxProjectionEntries = 100;  // engraving objects, and probe lines
 inline constexpr int16_t kDefaultProbeLine = 999;
 inline constexpr int16_t kUnmeasuredNode = -32768;
-inline constexpr const char* kProjectionTarget = "VekAR10.TMP";
-inline constexpr const char* kProjectionIndexName = "VekPrIdx.TMP";
+inline constexpr const char* kProjectionTarget = core::kPathWorkFile10;
+inline constexpr const char* kProjectionIndexName = core::kProjectionIndexWorkFile;
 
 #pragma pack(push, 1)
 // A list of points to probe; the probed depth of point i goes into z[i].
