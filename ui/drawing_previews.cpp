@@ -15,6 +15,7 @@
 #include "core/stl_mesh.hpp"
 #include "core/text_lines_head.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "platform/canvas.hpp"
 #include "platform/file_stream.hpp"
 #include "platform/files.hpp"
@@ -118,7 +119,7 @@ void Framed(const TPreviewBox& box, Draw draw) {
 // nothing came of it.
 std::string ConvertSor(const std::string& name, const platform::TScratchFolder& scratch) {
   if (scratch.Path().empty() || !PreviewHooks.ImportSorProgram) return {};
-  const std::string vector = scratch.Path() + "VekAR2.TMP";
+  const std::string vector = scratch.Path() + core::kPathWorkFile2;
   std::string info;
   int16_t error = 0;
   PreviewHooks.ImportSorProgram(name, vector, info, error);

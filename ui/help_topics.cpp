@@ -14,6 +14,7 @@
 #include "core/param_store.hpp"
 #include "core/program_entry.hpp"
 #include "core/program_folders.hpp"
+#include "core/work_file_names.hpp"
 #include "platform/files.hpp"
 #include "ui/help_window.hpp"
 #include "ui/pictures.hpp"
@@ -29,7 +30,7 @@ constexpr int16_t kTipMaxRows = 40;
 constexpr int16_t kTextMoreHelp = 3111;
 constexpr int16_t kRed = 12, kBlack = 274;
 constexpr int32_t kLastIncludeTopic = 9998;
-constexpr const char* kHelpTextFile = "V4HELP.TMP";
+constexpr const char* kHelpTextFile = core::kHelpTextWorkFile;
 
 std::string HelpFilePath(const std::string& name) {
   return platform::ResolveExistingPath(core::FolderJoin(core::ProgramFolder, name));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/path_records.hpp"
+#include "core/work_file_names.hpp"
 #include "platform/canvas.hpp"
 
 namespace ui {
@@ -27,7 +28,7 @@ enum : uint8_t {
   kDrawNoPenRecords = 0x40,   // kind-128 pen records ignored
 };
 
-inline constexpr const char* kFrameFileName = "RAHMEN.TMP";  // in the work folder
+inline constexpr const char* kFrameFileName = core::kFrameWorkFile;  // in the work folder
 
 // The number of the highest layer in use (kept by the drawing layer above);
 // pen records are limited to it. Null: no limit below 50.

@@ -10,6 +10,7 @@
 #include "core/program_folders.hpp"
 #include "core/program_hooks.hpp"
 #include "core/system_helpers.hpp"
+#include "core/work_file_names.hpp"
 #include "platform/files.hpp"
 #include "ui/choice_menu.hpp"
 #include "ui/help_topics.hpp"
@@ -73,7 +74,7 @@ bool ResetParameters() {
   // The settings file stays as it is: the next save keeps it as "TRUVAlt.PAR",
   // and a run that ends before then still has the user's settings.
   core::ResetParamsToDefaults();
-  core::CreateEmptyFile("VS07.TMP");
+  core::CreateEmptyFile(core::kResetListWorkFile);
   core::CallHook(core::Hooks.RedrawDrawing, uint8_t(2));
   return true;
 }

@@ -11,6 +11,7 @@
 #include "core/program_entry.hpp"
 #include "core/tool_record.hpp"
 #include "core/work_backup.hpp"
+#include "core/work_file_names.hpp"
 #include "platform/surface.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/top_line.hpp"
@@ -298,7 +299,7 @@ void ShowLayerInfoPopup(int16_t& popupLayer) {
   const int active = core::UndoHooks.ActiveLayer ? core::UndoHooks.ActiveLayer() : 0;
   int32_t records = core::UndoHooks.LayerRecordCount ? core::UndoHooks.LayerRecordCount(int16_t(d)) : 0;
   if (d == active && core::UndoHooks.HasSelection && core::UndoHooks.HasSelection())
-    records += core::RecordCountOfFile("VekAR1.TMP");
+    records += core::RecordCountOfFile(core::kSelectionWorkFile);
   core::TToolTable tools{};
   core::ReadParamBlock(core::kToolTableBlock, tools.data(), int(sizeof tools));
   std::string text = d == active ? std::string("AktLayer, ") : LayerWord() + SmallIntText(int16_t(d), 0) + ", ";

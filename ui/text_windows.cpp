@@ -10,6 +10,7 @@
 #include "core/language_texts.hpp"
 #include "core/param_store.hpp"
 #include "core/system_helpers.hpp"
+#include "core/work_file_names.hpp"
 #include "platform/files.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/form_parts.hpp"
@@ -91,7 +92,7 @@ void ShowTextFileIfPresent(const std::string& fileName) {
 
 void EditProgramTextFile(uint8_t kind) {
   static const char* const kFixed[] = {"LAYERINH.TXT", "ADRESSE.TXT", "SERTXT.TXT", core::kJournalName,
-                                       "EIGENSCH.TMP", "ReliefVTR.TXT", "VS05.TMP"};
+                                       core::kPropertiesWorkFile, "ReliefVTR.TXT", core::kTextWindowWorkFile};
   core::PathString<255> folder{};
   core::ReadParamBlock(11, &folder, int(sizeof folder));
   std::string name;
