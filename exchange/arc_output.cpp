@@ -9,6 +9,7 @@
 
 #include "core/checked_files.hpp"
 #include "core/param_store.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/curve_passes.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_finish.hpp"
@@ -86,7 +87,7 @@ std::string FitExportArcs(const std::string& pathFile, const std::string& fitted
   std::memcpy(&tolerance, general + kToleranceOffset, sizeof tolerance);
   if (!(tolerance > 0)) return pathFile;
   // The snapping rewrites its source: it works on a copy.
-  const std::string copy = drawing::WorkFilePath("VekAR4.TMP");
+  const std::string copy = drawing::WorkFilePath(core::kPathWorkFile4);
   if (!core::CopyWholeFile(pathFile, copy)) return pathFile;
   const bool fittedOk = drawing::FinishToolPathFile(copy, fitted, arcForm, float(2 * kPi), tolerance, 10000.0f);
   core::DeleteFileIfPresent(copy);

@@ -14,6 +14,7 @@
 #include "core/param_store.hpp"
 #include "core/path_files.hpp"
 #include "core/path_records.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/curve_files.hpp"
 #include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
@@ -101,7 +102,8 @@ std::string SourceForExport(const std::string& pathFile) {
   std::memcpy(&tolerance, general + kToleranceOffset, sizeof tolerance);
   if (!(tolerance > 0)) return pathFile;
   // The fitting snaps its source first: it works on a copy.
-  const std::string fitted = drawing::WorkFilePath("VekAR2.TMP"), copy = drawing::WorkFilePath("VekAR4.TMP");
+  const std::string fitted = drawing::WorkFilePath(core::kPathWorkFile2);
+  const std::string copy = drawing::WorkFilePath(core::kPathWorkFile4);
   if (!core::CopyWholeFile(pathFile, copy)) return pathFile;
   const bool ok = drawing::FinishToolPathFile(copy, fitted, 0, float(2 * std::numbers::pi), tolerance, kMaxRadius);
   core::DeleteFileIfPresent(copy);
@@ -223,7 +225,8 @@ bool ReadAsciiPointFile(const std::string& textFile, const std::string& targetPa
     drawing::ShowRefusedValues(refused);
     return false;
   }
-  const std::string points = drawing::WorkFilePath("VekAR2.TMP"), flat = drawing::WorkFilePath("VekAR3.TMP");
+  const std::string points = drawing::WorkFilePath(core::kPathWorkFile2);
+  const std::string flat = drawing::WorkFilePath(core::kPathWorkFile3);
   const std::string_view bytes =
       records.empty() ? std::string_view{}
                       : std::string_view(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TPathRecord));

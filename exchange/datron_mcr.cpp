@@ -16,6 +16,7 @@
 #include "core/record_channels.hpp"
 #include "core/tool_record.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_tools.hpp"
 #include "drawing/plane_geometry.hpp"
@@ -265,7 +266,7 @@ bool WriteDatronMcr(const std::string& pathFile, const std::string& target, bool
   core::TBox3D box{};
   drawing::ToolPathFileExtents(pathFile, box);
   float thickness = std::max(+box.max.z, 0.0f);
-  const std::string source = FitExportArcs(pathFile, drawing::WorkFilePath("VekAR2.TMP"), false);
+  const std::string source = FitExportArcs(pathFile, drawing::WorkFilePath(core::kPathWorkFile2), false);
   DatronWriter writer(toolNumbers);
   writer.Header();
   writer.ToolComments(source, thickness);

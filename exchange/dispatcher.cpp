@@ -7,6 +7,7 @@
 #include "core/program_entry.hpp"
 #include "core/work_area.hpp"
 #include "core/work_backup.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/lg1_objects.hpp"
 #include "drawing/path_errors.hpp"
@@ -222,7 +223,7 @@ void ImportExportDispatch(const std::string& pathFile, bool quick) {
   drawing::ShowPathError();
 }
 
-constexpr const char* kV2rScratchName = "V2RExport.TMP";
+constexpr const char* kV2rScratchName = core::kV2rExportWorkFile;
 constexpr int32_t kShortWriteCode = 1011;
 
 void ExportV2rFile(const std::string& pathFile) {

@@ -11,6 +11,7 @@
 #include "core/language_texts.hpp"
 #include "core/param_store.hpp"
 #include "core/path_records.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/vector_arrays.hpp"
 #include "exchange/arc_output.hpp"
@@ -197,7 +198,7 @@ class TDxfWriter {
 // The "LINE/CIR" style first fits arcs to runs of points, on a copy: the
 // path handed over stays as it is.
 std::string FitArcsForDxfExport(const std::string& pathFile) {
-  return FitExportArcs(pathFile, drawing::WorkFilePath("VekAR2.TMP"), false);
+  return FitExportArcs(pathFile, drawing::WorkFilePath(core::kPathWorkFile2), false);
 }
 
 std::string AskDxfExportFile() {

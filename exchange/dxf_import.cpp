@@ -1577,7 +1577,7 @@ std::vector<TLayerPieces> GatherLayers(const std::vector<TPathRecord>& records) 
 
 void JoinDxfContours() {
   std::vector<TPathRecord> records;
-  if (!drawing::LoadPathRecords(Work("VekAR1.TMP"), records)) return;
+  if (!drawing::LoadPathRecords(Work(core::kSelectionWorkFile), records)) return;
   // Nothing drawn: nothing to ask about.
   if (std::none_of(records.begin(), records.end(), IsPointRecord)) return;
   if (!core::AskYesNo(core::LanguageText(kMsgJoinContours, -39) + "\r\n")) return;
@@ -1587,7 +1587,7 @@ void JoinDxfContours() {
     out.insert(out.end(), layer.head.begin(), layer.head.end());
     JoinPieces(layer.pieces, out);
   }
-  drawing::SavePathRecords(Work("VekAR1.TMP"), out);
+  drawing::SavePathRecords(Work(core::kSelectionWorkFile), out);
   core::DeleteFileIfPresent(Work(core::kPathWorkFile4));
 }
 
@@ -1678,11 +1678,11 @@ void ApplyDxfLineTypes() {
   std::vector<TDxfLineTypeRecord> types(n);
   std::memcpy(types.data(), bytes.data(), n * sizeof(TDxfLineTypeRecord));
   std::vector<TPathRecord> records, out;
-  if (!drawing::LoadPathRecords(Work("VekAR1.TMP"), records)) return;
+  if (!drawing::LoadPathRecords(Work(core::kSelectionWorkFile), records)) return;
   out.reserve(records.size());
   TDasher dasher(std::move(types));
   for (const TPathRecord& r : records) dasher.Put(r, out);
-  drawing::SavePathRecords(Work("VekAR1.TMP"), out);
+  drawing::SavePathRecords(Work(core::kSelectionWorkFile), out);
 }
 
 int32_t AppendDxfTexts() {
@@ -1726,11 +1726,11 @@ void ImportDxfFile(const std::string& fileName, bool askJoin) {
   if (ShowParseError(r)) return;
   if (!HoldsDrawing(r)) return;
   core::HideCrosshair();
-  drawing::FlattenVectorFileCurves(Work(kDxfPathFile), Work("VekAR1.TMP"), drawing::CurrentLayerColor(), 0);
+  drawing::FlattenVectorFileCurves(Work(kDxfPathFile), Work(core::kSelectionWorkFile), drawing::CurrentLayerColor(), 0);
   ApplyDxfLineTypes();
   if (askJoin) JoinDxfContours();
-  drawing::SplitVectorFileToLayers(Work("VekAR1.TMP"));
-  core::CreateEmptyFile(Work("VekAR1.TMP"));
+  drawing::SplitVectorFileToLayers(Work(core::kSelectionWorkFile));
+  core::CreateEmptyFile(Work(core::kSelectionWorkFile));
   core::UpdateMainWindowTitle(kTitleVersion);
   int32_t dropped = 0;
   if (drawing::PathFileRecords(Work(kDxfTextFile)) > 0) dropped = AppendDxfTexts();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/work_file_names.hpp"
 #include "drawing/import_limits.hpp"
 
 namespace exchange {
@@ -36,9 +37,9 @@ enum : uint8_t {
   kDxfTableCut = 32,     // a table past 255 entries, or a line type past 12 elements
 };
 
-inline constexpr const char* kDxfPathFile = "VekAR3.TMP";
-inline constexpr const char* kDxfTextFile = "VekAR2.TMP";
-inline constexpr const char* kDxfLineTypeFile = "Linetype.TMP";
+inline constexpr const char* kDxfPathFile = core::kPathWorkFile3;
+inline constexpr const char* kDxfTextFile = core::kPathWorkFile2;
+inline constexpr const char* kDxfLineTypeFile = core::kLineTypeWorkFile;
 
 // Texts of the import's own messages.
 enum : int16_t {

@@ -11,6 +11,7 @@
 #include "core/param_store.hpp"
 #include "core/path_files.hpp"
 #include "core/path_records.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/curve_passes.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_finish.hpp"
@@ -278,7 +279,8 @@ bool PrepareEpsExport(const std::string& pathFile, const std::string& target) {
   if (block[kCurvesByte] == kAsDrawn || !(tolerance > 0)) return WriteEpsFile(pathFile, target, variant);
   // The arc fitting snaps its source to the grid first: it works on a copy,
   // so the path handed over stays as it is.
-  const std::string fitted = drawing::WorkFilePath("VekAR2.TMP"), copy = drawing::WorkFilePath("VekAR4.TMP");
+  const std::string fitted = drawing::WorkFilePath(core::kPathWorkFile2);
+  const std::string copy = drawing::WorkFilePath(core::kPathWorkFile4);
   if (!core::CopyWholeFile(pathFile, copy)) return WriteEpsFile(pathFile, target, variant);
   const bool fittedOk = drawing::FinishToolPathFile(copy, fitted, 0, kMaxSweep, tolerance, kMaxRadius);
   core::DeleteFileIfPresent(copy);

@@ -12,6 +12,7 @@
 #include "core/program_entry.hpp"
 #include "core/work_area.hpp"
 #include "core/work_backup.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/curve_passes.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_finish.hpp"
@@ -41,8 +42,8 @@ constexpr uint8_t kArrowCursor = 4;
 constexpr uint8_t kHighlighted = 33;  // enabled, background style 0x20
 constexpr uint8_t kExitCancelled = 3;
 constexpr float kLeastDistance = 0.001f, kLargestDistance = 10.0f;
-constexpr const char* kToolPathFile = "VekAR1.TMP";
-constexpr const char* kRoundedFile = "VekAR2.TMP";
+constexpr const char* kToolPathFile = core::kSelectionWorkFile;
+constexpr const char* kRoundedFile = core::kPathWorkFile2;
 
 enum class TStep : uint8_t { Entry, Thin, Round, Listing, Volume, Help };
 

@@ -14,6 +14,7 @@
 #include "core/path_files.hpp"
 #include "core/program_folders.hpp"
 #include "core/tool_record.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/curve_files.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/lg1_objects.hpp"
@@ -466,7 +467,7 @@ TGcodeResult ReadGcodeFile(const std::string& program, const std::string& workFi
 }
 
 bool ImportDinIso(const std::string& program, const std::string& targetPathFile, uint8_t options) {
-  const std::string work = core::WorkFolder + "VekAR2.TMP", flat = core::WorkFolder + "VekAR3.TMP";
+  const std::string work = core::WorkFolder + core::kPathWorkFile2, flat = core::WorkFolder + core::kPathWorkFile3;
   core::DeleteFileIfPresent(work);
   const TGcodeResult r = ReadGcodeFile(program, work, options);
   if (!r.opened) {

@@ -9,6 +9,7 @@
 #include "core/program_entry.hpp"
 #include "core/program_folders.hpp"
 #include "core/system_helpers.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 #include "exchange/dispatcher.hpp"
 #include "exchange/export_menu.hpp"
@@ -30,7 +31,7 @@ constexpr int16_t kInfoBackground = 261, kInfoText = 12;
 constexpr int32_t kLatestExportPauseMs = 600;
 constexpr int16_t kPlotDialectOfWinPcNc = -1;
 constexpr float kStartUnset = -9999.999f;
-constexpr const char* kToolPathFile = "VekAR1.TMP";
+constexpr const char* kToolPathFile = core::kSelectionWorkFile;
 constexpr const char* kEdiTascDataFile = "isel.ncp";
 constexpr const char* kTempSuffix = ".~tmp";
 

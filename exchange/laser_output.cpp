@@ -11,6 +11,7 @@
 #include "core/param_store.hpp"
 #include "core/path_records.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/path_finish.hpp"
 #include "drawing/plane_geometry.hpp"
@@ -38,8 +39,8 @@ constexpr uint8_t kAnyFileKind = 0;
 constexpr size_t kExtensionChars = 3;
 constexpr int32_t kPortSettleMs = 80, kPortReadyMs = 200;
 constexpr int16_t kMenuAboveMouse = 32;
-constexpr const char* kTransformedFile = "VekAR3.TMP";
-constexpr const char* kFittedFile = "VekAR2.TMP";
+constexpr const char* kTransformedFile = core::kPathWorkFile3;
+constexpr const char* kFittedFile = core::kPathWorkFile2;
 
 struct TLaserType {
   const char* name;

@@ -13,6 +13,7 @@
 #include "core/path_records.hpp"
 #include "core/tool_record.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/lg1_objects.hpp"
 #include "drawing/plane_geometry.hpp"
@@ -166,7 +167,7 @@ TLdpResult WriteLdpFile(const std::string& pathFile, const std::string& ldpFile)
   if (ldpFile.empty() || core::FileSizeByName(pathFile) <= 0) return TLdpResult::Nothing;
   // The preparation for outside machines rewrites its file: the user's path
   // stays as it is and the copy is prepared.
-  const std::string work = drawing::WorkFilePath("VekLdp.TMP");
+  const std::string work = drawing::WorkFilePath(core::kLdpExportWorkFile);
   std::vector<TPathRecord> records;
   if (!core::CopyWholeFile(pathFile, work) || !drawing::ConvertVectorFileForLg1(work, true, 1.0f) ||
       !drawing::SetLg1ObjectHeaders(work, false) || !drawing::LoadPathRecords(work, records)) {

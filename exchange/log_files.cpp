@@ -9,6 +9,7 @@
 #include "core/language_texts.hpp"
 #include "core/tool_record.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/curves.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/lg1_objects.hpp"
@@ -401,7 +402,7 @@ void ExportLogFile(const std::string& pathFile) {
   if (name.empty()) return;
   core::TBox3D size{};
   drawing::VectorFileExtents(pathFile, true, size);
-  WriteLogFile(FitExportArcs(pathFile, drawing::WorkFilePath("VekAR2.TMP"), false), name, size);
+  WriteLogFile(FitExportArcs(pathFile, drawing::WorkFilePath(core::kPathWorkFile2), false), name, size);
 }
 
 }  // namespace exchange

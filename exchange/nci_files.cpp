@@ -13,6 +13,7 @@
 #include "core/path_files.hpp"
 #include "core/string_helpers.hpp"
 #include "core/tool_record.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/curves.hpp"
 #include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
@@ -43,7 +44,7 @@ constexpr int16_t kTextFormTitle = 1301, kTextFirst = 220, kTextSecond = 221, kT
 constexpr int kNcSettingsBlock = 14;
 constexpr uint8_t kAnyFileKind = 0, kFormEscape = 3;
 constexpr size_t kEscCheckRecords = 5000;
-constexpr const char* kWorkFile = "VekAR2.TMP";
+constexpr const char* kWorkFile = core::kPathWorkFile2;
 constexpr int16_t kCopyPen = 13;
 
 bool IsNumberChar(char c, bool exponent) {
@@ -499,7 +500,7 @@ std::string FormatNciInteger(float x) {
 bool WriteNciProgram(const std::string& pathFile, const std::string& nciFile, const TNciReturnPosition& ret) {
   std::vector<TPathRecord> records;
   // The format's arcs are centre and end: the fitting writes centre records.
-  const std::string source = FitExportArcs(pathFile, drawing::WorkFilePath("VekAR2.TMP"), false, kCentreArcs);
+  const std::string source = FitExportArcs(pathFile, drawing::WorkFilePath(core::kPathWorkFile2), false, kCentreArcs);
   if (!drawing::LoadPathRecords(source, records)) return false;
   TNciWriter writer(ret);
   writer.Header();

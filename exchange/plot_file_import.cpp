@@ -11,6 +11,7 @@
 #include "core/program_folders.hpp"
 #include "core/path_records.hpp"
 #include "core/tool_record.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/lg1_objects.hpp"
 #include "drawing/record_pages.hpp"
@@ -222,7 +223,7 @@ bool ReadPlotFile(const std::string& plotFile, const std::string& targetPathFile
 
 bool ImportPlotFileNamed(const std::string& plotFile, const std::string& targetPathFile) {
   // Read beside the target first: what it holds goes only for a path, and only when the user agrees.
-  const std::string scratch = core::WorkFolder + "VekPlot.TMP";
+  const std::string scratch = core::WorkFolder + core::kPlotImportWorkFile;
   if (!ReadPlotFile(plotFile, scratch)) {
     core::DeleteFileIfPresent(scratch);
     core::ShowErrorText(kTextReadError);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/work_file_names.hpp"
 #include "ui/choice_menu.hpp"
 
 namespace exchange {
@@ -16,8 +17,8 @@ inline constexpr const char* kPlotSpoolName = "PlthDat.prn";
 inline constexpr const char* kPlotIncludeStart = "ErgaenzStart.plt";
 inline constexpr const char* kPlotIncludeEnd = "ErgaenzEnde.plt";
 // The scratch copies the output works on, so the user's path stays as it is.
-inline constexpr const char* kPlotScratchName = "PlotPath.TMP";
-inline constexpr const char* kPlotArcFitName = "VekAR2.TMP";
+inline constexpr const char* kPlotScratchName = core::kPlotPathWorkFile;
+inline constexpr const char* kPlotArcFitName = core::kPathWorkFile2;
 
 // The driver. outputFile: used as it is when given; empty: the target of
 // the port settings decides (the file dialog, or the spool file). True when

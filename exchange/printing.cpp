@@ -14,6 +14,7 @@
 #include "core/ram_files.hpp"
 #include "core/tool_record.hpp"
 #include "core/work_area.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/contour_fill.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
@@ -40,7 +41,7 @@ constexpr int16_t kTextPenColours = 2115;
 constexpr int16_t kInfoBackground = 261, kInfoText = 12;
 constexpr uint8_t kExitCancelled = 27;
 constexpr int kDocumentNameBlock = 26;
-constexpr const char* kFillGroupFile = "VekAR2.TMP";
+constexpr const char* kFillGroupFile = core::kPathWorkFile2;
 constexpr char kStyles[3] = {'N', 'J', 'B'};
 constexpr float kMmPerInch = 25.4f;
 

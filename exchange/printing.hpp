@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/param_records.hpp"
+#include "core/work_file_names.hpp"
 #include "platform/printer.hpp"
 #include "platform/surface.hpp"
 #include "ui/choice_menu.hpp"
@@ -17,7 +18,7 @@
 namespace exchange {
 
 inline constexpr int32_t kPrintPageRecords = 5000;
-inline constexpr const char* kPrintedPathFile = "VekAR1.TMP";
+inline constexpr const char* kPrintedPathFile = core::kSelectionWorkFile;
 inline constexpr const char* kPrinterErrorText = "Printer error!";
 inline constexpr int16_t kNoPrinterText = 4960;  // and 4962: no scheduler, or it knows no printer
 

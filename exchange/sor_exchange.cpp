@@ -14,6 +14,7 @@
 #include "core/path_records.hpp"
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
@@ -298,7 +299,7 @@ bool PathHasDepthOrToolData(const std::string& pathFile) {
 
 bool WriteSorProgram(const std::string& pathFile, const std::string& sorFile, bool arcs, int16_t depthSign,
                      bool withDepth) {
-  const std::string source = FitExportArcs(pathFile, drawing::WorkFilePath("VekAR2.TMP"), arcs);
+  const std::string source = FitExportArcs(pathFile, drawing::WorkFilePath(core::kPathWorkFile2), arcs);
   std::vector<TPathRecord> path;
   if (!ReadWholePath(source, path)) return false;
   std::string out;
@@ -390,7 +391,7 @@ void MergeSorPathIntoLayers(const std::string& vectorFile, const std::string& la
 }
 
 void ImportSorFile(const std::string& sorFile) {
-  const std::string vector = drawing::WorkFilePath("VekAR2.TMP");
+  const std::string vector = drawing::WorkFilePath(core::kPathWorkFile2);
   std::string info;
   int16_t error = 0;
   core::FileErrorState = 0;

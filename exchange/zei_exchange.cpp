@@ -14,6 +14,7 @@
 #include "core/tool_record.hpp"
 #include "core/work_area.hpp"
 #include "core/work_backup.hpp"
+#include "core/work_file_names.hpp"
 #include "drawing/character_files.hpp"
 #include "drawing/character_view.hpp"
 #include "drawing/layers.hpp"
@@ -88,7 +89,7 @@ core::TToolRecord ProjectTool(int16_t counter) {
 // when a file could not be written.
 bool ImportZeiSeries(const std::string& stem, const std::string& extension,
                      int16_t counter, const std::string& target) {
-  const std::string work = drawing::WorkFilePath("VekAR1.TMP");
+  const std::string work = drawing::WorkFilePath(core::kSelectionWorkFile);
   drawing::TObjectHeader header;
   BuildZeiProjectHeader(counter, header);
   {
@@ -172,8 +173,9 @@ void ExportZeiFile(const std::string& pathFile) {
   if (name.empty()) return;
   std::string source = pathFile;
   if (!core::VectorFileHasPoints(pathFile)) {
-    const bool isWork = pathFile.substr(NamePartStart(pathFile)) == "VekAR2.TMP";
-    source = FitExportArcs(pathFile, drawing::WorkFilePath(isWork ? "VekAR3.TMP" : "VekAR2.TMP"), false);
+    const bool isWork = pathFile.substr(NamePartStart(pathFile)) == core::kPathWorkFile2;
+    const char* fitted = isWork ? core::kPathWorkFile3 : core::kPathWorkFile2;
+    source = FitExportArcs(pathFile, drawing::WorkFilePath(fitted), false);
   }
   const std::string stem = ZeiSeriesStem(name, kFileStemChars);
   uint8_t number = 1;
@@ -193,7 +195,7 @@ void ExportZeiByObject(const std::string& pathFile) {
   const std::string name = SelectZeiFile(true);
   if (name.empty()) return;
   const std::string stem = ZeiSeriesStem(name, kObjectStemChars);
-  const std::string work = drawing::WorkFilePath("VekAR3.TMP");
+  const std::string work = drawing::WorkFilePath(core::kPathWorkFile3);
   std::vector<std::string> written;
   size_t at = 0;
   while (at < path.size()) {
