@@ -135,7 +135,7 @@ TEST_F(ControllerDialog, WheelAndPageKeysScrollTheListNotTheView) {
     EXPECT_EQ(gFirstRows.back(), c.firstRow) << c.start << " " << c.steps;
     EXPECT_EQ(ui::ViewOriginX, origin);
     EXPECT_EQ(ui::ViewEndX, end);
-    EXPECT_EQ(ui::CurrentViewBox.max.x, view.max.x);
+    EXPECT_EQ(+ui::CurrentViewBox.max.x, +view.max.x);  // copies: the box is packed
   }
 }
 

@@ -190,8 +190,8 @@ TEST_F(ViewInput, WheelZoomsAroundTheMouseDownToAMinimum) {
   const core::TBox2D before = ui::CurrentViewBox;
   platform::Host().PostMessage({platform::kMsgMouseWheel, 120u << 16, platform::MakeMouseLParam(240, 140), {}});
   ui::PollViewInput();
-  EXPECT_EQ(ui::CurrentViewBox.min.x, before.min.x);
-  EXPECT_EQ(ui::CurrentViewBox.max.y, before.max.y);
+  EXPECT_EQ(+ui::CurrentViewBox.min.x, +before.min.x);  // copies: the box is packed
+  EXPECT_EQ(+ui::CurrentViewBox.max.y, +before.max.y);
   EXPECT_EQ(gRedraws, 0);
   EXPECT_EQ(core::WheelDelta, 120);
   core::WheelDelta = 0;
