@@ -75,6 +75,29 @@ class SafeStop : public ControllerFixture {
  protected:
 
   // A job of one tool: a 12-record head, then the body.
+  // A job of two tools loaded as the program loads it: tool 1 cuts along
+  // y 10, tool 2 along y secondY.
+  void LoadTwoToolJob(float secondY) {
+    std::vector<TPathRecord> all;
+    for (const int16_t n : {1, 2}) {
+      core::TToolRecord t;
+      core::InitToolRecord(t, 7);
+      t.ToolNumber = n, t.EngravingDepth = 0.2f, t.RetractHeight = 0.5f, t.SpindleSpeed = 20000;
+      const float y = n == 1 ? 10.0f : secondY;
+      for (const TPathRecord& r : std::vector<TPathRecord>{{1, 0, 0, 0}, {5, 40, 40, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}})
+        all.push_back(r);
+      for (const TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
+      all.push_back({11, 10, y, 0});
+      all.push_back({10, 20, y, 0});
+    }
+    std::string bytes(all.size() * sizeof(TPathRecord), '\0');
+    std::memcpy(bytes.data(), all.data(), bytes.size());
+    std::ofstream(folder + "two.tmp", std::ios::binary | std::ios::trunc) << bytes;
+    job = {};
+    job.pathFile = folder + "two.tmp";
+    m::LoadMachineJob(job, false, 0);
+  }
+
   void Job(const std::vector<TPathRecord>& body) {
     core::TToolRecord t;
     core::InitToolRecord(t, 7);
@@ -235,24 +258,7 @@ TEST_F(SafeStop, AManualToolChangeWaitsForTheOperator) {
     Attach(c.type);
     rec.ToolChanger = 0;
     // Tool 1 cuts along y 10, tool 2 along y 30.
-    std::vector<TPathRecord> all;
-    for (const int16_t n : {1, 2}) {
-      core::TToolRecord t;
-      core::InitToolRecord(t, 7);
-      t.ToolNumber = n, t.EngravingDepth = 0.2f, t.RetractHeight = 0.5f, t.SpindleSpeed = 20000;
-      const float y = n == 1 ? 10.0f : 30.0f;
-      for (const TPathRecord& r : std::vector<TPathRecord>{{1, 0, 0, 0}, {5, 40, 40, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}})
-        all.push_back(r);
-      for (const TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
-      all.push_back({11, 10, y, 0});
-      all.push_back({10, 20, y, 0});
-    }
-    std::string bytes(all.size() * sizeof(TPathRecord), '\0');
-    std::memcpy(bytes.data(), all.data(), bytes.size());
-    std::ofstream(folder + "two.tmp", std::ios::binary | std::ios::trunc) << bytes;
-    job = {};
-    job.pathFile = folder + "two.tmp";
-    m::LoadMachineJob(job, false, 0);
+    LoadTwoToolJob(30.0f);
     ASSERT_EQ(job.status, m::kJobLoaded);
     ASSERT_EQ(job.toolCount, 2);
     rec.SpindleTool = 1, rec.LastX = rec.LastY = 0;
@@ -301,23 +307,7 @@ TEST_F(SafeStop, AnMcgThatStopsAnsweringIsShownAndEscSaysWhere) {
     SCOPED_TRACE(c.name);
     Attach(m::kLangMcg);
     rec.ZeroAtEveryConnect = 'N', rec.SpindleTool = 1, rec.LastX = rec.LastY = 0;
-    std::vector<TPathRecord> all;
-    for (const int16_t n : {1, 2}) {
-      core::TToolRecord t;
-      core::InitToolRecord(t, 7);
-      t.ToolNumber = n, t.EngravingDepth = 0.2f, t.RetractHeight = 0.5f, t.SpindleSpeed = 20000;
-      for (const TPathRecord& r : std::vector<TPathRecord>{{1, 0, 0, 0}, {5, 40, 40, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}})
-        all.push_back(r);
-      for (const TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
-      all.push_back({11, 10, 10, 0});
-      all.push_back({10, 20, 10, 0});
-    }
-    std::string bytes(all.size() * sizeof(TPathRecord), '\0');
-    std::memcpy(bytes.data(), all.data(), bytes.size());
-    std::ofstream(folder + "two.tmp", std::ios::binary | std::ios::trunc) << bytes;
-    job = {};
-    job.pathFile = folder + "two.tmp";
-    m::LoadMachineJob(job, false, 0);
+    LoadTwoToolJob(10.0f);
     ASSERT_EQ(job.toolCount, 2);
     mcg.Script(" " + c.answers);  // ready to the question before the first move
     mcg.Sync();
