@@ -4,6 +4,8 @@
 // and never allocate.
 #include "nc/nc_tool_change.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -384,17 +386,61 @@ constexpr TPiece kPieces[] = {
     {"endmove", [](TRun& r, TNcText&) { WriteEndPositionMove(r.c); }},
 };
 
-const TCondition* FindCondition(std::string_view name) {
-  for (const TCondition& k : kConditions)
-    if (k.name == name) return &k;
-  return nullptr;
+// Names are found through a hash table made when the program is built:
+// some dialects run a sequence at every rapid (the robot's "PTP" line), and
+// comparing a name with every name of the table would cost more than the
+// line. A slot holds the entry's index + 1, 0 when empty; a table has at
+// least twice the slots of its entries.
+constexpr size_t NameSlot(std::string_view name, size_t slots) {
+  uint32_t h = 2166136261u;
+  for (const char ch : name) h = (h ^ uint8_t(ch)) * 16777619u;
+  return h % slots;
 }
 
-const TPiece* FindPiece(std::string_view name) {
-  for (const TPiece& k : kPieces)
-    if (k.name == name) return &k;
-  return nullptr;
+template <size_t S, class T, size_t N>
+constexpr std::array<uint8_t, S> NameTable(const T (&table)[N]) {
+  static_assert(N < 255 && 2 * N <= S);
+  std::array<uint8_t, S> slots{};
+  for (size_t k = 0; k < N; ++k) {
+    size_t i = NameSlot(table[k].name, S);
+    while (slots[i] != 0) i = (i + 1) % S;
+    slots[i] = uint8_t(k + 1);
+  }
+  return slots;
 }
+
+template <class T, size_t N>
+constexpr bool NamesUnique(const T (&table)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    for (size_t j = i + 1; j < N; ++j)
+      if (table[i].name == table[j].name) return false;
+  return true;
+}
+
+// Names are a few characters: compared in place, not by a call.
+inline bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+template <class T, size_t N, size_t S>
+const T* FindByName(const T (&table)[N], const std::array<uint8_t, S>& slots, std::string_view name) {
+  for (size_t i = NameSlot(name, S);; i = (i + 1) % S) {
+    const uint8_t k = slots[i];
+    if (k == 0) return nullptr;
+    if (SameName(table[k - 1].name, name)) return &table[k - 1];
+  }
+}
+
+constexpr std::array kConditionSlots = NameTable<128>(kConditions);
+constexpr std::array kPieceSlots = NameTable<512>(kPieces);
+static_assert(NamesUnique(kConditions) && NamesUnique(kPieces), "a name stands for one condition and one piece");
+
+const TCondition* FindCondition(std::string_view name) { return FindByName(kConditions, kConditionSlots, name); }
+
+const TPiece* FindPiece(std::string_view name) { return FindByName(kPieces, kPieceSlots, name); }
 
 bool Condition(const TSequenceRun& run, std::string_view name) {
   const TCondition* k = FindCondition(name);
@@ -429,6 +475,9 @@ bool LineConditions(TSequenceRun& run, std::string_view& text) {
 enum class TLineWriter : uint8_t { Block, Text, Raw, Upper, Rapid };
 
 TLineWriter TakeLineWriter(std::string_view& text) {
+  // Most lines have none: "{t", "{r" and "{u" begin every one.
+  if (text.size() < 5 || text[0] != '{' || (text[1] != 't' && text[1] != 'r' && text[1] != 'u'))
+    return TLineWriter::Block;
   constexpr std::pair<std::string_view, TLineWriter> kWriters[] = {{"{text}", TLineWriter::Text},
                                                                    {"{raw}", TLineWriter::Raw},
                                                                    {"{upper}", TLineWriter::Upper},
@@ -483,8 +532,16 @@ void RunLine(TSequenceRun& run, std::string_view text) {
   if (!rawEnd.empty()) WriteNcText(run.c, rawEnd);
 }
 
+// Whether a piece "{adopt..." or "{noadopt}" is in the sequence; some
+// dialects ask it at every rapid, so the characters are looked at once.
 bool AdoptsInSequence(std::string_view sequence) {
-  return sequence.find("{adopt") != std::string_view::npos || sequence.find("{noadopt}") != std::string_view::npos;
+  constexpr std::string_view kAdopt = "adopt", kNoAdopt = "noadopt}";
+  for (size_t i = 0; i + 1 < sequence.size(); ++i) {
+    if (sequence[i] != '{') continue;
+    const std::string_view rest = sequence.substr(i + 1);
+    if (rest.starts_with(kAdopt) || rest.starts_with(kNoAdopt)) return true;
+  }
+  return false;
 }
 
 }  // namespace
