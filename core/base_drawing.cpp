@@ -361,11 +361,11 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void DrawRectOutline(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!DrawDC) return;
   const platform::Point kept = DrawDC->CurrentPosition();
+  // One chain of the four sides: the same pixels as four lines, one clip
+  // test (writers mark every point of a path with a small square).
+  const platform::Point corners[] = {{x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
   DrawDC->MoveTo(x1, y1);
-  DrawDC->LineTo(x2, y1);
-  DrawDC->LineTo(x2, y2);
-  DrawDC->LineTo(x1, y2);
-  DrawDC->LineTo(x1, y1);
+  DrawDC->LinesTo(corners);
   DrawDC->MoveTo(kept.x, kept.y);
 }
 

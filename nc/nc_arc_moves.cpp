@@ -1,6 +1,9 @@
 #include "nc/nc_arc_moves.hpp"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "drawing/plane_geometry.hpp"
 #include "nc/nc_dialects.hpp"
@@ -20,10 +23,31 @@ constexpr uint8_t kAbsoluteArcCentre = 1;
 constexpr float kMillimetresPerInch = 25.4f;
 constexpr float kCoarseArcResolution = 1000.0f;
 constexpr int kTrimmedDecimals = 3, kFixedDecimals = 4;
+constexpr double kWholeDoubles = 0x1p52;  // from here on every double is whole
+constexpr double kSquaresMargin = 1.0e-6;
+
+// nearbyint(v) (halves to even, the sign of a zero kept) by the
+// processor's conversion, which is not a call of the library.
+double NearestWhole(double v) {
+#if defined(__SSE2__)
+  if (std::fabs(v) < kWholeDoubles) return std::copysign(double(_mm_cvtsd_si64(_mm_set_sd(v))), v);
+#endif
+  return std::nearbyint(v);
+}
 
 float RoundArcValue(const TPostProcessorContext& c, float v) {
   const double m = c.Dialect->arcResolution;
-  return float(std::nearbyint(double(v) * m) / m);
+  return float(NearestWhole(double(v) * m) / m);
+}
+
+// hypot(dx, dy) < limit. The sum of squares decides where it lies clearly
+// on one side (its error is a few parts in 10^16); hypot, a call of the
+// library, only where it is within a millionth of the limit.
+bool ShorterThan(double dx, double dy, double limit) {
+  const double squares = dx * dx + dy * dy, limit2 = limit * limit;
+  if (squares < limit2 * (1.0 - kSquaresMargin)) return true;
+  if (squares > limit2 * (1.0 + kSquaresMargin)) return false;
+  return std::hypot(dx, dy) < limit;
 }
 
 // The circle's radius at the start (the last written position) or at the
@@ -32,9 +56,8 @@ bool HasNoRadius(const TPostProcessorContext& c, const core::TPathRecord& centre
   const double step = 1.0 / double(c.Dialect->resolution);
   const core::TPathRecord& last = c.LastOutputPosition;
   const double cx = centre.x, cy = centre.y;
-  const double rs = std::hypot(double(last.x) - cx, double(last.y) - cy);
-  const double re = std::hypot(double(RoundArcValue(c, end.x)) - cx, double(RoundArcValue(c, end.y)) - cy);
-  return rs < step || re < step;
+  return ShorterThan(double(last.x) - cx, double(last.y) - cy, step) ||
+         ShorterThan(double(RoundArcValue(c, end.x)) - cx, double(RoundArcValue(c, end.y)) - cy, step);
 }
 
 // What an arc without a circle becomes: a straight feed to its end at the
@@ -76,16 +99,7 @@ void AppendArcNumber(TPostProcessorContext& c, TNcText& out, TArcNumber form, fl
   switch (form) {
     case TArcNumber::Nc: AppendNcNumber(c, out, v); break;
     case TArcNumber::Fixed4: AppendFixedDecimals(c, out, v, kFixedDecimals); break;
-    case TArcNumber::Trimmed3: {
-      TNcText fixed;
-      AppendFixedDecimals(c, fixed, v, kTrimmedDecimals);
-      size_t n = fixed.Size();
-      while (n > 0 && fixed[n - 1] == '0') --n;  // all three decimals at most: the point stops it
-      if (n > 0 && fixed[n - 1] == '.') --n;
-      fixed.CutTo(n);
-      out += fixed;
-      break;
-    }
+    case TArcNumber::Trimmed3: AppendTrimmedDecimals(c, out, v, kTrimmedDecimals); break;
   }
 }
 
@@ -308,13 +322,13 @@ void AppendArcEndWords(TPostProcessorContext& c, core::TPathRecord& end, TNcText
   end.x = x;
   if (x != last.x || both) {
     last.x = x;
-    words += NcXWord(c, x);
+    AppendNcXWord(c, words, x);
   }
   const float y = RoundArcValue(c, end.y);
   end.y = y;
   if (y != last.y || both) {
     last.y = y;
-    words += NcYWord(c, y);
+    AppendNcYWord(c, words, y);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -282,20 +283,63 @@ void AppendDefaultNumber(TPostProcessorContext& c, TNcText& out, float x) {
   out.Append(std::string_view(tail, size_t(decimals) + 1));
 }
 
+namespace {
+
+// Sign, whole part and, with decimals, the point and all of them, of the
+// scaled whole number m, written backwards from `end`; the first character.
+// The count of decimals is a constant of each form: a division by a
+// constant is a multiplication, by a variable the slowest instruction.
+template <int decimals>
+char* FixedText(int64_t m, char* end) {
+  const uint64_t a = uint64_t(m < 0 ? -m : m);
+  constexpr uint64_t kUnit = uint64_t(kPowersOfTen[decimals]);
+  char* p = end;
+  uint64_t digits = a % kUnit;
+  for (int i = 0; i < decimals; ++i, digits /= 10) *--p = char('0' + digits % 10);
+  if (decimals > 0) *--p = '.';
+  digits = a / kUnit;
+  do {
+    *--p = char('0' + digits % 10);
+    digits /= 10;
+  } while (digits != 0);
+  if (m < 0) *--p = '-';
+  return p;
+}
+
+char* FixedText(int64_t m, int decimals, char* end) {
+  switch (decimals) {
+    case 0: return FixedText<0>(m, end);
+    case 1: return FixedText<1>(m, end);
+    case 2: return FixedText<2>(m, end);
+    case 3: return FixedText<3>(m, end);
+    default: return FixedText<4>(m, end);
+  }
+}
+
+}  // namespace
+
 void AppendFixedDecimals(TPostProcessorContext& c, TNcText& out, float x, int decimals) {
   int64_t m;
   if (!ScaledInteger(c, x, decimals, m)) {
     out += '0';
     return;
   }
-  if (m < 0) out += '-';
-  const uint64_t a = uint64_t(m < 0 ? -m : m);
-  const uint64_t unit = uint64_t(kPowersOfTen[decimals]);
-  AppendDigits(out, a / unit, 1);
+  char text[24];
+  const char* const p = FixedText(m, decimals, std::end(text));
+  out.Append(std::string_view(p, size_t(std::end(text) - p)));
+}
+
+void AppendTrimmedDecimals(TPostProcessorContext& c, TNcText& out, float x, int decimals) {
+  int64_t m;
+  if (!ScaledInteger(c, x, decimals, m)) return;
+  char text[24];
+  const char* const p = FixedText(m, decimals, std::end(text));
+  const char* e = std::end(text);
   if (decimals > 0) {
-    out += '.';
-    AppendDigits(out, a % unit, decimals);
+    while (e[-1] == '0') --e;  // the point stops it
+    if (e[-1] == '.') --e;
   }
+  out.Append(std::string_view(p, size_t(e - p)));
 }
 
 void AppendRoundedInteger(TPostProcessorContext& c, TNcText& out, float x) {
@@ -381,6 +425,10 @@ float RoundToControllerResolution(const TPostProcessorContext& c, float x) {
   if (!(std::fabs(scaled) < 9.0e15)) return x;
   return float(double(NearestInteger(scaled)) / f);
 }
+
+void AppendNcXWord(TPostProcessorContext& c, TNcText& out, float x) { AppendXWord(c, out, x); }
+
+void AppendNcYWord(TPostProcessorContext& c, TNcText& out, float y) { AppendYWord(c, out, y); }
 
 TNcText NcXWord(TPostProcessorContext& c, float x) {
   TNcText t;

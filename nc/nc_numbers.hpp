@@ -30,6 +30,9 @@ void AppendDefaultNumber(TPostProcessorContext& c, TNcText& out, float x);
 // A value with `decimals` decimals, all kept (4 gives 12.5000); no minus sign
 // on a value that rounds to zero.
 void AppendFixedDecimals(TPostProcessorContext& c, TNcText& out, float x, int decimals);
+// The same with trailing zeros and a bare point dropped (12.5, 12, 0);
+// nothing at all for a number no program can carry.
+void AppendTrimmedDecimals(TPostProcessorContext& c, TNcText& out, float x, int decimals);
 // Whole number nearest to x (halves to even), plain decimal.
 void AppendRoundedInteger(TPostProcessorContext& c, TNcText& out, float x);
 
@@ -50,6 +53,8 @@ float RoundToControllerResolution(const TPostProcessorContext& c, float x);
 
 // The word of one axis; the value and the modal memory stay as they are.
 TNcText NcXWord(TPostProcessorContext& c, float x);
+void AppendNcXWord(TPostProcessorContext& c, TNcText& out, float x);  // the X word appended
+void AppendNcYWord(TPostProcessorContext& c, TNcText& out, float y);
 TNcText NcYWord(TPostProcessorContext& c, float y);
 TNcText NcZWord(TPostProcessorContext& c, float z);  // z a depth, in the dialect's depth word
 // The X, Y, Z words of a move to point: each coordinate rounded in place,

@@ -323,7 +323,9 @@ void DrawWorldSquare(int16_t halfSize, float x, float y) {
   int16_t s = 0, t = 0;
   WorldToScreen(x, y, s, t);
   Outline(s, t, halfSize);
-  if (halfSize > 0) Outline(s, t, halfSize - 1);
+  // The outline of half size 0 has no pixel (its four sides have no
+  // length): the NC writer marks every arc's end with half size 1.
+  if (halfSize > 1) Outline(s, t, halfSize - 1);
   WorldPenLifted = 1;
 }
 

@@ -1,6 +1,7 @@
 // Feed moves and arcs of single dialects, written on run contexts into
 // memory: where the spindle, feed and coolant words of a cut go, and every
 // centre form of an arc.
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -155,6 +156,53 @@ TEST_F(NcArcMoves, EveryCentreForm) {
       {101, "M14 before the arc", half(1), "M14\nG3 I5.0000 J0.0000 X10\n"},
       {38, "no feed word", [](TMoveRun& r) { r.Arc(5, 0, 1, 10, 0, 0.4f); }, "G3 X10. I5. J0.\n"},
   });
+}
+
+// A circle whose radius at the start or at the end is below one output
+// step (0.001 mm) is none: a straight cut. Radii on and around the step.
+TEST_F(NcArcMoves, ARadiusBelowOneStepIsAStraightCut) {
+  const struct {
+    float cx, ex;
+    const char* want;
+  } cases[] = {
+      {0.001f, 0.002f, "G2 X0.002 I0.0010 J0.0000\n"},
+      {0.0009999f, 0.002f, "G1 X0.002\n"},
+      {0.0010001f, 0.002f, "G1 X0.002\n"},  // the end lies 0.0009999 from the centre
+      {1.0f, 1.00094f, "G1 X1.001\n"},  // the end as written: 1.0009, 0.0009 from the centre
+      {1.0f, 1.0009999f, "G2 X1.001 I1.0000 J0.0000\n"},  // written as 1.001
+      {5.0f, 10.0f, "G2 X10 I5.0000 J0.0000\n"},
+  };
+  for (const auto& tc : cases) {
+    TMoveRun r(0);
+    r.Arc(tc.cx, 0, 0, tc.ex, 0);
+    EXPECT_EQ(r.Lines(), tc.want) << tc.cx << " " << tc.ex;
+  }
+}
+
+// The end is rounded to the arc resolution, halves to even, and a value
+// that rounds to zero keeps its sign, as nearbyint rounds it.
+TEST_F(NcArcMoves, ArcEndsRoundAsNearbyint) {
+  uint32_t seed = 99;
+  TMoveRun fine(0), coarse(1);  // 10000 and 1000 steps per millimetre
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const float v = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23) * std::pow(10.0f, float(i % 9 - 5));
+    for (TMoveRun* run : {&fine, &coarse}) {
+      TMoveRun& r = *run;
+      const double steps = r.c->Dialect->arcResolution;
+      TPathRecord end{10, v, -v, 0.2f};
+      nc::TNcText words;
+      r.c->LastOutputPosition = {10, 1e6f, 1e6f, 0.2f};
+      nc::AppendArcEndWords(*r.c, end, words);
+      const float x = float(std::nearbyint(double(v) * steps) / steps);
+      const float y = float(std::nearbyint(-double(v) * steps) / steps);
+      const float ex = end.x, ey = end.y;  // copies: no reference to a packed field
+      EXPECT_EQ(std::signbit(ex), std::signbit(x)) << v;
+      EXPECT_EQ(std::signbit(ey), std::signbit(y)) << v;
+      EXPECT_EQ(ex, x) << v;
+      EXPECT_EQ(ey, y) << v;
+    }
+  }
 }
 
 TEST_F(NcArcMoves, AFullCircleAddsItsCircumferenceToTheToolLength) {

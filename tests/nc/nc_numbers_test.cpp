@@ -159,6 +159,48 @@ TEST(NcNumbers, NumbersNoProgramCarriesInEverySyntax) {
   }
 }
 
+// The fixed forms of arc centres against the same forms written digit by
+// digit, over values of every size, halves, zeros and numbers no program
+// carries: the trimmed form is the fixed one without trailing zeros.
+TEST(NcNumbers, FixedAndTrimmedDecimalsAsWrittenDigitByDigit) {
+  const auto byDigits = [](float x, int decimals, bool& valid) {
+    const double scaled = double(x) * std::pow(10.0, decimals);
+    valid = std::fabs(double(x)) < nc::kLargestNcNumber;
+    if (!valid) return std::string("0");
+    const int64_t m = int64_t(std::nearbyint(scaled));
+    const uint64_t a = uint64_t(m < 0 ? -m : m), unit = uint64_t(std::llround(std::pow(10.0, decimals)));
+    std::string fraction = std::to_string(a % unit);
+    fraction.insert(0, size_t(decimals) - fraction.size(), '0');
+    return (m < 0 ? "-" : "") + std::to_string(a / unit) + (decimals > 0 ? "." + fraction : "");
+  };
+  uint32_t seed = 777;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
+  };
+  std::vector<float> values = {0.0f, -0.0f, 0.00005f, -0.00005f, 0.00015f, 0.0005f, -0.0005f, 0.9999f, -0.99995f,
+                               999999999.0f, 1e9f, 1e30f, std::nanf(""), -std::numeric_limits<float>::infinity()};
+  for (int i = 0; i < 20000; ++i) values.push_back(next() * std::pow(10.0f, float(i % 11 - 4)));
+  TRun fixed(0), trimmed(0);
+  for (float x : values) {
+    for (int decimals : {3, 4}) {
+      fixed.c->InvalidNumber = trimmed.c->InvalidNumber = false;
+      bool valid = false;
+      const std::string want = byDigits(x, decimals, valid);
+      nc::TNcText f, t;
+      nc::AppendFixedDecimals(*fixed.c, f, x, decimals);
+      nc::AppendTrimmedDecimals(*trimmed.c, t, x, decimals);
+      EXPECT_EQ(f.Str(), want) << x << " " << decimals;
+      std::string cut = valid ? want : "";
+      while (!cut.empty() && cut.back() == '0' && cut.find('.') != std::string::npos) cut.pop_back();
+      if (!cut.empty() && cut.back() == '.') cut.pop_back();
+      EXPECT_EQ(t.Str(), cut) << x << " " << decimals;
+      EXPECT_EQ(fixed.c->InvalidNumber, !valid) << x;
+      EXPECT_EQ(trimmed.c->InvalidNumber, !valid) << x;
+    }
+  }
+}
+
 TEST(NcNumbers, ResolutionRoundsHalvesToEven) {
   const struct {
     int controller;

@@ -208,6 +208,26 @@ TEST_F(ViewTransform, MarkerFiguresHaveTheirSizes) {
   }
 }
 
+// A square of half size h: the rings of half sizes h and h - 1, none of
+// the centre alone; drawn twice in XOR the screen is as before.
+TEST_F(ViewTransform, SquareIsTwoRingsWithoutTheCentre) {
+  const struct {
+    int16_t half;
+    int pixels;
+  } cases[] = {{0, 0}, {1, 8}, {2, 8 + 16}, {3, 16 + 24}};
+  for (const auto& c : cases) {
+    Clear();
+    core::SetDrawMode(13, 261);
+    ui::DrawWorldSquare(c.half, 50, 25);
+    EXPECT_EQ(Changed(), c.pixels) << c.half;
+    EXPECT_EQ(Set(110, 60), false) << c.half;
+    core::SetDrawMode(7, 261);
+    ui::DrawWorldSquare(c.half, 50, 25);
+    ui::DrawWorldSquare(c.half, 50, 25);
+    EXPECT_EQ(Changed(), c.pixels) << c.half;
+  }
+}
+
 TEST_F(ViewTransform, RecordMarkerLeavesOutPointsOnTheEdges) {
   struct Case {
     uint8_t kind;
