@@ -21,6 +21,9 @@ void FillBodyProfiles(TNcDialect* profiles, int count) {
     d.refusesToolChanges = n == 31 || n == 44;
     d.needsRotaryDiameter = n == 74 || n == 102;
     if (n == 9 || n == 106) d.rotaryStep = TRotaryStep::IselScaled;
+    if (n == 74) d.rotaryStep = TRotaryStep::ControlTurns;
+    if (n == 102) d.rotaryStep = TRotaryStep::CylinderC;
+    if (n == 103) d.rotaryStep = TRotaryStep::FaceC;
     if (n == 46) d.pathTransform = TPathTransform::QuarterTurn;
     if (n == 55) d.pathTransform = TPathTransform::ContourMarkers;
   }

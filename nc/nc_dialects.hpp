@@ -85,9 +85,16 @@ enum class TBlockNumberForm : uint8_t {
 };
 
 // How a run turns the rotary diameter D into degrees per millimetre.
+// The Spinner lathes turn the part in the control's own cylinder form
+// (TRACYL, G07.1) or face form (G112): the program's lengths are
+// circumference and the machine's rotary words are the dialect's own, so the
+// run writes no rotary words in place of an axis.
 enum class TRotaryStep : uint8_t {
-  Plain,       // 360 / (pi D)
-  IselScaled,  // the same times the isel option's scale
+  Plain,        // 360 / (pi D)
+  IselScaled,   // the same times the isel option's scale
+  ControlTurns, // no rotary words; the rotary axis stays in use (74)
+  CylinderC,    // -360 / (pi D) for the dialect's C words, no rotary words (102)
+  FaceC,        // factor 1, no rotary words (103)
 };
 
 // Whether the settings' numbering mode holds for a controller.
@@ -374,7 +381,8 @@ struct TNcDialect {
   std::string_view rapidSuffix = "";  // a literal: texts copy from its characters
   TRapidLead rapidLead = TRapidLead::None;
   bool rapidResetsFeed = false;  // the next feed move writes its feed word again
-  // The approach line of a rotary contour: lead + approachWord + rotary word + approachSuffix.
+  // The approach line of a rotary contour: lead + approachWord + rotary word + approachSuffix;
+  // none without an approach word.
   std::string_view approachWord = "G0";
   std::string_view approachSuffix = "";
   // The lines of a tool change as a template (nc_tool_change.hpp).

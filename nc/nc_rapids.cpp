@@ -98,6 +98,10 @@ void SetApproach(TNcDialect& d, int n) {
   if (In({22, 47, 54}, n)) d.approachWord = "L", d.approachSuffix = " R FMAX M";
   if (In({69, 93, 105}, n)) d.approachWord = "L", d.approachSuffix = " F MAX";
   if (In({70, 71}, n)) d.approachWord = "L", d.approachSuffix = " F5000";
+  // The Spinner lathes turn the part in the control's cylinder or face
+  // form, where the path's own words carry the turn: an index turn of an
+  // axis the machine does not have (their options name A) would be wrong.
+  if (In({74, 102, 103}, n)) d.approachWord = {};
 }
 
 }  // namespace
@@ -120,7 +124,7 @@ void WriteNcRapidMove(TPostProcessorContext& c, const TNcText& axes) {
 
 void WriteNcApproach(TPostProcessorContext& c, const core::TPathRecord& marker) {
   const TNcDialect& d = *c.Dialect;
-  if (!c.RotaryOutput) {
+  if (!c.RotaryOutput && !d.approachWord.empty()) {
     static constexpr std::string_view kLetters[] = {"", " A", " B", " C"};
     TNcText rotary;
     if (c.RotaryAxisLetter >= 1 && c.RotaryAxisLetter <= 3) {

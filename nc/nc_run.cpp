@@ -124,9 +124,33 @@ void SetRotaryStep(TPostProcessorContext& c) {
   }
   c.RotaryFactor = float(kDegreesPerRadian / d * 2.0);
   c.RotaryOutput = c.RotaryAxisUsed = true;
-  // isel's rotary axis turns by the option's scale (1000 steps shown as 1.0).
-  if (c.Dialect->rotaryStep == TRotaryStep::IselScaled)
-    c.RotaryFactor = float(kDegreesPerRadian / d * 2.0 * c.Settings.IselRotaryScale);
+  switch (c.Dialect->rotaryStep) {
+    case TRotaryStep::Plain: break;
+    // isel's rotary axis turns by the option's scale (1000 steps shown as 1.0).
+    case TRotaryStep::IselScaled:
+      c.RotaryFactor = float(kDegreesPerRadian / d * 2.0 * c.Settings.IselRotaryScale);
+      break;
+    // TRACYL takes the lengths around the part, and a diameter, never a
+    // negative one.
+    case TRotaryStep::ControlTurns:
+      c.RotaryOutput = false;
+      c.Settings.RotaryDiameter = float(std::fabs(d));
+      break;
+    // A C word counts the tool's turn about the part (ISO's sense), which
+    // runs against the drawing's y as the tool sees it: the same sense as
+    // TRACYL's Y of the 840D version of this lathe, which writes -y.
+    case TRotaryStep::CylinderC:
+      c.RotaryFactor = float(-kDegreesPerRadian / d * 2.0);
+      c.RotaryOutput = c.RotaryAxisUsed = false;
+      c.Settings.RotaryDiameter = float(std::fabs(d));
+      break;
+    // G112 takes C as a length on the face.
+    case TRotaryStep::FaceC:
+      c.RotaryFactor = 1.0f;
+      c.RotaryOutput = c.RotaryAxisUsed = false;
+      c.Settings.RotaryDiameter = float(std::fabs(d));
+      break;
+  }
 }
 
 void SetStartValues(TPostProcessorContext& c) {

@@ -273,6 +273,39 @@ TEST_F(NcMachinistDialects, RotaryLathesRefuseAPathWithoutADiameter) {
   }
 }
 
+// The Spinner lathes turn the part in their control's own form: TRACYL
+// (74) takes Y as the length around the part, G07.1 (102) C in degrees,
+// G112 (103) C as a length on the face. With the factory options (A in
+// place of Y) no A word may appear, a rotary contour's approach turns
+// nothing, and 74 and 102 turn the same way: C counts the tool's turn about
+// the part, against the drawing's y as the tool sees it. A negative
+// diameter turns 102 the other way; the controls get its size.
+TEST_F(NcMachinistDialects, RotaryLathesTurnThePartInTheirControlsOwnWords) {
+  struct TCase {
+    int controller;
+    float diameter;
+    std::vector<std::string> present;
+  };
+  const TCase cases[] = {
+      {74, 50, {"\nTRACYL(50)\n", "\nTRANS X25\n", "\nG1 Y-10 F1200\n"}},
+      {74, -50, {"\nTRACYL(50)\n", "\nTRANS X25\n", "\nG1 Y-10 F1200\n"}},
+      {102, 50, {"\nG107 C25\n", "\nG01 X49.9 F400\n", "\nG01 C-22.918 F1200\n"}},
+      {102, -50, {"\nG107 C25\n", "\nG01 X49.9 F400\n", "\nG01 C22.918 F1200\n"}},
+      {103, 50, {"\nG112\n", "\nG01 X10 F12000\n", "\nG01 C10 F1200\n"}},
+  };
+  std::vector<TPathRecord> path = RasterHead(Tool(1, 0.1f, 12000));
+  path.insert(path.end(), {{11, 5, 0, 0}, {10, 5, 10, 0}, {132, 34.377f, 30, 0}, {134, 5, 30, 0}, {10, 8, 30, 0}});
+  static const std::regex rotaryWord("(^| )[AB]-?[0-9.]", std::regex::multiline);
+  for (const TCase& k : cases) {
+    Settings([&](core::TNcSettings& s) { s.RotaryDiameter = k.diameter; });
+    ASSERT_EQ(Run(k.controller, path), nc::TNcRunStatus::Complete) << k.controller;
+    const std::string text = "\n" + Text(k.controller, Written());
+    for (const std::string& p : k.present)
+      EXPECT_NE(text.find(p), std::string::npos) << k.controller << " " << k.diameter << ": no " << p << "\n" << text;
+    EXPECT_FALSE(std::regex_search(text, rotaryWord)) << k.controller << " " << k.diameter << "\n" << text;
+  }
+}
+
 // 12 asks for the cutter compensation and 31 for the Cobalm option in every
 // run; the answer is in the program.
 TEST_F(NcMachinistDialects, TheQuestionsOfTwelveAndThirtyOneReachTheProgram) {
