@@ -347,6 +347,45 @@ TEST_F(RoadRun, ControllerListThenDinIsoProgram) {
     fs::copy_file(shot, fs::path(keep) / shot.filename(), fs::copy_options::overwrite_existing);
 }
 
+// Controller 32 (Mazak) picked in the list of the export: the list paged
+// down twice (rows 30..44), 32 clicked, OK, a numeric program name; the run
+// asks for the turret, "Revolver" is chosen, and the program's tool call
+// has no ".0" or ".1" of the integrated turret; the choice is saved.
+TEST_F(RoadRun, MazakTurretChosenInTheRunOfTheControllerList) {
+  StartOnce();
+  core::TReliefHeader h{};
+  h.FileKind = 2, h.Rows = 20, h.Columns = 20, h.RawMin = 0, h.RawMax = 255;
+  h.StepX = h.StepY = 0.1f, h.ZScale = 0.01f, h.ZMax = 2.55f;
+  std::vector<int16_t> cells(size_t(h.Rows) * h.Columns);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t(40 + i % 90);
+  {
+    std::ofstream out(program_ / "RELAR0.TMR", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
+  }
+  const fs::path ncFile = program_ / "4711.EIA";
+  // Page down at (946, 311); row 2 of the page at y 97 + 2 * 16 + 8. The
+  // turret form: its choice list reopened, two down to "Revolver", F1.
+  const std::string script = kEndStartWizard + Click(1180, MenuY(6)) + "wait 500\n" + Click(1180, 409) +
+                             "wait 3000\n" + Click(1180, MenuY(10)) + "wait 500\nclick 1190 " +
+                             std::to_string(MenuY(10) + 2) + "\nwait 500\n" + Click(946, 311) + Click(946, 311) +
+                             Click(800, 97 + 2 * 16 + 8) + "click 1120 95\nfile-dialog " + ncFile.string() +
+                             "\nwait 1500\nkey Down\nkey Up\nkey Down\nkey Down\nkey F1\nwait 3000\n" +
+                             Click(600, 400, " right") + kExit;
+  const RunResult r = Run(script, "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const std::string program = ReadFile(ncFile.string());
+  EXPECT_NE(program.find("Mazak"), std::string::npos) << program;
+  EXPECT_NE(program.find(" T0100\r\n"), std::string::npos) << program;  // numbered as a tool call
+  EXPECT_EQ(program.find("T0100."), std::string::npos) << program;
+  const std::vector<uint8_t> par = test_support::ReadFileBytes((program_ / "TRUV.PAR").string());
+  ASSERT_EQ(par.size(), size_t(core::kParamImageSize));
+  core::TNcSettings nc{};
+  std::memcpy(&nc, par.data() + core::ParamBlockOffset(core::kNcSettingsBlock), sizeof nc);
+  EXPECT_EQ(+nc.CurrentController, 32);
+  EXPECT_EQ(+nc.MazakTurretSetting, 2);
+}
+
 }  // namespace
 
 namespace {
