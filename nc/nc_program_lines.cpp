@@ -276,7 +276,9 @@ void WriteNcEnd(TPostProcessorContext& c) {
   const std::string_view retract = c.Dialect->endRetract;
   // Only a retract that writes the words marks them as written.
   const TNcText words = retract.find("{rapid}") != std::string_view::npos ? NcAxisWords(c, endMove) : TNcText();
+  c.LiftUnderWay = true;
   RunNcLineTemplate(c, retract, words);
+  c.LiftUnderWay = false;
   c.Dialect->WriteEndSwitchOff(c);
   // The switch-off may call a tool (tool 0): the end moves change none.
   c.ActiveToolNumber = c.ToolNumber;

@@ -115,11 +115,15 @@ void WriteNcRapidMove(TPostProcessorContext& c, const TNcText& axes) {
   }
   if (axes.Empty()) return;
   TNcText line(d.rapidWord);
-  if (d.rapidLead != TRapidLead::None) WriteLead(c, d.rapidLead, line);
+  // isel's coolant goes off for every positioning, but after a lift, not
+  // in the cut before it.
+  const bool leadAfter = c.LiftUnderWay && d.rapidLead == TRapidLead::IselCoolantOff;
+  if (d.rapidLead != TRapidLead::None && !leadAfter) WriteLead(c, d.rapidLead, line);
   if (d.rapidResetsFeed) c.LastFeedWritten = 0.0f;
   line += axes;
   line += d.rapidSuffix;
   WriteNcLine(c, line);
+  if (leadAfter) WriteCoolantOff(c);
 }
 
 void WriteNcApproach(TPostProcessorContext& c, const core::TPathRecord& marker) {

@@ -633,7 +633,7 @@ const TSequenceRow kSequences[] = {
            "{?!mazak}G50 H0.\n{?!mazak}G0 C0.\n{?!mazak}G12.1\n{?!mazak}M211\nG0{axes}\n{P}"},
     {{33}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG00{axes}"},
     {{34}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG0{axes}"},
-    {{35}, "{T}{M6}\n{P}{C}\n{S}\nG0{axes}"},
+    {{35}, "G0 Z{safe}\n{T}{M6}\n{P}{C}\n{S}\nG0{axes}"},
     // Siemens 840D as its start block calls the first tool.
     {{36}, "G00 Z{safe}\n{T}{M6}\n{S} M3\nG00{axes}\n{P}"},
     {{37}, "G0 Z{safe}\nM5\n{T}{M6}\n{S} M3\nG0{axes}\n{P}"},
@@ -650,10 +650,10 @@ const TSequenceRow kSequences[] = {
     {{45}, "G00 Z{-safe}\nG00 {T}\n{S}\nG00{axes}"},
     {{46}, "G0 Z{safe}\n{T} {S} M3\nG0{axes}\n{P}"},
     {{47}, "L Z{safe} R FMAX M\nTOOL DEF {n} L0 R0\n{T} {S}\nL R F{M6}\nL{axesY} R FMAX M03\n{P}{F0}"},
-    {{48}, "M10 O6.0\nM10 O2.0\nG0 Z{safe}\nM06 {T}\nM25 {S}\nM10 O6.1\nM10 O2.1\nG0{axes}\n{P}"},
+    {{48}, "G0 Z{safe}\nM10 O6.0\nM10 O2.0\nM06 {T}\nM25 {S}\nM10 O6.1\nM10 O2.1\nG0{axes}\n{P}"},
     {{49}, "G0 Z{safe}\n{T}\n{M6}\n{S} M3\nG0{axes}\n{P}"},
     {{50}, "G0 Z{safe}\n{T}\n{M6}\n{S} M3\nG0{XY}\nG0{axes}\n{P}"},
-    {{51}, "G00 Z{safe}\nS0\n{T}{M6}\n{P}{C}\n{S}\nG00{axes}"},
+    {{51}, "G00 Z{safe}\nS0\n{T}{M6}\n{P}{C}\n{S} M3\nG00{axes}"},
     {{52}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG00{axes}"},
     {{53, 97}, "G0 Z{safe}\n{T} {S}{M6}\nM3\n{XYline}\nG0{axes}\n{P}"},
     {{54}, "L Z{safe} R FMAX M\n{T} {S}\nL{axesY} R FMAX M03\n{P}{F0}"},
@@ -681,14 +681,14 @@ const TSequenceRow kSequences[] = {
     {{75}, "G0 Z{safe}\nTRAFOOF\nTRANS\nDIAMON\nSETMS()\nG54\nG0 G95 X300 D0\nG0 Z150 D0\nG17 {T} D1 M7\nSPOS[1]=0\n"
            "DIAMOF\nTRANSMIT\nG54\nG0 G40 G90 G94 Z5 {S} M2=3\n{P}{C}\nG0{axes}"},
     {{76}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S}\nG0{axes}\n{P}\n{?cool}{C}"},
-    {{77}, "{?cool}M9\nG0 Z{safe}\n{T}{M6}\n{?aux1}G383\n{?aux1}G79\n{?aux1}{wof}\n{?aux2}G188\n{?aux2}G79\n{?aux2}{wof}\n"
+    {{77}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{?aux1}G383\n{?aux1}G79\n{?aux1}{wof}\n{?aux2}G188\n{?aux2}G79\n{?aux2}{wof}\n"
            "{S} M3\n{?rot}G0 Y{sy}\nG0{XY}\nG0{axes}\n{P}"},
     {{79}, "G0 Z{safe}\nG67 P3\n{T} {S}\nG68 P3\nG0{axes}\n{P}"},
     {{80}, "G0 Z{safe}\nM21\n{T}\nM11\nG0{axes}\n{P}"},
     {{81}, "{?comp}G40{comp0}\nG00 Z{-safe}\n{?tcw2}G00 C{name}\n{:}{T}\nG97 {S}\n{P}{C}\nG0{axes}"},
     {{82}, "G00 Z{safe}\nM5\n{text}//{tnote}\nM0\n{S} M3\n{P}{C}\nG0{axes}"},
     {{83}, "G0 Z{safe}\n{?cool}M9\nM20\n{T}\n{M6}\nD1\nM46 M21\nM3 {S}\nG0{axes}\n{P}\n{?cool}{C}"},
-    {{84}, "G53 Z100. M5\n{T}{M6}\n{S} M3\nG90 G0 X{sx} Y{sy} Z{safe}{atS}{zsafe}\nG0{axes}"},
+    {{84}, "G53 Z100.\nM5\n{T}{M6}\n{S} M3\nG90 G0 X{sx} Y{sy} Z{safe}{atS}{zsafe}\nG0{axes}"},
     {{85}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{XYline}\nG43 Z3 H{n}\n{P}{C}\nG0{axes}\n{F0}"},
     {{86}, "G0 Z{safe}\n{?cool}M9\n{T}{M6}\n{S} M3\n{P}{C}\nG0{axes}\n{F0}"},
     // The D word still names the tool that goes out.

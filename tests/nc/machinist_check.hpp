@@ -5,9 +5,11 @@
 // retract height, spindle and feed set before the first cut, no cut deeper
 // than asked, the tool out of the material before coolant and spindle stop
 // and before a tool change or program stop, the spindle turning with a speed
-// at every cut (also after a change or stop), and the program end.
+// at every cut (also after a change or stop), a tool call or a stop for
+// every change of tool, no move beyond the path's box, and the program end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -21,6 +23,8 @@ struct TLimits {
   double retract = 0.0;  // the lowest height a rapid XY move may run at, mm
   bool unitsAsked = true;  // false: start words without units were asked for
   bool spindleSwitched = true;  // false: the dialect leaves starting the spindle to the machine
+  double box[4] = {-1e9, -1e9, 1e9, 1e9};  // x and y a move may reach: left, bottom, right, top
+  int toolChanges = 0;  // the changes of tool the path asks for
 };
 
 struct TCanonLine {
@@ -37,7 +41,9 @@ inline std::vector<TCanonLine> CanonLines(const std::string& canon) {
     std::smatch m;
     if (!std::regex_search(text, m, call)) continue;
     TCanonLine line{m[1], {}};
-    std::istringstream args(std::regex_replace(std::string(m[2]), std::regex("[,]"), " "));
+    std::string list = m[2];
+    std::replace(list.begin(), list.end(), ',', ' ');
+    std::istringstream args(list);
     for (double v; args >> v;) line.args.push_back(v);
     lines.push_back(line);
   }
@@ -69,7 +75,7 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
   double speed = 0.0;
   bool anyMove = false, reset = false, unitsSet = false, spindleOn = false, coolantOn = false, feedSet = false,
        cutting = false, ended = false;
-  int failures = 0;
+  int failures = 0, changes = 0;
   const auto fail = [&failures](const std::string& what) {
     if (++failures <= 5) ADD_FAILURE() << what;
   };
@@ -91,7 +97,10 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
     if (l.call == "CHANGE_TOOL" || l.call == "PROGRAM_STOP") {
       if (anyMove && z < limits.retract - eps) fail(l.call + " in the material at Z " + std::to_string(z));
       spindleOn = false;
+      changes += anyMove;
     }
+    // A tool word alone calls the tool where the control changes by it.
+    if (l.call == "SELECT_POCKET" || l.call == "SELECT_TOOL") changes += anyMove;
     if (l.call == "SET_SPINDLE_SPEED" && l.args.size() >= 2) speed = l.args[1];
     if (l.call == "START_SPINDLE_CLOCKWISE" || l.call == "START_SPINDLE_COUNTERCLOCKWISE") spindleOn = true;
     if (l.call == "STOP_SPINDLE_TURNING") spindleOn = false;
@@ -110,6 +119,8 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
     if (traverse && !xyChanges && std::fabs(nz - z) <= eps) continue;  // a "G0" without axis words goes nowhere
     if (!anyMove && (xyChanges || nz <= z + eps)) fail("the first move is no Z move up");
     anyMove = true;
+    if (nx < limits.box[0] - 1e-3 || ny < limits.box[1] - 1e-3 || nx > limits.box[2] + 1e-3 || ny > limits.box[3] + 1e-3)
+      fail("a move beyond the path's box to " + std::to_string(nx) + " " + std::to_string(ny));
     if (traverse && xyChanges && (z < limits.retract - eps || nz < limits.retract - eps))
       fail("rapid XY move below the retract height to " + std::to_string(nx) + " " + std::to_string(ny) + " " +
            std::to_string(nz));
@@ -126,6 +137,7 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
   }
   EXPECT_TRUE(unitsSet || !limits.unitsAsked) << "rs274 saw no units of the program";
   EXPECT_TRUE(ended) << "no program end";
+  EXPECT_GE(changes, limits.toolChanges) << "a change of tool without a tool call or a stop";
   EXPECT_EQ(cutting, limits.deepest > 0.0) << "a cut, or none, where the path asks for the other";
 }
 

@@ -181,13 +181,22 @@ inline void ExpectCutsFollowPath(const std::string& canon, const std::vector<TPa
 // and its lowest retract height.
 inline machinist::TLimits LimitsOf(const std::vector<TPathRecord>& records) {
   machinist::TLimits limits{0.0, 1e9};
+  double box[4] = {0.0, 0.0, 0.0, 0.0};  // the start and end positions of the factory: the origin
+  int tools = 0;
   for (const TPathRecord& r : records) {
     if (r.kind == 156) {
       limits.deepest = std::max(limits.deepest, double(r.y));
       limits.retract = std::min(limits.retract, double(r.z));
     }
     if (r.kind == 12) limits.deepest = std::max(limits.deepest, double(r.z));
+    if (r.kind == 10 || r.kind == 11 || r.kind == 12 || r.kind == 27 || r.kind == 28) {
+      box[0] = std::min(box[0], double(r.x)), box[1] = std::min(box[1], double(r.y));
+      box[2] = std::max(box[2], double(r.x)), box[3] = std::max(box[3], double(r.y));
+    }
+    tools += r.kind == 157;
   }
+  std::copy(std::begin(box), std::end(box), limits.box);
+  limits.toolChanges = std::max(0, tools - 1);
   return limits;
 }
 

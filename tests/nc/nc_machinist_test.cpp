@@ -5,6 +5,7 @@
 // reads.
 #include <regex>
 
+#include "machinist_readers.hpp"
 #include "nc_fixture.hpp"
 
 #include "core/dos_charset.hpp"
@@ -424,6 +425,7 @@ std::vector<std::vector<TPathRecord>> FourPathKinds() {
 std::string ForLinuxCnc(int controller, const std::string& program) {
   static const std::regex own(
       "^(G5[0-9]( |$)|G98 X|G150|G60 X|G114|M1[0-9][0-9]|L_|G115|G75$|M90$|G30?X0Y0|G00 G91 G30|M114|#$|T0 M66$)");
+  static const std::regex programNumber("^O[0-9]"), m13("\\bM13\\b");
   // 0, 41, 58 and 107 take the settings' form, relative by the factory.
   const bool relative = nc::DialectOf(controller)->arc.relative || controller == 0 || controller == 41 ||
                         controller == 58 || controller == 107;
@@ -435,9 +437,9 @@ std::string ForLinuxCnc(int controller, const std::string& program) {
     if (controller == 24 && !line.empty() && line.back() == ';') line.pop_back();
     const size_t lead = line.find_first_not_of(' ');
     if (lead == std::string::npos || std::string("%;[/(!$:&").find(line[lead]) != std::string::npos ||
-        uint8_t(line[lead]) < 32 || std::regex_search(line, std::regex("^O[0-9]")) || std::regex_search(line, own))
+        uint8_t(line[lead]) < 32 || std::regex_search(line, programNumber) || std::regex_search(line, own))
       continue;
-    text += std::regex_replace(line, std::regex("\\bM13\\b"), "M3 M8") + "\n";
+    text += std::regex_replace(line, m13, "M3 M8") + "\n";
   }
   return text + "M2\n";
 }
@@ -479,8 +481,135 @@ TEST_F(NcMachinistDialects, EveryControllerOnFourJobs) {
       machinist::TLimits limits = LimitsOf(jobs[k]);
       limits.unitsAsked = false;
       limits.spindleSwitched = !spindleByMachine.count(n);
+      if (n == 46) {  // the path turned a quarter: x becomes -y, y becomes x
+        const double b[4] = {-limits.box[3], limits.box[0], -limits.box[1], limits.box[2]};
+        std::copy(std::begin(b), std::end(b), limits.box);
+      }
       machinist::ExpectMachinistAccepts(judged, j.canon, limits);
       if (HasFailure()) return;  // one program to look at
+    }
+  }
+}
+
+// The dialects LinuxCNC does not read, each family through its own reader
+// (machinist_readers.hpp), on the same four jobs and the same checks. Left
+// out: 38 (wire erosion) and 93 (no Z) cut no depth, 107 and 111 write the
+// depth as a laser's power, 101 takes its feeds from parameters, and the
+// lathes (32, 74, 75, 100, 102, 103) turn the part.
+TEST_F(NcMachinistDialects, EveryOtherDialectOnFourJobsThroughItsFamilysReader) {
+  using machinist::TFamily;
+  const std::pair<std::string, std::string> namedTool{"T=\"[^\"]*\"", "T1"}, speedE{"(^| )E([0-9])", "$1S$2"};
+  TFamily words;
+  TFamily toolWord;
+  toolWord.toolWordChanges = true;
+  TFamily blockEnds = words;
+  blockEnds.rewrites = {{" \\*$", ""}};
+  TFamily eberle;  // its rapid is "R"
+  eberle.rewrites = {{"(^| )R( |$)", "$1G0$2"}};
+  TFamily maho;  // the spindle lies: Y up, Z along the part's y
+  maho.letters = "XZY";
+  maho.signs[0] = -1.0;
+  TFamily named;
+  named.rewrites = {namedTool};
+  TFamily namedCall = named;
+  namedCall.toolWordChanges = true;
+  TFamily speedAsE;
+  speedAsE.rewrites = {speedE};
+  TFamily p2000;
+  p2000.rewrites = {{"P2000=", "S"}};
+  TFamily multicam = toolWord;  // depths as positive Z
+  multicam.signs[2] = -1.0;
+  TFamily heidenhain;
+  heidenhain.rewrites = {{"F MAX", "FMAX"},
+                         {"^TOOL CALL ?0.*", ""},
+                         {"^TOOL CALL ([0-9]+)[^S]*S([0-9.]+).*", "T$1 M6 S$2"},
+                         {"^(TOOL DEF|BLK FORM|BEGIN PGM|END PGM|CYCL DEF|CC ).*", ""},
+                         {"^L (.*)(FMAX|F5000)", "G0 $1"},  // the TNC 150/155 position at 5000
+                         {"^L ", "G1 "},
+                         {"^C ", "G2 "}};
+  heidenhain.stopsAfterMove = true;
+  TFamily isel;
+  isel.rewrites = {{"^FASTVEL.*", ""},    {"FASTABS", "G0"},     {"MOVEABS", "G1"},
+                   {"VEL ", "F"},         {"GETTOOL ", "T"},     {"SPINDLE CW RPM([0-9]+).*", "M3 S$1"},
+                   {"COOLANT ON", "M8"},  {"COOLANT OFF", "M9"}, {"PROGEND", "M30"},
+                   {"CCWABS", "G3"},      {"CWABS", "G2"}};
+  isel.unitsPerMm = 1000.0;
+  isel.toolWordChanges = true;
+  TFamily kuka;  // the robot's speeds are set by its initial move
+  kuka.rewrites = {{"^(PTP HOME|BAS).*", ""}, {"^PTP \\{(.*)\\}", "G0 $1"}, {"^LIN \\{(.*)\\}", "G1 $1"},
+                   {"^CIRC \\{[^}]*\\},\\{(.*)\\}", "G2 $1"}, {"([XYZ]) ", "$1"}, {",", " "}, {"^END$", "M30"}};
+  kuka.feedByMachine = true;
+  TFamily cobalm;
+  cobalm.rewrites = {{"^MOV ", "G0 "},  {"^LIN ", "G1 "},   {"^FED ", "F"},
+                     {"^CIL X([-0-9.]+) [-0-9.]+ Y([-0-9.]+) [-0-9.]+", "G2 X$1 Y$2"},
+                     {"^SEV VV99 ", "S"}, {"^SEO 99$", "M3"}, {"^SEO 111$", "M5"}, {"^@$", "M30"}};
+  cobalm.signs[2] = -1.0;
+  TFamily kosy;  // outputs: 6 the spindle, 2 the coolant; the spindle's speed as a voltage
+  kosy.rewrites = {{"^M10 O6\\.1", "M3"}, {"^M10 O6\\.0", "M5"}, {"^M10 O2\\.1", "M8"},
+                   {"^M10 O2\\.0", "M9"}, {"^M25 U", "S"}};
+  TFamily deckel = toolWord;
+  deckel.unitsPerMm = 1000.0;
+  TFamily roeders = toolWord;
+  roeders.rewrites = {{"^TT=", "T"}};
+  TFamily noFeed;
+  noFeed.feedByMachine = true;
+  TFamily xenetech = toolWord;  // inches; "C" calls the tool
+  xenetech.rewrites = {{"^G0 C([0-9]+)$", "T$1"}};
+  xenetech.unitsPerMm = 1.0 / 25.4;
+  struct TCase {
+    std::vector<int> controllers;
+    const TFamily* family;
+    bool spindleSwitched = true;
+    bool boxed = true;
+  };
+  const TCase cases[] = {
+      {{5, 7, 12, 18, 34, 42, 43, 61, 62, 63, 77, 84, 86, 90, 92}, &words},
+      {{14, 49, 64}, &toolWord},
+      {{1}, &blockEnds},
+      {{4}, &eberle},
+      {{11}, &maho},
+      {{36, 72, 83}, &named},
+      {{51}, &namedCall},
+      {{59, 66, 91, 108, 109}, &speedAsE},
+      {{20, 39, 55, 88}, &p2000},
+      {{25, 81}, &multicam, false},
+      {{45}, &multicam, false},
+      {{22, 47, 54, 68, 69, 70, 71, 73, 99, 105}, &heidenhain},
+      {{9, 106}, &isel},
+      {{44}, &kuka, false},
+      {{31}, &cobalm},
+      {{48}, &kosy},
+      {{87}, &deckel, false},
+      {{79, 98}, &toolWord, false},
+      {{40}, &roeders},
+      {{23}, &words, false},
+      {{29, 35}, &noFeed, false},
+      // its set-up line goes to X1 Y1 (inches) as the control asks
+      {{80}, &xenetech, false, false},
+  };
+  const std::vector<std::vector<TPathRecord>> jobs = FourPathKinds();
+  for (const TCase& c : cases) {
+    for (int n : c.controllers) {
+      Settings([n](core::TNcSettings& s) { s.RotaryDiameter = n == 74 || n == 102 ? 50.0f : 0.0f; });
+      for (size_t k = 0; k < jobs.size(); ++k) {
+        SCOPED_TRACE("controller " + std::to_string(n) + ", job " + std::to_string(k));
+        const nc::TNcRunStatus status = Run(n, jobs[k]);
+        if (k == 3 && nc::DialectOf(n)->refusesToolChanges) continue;
+        ASSERT_EQ(status, nc::TNcRunStatus::Complete);
+        const std::string program = Written();
+        const std::string canon = machinist::CanonOf(*c.family, program);
+        machinist::TLimits limits = LimitsOf(jobs[k]);
+        limits.unitsAsked = false;
+        limits.spindleSwitched = c.spindleSwitched;
+        if (c.family == &xenetech) limits.deepest += 0.00127;  // half its resolution, 0.0001 inch
+        if (!c.boxed) std::fill(std::begin(limits.box), std::end(limits.box), 0.0), limits.box[0] = limits.box[1] = -1e9,
+                      limits.box[2] = limits.box[3] = 1e9;
+        machinist::ExpectMachinistAccepts("", canon, limits);
+        if (HasFailure()) {
+          ADD_FAILURE() << program << "\n" << canon;
+          return;
+        }
+      }
     }
   }
 }
