@@ -27,4 +27,12 @@ struct TRefusedValues {
 // many lay beyond the limit; the layer is left as it was.
 void ShowRefusedValues(const TRefusedValues& refused);
 
+// The message of an import that found nothing to take: the layer is left
+// as it was.
+void ShowNothingTaken();
+
+// The message of a file that ends before it is whole: what was cut short
+// (a line, a subprogram's name), and whether what came before was kept.
+void ShowCutShort(const std::string& where, bool keptWhatCameBefore);
+
 }  // namespace drawing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/base_drawing.hpp"
@@ -34,6 +35,7 @@ constexpr uint16_t kMsgWriteError = 8;
 constexpr int16_t kMsgObjectFile = 1081, kMsgDrawing = 200;
 constexpr int16_t kMsgLayersRaised1 = 1513, kMsgLayersRaised2 = 1514;
 constexpr int16_t kMsgNoDepth1 = 3278, kMsgNoDepth2 = 3279;
+constexpr int16_t kMsgRefusedStructure = 6212, kMsgUnknownKinds = 6213, kMsgWrongObjects = 6214, kMsgLayerKept = 6202;
 constexpr int16_t kInfoBackground = 261, kInfoText = 12;
 constexpr size_t kLayerBufferRecords = 1000;
 constexpr size_t kReadBlock = 5000;
@@ -240,6 +242,52 @@ bool PointsUsable(const std::string& bytes, uint8_t kind, TRefusedValues& refuse
   return !refused.Any();
 }
 
+// The kinds a path file holds: drawing and curve records, object heads and
+// tools, pens and the end mark. Other bytes read as records have others.
+bool KnownKind(uint8_t k) { return k <= 31 || (k >= 128 && k <= 160) || k == 255; }
+
+struct TStructureFaults {
+  int32_t unknownKinds = 0, wrongObjects = 0;
+  bool cutShort = false;
+  bool Any() const { return unknownKinds > 0 || wrongObjects > 0 || cutShort; }
+};
+
+// The file's structure before anything is deleted or appended: whole
+// records of known kinds and, in an object file, every object's head
+// naming the length up to its closing kind 9 (as the export writes it: a
+// kind 1 pairs with the next kind 9, a later kind 1 taking its place).
+// objectFile: an ".LG1" object file, whose heads the export completed.
+TStructureFaults StructureFaults(const std::string& bytes, uint8_t kind, bool objectFile) {
+  TStructureFaults faults;
+  const size_t size = RecordSizeOf(kind), count = bytes.size() / size;
+  faults.cutShort = bytes.size() % size != 0;
+  ptrdiff_t open = -1;
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t k = uint8_t(bytes[i * size]);
+    if (!KnownKind(k)) ++faults.unknownKinds;
+    if (!objectFile) continue;
+    if (k == 1) open = ptrdiff_t(i);
+    if (k != 9 || open < 0) continue;
+    int32_t length = 0;
+    std::memcpy(&length, bytes.data() + size_t(open) * size + 9, sizeof length);
+    // A head without a length (0) is one an import wrote; the export fills it in.
+    if (length != 0 && int64_t(length) != int64_t(i) - open + 1) ++faults.wrongObjects;
+    open = -1;
+  }
+  if (open >= 0) faults.cutShort = true;  // the last object has no end
+  return faults;
+}
+
+void ShowStructureFaults(const TStructureFaults& faults) {
+  if (faults.unknownKinds == 0 && faults.wrongObjects == 0) return ShowCutShort("", false);
+  std::string text = core::LanguageText(kMsgRefusedStructure, -39);
+  if (faults.unknownKinds > 0)
+    text += "\r\n" + core::LanguageText(kMsgUnknownKinds, -39) + " " + std::to_string(faults.unknownKinds);
+  if (faults.wrongObjects > 0)
+    text += "\r\n" + core::LanguageText(kMsgWrongObjects, -39) + " " + std::to_string(faults.wrongObjects);
+  core::ShowWarning(text + "\r\n" + core::LanguageText(kMsgLayerKept, -39));
+}
+
 bool ReadRecords(const std::string& bytes, uint8_t kind, size_t first, TLayerImport& import) {
   const size_t size = RecordSizeOf(kind), count = bytes.size() / size;
   for (size_t i = first; i < count && !import.failed(); ++i) {
@@ -264,6 +312,12 @@ bool ReadVectorFileIntoLayers(const std::string& name, uint8_t mode) {
   const uint8_t kind = core::RecordKindOfFile(name);
   std::string bytes;
   if ((kind != 1 && kind != 3) || platform::ReadWholeFile(name, bytes) != 0) return false;
+  const bool objectFile = kind == 1 && IsLg1ObjectFile(name);
+  const TStructureFaults faults = StructureFaults(bytes, kind, objectFile && core::UpperFileExtension(name) == ".LG1");
+  if (faults.Any()) {
+    ShowStructureFaults(faults);
+    return false;
+  }
   TRefusedValues refused;
   if (!PointsUsable(bytes, kind, refused)) {
     ShowRefusedValues(refused);
@@ -273,7 +327,6 @@ bool ReadVectorFileIntoLayers(const std::string& name, uint8_t mode) {
   const bool newDrawing = (mode & kReadNewDrawing) != 0;
   if (newDrawing) DeleteWorkFiles(kWorkEverything);
   TLayerImport import(mode, newDrawing ? 0 : ActiveLayer);
-  const bool objectFile = kind == 1 && IsLg1ObjectFile(name);
   if (objectFile) ui::WriteInfoLine(0, core::LanguageText(kMsgObjectFile, -39), kInfoBackground, kInfoText);
   if (!import.Open()) return core::ShowErrorText(kMsgWriteError), false;
   const TStart start = StartOf(bytes, kind, objectFile, import);

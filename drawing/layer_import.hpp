@@ -23,9 +23,12 @@ bool VectorFileReadable(const std::string& name);
 
 // Reads the file into the layers, from layer 0 for a new drawing, else from
 // the active layer. A new drawing deletes the work files only once the file
-// has passed VectorFileReadable. false when nothing was read (unreadable
-// file) or a layer file could not be written (error text 8; the work area
-// is then left alone).
+// has passed VectorFileReadable and its checks: whole records of known
+// kinds, each object of an object file as long as its head says, every
+// point finite and within the drawing's limit; a file that fails them is
+// refused with a message. false when nothing was read (unreadable or
+// refused file) or a layer file could not be written (error text 8; the
+// work area is then left alone).
 bool ReadVectorFileIntoLayers(const std::string& name, uint8_t mode);
 
 }  // namespace drawing

@@ -129,6 +129,7 @@ class AptReader {
   void Show(std::string_view text, TAptResult& result);
   std::vector<TPathRecord> Object() const;
   const drawing::TRefusedValues& refused() const { return refused_; }
+  bool Empty() const { return path_.empty(); }
 
  private:
   void Add(uint8_t kind, double x, double y, double z);
@@ -247,6 +248,12 @@ TAptResult ReadAptFile(const std::string& aptFile, const std::string& targetPath
   if (result.status == TAptStatus::Complete && reader.refused().Any()) {
     result.status = TAptStatus::Refused;
     drawing::ShowRefusedValues(reader.refused());
+  }
+  // A file without one point (empty, other bytes, feeds alone) adds no
+  // empty object to the layer.
+  if (result.status == TAptStatus::Complete && reader.Empty()) {
+    result.status = TAptStatus::Empty;
+    drawing::ShowNothingTaken();
   }
   if (result.status == TAptStatus::BadPoint) core::ShowErrorText(kTextReadError);
   if (result.status != TAptStatus::Complete) return result;

@@ -10,7 +10,7 @@
 
 namespace exchange {
 
-enum class TAptStatus : uint8_t { Complete, NotOpened, WriteFailed, Cancelled, BadPoint, Refused };
+enum class TAptStatus : uint8_t { Complete, NotOpened, WriteFailed, Cancelled, BadPoint, Refused, Empty };
 
 struct TAptResult {
   TAptStatus status = TAptStatus::NotOpened;
@@ -23,8 +23,9 @@ inline constexpr size_t kAptStatementChars = 255;
 // Appends the object to the target. The target changes only when the whole
 // file was read: Esc, a GOTO or FROM without three readable numbers (text
 // 28), a point, feed or speed not finite or beyond the drawing's limit
-// (Refused, with the message of how many) and a failed write (text 8)
-// leave it as it was.
+// (Refused, with the message of how many), a file without a FROM or GOTO
+// point (Empty, with a message) and a failed write (text 8) leave it as it
+// was.
 TAptResult ReadAptFile(const std::string& aptFile, const std::string& targetPathFile);
 
 // Command 3028: the file dialog (".APT", from the import folder), then the import.

@@ -1,5 +1,6 @@
 #include "exchange/ascii_points.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -231,8 +232,12 @@ bool ReadAsciiPointFile(const std::string& textFile, const std::string& targetPa
       records.empty() ? std::string_view{}
                       : std::string_view(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(TPathRecord));
   const bool saved = core::WriteWholeFile(points, bytes);
+  // Moves and tool records alone draw nothing: the layer keeps what it holds.
+  const bool draws = std::any_of(records.begin(), records.end(),
+                                 [](const TPathRecord& r) { return r.kind >= 10 && r.kind <= 18 && r.kind != 11; });
+  if (ok && !draws) drawing::ShowNothingTaken();
   if (!ok) core::ShowErrorText(kMsgBadLine);
-  if (!saved) return false;
+  if (!saved || !draws) return false;
   drawing::FlattenVectorFileCurves(points, flat, drawing::CurrentLayerColor(), 0);
   core::CreateFileIfMissing(targetPathFile);
   const bool copied = core::CopyVectorFile(flat, targetPathFile, core::kCopyNoObjects, 0);

@@ -25,6 +25,7 @@
 #include "drawing/view_zoom.hpp"
 #include "exchange/arc_output.hpp"
 #include "exchange/file_choice.hpp"
+#include "platform/file_stream.hpp"
 #include "ui/buttons.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/input_forms.hpp"
@@ -256,6 +257,7 @@ void GcodeReader::InPlane(double x, double y, double z, double& a, double& b) co
 
 void GcodeReader::Put(const TPathRecord& r, double x, double y) {
   if (!out_.Put(r)) result_.error = 2;
+  ++result_.records;
   if (observe_) observe_(r, x, y);
 }
 
@@ -431,6 +433,36 @@ void ShowMixedConventions(const TGcodeResult& r) {
   core::ShowWarning(text);
 }
 
+// The file's last byte is no line end: it was cut inside its last line
+// (a program's closing "%" and the DOS end mark count as whole).
+bool EndsInsideALine(const std::string& program) {
+  platform::FileStream f;
+  int err = 0;
+  if (f.Open(program, platform::OpenMode::Read) != 0) return false;
+  const int64_t size = f.Size(err);
+  char last = '\n';
+  if (err != 0 || size <= 0 || f.ReadAt(&last, 1, size - 1, err) != 1) return false;
+  return last != '\n' && last != '\r' && last != '%' && last != '\x1A';
+}
+
+// A line that ends the program (M2, M30) or holds nothing to lose (blank or
+// a comment) is whole without its line end.
+bool WholeWithoutLineEnd(std::string_view line) {
+  size_t p = 0;
+  while (p < line.size() && uint8_t(line[p]) <= 32) ++p;
+  if (p >= line.size() || IsComment(line[p]) || line[p] == '%') return true;
+  for (size_t m = p; m < line.size(); ++m) {
+    if (Upper(line[m]) != 'M') continue;
+    size_t d = m + 1;
+    while (d < line.size() && line[d] == '0') ++d;
+    const size_t digits = d;
+    while (d < line.size() && IsDigit(line[d])) ++d;
+    const std::string_view number = line.substr(digits, d - digits);
+    if (number == "2" || number == "30") return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TGcodeResult ReadGcodeFile(const std::string& program, const std::string& workFile, uint8_t options,
@@ -447,8 +479,18 @@ TGcodeResult ReadGcodeFile(const std::string& program, const std::string& workFi
   ui::ProgressStart(int32_t(std::clamp<int64_t>(size, 1, INT32_MAX)));
   int64_t done = 0;
   std::string line;
+  const bool cutInsideALine = EndsInsideALine(program);
   while (!core::TextFileEof(text)) {
     core::TextReadLineLf(text, line, kLineChars);
+    // A last line cut short may hold half a number ("X12" of "X125.5"). It
+    // is read as LinuxCNC reads it; the import leaves it out.
+    if (cutInsideALine && core::TextFileEof(text) && !WholeWithoutLineEnd(line)) {
+      TGcodeResult& r = reader.result();
+      r.cutShort = true;
+      r.cutLine = line.substr(0, 39);
+      r.wholeRecords = r.records;
+      r.wholeWritten = r.written;
+    }
     reader.Line(line);
     done += int64_t(line.size()) + 2;
     if ((done & 0x3FFF) < int64_t(line.size()) + 2) ui::ProgressStepPlain(int32_t(std::min<int64_t>(done, INT32_MAX)));
@@ -480,24 +522,29 @@ bool ImportDinIso(const std::string& program, const std::string& targetPathFile,
   ShowMixedConventions(r);
   // A refused K question ends the import without taking anything over.
   if (r.error == 1 || r.error == 2 || r.error == 4 || r.refused) return false;
-  bool ok = true;
-  if (!r.written) {
+  if (r.cutShort) {
+    // Only what came before the cut line is whole.
+    drawing::ShowCutShort(r.cutLine, r.wholeWritten);
+    platform::FileStream cut;
+    const bool kept = cut.Open(work, platform::OpenMode::ReadWrite) == 0 &&
+                      cut.Truncate(int64_t(r.wholeRecords) * int64_t(sizeof(TPathRecord))) == 0;
+    if (!kept || !r.wholeWritten) return false;
+  } else if (!r.written) {
     // Nothing drawn: the target keeps what it holds, and the message says so.
     core::ShowWarning(core::LanguageText(kTextNothing1, -core::kTextColumns) + "\r\n" +
                       core::LanguageText(kTextLayerKept, -core::kTextColumns));
     return false;
-  } else {
-    const bool threeD = (options & kGcode3D) != 0;
-    if (r.highestZ > 0.01f) drawing::AskShiftVectorFileZ(work, int16_t(drawing::ActiveLayer), -r.highestZ);
-    if (!threeD) ok = CleanUp2D(work);
-    if (ok) {
-      drawing::FlattenVectorFileCurves(work, flat, drawing::CurrentLayerColor(), threeD ? drawing::kFlattenAs3D : 0);
-      const bool keep = threeD && (options & kGcodeKeepObjects) != 0;
-      // The target is appended to; a target not there yet is made.
-      const uint8_t create = core::FileNameExists(targetPathFile) ? 0 : core::kCopyCreate;
-      ok = core::CopyVectorFile(flat, targetPathFile, uint8_t(create | (keep ? 0 : core::kCopyNoObjects)),
-                                drawing::CurrentLayerColor());
-    }
+  }
+  const bool threeD = (options & kGcode3D) != 0;
+  if (r.highestZ > 0.01f) drawing::AskShiftVectorFileZ(work, int16_t(drawing::ActiveLayer), -r.highestZ);
+  bool ok = threeD || CleanUp2D(work);
+  if (ok) {
+    drawing::FlattenVectorFileCurves(work, flat, drawing::CurrentLayerColor(), threeD ? drawing::kFlattenAs3D : 0);
+    const bool keep = threeD && (options & kGcodeKeepObjects) != 0;
+    // The target is appended to; a target not there yet is made.
+    const uint8_t create = core::FileNameExists(targetPathFile) ? 0 : core::kCopyCreate;
+    ok = core::CopyVectorFile(flat, targetPathFile, uint8_t(create | (keep ? 0 : core::kCopyNoObjects)),
+                              drawing::CurrentLayerColor());
   }
   core::DeleteFileIfPresent(flat);
   drawing::CountLayerRecords();

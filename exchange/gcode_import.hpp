@@ -32,6 +32,12 @@ struct TGcodeResult {
   int32_t absoluteVotes = 0, incrementalVotes = 0;
   float highestZ = 0;
   drawing::TRefusedValues refusedPoints;
+  int32_t records = 0;  // written to the work file
+  // The file ends inside its last line (no program end in it): the line is
+  // read, but the import keeps only the wholeRecords before it.
+  bool cutShort = false, wholeWritten = false;
+  int32_t wholeRecords = 0;
+  std::string cutLine;  // its first 39 characters
 };
 
 // Sees every record written, with the position it leaves the reader at

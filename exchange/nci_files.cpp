@@ -434,6 +434,8 @@ TNciImportResult ConvertNciToPath(const std::string& nciFile, const std::string&
   reader.Run(TextLines(text));
   result.records = int32_t(reader.records.size());
   result.refused = reader.refused;
+  result.draws = std::any_of(reader.records.begin(), reader.records.end(),
+                             [](const TPathRecord& r) { return r.kind >= 10 && r.kind <= 18 && r.kind != 11; });
   if (result.refused.Any()) return result;
   if (!drawing::SavePathRecords(vectorFile, reader.records)) result.opened = false;
   ui::RefreshInfoArea();
@@ -465,6 +467,10 @@ bool ReadNciIntoLayer(const std::string& nciFile, const std::string& layerFile, 
   }
   if (converted.refused.Any()) {
     drawing::ShowRefusedValues(converted.refused);
+    return false;
+  }
+  if (!converted.draws) {
+    drawing::ShowNothingTaken();
     return false;
   }
   return AppendWorkFile(work, layerFile);

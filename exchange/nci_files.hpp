@@ -31,6 +31,7 @@ struct TNciImportResult {
   int32_t records = 0;
   std::vector<std::string> messages;  // the info-line texts, in order
   drawing::TRefusedValues refused;    // points beyond the drawing's limit: then nothing is written
+  bool draws = false;                 // a line or a curve was read (moves alone draw nothing)
 };
 // Converts the NCI file into the vector file (created anew). Nothing is
 // written when the NCI file cannot be read or holds a point beyond the
@@ -39,7 +40,8 @@ TNciImportResult ConvertNciToPath(const std::string& nciFile, const std::string&
 // ConvertNciToPath into "VekAR2.TMP" of the work folder, then appended to
 // the layer file. A file that cannot be read shows text 28 and leaves the
 // layer as it was, as does a refused file (with the message of how many
-// points). true when the layer received the conversion.
+// points), and a file that draws nothing (with a message). true when the
+// layer received the conversion.
 bool ReadNciIntoLayer(const std::string& nciFile, const std::string& layerFile, TNciMode mode);
 // Asks for the file (".NCI") and reads it into the layer.
 void ImportNciFile(const std::string& layerFile, TNciMode mode);

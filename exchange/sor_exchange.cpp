@@ -418,6 +418,8 @@ void ImportSorFile(const std::string& sorFile) {
   if (error == kSorOk && !info.empty()) ShowSorInfo(info);
   if (error == kSorTooLong) {
     core::ShowErrorText(kTextTooLong);
+  } else if (error == kSorCutShort) {
+    drawing::ShowCutShort(info, false);
   } else if (const char* message = SorErrorMessage(error)) {
     core::ShowErrorBox(message);
   }

@@ -176,6 +176,13 @@ bool SorReader::Scan(platform::FileStream& text, platform::FileStream& lines) {
     if (SorEscCheck && SorEscCheck()) SetError(kSorCancelled);
     ++record;
   }
+  // The text ends inside a subprogram: the file was cut short, and what a
+  // call of it would draw is not known.
+  if (open && error_ == 0) {
+    SetError(kSorCutShort);
+    info_ = "PR " + (table_.size() > 1 && table_.back().record >= table_[0].record ? table_.back().name
+                                                                                 : table_[0].name);
+  }
   return true;
 }
 

@@ -22,6 +22,7 @@ enum : int16_t {
   kSorCornerFailed = 8,    // a corner cannot be rounded
   kSorTooLong = 9,         // calls nested deeper than kSorMaxCallDepth, or more than
                            // SorStepLimit commands run and records written
+  kSorCutShort = 10,       // the text ends before the last subprogram's "END"
 };
 inline constexpr int kSorMaxCallDepth = 64;
 inline constexpr int32_t kSorDefaultStepLimit = 5000000;
@@ -34,7 +35,8 @@ inline constexpr const char* kSorLineFileName = "SORTypD.SOR";
 
 // Reads the program and rewrites the path file with its tool path. info
 // collects the unknown command words, each followed by a blank, cut to
-// infoCapacity characters (at most 255). When the program cannot be opened
+// infoCapacity characters (at most 255); with kSorCutShort it holds the
+// subprogram without "END" ("PR name"). When the program cannot be opened
 // FileErrorState is 1001, the error code 0 and the path file is not touched.
 void ImportSorProgram(const std::string& sorName, const std::string& vectorName, std::string& info,
                       int16_t& errorCode, int infoCapacity = 255, const std::string& workFolder = "");

@@ -17,6 +17,7 @@
 #include "core/work_file_names.hpp"
 #include "drawing/character_files.hpp"
 #include "drawing/character_view.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
 #include "drawing/vector_arrays.hpp"
@@ -86,9 +87,10 @@ core::TToolRecord ProjectTool(int16_t counter) {
 }
 
 // One series read into one layer object at the end of the target; false
-// when a file could not be written.
+// when a file could not be written. A series that draws nothing adds no
+// object (drew stays false).
 bool ImportZeiSeries(const std::string& stem, const std::string& extension,
-                     int16_t counter, const std::string& target) {
+                     int16_t counter, const std::string& target, bool& drew) {
   const std::string work = drawing::WorkFilePath(core::kSelectionWorkFile);
   drawing::TObjectHeader header;
   BuildZeiProjectHeader(counter, header);
@@ -119,6 +121,8 @@ bool ImportZeiSeries(const std::string& stem, const std::string& extension,
     deepest = std::max(deepest, z);
     any = true;
   }
+  if (!any) return true;
+  drew = true;
   object.push_back(header[drawing::kObjectHeaderRecords - 1]);
   object[0].x = lo[0], object[0].y = lo[1], object[0].z = IntBits(int32_t(object.size()));
   object[1].x = hi[0], object[1].y = hi[1], object[1].z = lo[0];
@@ -223,22 +227,34 @@ void ExportZeiByObject(const std::string& pathFile) {
   DropChosenFile(name, written);
 }
 
-void ImportZeiProject(const std::string& targetPathFile) {
+bool ImportZeiProjectNamed(const std::string& name, const std::string& targetPathFile) {
   drawing::FreeCharacterFile();
-  const std::string name = SelectZeiFile(false);
-  if (name.empty()) return;
   std::string stem, extension;
-  if (!SplitZeiProjectName(name, stem, extension)) return core::ShowErrorText(kTextBadName);
+  if (!SplitZeiProjectName(name, stem, extension)) return core::ShowErrorText(kTextBadName), false;
   ui::ClearView();
   int16_t counter = 0;
+  bool drew = false, failed = false;
   for (const char letter : std::string_view(kProjectLetters)) {
     if (!platform::FileExists(SeriesFileName(stem + letter, 1, extension))) continue;
-    if (!ImportZeiSeries(stem + letter, extension, counter, targetPathFile)) break;
+    bool series = false;
+    if (!ImportZeiSeries(stem + letter, extension, counter, targetPathFile, series)) {
+      failed = true;
+      break;
+    }
+    drew = drew || series;
     ++counter;
   }
   drawing::FreeCharacterFile();
+  if (!drew && !failed) drawing::ShowNothingTaken();
   drawing::CountLayerRecords();
   drawing::ZoomToExtents(targetPathFile, kDrawingMode);
+  return drew;
+}
+
+void ImportZeiProject(const std::string& targetPathFile) {
+  const std::string name = SelectZeiFile(false);
+  if (name.empty()) return;
+  ImportZeiProjectNamed(name, targetPathFile);
 }
 
 std::string SelectZeiFile(bool save) { return ChooseExchangeFile(".ZEI", kAnyFileKind, save); }
@@ -248,6 +264,14 @@ void ImportZeiGlyph(const std::string& targetPathFile) {
   const std::string name = SelectZeiFile(false);
   if (name.empty()) return;
   drawing::LoadCharacterFile(name);
+  // A file without one glyph (empty, cut before its table, other bytes)
+  // offers nothing to pick.
+  bool any = false;
+  for (int slot = 0; slot < drawing::kZeiSlots && !any; ++slot) any = drawing::ZeiGlyphDefined(slot);
+  if (!any) {
+    drawing::FreeCharacterFile();
+    return drawing::ShowNothingTaken();
+  }
   int16_t code = 'A';
   drawing::PickCharacter(drawing::kCharacterSetZei, name, code);
   if (code < drawing::kZeiFirstCode) return;

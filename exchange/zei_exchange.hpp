@@ -41,5 +41,8 @@ void ExportZeiByObject(const std::string& pathFile);
 // Reads the series stem + "S", "A", "5" ... "1" that exist, each as one
 // layer object appended to the target path file.
 void ImportZeiProject(const std::string& targetPathFile);
+// The same for a chosen name; a project of which no series draws anything
+// leaves the target as it was and says so. true when an object was added.
+bool ImportZeiProjectNamed(const std::string& name, const std::string& targetPathFile);
 
 }  // namespace exchange

@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string info;
   int16_t error = 0;
   exchange::ImportSorProgram(program, folder + "out.tmp", info, error, 255, folder);
-  if (info.size() > 255 || error < 0 || error > exchange::kSorTooLong) std::abort();
+  if (info.size() > 255 || error < 0 || error > exchange::kSorCutShort) std::abort();
   return 0;
 }

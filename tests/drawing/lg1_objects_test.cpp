@@ -180,6 +180,50 @@ TEST_F(Lg1Objects, AFileOfOtherBytesIsRefusedBeforeAnythingGoes) {
   core::MessageBoxObserver = nullptr;
 }
 
+// An object file cut short, with a head that names another length than its
+// object's, or with records of no known kind is refused before anything is
+// deleted; the whole file still reads.
+TEST_F(Lg1Objects, ADamagedObjectFileIsRefusedBeforeAnythingGoes) {
+  static std::vector<std::string> boxes;
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { boxes.push_back(text); };
+  const auto object = [](int32_t length, uint8_t lineKind) {
+    float bits;
+    std::memcpy(&bits, &length, sizeof bits);
+    return Records{{1, 0, 0, bits}, {5, 9, 9, 0},      {6, 1, 0, 0},   {7, 1, 0, 0},      {150, 1, 0, 0},
+                   {151, 0, 0, 0},  {152, 0, 0, 0},    {11, 1, 1, 0},  {lineKind, 4, 5, 0}, {9, 0, 0, 0}};
+  };
+  const auto bytesOf = [](const Records& r) { return std::string(reinterpret_cast<const char*>(r.data()), r.size() * 13); };
+  const std::string whole = bytesOf(object(10, 10));
+  const struct {
+    const char* what;
+    std::string file;
+    std::vector<const char*> texts;  // of the message; none: the file reads
+  } cases[] = {
+      {"whole", whole, {}},
+      {"cut inside a record", whole.substr(0, whole.size() - 5), {"Text 6210", "Text 6202"}},
+      {"cut before the object's end", whole.substr(0, whole.size() - 13), {"Text 6210", "Text 6202"}},
+      {"a head of another length", bytesOf(object(7, 10)) + bytesOf(object(10, 10)), {"Text 6212", "Text 6214 1"}},
+      {"a record of no known kind", bytesOf(object(10, 77)), {"Text 6212", "Text 6213 1"}},
+  };
+  const Records mine = {{11, 1, 1, 0}, {10, 2, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePath(drawing::LayerFileName(0), mine);
+    std::ofstream(Path("d.LG1"), std::ios::binary | std::ios::trunc) << c.file;
+    Start("answer ok\nwait 100000\n");
+    boxes.clear();
+    const core::TBox2D area = core::WorkAreaBox;
+    const bool read = drawing::ReadVectorFileIntoLayers(Path("d.LG1"), drawing::kReadNewDrawing | drawing::kReadQuiet);
+    EXPECT_EQ(read, c.texts.empty());
+    if (read) continue;
+    ASSERT_EQ(boxes.size(), 1u);
+    for (const char* text : c.texts) EXPECT_NE(boxes[0].find(text), std::string::npos) << text << " in " << boxes[0];
+    EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), 2u);
+    EXPECT_EQ(std::memcmp(&area, &core::WorkAreaBox, sizeof area), 0);
+  }
+  core::MessageBoxObserver = nullptr;
+}
+
 // Lift moves: none before the first move, a kind-13 copy of the point before
 // every later one. Without them, a line after a move plunges at the move's
 // point to the tool's depth. A 156 that does not follow a 155 is dropped

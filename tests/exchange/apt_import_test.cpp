@@ -59,9 +59,8 @@ TEST_F(AptImport, HeaderAsTable) {
     float feed, spindle, minX, maxX;
   };
   const TCase cases[] = {
-      {"FEDRAT/500\nFEDRAT/2000\nSPINDL/12000\nSPINDL/800\n", 0.5f, 12000, 10000, -10000},
-      {"FEDRAT/x\nSPINDL/\n", 10, 1000, 10000, -10000},
-      {"", 10, 1000, 10000, -10000},
+      {"FEDRAT/500\nFEDRAT/2000\nSPINDL/12000\nSPINDL/800\nGOTO/3,0,0\n", 0.5f, 12000, 3, 3},
+      {"FEDRAT/x\nSPINDL/\nGOTO/3,0,0\n", 10, 1000, 3, 3},
       {"FROM/1,2,3\n$$\nGOTO/-4,2,3\n", 10, 1000, -4, 1},
   };
   for (const TCase& c : cases) {
@@ -84,9 +83,20 @@ TEST_F(AptImport, HeaderAsTable) {
   }
 }
 
+// Without a point there is no object: the target keeps what it holds.
+TEST_F(AptImport, AFileWithoutAPointAddsNothing) {
+  for (const char* apt : {"", "FEDRAT/500\nSPINDL/12000\n", "PARTNO X\n$$ only words\nFINI\n"}) {
+    SCOPED_TRACE(apt);
+    Start("answer ok\nwait 100000\n");
+    EXPECT_EQ(Import(apt).status, exchange::TAptStatus::Empty);
+    EXPECT_EQ(ReadPath(Path("target.tmp")).size(), 1u);
+  }
+}
+
 TEST_F(AptImport, CommentsAndCutterLinesShowTwentyTwoLinesCutAt255) {
   std::string apt = "CUTTER/6.35\n";
   for (int i = 0; i < 30; ++i) apt += "$$ comment " + std::to_string(i) + "\n";
+  Start("answer ok\nanswer ok\nwait 100000\n");  // words alone: nothing taken, twice
   const exchange::TAptResult r = Import(apt + "$$" + std::string(300, 'a') + "\n");
   ASSERT_EQ(r.shown.size(), 22u);
   EXPECT_EQ(r.shown[0], "6.35");

@@ -1,8 +1,9 @@
 // Bad input never reaches the drawing: empty files, random bytes, a value
 // of 1e300 (or, where a format has no exponent, a point beyond the
 // drawing's limit), "nan", a line of 2 MB, for the DXF, G-code, plot-file,
-// HP-GL, APT, ASCII point, NCI and SOR imports. Each gives a message, and the layer's file and the work area
-// stay byte for byte as they were.
+// HP-GL, APT, ASCII point, NCI, SOR and character-file imports. Each gives a
+// message, and the layer's file and the work area stay byte for byte as they
+// were.
 #include <random>
 
 #include "core/work_area.hpp"
@@ -16,6 +17,7 @@
 #include "exchange/nci_files.hpp"
 #include "exchange/plot_file_import.hpp"
 #include "exchange/sor_exchange.hpp"
+#include "exchange/zei_exchange.hpp"
 #include "exchange_fixture.hpp"
 
 namespace exchange_test {
@@ -44,7 +46,7 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
   Boxes().clear();
   core::MessageBoxObserver = [](const std::string&, const std::string& text) { Boxes().push_back(text); };
   const std::string longLine = "G1 X" + std::string(2 << 20, '1') + " Y1 Z0\n";
-  enum Importer { kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor };
+  enum Importer { kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor, kZeiProject, kZeiGlyph };
   const std::string digits(39, '9');
   struct TCase {
     const char* name;
@@ -67,6 +69,7 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"G-code X1e300", kGcode, "G0 X0 Y0 Z0\nG1 X1e300 Y0\n"},
       {"G-code nan", kGcode, "G0 X0 Y0 Z0\nG1 Xnan Y0\n"},
       {"G-code 2 MB line", kGcode, longLine},
+      {"G-code cut short", kGcode, "G0 X0 Y0 Z0\nG1 X12"},
       {"plot file empty", kPlot, ""},
       {"plot file random bytes", kPlot, RandomBytes(4096)},
       {"HP-GL empty", kHpgl, ""},
@@ -74,12 +77,19 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"HP-GL 1e39 steps", kHpgl, "IN;PA;PU0,0;PD10,10;PD" + digits + ",0;"},
       {"HP-GL circle of 1e39 steps", kHpgl, "IN;PA;PU0,0;PD10,10;CI" + digits + ";"},
       {"HP-GL nan", kHpgl, "IN;PA;PD1,nan;"},
+      {"APT empty", kApt, ""},
+      {"APT random bytes", kApt, RandomBytes(4096)},
       {"APT 1e300", kApt, "FROM/0,0,0\nGOTO/1,1,0\nGOTO/" + digits + digits + ",0,0\n"},
       {"APT FROM height 1e300", kApt, "FROM/0,0," + digits + digits + "\nGOTO/1,1,0\n"},
       {"APT feed 1e300", kApt, "FROM/0,0,0\nGOTO/0,0,0\nFEDRAT/" + digits + digits + "\nGOTO/1,1,0\n"},
       {"APT nan", kApt, "FROM/0,0,0\nGOTO/0,0,0\nGOTO/nan,0,0\n"},
+      {"ASCII empty", kAscii, ""},
+      {"ASCII random bytes", kAscii, RandomBytes(4096)},
+      {"ASCII moves only", kAscii, "PA 0 0 0\nPA 1 1 0\n"},
       {"ASCII 1e39", kAscii, "PA 0 0 0\nPE 1 1 0\nPE " + digits + " 0 0\n"},
       {"ASCII nan", kAscii, "PA nan 0 0\n"},
+      {"NCI empty", kNci, ""},
+      {"NCI random bytes", kNci, RandomBytes(4096)},
       {"NCI beyond the limit", kNci, "0\n0 0. 0. 0. 0.\n1\n0 2000000. 0. 0. 100.\n"},
       {"NCI arc of 1e38", kNci, "0\n0 0. 0. 0. 0.\n2\n0 0 " + digits.substr(1) + ". 0. 0. 0. 0. 100.\n"},
       {"SOR empty", kSor, ""},
@@ -87,15 +97,21 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"SOR beyond the limit", kSor, "PR MAIN\nM 0 0\nD 1 1\nD 2000000 0\nEND\n"},
       {"SOR scaled beyond the limit", kSor, "PR MAIN\nCALL SUB 10000 1 0 0 X 0\nEND\nPR SUB\nM 0 0\nD 500 0\nEND\n"},
       {"SOR 1e39", kSor, "PR MAIN\nM 0 0\nD " + digits + " 0\nEND\n"},
+      {"SOR cut short", kSor, "PR MAIN\nM 0 0\nD 1 1\nD 2"},
       {"SOR nan", kSor, "PR MAIN\nM 0 0\nD nan 0\nEND\n"},
+      {"ZEI project empty", kZeiProject, ""},
+      {"ZEI project cut before its glyphs", kZeiProject, std::string(300, '\0')},
+      {"ZEI glyph file empty", kZeiGlyph, ""},
   };
   const std::string layer = drawing::CurrentLayerFileName();
   WritePath(layer, {{11, 1, 1, 0}, {10, 2, 2, 0}});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Start("answer ok\nanswer ok\nanswer ok\nwait 100000\n");
+    const std::string in = Path(c.importer == kZeiProject || c.importer == kZeiGlyph ? "badzeiS01.ZEI" : "bad.in");
+    Start((c.importer == kZeiGlyph ? "file-dialog " + in + "\n" : std::string()) +
+          "answer ok\nanswer ok\nanswer ok\nwait 100000\n");
     Boxes().clear();
-    std::ofstream(Path("bad.in"), std::ios::binary | std::ios::trunc) << c.file;
+    std::ofstream(in, std::ios::binary | std::ios::trunc) << c.file;
     const std::string before = test_support::ReadFile(layer);
     const core::TBox2D area = core::WorkAreaBox;
     bool taken = false;
@@ -107,6 +123,8 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
     if (c.importer == kAscii) taken = exchange::ReadAsciiPointFile(Path("bad.in"), layer);
     if (c.importer == kNci) taken = exchange::ReadNciIntoLayer(Path("bad.in"), layer, exchange::TNciMode::ThreeD);
     if (c.importer == kSor) exchange::ImportSorFile(Path("bad.in"));
+    if (c.importer == kZeiProject) taken = exchange::ImportZeiProjectNamed(in, layer);
+    if (c.importer == kZeiGlyph) exchange::ImportZeiGlyph(layer);
     EXPECT_FALSE(taken);
     EXPECT_FALSE(Boxes().empty()) << "a message";
     EXPECT_EQ(test_support::ReadFile(layer), before);

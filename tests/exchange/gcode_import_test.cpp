@@ -196,6 +196,26 @@ TEST_F(GcodeImport, TheCleanUpKeepsTheLastOfTwoRapidsAndAFinalLine) {
   EXPECT_NE(Boxes().back().find("Text 6202"), std::string::npos);
 }
 
+// A file that ends inside a line without a program end was cut short: the
+// lines before it come in, the cut one (half a number, perhaps) does not,
+// and a message says so. A last line that ends the program needs no line end.
+TEST_F(GcodeImport, AFileCutInsideItsLastLineKeepsTheLinesBefore) {
+  Start("answer ok\nwait 100000\n");
+  WritePath(Path("target.tmp"), {});
+  std::ofstream(Path("cut.nc"), std::ios::binary) << "G0 X1 Y1 Z0\nG1 X10 Y0\nG1 X12";
+  ASSERT_TRUE(exchange::ImportDinIso(Path("cut.nc"), Path("target.tmp"), kAbs));
+  ExpectRecords(ReadPath(Path("target.tmp")), {{11, 1, 1, 0}, {10, 10, 0, 0}});
+  ASSERT_EQ(Boxes().size(), 1u);
+  for (const char* text : {"Text 6210", "G1 X12", "Text 6211"}) EXPECT_NE(Boxes()[0].find(text), std::string::npos);
+
+  Boxes().clear();
+  WritePath(Path("target.tmp"), {});
+  std::ofstream(Path("ended.nc"), std::ios::binary) << "G0 X1 Y1 Z0\nG1 X10 Y0\nG1 X12 M30";
+  ASSERT_TRUE(exchange::ImportDinIso(Path("ended.nc"), Path("target.tmp"), kAbs));
+  ExpectRecords(ReadPath(Path("target.tmp")), {{11, 1, 1, 0}, {10, 10, 0, 0}, {10, 12, 0, 0}});
+  EXPECT_TRUE(Boxes().empty());
+}
+
 // ---- LinuxCNC's interpreter as the judge ---------------------------------------------
 
 struct TCanonEnd {

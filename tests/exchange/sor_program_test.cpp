@@ -125,6 +125,9 @@ TEST_F(SorProgram, ErrorsAndUnknownWords) {
       {Main("M 0 0\nD 10 0\nR 20\nD 10 10\n"), 8, ""},  // tangent longer than the segments
       {Main("M 0 0\nD 10 0\nR 1\nD 0 0\n"), 8, ""},     // the path turns back on itself
       {Main("CALL SUB 1 1 0 0 X 0\n") + "PR SUB\nCALL SUB 1 1 0 0 X 0\nEND\n", exchange::kSorTooLong, ""},
+      // Cut short: the last subprogram has no END.
+      {Main("CALL SUB 1 1 0 0 X 0\n") + "PR SUB\nM 0 0\nD 1", exchange::kSorCutShort, "PR SUB"},
+      {"PR SUB\nD 1 1\nEND\nPR MAIN\nM 0 0\nD 5 5\n", exchange::kSorCutShort, "PR MAIN"},
   };
   for (const auto& c : cases) {
     const Result r = Run(c.program);
