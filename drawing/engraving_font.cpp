@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "core/checked_files.hpp"
+#include "core/language_texts.hpp"
 #include "core/program_folders.hpp"
+#include "platform/files.hpp"
 
 namespace drawing {
 
@@ -19,6 +21,7 @@ std::string LoadedFontName;
 namespace {
 
 constexpr size_t kMaxFontNameChars = 12;
+constexpr int16_t kTextDamagedFont = 6220, kTextFontInstead = 6221;
 constexpr int32_t kClassBytes = kGlyphEntries;  // the matrix follows the classes
 constexpr int32_t kMatrixFlagAt = kClassBytes + kKerningMatrixBytes;
 static_assert(kMatrixFlagAt + 1 == kKerningTableBytes);
@@ -93,12 +96,13 @@ void ReadKerningMatrix(core::TFile& f, int64_t fileBytes, int32_t glyphBytes) {
 }
 
 // Header, glyph data and matrix of an open font file; false when the header
-// could not be read whole.
+// could not be read whole or its glyph table does not fit the file.
 bool ReadFontFile(core::TFile& f) {
   TFontHeader header{};
   int32_t read = 0;
   core::FileBlockReadLong(f, &header, kFontHeaderBytes, read);
   if (read != kFontHeaderBytes || core::IoErrorCode != 0) return false;
+  if (!GlyphTableFits(header, core::FileRecordCount(f))) return false;
   std::memcpy(&FontHeader, &header, sizeof header);
   const int32_t glyphBytes = GlyphOffset(256);
   const int64_t fileBytes = core::FileRecordCount(f);
@@ -115,7 +119,55 @@ bool ReadFontFile(core::TFile& f) {
 
 uint64_t LowBits(uint64_t v, int bits) { return v & ((uint64_t(1) << bits) - 1); }
 
+// The warning of a font that does not hold together, and the font used in
+// its place.
+void WarnDamagedFont(const std::string& fileName, const std::string& instead) {
+  std::string text = core::LanguageText(kTextDamagedFont, -39) + "\r\n" + fileName;
+  if (!instead.empty()) text += "\r\n" + core::LanguageText(kTextFontInstead, -39) + " " + instead;
+  core::ShowWarning(text);
+}
+
+// Reads the font file at path into the loaded-font state; false (an empty
+// font held) when it is not there or does not hold together.
+bool ReadFontAt(const std::string& path, bool& damaged) {
+  damaged = false;
+  if (!core::FileNameExists(path)) {
+    HoldEmptyFont();
+    return false;
+  }
+  const int32_t before = core::IoErrorCode;
+  core::IoErrorCode = 0;
+  core::TFile f;
+  core::FileAssign(f, path);
+  core::FileReset(f, 1, core::kAccessRead);
+  const bool opened = core::IoErrorCode == 0;
+  const bool whole = opened && ReadFontFile(f);
+  if (opened) core::FileClose(f);
+  damaged = opened && !whole;
+  if (!whole) HoldEmptyFont();
+  if (core::IoErrorCode == 0) core::IoErrorCode = before;
+  return whole;
+}
+
 }  // namespace
+
+bool GlyphTableFits(const TFontHeader& header, int64_t fileBytes) {
+  int64_t previous = 0;
+  for (const TGlyphEntry& entry : header.glyphs) {
+    const int64_t offset = entry.offset;  // a copy: the record is packed
+    if (offset < previous) return false;
+    previous = offset;
+  }
+  return fileBytes >= kFontHeaderBytes && previous <= fileBytes - kFontHeaderBytes;
+}
+
+bool FontFileFits(const std::string& path) {
+  TFontHeader header{};
+  std::string bytes;
+  if (platform::ReadWholeFile(path, bytes) != 0 || bytes.size() < sizeof header) return false;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  return GlyphTableFits(header, int64_t(bytes.size()));
+}
 
 void InitEngravingFontState() {
   GlyphDataBuffer = {};
@@ -163,19 +215,16 @@ void LoadEngravingFont(const std::string& name) {
     if (core::UpperFileExtension(fileName) != kFontExtension) LoadedFontName.clear();
     return;
   }
-  const int32_t before = core::IoErrorCode;
-  core::IoErrorCode = 0;
-  core::TFile f;
-  core::FileAssign(f, path);
-  core::FileReset(f, 1, core::kAccessRead);
-  const bool opened = core::IoErrorCode == 0;
-  const bool whole = opened && ReadFontFile(f);
-  if (opened) core::FileClose(f);
-  if (!whole) {
-    NoteMissingFontFile();
-    HoldEmptyFont();
-  }
-  if (core::IoErrorCode == 0) core::IoErrorCode = before;
+  bool damaged = false;
+  if (ReadFontAt(path, damaged)) return;
+  NoteMissingFontFile();
+  if (!damaged) return;
+  // A font cut short or with a garbled glyph table would drop letters or
+  // draw strokes far from their frame: the default font draws instead,
+  // under the loaded name, so the warning comes once.
+  bool fallbackDamaged = false;
+  const bool fallback = fileName != kDefaultFontName && ReadFontAt(FontPath(kDefaultFontName), fallbackDamaged);
+  WarnDamagedFont(fileName, fallback ? kDefaultFontName : "");
 }
 
 int32_t GlyphOffset(int code) {

@@ -76,9 +76,16 @@ void FreeEngravingFont();
 // Makes the font current. The folder part of the name is dropped; an empty
 // name gives the default font. The file is looked up in the program folder,
 // ignoring case. Loading the loaded name again does nothing. A font that is
-// missing or shorter than its header becomes an empty font in memory; the
-// folder is never written.
+// missing becomes an empty font in memory; one that does not hold together
+// (shorter than its header, a glyph table that does not fit the file) is
+// refused with a warning, and the default font is held under its name (an
+// empty font when that fails too). The folder is never written.
 void LoadEngravingFont(const std::string& name);
+// The glyph table fits a file of fileBytes: offsets from 0 up, never
+// falling, the last (the glyph data's length) within the file.
+bool GlyphTableFits(const TFontHeader& header, int64_t fileBytes);
+// The file at path holds a header whose glyph table fits it.
+bool FontFileFits(const std::string& path);
 // The file name LoadEngravingFont uses for a name: folder dropped, default
 // for an empty name part.
 std::string FontFileName(const std::string& name);

@@ -52,6 +52,12 @@ std::vector<std::string> ScanFontFiles() {
       core::LogFileError(0, "VZE-Name zu lang: " + e.name);
       continue;
     }
+    // A font that does not hold together is not offered: the picker would
+    // select what the loader refuses.
+    if (!FontFileFits(core::FolderJoin(core::ProgramFolder, e.name))) {
+      core::LogFileError(0, "VZE beschaedigt: " + e.name);
+      continue;
+    }
     names.push_back(e.name);
   }
   platform::FindClose(state);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base_drawing.hpp"
+#include "core/language_texts.hpp"
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
 #include "core/work_area.hpp"
@@ -21,7 +22,16 @@ namespace drawing {
 
 bool ShowTextFrames = true;
 
-void ResetTextLayoutState() { ShowTextFrames = true; }
+namespace {
+// The font and characters last warned about, so that laying the same text
+// out again does not warn again.
+std::string gMissingWarned;
+}  // namespace
+
+void ResetTextLayoutState() {
+  ShowTextFrames = true;
+  gMissingWarned.clear();
+}
 
 bool IsTextControlCode(uint8_t code) {
   switch (code) {
@@ -44,6 +54,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegree = kPi / 180.0;
 constexpr const char* kMirrorScratchName = core::kPathWorkFile4;
+constexpr int16_t kTextMissingGlyphs = 6222;
 
 // Capitals of the small-capital mode: a..z and the lower-case letters of
 // code page 437 that have a capital there.
@@ -303,6 +314,42 @@ void PlaceMirrored(const core::TTextLinesHead& head, const core::TTextParams& p,
   }
 }
 
+// Characters of the text that the loaded font has no glyph for would take
+// no room and draw nothing: an engraved sign must not miss letters
+// silently. An empty font (no font file) is no font to name them against.
+void WarnMissingGlyphs(const core::TTextParams& params) {
+  bool anyGlyph = false;
+  for (int code = kFirstGlyphCode; code < 256 && !anyGlyph; ++code) anyGlyph = GlyphDefined(uint8_t(code));
+  if (!anyGlyph) return;
+  const std::string text = params.text.Get();
+  const bool capitals = params.caseMode == 'G';
+  std::string missing;
+  int count = 0;
+  for (const char c : text) {
+    uint8_t ch = uint8_t(c);
+    if (ch < 32) continue;
+    if (capitals) ch = CapitalOf(ch);
+    if (GlyphDefined(ch) || GlyphAdvance(ch) != 0.0f) continue;
+    ++count;
+    if (missing.find(char(ch)) == std::string::npos) missing += char(ch);
+  }
+  if (count == 0) return;
+  std::string key = LoadedFontName;
+  key.push_back('\0');
+  key.append(missing);
+  if (key == gMissingWarned) return;
+  gMissingWarned = key;
+  std::string shown;
+  for (const char c : missing) {
+    if (!shown.empty()) shown.push_back(' ');
+    shown.push_back(c);
+  }
+  if (shown.size() > 39) shown.resize(39);
+  std::string message = core::LanguageText(kTextMissingGlyphs, -39);
+  message.append(" ").append(std::to_string(count)).append("\r\n").append(shown);
+  core::ShowWarning(message);
+}
+
 bool PlacementCleared(const core::TTextPlacement& pl) {
   static const core::TTextPlacement kCleared{};
   return std::memcmp(&pl, &kCleared, sizeof pl) == 0;
@@ -342,6 +389,7 @@ bool LayoutTextLine(const core::TTextLinesHead& head, core::TTextParams& params,
                     int16_t rop, int16_t colour, bool draw) {
   float h = 0.0f, l = 0.0f;
   MeasureTextLine(head, params, h, l);
+  if (TextRenders(params)) WarnMissingGlyphs(params);
   const core::TTextPlacement old = placement;
   core::TTextPlacement frame{};
   const bool laidOut = Frame(params, h, l, frame);

@@ -33,7 +33,9 @@ void ResetTextLayoutState();
 // mode ('B' fits the width factor to the params' length, 'T' shrinks it
 // when the text is longer, 'V' writes the natural length into params).
 void MeasureTextLine(const core::TTextLinesHead& head, core::TTextParams& params, float& height, float& length);
-// Measures the line and computes its frame into placement. With draw set,
+// Measures the line and computes its frame into placement. Characters the
+// loaded font has no glyph for are named in one warning (once for the same
+// font and characters). With draw set,
 // the old frame (placement as passed) and then the new one are drawn with
 // the raster operation and colour, so XOR drawing moves the frame. False,
 // with the placement cleared, when there is nothing to lay out: an

@@ -1,9 +1,9 @@
 // Arbitrary bytes as an engraving font (".VZE"): loaded, every code
 // measured (definedness, advance, kerning with its neighbour) and rendered
 // into the page buffer, drawn rotated about the glyph's middle, and once
-// more sheared and slanted without drawing. Offsets and lengths past the
-// file, records cut at a glyph's end, NaN and huge coordinates must all
-// render (or end the glyph) without a fault.
+// more sheared and slanted without drawing. A glyph table that does not fit
+// the file is refused (with a warning); records cut at a glyph's end, NaN
+// and huge coordinates must all render (or end the glyph) without a fault.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -19,11 +19,7 @@
 
 namespace {
 
-std::string SetUp() {
-  fuzz_screen::StartScreen(320, 240, "");
-  ui::FitViewToRect({{1, -20, -20}, {5, 40, 40}});
-  return fuzz_files::PrivateFolder("vze_font_fuzz");
-}
+std::string SetUp() { return fuzz_files::PrivateFolder("vze_font_fuzz"); }
 
 void RenderAll(bool draw) {
   for (int code = 32; code < 256; ++code) {
@@ -44,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   core::ProgramFolder = folder;
   core::WorkFolder = folder;
   core::ResetCheckedFilesState();
+  // A font that does not hold together is refused with a warning: a fresh
+  // screen answers it.
+  fuzz_screen::StartScreen(320, 240, fuzz_screen::Answers(2));
+  ui::FitViewToRect({{1, -20, -20}, {5, 40, 40}});
   fuzz_files::WriteFile(folder + "FUZZ.VZE", data, size);
   drawing::FreeEngravingFont();
   drawing::LoadEngravingFont("FUZZ.VZE");

@@ -135,6 +135,29 @@ TEST_F(EngravingFont, EachNameIsReadOnceWhateverItsFolderAndCase) {
   EXPECT_TRUE(drawing::GlyphDataBuffer.empty());
 }
 
+// A damaged font gives way to the default font, under its own name, with
+// one warning that names both.
+TEST_F(EngravingFont, ADamagedFontIsRefusedAndTheDefaultFontDraws) {
+  PutFont("TESTALL.VZE", drawing::kDefaultFontName);
+  std::string bytes = TestFontBytes("TESTMTX.VZE");
+  bytes.resize(size_t(1661 + EntryOffset(bytes, 256) / 2));  // cut inside the glyphs
+  WriteBytes("HALF.VZE", bytes);
+  static std::vector<std::string> shown;
+  shown.clear();
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { shown.push_back(text); };
+  Start("answer ok\nwait 100000\n");
+  drawing::LoadEngravingFont("HALF.VZE");
+  drawing::LoadEngravingFont("HALF.VZE");
+  core::MessageBoxObserver = nullptr;
+  EXPECT_EQ(drawing::LoadedFontName, "HALF.VZE");
+  EXPECT_EQ(drawing::FontHeader.description.Get(), "Testschrift");
+  EXPECT_TRUE(drawing::GlyphDefined('A'));
+  ASSERT_EQ(shown.size(), 1u);
+  for (const std::string& part : {std::string("Text 6220"), std::string("HALF.VZE"), std::string("Text 6221"),
+                                  std::string(drawing::kDefaultFontName)})
+    EXPECT_NE(shown[0].find(part), std::string::npos) << part << " in " << shown[0];
+}
+
 TEST_F(EngravingFont, MissingOrShortFontIsEmptyInMemoryAndWritesNothing) {
   PutFont("TESTALL.VZE", "GOOD.VZE");
   WriteBytes("KURZ.VZE", std::string(100, 'x'));
@@ -146,6 +169,7 @@ TEST_F(EngravingFont, MissingOrShortFontIsEmptyInMemoryAndWritesNothing) {
   for (const Case& c : {Case{"NEU.VZE", "NEU.VZE"}, Case{"KURZ.VZE", "KURZ.VZE"}, Case{"NEU.ABC", ""}}) {
     drawing::LoadEngravingFont("GOOD.VZE");
     ASSERT_TRUE(drawing::GlyphDefined('A'));
+    Start("answer ok\nwait 100000\n");  // the short one is refused with a warning
     drawing::LoadEngravingFont(c.name);
     EXPECT_EQ(drawing::LoadedFontName, +c.loaded) << c.name;
     EXPECT_EQ(drawing::FontHeader.description.Get(), "KeinName") << c.name;
@@ -155,8 +179,10 @@ TEST_F(EngravingFont, MissingOrShortFontIsEmptyInMemoryAndWritesNothing) {
   }
 }
 
-// Damaged fonts loaded after a good one: a glyph exists only inside the
-// bytes read, and a record that does not fit inside its glyph ends it.
+// Damaged fonts loaded after a good one: a glyph table that does not fit
+// the file (cut short, offsets past its end or falling) refuses the font with
+// a warning, and no glyph of the font before stays; in a font that holds
+// together, a record that does not fit inside its glyph ends it.
 TEST_F(EngravingFont, DamagedFontAfterAGoodOneHoldsNoStaleGlyph) {
   const std::string good = TestFontBytes("TESTMTX.VZE");
   const int32_t length = EntryOffset(good, 256), atV = EntryOffset(good, 'V');
@@ -167,9 +193,10 @@ TEST_F(EngravingFont, DamagedFontAfterAGoodOneHoldsNoStaleGlyph) {
   };
   const Case cases[] = {
       {"none", [](std::string&) {}, 3, 3, 2},
-      {"L past the file, cut inside V", [&](std::string& b) { b.resize(size_t(1661 + atV + 3)); }, 3, 0, -1},
+      {"L past the file, cut inside V", [&](std::string& b) { b.resize(size_t(1661 + atV + 3)); }, -1, -1, -1},
       {"offsets past L",
-       [&](std::string& b) { SetEntryOffset(b, 'a', length + 100), SetEntryOffset(b, 'W', length + 5000); }, 3, 3, -1},
+       [&](std::string& b) { SetEntryOffset(b, 'a', length + 100), SetEntryOffset(b, 'W', length + 5000); }, -1, -1,
+       -1},
       {"a record cut at the glyph end",  // V keeps a move, a line and 3 bytes of a line
        [&](std::string& b) { SetEntryOffset(b, 'W', atV + 5 + 5 + 3); }, 3, 2, 2},
       {"negative offsets",
@@ -181,7 +208,9 @@ TEST_F(EngravingFont, DamagedFontAfterAGoodOneHoldsNoStaleGlyph) {
     WriteBytes("DAMAGED.VZE", bytes);
     PutFont("TESTALL.VZE", "GOOD.VZE");
     drawing::LoadEngravingFont("GOOD.VZE");
+    Start("answer ok\nwait 100000\n");
     drawing::LoadEngravingFont("DAMAGED.VZE");
+    EXPECT_EQ(test_support::MessageBoxesShown(), c.recordsA < 0 ? 1u : 0u) << c.damage;
     const std::pair<uint8_t, int> expected[] = {{'A', c.recordsA}, {'V', c.recordsV}, {'a', c.recordsa}};
     for (auto [code, records] : expected) {
       EXPECT_EQ(drawing::GlyphDefined(code), records >= 0) << c.damage << " " << code;

@@ -67,6 +67,25 @@ class TextLayout : public FontFixture {
   }
 };
 
+// Characters the font has no glyph for are named in one warning, with how
+// many were left out; the same text laid out again does not warn again.
+TEST_F(TextLayout, CharactersWithoutAGlyphAreNamedOnce) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { shown.push_back(text); };
+  Start("answer ok\nanswer ok\nwait 100000\n");
+  core::TTextPlacement pl{};
+  for (const char* text : {"A\x92" "A\x91\x92", "A\x92" "A\x91\x92", "AA", "A\x9C"}) {
+    core::TTextParams p = Line(text);
+    drawing::LayoutTextLine(head, p, pl, 13, 15, false);
+  }
+  core::MessageBoxObserver = nullptr;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("Text 6222 3"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("\x92 \x91"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("Text 6222 1"), std::string::npos) << shown[1];
+}
+
 TEST_F(TextLayout, LengthModesSetWidthFactorAndFrame) {
   // "AAAA" is 40 mm long at 10 mm with factor 1 and no spacing.
   struct Case {
@@ -169,6 +188,7 @@ TEST_F(TextLayout, RenderedStraightTextSpansItsMeasuredLength) {
       {"all codes", "a\x13\x18" "B\x1d" "A\x19" "T\x1a" "o\x1d\x19\x18\x13" "V", 'V', 'G', 0.7f, 0.9f},
       {"fitted to a length", "AVB\x1d" "T\x1d" "A", 'B', 'K', 1.0f, 1.0f, 10.0f, 77.0f},
   };
+  Start("answer ok\nwait 100000\n");  // the box font has no capital O for the small capitals' o
   for (const Case& c : cases) {
     core::TTextParams p = Line(c.text, c.mode, c.length);
     p.caseMode = uint8_t(c.caseMode), p.spacing = c.spacing, p.widthFactor = c.width, p.height = c.height;
