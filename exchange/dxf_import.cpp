@@ -150,7 +150,6 @@ enum : uint8_t {
   kStNone, kStBlock, kStStyle, kStLayer, kStLType, kStCodePage, kStEntity, kStLtScale, kStExtMin, kStExtMax,
   kStPolyline
 };
-enum class TCodePage : uint8_t { Ansi, Dos437, Dos850 };
 
 struct TDxfEntity {
   uint8_t kind = kNone;
@@ -303,7 +302,7 @@ class TDxfParser {
   bool inEntities_ = false;
   double ext_[2][3] = {};
   double ltScale_ = 1.0;
-  TCodePage codePage_ = TCodePage::Ansi;
+  TDxfTextCoding coding_;  // of "$DWGCODEPAGE"; Windows 1252 without it
   double baseX_ = 0, baseY_ = 0, baseZ_ = 0;
   bool closed_ = false, secondVertex_ = false;
   double firstX_ = 0, firstY_ = 0, firstZ_ = 0, lastX_ = 0, lastY_ = 0, lastZ_ = 0, pendingBulge_ = 0;
@@ -526,12 +525,7 @@ void TDxfParser::HandleHeaderVariable() {
   else state_ = kStNone;
 }
 
-void TDxfParser::SetCodePage() {
-  const std::string u = Upper(value_);
-  if (u == "UNDEFINED" || u.find("DOS4") != std::string::npos) codePage_ = TCodePage::Dos437;
-  else if (u.find("DOS8") != std::string::npos) codePage_ = TCodePage::Dos850;
-  else codePage_ = TCodePage::Ansi;
-}
+void TDxfParser::SetCodePage() { coding_ = DxfTextCoding(Trim(value_)); }
 
 void TDxfParser::HandleByState() {
   double v = 0;
@@ -1224,7 +1218,8 @@ void TDxfParser::OutputEllipse(const TDxfEntity& e, double start, double sweep, 
 }
 
 void TDxfParser::OutputText(const TDxfEntity& e) {
-  const TDxfTextCoding coding{utf8_, codePage_ == TCodePage::Dos850};
+  TDxfTextCoding coding = coding_;
+  coding.utf8 = utf8_;
   const std::string text = DxfTextToDos(e.text, coding, unmapped_).substr(0, 100);
   if (text.empty()) return;
   TDxfTextRecord r{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "exchange/dxf_code_pages.hpp"
 #include "exchange/dxf_import.hpp"
 
 namespace exchange {
@@ -31,8 +32,15 @@ constexpr uint16_t kUnicodeOf1252[32] = {  // 0x80..0x9F; 0xA0..0xFF are Latin-1
 // The diameter sign: 437's phi, which the DOS fonts draw as it.
 constexpr char kDiameter = char(0xED);
 
+char UnicodeToDos(uint32_t u, int32_t& unmapped);
+
 // A code-page byte into 437 through the import's own tables.
 char CodePageByte(uint8_t b, const TDxfTextCoding& coding) {
+  if (b < 0x80 || coding.cp437) return char(b);
+  if (coding.upper != nullptr) {
+    int32_t ignored = 0;  // the caller counts what has no place
+    return UnicodeToDos(coding.upper[b - 0x80], ignored);
+  }
   std::string one(1, char(b));
   if (coding.cp850) Cp850ToDosText(one);
   else AnsiToDosText(one);
@@ -102,6 +110,26 @@ bool PercentCode(std::string_view text, size_t& i, const TDxfTextCoding& coding,
 
 }  // namespace
 
+TDxfTextCoding DxfTextCoding(std::string_view codePage) {
+  std::string u(codePage);
+  for (char& c : u) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+  size_t digits = u.size();
+  while (digits > 0 && u[digits - 1] >= '0' && u[digits - 1] <= '9') --digits;
+  uint32_t number = 0;
+  std::from_chars(u.data() + digits, u.data() + u.size(), number);
+  TDxfTextCoding coding;
+  if (u == "UNDEFINED" || number == 437) {
+    coding.cp437 = true;
+  } else if (number == 850) {
+    coding.cp850 = true;
+  } else {
+    for (const uint16_t n : kDxfDoubleByteCodePages) coding.doubleByte = coding.doubleByte || n == number;
+    for (const TDxfCodePage& page : kDxfCodePages)
+      if (page.number == number) coding.upper = page.unicode;
+  }
+  return coding;
+}
+
 std::string DxfTextToDos(std::string_view text, const TDxfTextCoding& coding, int32_t& unmapped) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
@@ -114,6 +142,11 @@ std::string DxfTextToDos(std::string_view text, const TDxfTextCoding& coding, in
       out += text[i++];
     } else if (coding.utf8 && Utf8At(text, i, u)) {
       out += UnicodeToDos(u, unmapped);
+    } else if (coding.doubleByte && uint8_t(text[i]) >= 0x81) {
+      // A lead byte and its second byte: one character 437 has no place for.
+      ++unmapped;
+      out += kNoPlace;
+      i += std::min<size_t>(2, text.size() - i);
     } else {
       const char c = CodePageByte(uint8_t(text[i++]), coding);
       if (c == kNoPlace) ++unmapped;

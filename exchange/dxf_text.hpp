@@ -13,8 +13,15 @@ namespace exchange {
 
 struct TDxfTextCoding {
   bool utf8 = false;   // AC1021 (R2007) and later
-  bool cp850 = false;  // "$DWGCODEPAGE" dos850; otherwise Windows 1252
+  bool cp850 = false;  // "$DWGCODEPAGE" dos850
+  bool cp437 = false;  // dos437 (and "UNDEFINED"): the bytes are 437's already
+  bool doubleByte = false;          // ANSI_932, 936, 949, 950
+  const uint16_t* upper = nullptr;  // another single-byte page: the characters of 0x80..0xFF
+  // Otherwise Windows 1252, as for a file without "$DWGCODEPAGE".
 };
+
+// The coding of a "$DWGCODEPAGE" value, by the number it ends in.
+TDxfTextCoding DxfTextCoding(std::string_view codePage);
 
 std::string DxfTextToDos(std::string_view text, const TDxfTextCoding& coding, int32_t& unmapped);
 // The lines of an MTEXT value, formatting codes taken out ("\P" and "^J"

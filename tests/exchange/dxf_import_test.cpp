@@ -221,6 +221,46 @@ TEST_F(DxfImport, TextsAreConvertedFromTheDrawingsCodePage) {
   EXPECT_NE(texts.find("\x8E\x99\x9A"), std::string::npos);
 }
 
+// Files in other code pages, written by ezdxf: each byte is read as its
+// page has it and lands on 437's place for the character, or is counted.
+TEST_F(DxfImport, TextsOfEveryCodePageLandInTheirPlaces) {
+  Python(R"(
+import ezdxf
+for encoding, text in (("cp1251", "\u0416\u0430\u00b0"), ("cp1253", "\u03b1\u03a3\u0392\u00b0"),
+                       ("cp1250", "\u00e4\u0160\u00b0")):
+    doc = ezdxf.new("R2000"); doc.encoding = encoding
+    doc.modelspace().add_text(text)
+    doc.saveas(encoding + ".dxf")
+)");
+  struct Case {
+    std::string file, header, text;  // header: a hand-made R12 file with that code page
+    std::string expected;
+    int32_t unmapped;
+  };
+  const Case cases[] = {
+      {"cp1251.dxf", "", "", "--\xF8", 2},           // Cyrillic letters have no place in 437
+      {"cp1253.dxf", "", "", "\xE0\xE4-\xF8", 1},     // alpha and sigma have, capital beta has not
+      {"cp1250.dxf", "", "", "\x84-\xF8", 1},
+      {"dos437.dxf", "dos437", "\x8E\xE1\xE4", "\x8E\xE1\xE4", 0},
+      {"dos866.dxf", "dos866", "\x86\xF8", "-\xF8", 1},
+      {"ansi932.dxf", "ANSI_932", "\x82\xA0" "A", "-A", 1},  // one two-byte character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!c.header.empty())
+      WriteText(c.file, R12("0\nTEXT\n8\n0\n10\n1\n20\n2\n40\n3\n1\n" + c.text + "\n",
+                            "9\n$DWGCODEPAGE\n3\n" + c.header + "\n"));
+    const auto r = Parse(Path(c.file));
+    ASSERT_EQ(+r.error, 0);
+    EXPECT_EQ(r.unmappedCharacters, c.unmapped);
+    const std::string bytes = test_support::ReadFile(Path("VekAR2.TMP"));
+    ASSERT_EQ(bytes.size(), 160u);
+    core::TTextParams t{};
+    std::memcpy(&t, bytes.data(), sizeof t);
+    EXPECT_EQ(t.text.Get(), c.expected);
+  }
+}
+
 TEST_F(DxfImport, LineTypesDashAcrossContoursAndDegenerateOnesDrawSolid) {
   using R = exchange::TDxfLineTypeRecord;
   auto type = [](uint8_t index, uint8_t count, float pattern, std::vector<float> elements) {
