@@ -418,8 +418,10 @@ THpglResult ReadHpglFile(const std::string& plotFile, const std::string& targetP
   core::ReadParamBlock(kPortBlock, &port, int(sizeof port));
   float unit = port.PlotterUnit;
   if (!std::isfinite(unit) || unit == 0.0f) unit = 0.025f;
-  // A first, dry pass finds the points beyond the limit: the file writes to
-  // several layers as it goes, so a refusal must come before any of them.
+  // A first, dry pass finds the points beyond the limit and the numbers that
+  // do not convert: the file writes to several layers as it goes, so a
+  // refusal must come before any of them. hp2xx too draws nothing of a
+  // file whose parameters do not read.
   THpglResult result;
   for (const bool dry : {true, false}) {
     core::IoErrorCode = 0;
@@ -439,6 +441,7 @@ THpglResult ReadHpglFile(const std::string& plotFile, const std::string& targetP
       result.refused = reader.refused();
       return result;
     }
+    if (dry && !result.complete) return result;
   }
   return result;
 }

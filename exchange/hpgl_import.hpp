@@ -28,7 +28,8 @@ struct THpglResult {
 // Appends the plot file's drawing to the target path file and the layer
 // files, in mm (the plotter unit of the port settings per step). A file
 // that cannot be opened writes nothing (FileErrorState tells why), nor does
-// one with a point beyond the drawing's limit (refused says how many).
+// one with a point beyond the drawing's limit (refused says how many) or a
+// number that does not convert (complete false).
 THpglResult ReadHpglFile(const std::string& plotFile, const std::string& targetPathFile);
 // The import of a named file with its messages: a file that draws nothing
 // says so, a damaged one shows the error; the info line names the skipped
@@ -37,7 +38,7 @@ void ImportHpglNamed(const std::string& plotFile, const std::string& targetPathF
 
 // Command 3008: the file dialog (HP-GL files, from the import folder, which
 // keeps the chosen file's folder), then the import into the target file,
-// the skipped commands on the info line, error text 58 when it stopped.
+// the skipped commands on the info line, error text 58 when it was refused.
 void ImportHpgl(const std::string& targetPathFile);
 
 void ResetHpglImportState();

@@ -74,6 +74,8 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"plot file random bytes", kPlot, RandomBytes(4096)},
       {"HP-GL empty", kHpgl, ""},
       {"HP-GL no commands", kHpgl, "hello\n"},
+      {"HP-GL random bytes", kHpgl, RandomBytes(4096)},
+      {"HP-GL a number that does not convert", kHpgl, "IN;PA;PU0,0;PD40,40;PD1-2,5;PD80,80;"},
       {"HP-GL 1e39 steps", kHpgl, "IN;PA;PU0,0;PD10,10;PD" + digits + ",0;"},
       {"HP-GL circle of 1e39 steps", kHpgl, "IN;PA;PU0,0;PD10,10;CI" + digits + ";"},
       {"HP-GL nan", kHpgl, "IN;PA;PD1,nan;"},

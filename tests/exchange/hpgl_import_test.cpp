@@ -147,10 +147,13 @@ TEST_F(HpglImport, SkippedCommandsAndStops) {
   EXPECT_TRUE(listed.complete);
   EXPECT_EQ(listed.skipped, "LT;PW;XX;LB;");
   EXPECT_EQ(ReadPath(Path("target.tmp")).size(), 2u);
-  // A number that does not convert stops the import; what came before stays.
-  const exchange::THpglResult bad = Read("PU0,0;PD40,40;PD1-2,5;PD80,80;");
-  EXPECT_FALSE(bad.complete);
-  EXPECT_EQ(ReadPath(Path("target.tmp")).size(), 2u);
+  // A number that does not convert refuses the file, as hp2xx does: nothing
+  // of it is written, not even what came before.
+  for (const char* text : {"PU0,0;PD40,40;PD1-2,5;PD80,80;", "PU0,0;PD40,40;PD1,nan;"}) {
+    const exchange::THpglResult bad = Read(text);
+    EXPECT_FALSE(bad.complete) << text;
+    EXPECT_FALSE(fs::exists(Path("target.tmp"))) << text;
+  }
 }
 
 TEST_F(HpglImport, WindowEdgesChangeNothing) {
