@@ -179,7 +179,7 @@ void WireDocumentPeers() {
   d.PropertySectionText = PropertySectionText;
   d.ReadPropertySection = ReadPropertySection;
   d.MapImportedPropertyNumber = MapImportedPropertyNumber;
-  d.ReadObjectFile = [](const std::string& name, uint8_t mode) { ReadVectorFileIntoLayers(name, mode); };
+  d.ReadObjectFile = [](const std::string& name, uint8_t mode) { return ReadVectorFileIntoLayers(name, mode); };
 }
 
 void InstallHooks() {

@@ -299,16 +299,27 @@ bool ReadRecords(const std::string& bytes, uint8_t kind, size_t first, TLayerImp
 
 }  // namespace
 
-bool VectorFileReadable(const std::string& name) {
-  if (!platform::FileExists(name)) return false;
+namespace {
+// The record kind a path file's extension names; 0 for any other file.
+uint8_t PathFileKind(const std::string& name) {
   const std::string ext = core::UpperFileExtension(name);
-  if (ext != ".LG1" && ext != ".TMP" && ext != ".V2R" && ext != ".PLI") return false;
-  const uint8_t kind = (ext == ".V2R" || ext == ".PLI") ? 3 : 1;
+  if (ext == ".LG1" || ext == ".TMP") return 1;
+  return ext == ".V2R" || ext == ".PLI" ? 3 : 0;
+}
+}  // namespace
+
+bool VectorFileReadable(const std::string& name) {
+  const uint8_t kind = PathFileKind(name);
+  if (kind == 0 || !platform::FileExists(name)) return false;
   return core::FileByteSize(name) >= int64_t(RecordSizeOf(kind));
 }
 
 bool ReadVectorFileIntoLayers(const std::string& name, uint8_t mode) {
-  if (!VectorFileReadable(name)) return false;
+  if (!VectorFileReadable(name)) {
+    // A path file without one whole record: nothing to read, and the user is told.
+    if (PathFileKind(name) != 0 && platform::FileExists(name)) ShowNothingTaken();
+    return false;
+  }
   const uint8_t kind = core::RecordKindOfFile(name);
   std::string bytes;
   if ((kind != 1 && kind != 3) || platform::ReadWholeFile(name, bytes) != 0) return false;

@@ -18,7 +18,8 @@ enum : uint8_t {
 };
 
 // A file the reader can take: it exists, its extension names a kind of
-// path file, and it holds at least one whole record.
+// path file, and it holds at least one whole record (a path file that does
+// not is refused by ReadVectorFileIntoLayers with a message).
 bool VectorFileReadable(const std::string& name);
 
 // Reads the file into the layers, from layer 0 for a new drawing, else from

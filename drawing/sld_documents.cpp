@@ -23,6 +23,7 @@
 #include "core/work_file_names.hpp"
 #include "drawing/engraving_fonts.hpp"
 #include "drawing/layer_count.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/selection.hpp"
 #include "drawing/text_head_file.hpp"
@@ -664,9 +665,9 @@ bool LoadDocumentFile(const std::string& name, uint8_t mode) {
   if (HasExtension(name, ".SLD")) {
     loaded = LoadSldDocument(name, mode);
   } else if (DocumentPeers.ReadObjectFile != nullptr) {
+    // A refused file leaves the drawing, and the name it was saved under.
     ClearTextNote();
-    DocumentPeers.ReadObjectFile(name, 5);
-    loaded = true;
+    loaded = DocumentPeers.ReadObjectFile(name, 5);
   }
   if (!loaded) return false;
   SetBlockPath(kDocumentNameBlock, name, "document name");
@@ -685,7 +686,11 @@ void OpenOrImportDocument(uint16_t mode) {
     return;
   }
   SetBlockPath(kDocumentFolderBlock, core::FolderOfPath(name), "document folder");
-  if (core::FileByteSize(name) <= 0) return;
+  if (core::FileByteSize(name) <= 0) {
+    ShowNothingTaken();  // an empty file: nothing to open or import
+    ui::RefreshInfoArea();
+    return;
+  }
   AddRecentDocument(name, true);
   ClearSelection();
   if ((mode & kLoadImport) == 0) {

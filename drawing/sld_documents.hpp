@@ -57,8 +57,8 @@ struct TDocumentPeers {
   bool (*ReadPropertySection)(const std::string& document, int64_t first, int64_t last, bool import) = nullptr;
   void (*MapImportedPropertyNumber)(core::TPathRecord& record) = nullptr;
   // The LG1 reader: mode 4 merges the file into the drawing, 5 opens it as
-  // a new drawing.
-  void (*ReadObjectFile)(const std::string& fileName, uint8_t mode) = nullptr;
+  // a new drawing. false when nothing was read (the file refused).
+  bool (*ReadObjectFile)(const std::string& fileName, uint8_t mode) = nullptr;
 };
 inline TDocumentPeers DocumentPeers{};
 

@@ -144,13 +144,22 @@ TEST_F(Lg1Objects, PenFiftyGoesToLayerFortyNineAndAMissingDepthIsSet) {
   EXPECT_EQ(+core::WorkAreaBox.max.y, 8.0f);
 }
 
-// A new drawing from a file that is not there deletes nothing.
+// A new drawing from a file that is not there deletes nothing; a path file
+// without one whole record says that nothing was taken.
 TEST_F(Lg1Objects, AnUnreadableFileLeavesTheWorkFiles) {
   const Records mine = {{11, 1, 1, 0}, {10, 2, 2, 0}};
   WritePath(drawing::LayerFileName(0), mine);
   std::ofstream(Path("short.LG1"), std::ios::binary) << "abc";
-  for (const std::string& name : {Path("none.LG1"), Path("short.LG1"), Path("x.DXF")})
-    EXPECT_FALSE(drawing::ReadVectorFileIntoLayers(name, drawing::kReadNewDrawing | drawing::kReadQuiet)) << name;
+  std::ofstream(Path("empty.LG1"), std::ios::binary) << "";
+  const struct {
+    std::string name;
+    size_t boxes;
+  } cases[] = {{Path("none.LG1"), 0}, {Path("short.LG1"), 1}, {Path("empty.LG1"), 1}, {Path("x.DXF"), 0}};
+  for (const auto& c : cases) {
+    Start("answer ok\nwait 100000\n");
+    EXPECT_FALSE(drawing::ReadVectorFileIntoLayers(c.name, drawing::kReadNewDrawing | drawing::kReadQuiet)) << c.name;
+    EXPECT_EQ(test_support::MessageBoxesShown(), c.boxes) << c.name;
+  }
   EXPECT_EQ(ReadPath(drawing::LayerFileName(0)).size(), 2u);
 }
 
