@@ -194,8 +194,11 @@ void DrawDialog(TDialog& d) {
   DrawControllerDialogButton(l.areas[kAreaOk], "OK", "OK");
   DrawControllerDialogButton(l.areas[kAreaEsc], "Esc", "ABBRUCH");
   core::SetDrawColor(kBlack);
-  core::DrawLabelText(int16_t(l.left + 8), int16_t(l.top + 5), core::LanguageText(2833, -39));
-  core::DrawLabelText(int16_t(l.left + 8), int16_t(l.top + kListTop - kRowHeight + 3), core::LanguageText(2834, -20));
+  // The two halves of the caption are one sentence: on one line above the
+  // buttons and the list's header strip, where the whole width is free; the
+  // second half in the strip read as the list's title and hung into its frame.
+  core::DrawLabelText(int16_t(l.left + 8), int16_t(l.top + 5),
+                      core::LanguageText(2833, -39) + " " + core::LanguageText(2834, -20));
 }
 
 // ---- Row editor ---------------------------------------------------------------------

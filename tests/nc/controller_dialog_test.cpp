@@ -179,6 +179,26 @@ TEST_F(ControllerDialog, HeldButtonRepeatsOnTheClock) {
   EXPECT_EQ(gFirstRows.back(), 20 + int(gFirstRows.size()) - 1);
 }
 
+int gCaptionInStrip = 0, gCaptionRight = 0;
+
+// The caption (texts 2833 and 2834, one sentence) stands on one line above
+// the buttons: nothing of it in the list's header strip, its end past the
+// list's width.
+TEST_F(ControllerDialog, TheCaptionIsOneLineAboveTheListAndTheButtons) {
+  gOnList = [] {
+    const nc::TControllerDialogLayout l = nc::ControllerDialogLayout();
+    const uint32_t black = core::ColorOfNumber(274);
+    gCaptionInStrip = gCaptionRight = 0;
+    for (int y = l.top + 17; y <= l.top + 31; ++y)
+      for (int x = l.left + 5; x <= l.left + 219; ++x) gCaptionInStrip += core::DrawDC->Pixel(x, y) == black;
+    for (int y = l.top + 1; y <= l.top + 15; ++y)
+      for (int x = l.left + 230; x <= l.right - 4; ++x) gCaptionRight += core::DrawDC->Pixel(x, y) == black;
+  };
+  EXPECT_EQ(RunDialog(Ok()), 0);
+  EXPECT_EQ(gCaptionInStrip, 0);
+  EXPECT_GT(gCaptionRight, 5);
+}
+
 // The colour of the value and label cells of a panel row: how many pixels
 // of the colour number are in them.
 int PixelsOfColor(int row, bool value, int16_t color) {
