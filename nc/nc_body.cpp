@@ -215,10 +215,15 @@ void RotaryApproachMarker(TPostProcessorContext& c, const core::TPathRecord& r) 
 void RotaryStartMarker(TPostProcessorContext& c, core::TPathRecord& r) {
   c.PathPen.MoveTo(r.x, r.y);
   RotaryYOriginStep(c, r);
+  // The rapid to the start runs above the work; the cut that follows goes
+  // down there first, as after any contour start, not diagonally from the
+  // safe height into the work.
+  if (c.LastOutputPosition.z > -c.RetractHeight) WriteNcRetract(c);
   c.CurrentPosition.x = r.x;
   c.CurrentPosition.y = r.y;
   c.ToolLifted = false;
   WriteNcRapidMove(c, NcAxisWords(c, c.CurrentPosition));
+  c.ToolLifted = c.Dialect->retract != TRetractForm::None;  // a machine without Z has nothing to lower
   c.EntryZ = c.SurfaceZ;
   DinFileStep(c, true);
 }

@@ -239,7 +239,8 @@ const TTemplateRow kHeaders[] = {
     {{61}, "{raw}\x12%{crlf}\n" GROUP},
     {{67}, "{text}%PM\n{text}N9001\n" GROUP},
     {{68}, "BEGIN PGM 9001 MM\n" GROUP},
-    {{69, 73, 93, 99, 105}, "BEGIN PGM {pgm} MM\n" GROUP},
+    // A TNC reads nothing before BEGIN PGM: the comments come after it.
+    {{22, 69, 73, 93, 99, 105}, "BEGIN PGM {pgm} MM\n" GROUP},
     {{70, 71}, "BEGIN PGM {pgm} MM"},
     {{72, 83}, "{text}%_N_{mpf}_MPF\n" GROUP},
     {{74}, "%_N_{mpf}_MPF\n{titleline}\n{exportline}\n;Gravur auf Mantelflaeche\n{rotline}\n{toollist}\n"
@@ -296,7 +297,7 @@ const TTemplateRow kStarts[] = {
     {{20}, "{p2011}\n{take}{N}{T}{M6}\nG17\nG60 X0\nG40\nG90\n{S} M03\n{spdwell}\nG0 Z{safe}\n"
            "G0 X{px} Y{py}{pset}\n{P}\n{C}\n{g115}"},
     {{21}, "{take}{T}{M6}\nG0 Z{safe}\nG0 X{px} Y{py}{pset}\n{P}{S} M3"},
-    {{22}, "BEGIN PGM {pgm} MM\nBLK FORM0.1 Z X{bx0} Y{by0} Z{bz0}\nBLK FORM0.2 X{bx1} Y{by1} Z{top}\n"
+    {{22}, "BLK FORM0.1 Z X{bx0} Y{by0} Z{bz0}\nBLK FORM0.2 X{bx1} Y{by1} Z{top}\n"
            "{take}{T} {S}\nL R F{M6}\n{P}L Z{safe} R FMAX M\nL X{px} Y{py} R FMAX M{pset}"},
     {{23}, "{take}G90\nG01 G42\n{P}"},
     {{24}, "{take}G90 G40 G49 G17\n{M6} {T}\nG0 G43 H{n} Z{safe}\nG0 X{px} Y{py}{pset}\n{P}{S} M3"},
