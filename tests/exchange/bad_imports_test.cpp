@@ -46,6 +46,7 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
   Boxes().clear();
   core::MessageBoxObserver = [](const std::string&, const std::string& text) { Boxes().push_back(text); };
   const std::string longLine = "G1 X" + std::string(2 << 20, '1') + " Y1 Z0\n";
+  const std::string mb2(2 << 20, '1');
   enum Importer { kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor, kZeiProject, kZeiGlyph };
   const std::string digits(39, '9');
   struct TCase {
@@ -75,27 +76,32 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"HP-GL empty", kHpgl, ""},
       {"HP-GL no commands", kHpgl, "hello\n"},
       {"HP-GL random bytes", kHpgl, RandomBytes(4096)},
+      {"HP-GL 2 MB line", kHpgl, "IN;PA;PU0,0;PD" + mb2 + ",0;"},
       {"HP-GL a number that does not convert", kHpgl, "IN;PA;PU0,0;PD40,40;PD1-2,5;PD80,80;"},
       {"HP-GL 1e39 steps", kHpgl, "IN;PA;PU0,0;PD10,10;PD" + digits + ",0;"},
       {"HP-GL circle of 1e39 steps", kHpgl, "IN;PA;PU0,0;PD10,10;CI" + digits + ";"},
       {"HP-GL nan", kHpgl, "IN;PA;PD1,nan;"},
       {"APT empty", kApt, ""},
       {"APT random bytes", kApt, RandomBytes(4096)},
+      {"APT 2 MB line", kApt, "FROM/0,0,0\nGOTO/1,1,0\nGOTO/" + mb2 + ",0,0\n"},
       {"APT 1e300", kApt, "FROM/0,0,0\nGOTO/1,1,0\nGOTO/" + digits + digits + ",0,0\n"},
       {"APT FROM height 1e300", kApt, "FROM/0,0," + digits + digits + "\nGOTO/1,1,0\n"},
       {"APT feed 1e300", kApt, "FROM/0,0,0\nGOTO/0,0,0\nFEDRAT/" + digits + digits + "\nGOTO/1,1,0\n"},
       {"APT nan", kApt, "FROM/0,0,0\nGOTO/0,0,0\nGOTO/nan,0,0\n"},
       {"ASCII empty", kAscii, ""},
       {"ASCII random bytes", kAscii, RandomBytes(4096)},
+      {"ASCII 2 MB line", kAscii, "PA 0 0 0\nPE " + mb2 + " 0 0\n"},
       {"ASCII moves only", kAscii, "PA 0 0 0\nPA 1 1 0\n"},
       {"ASCII 1e39", kAscii, "PA 0 0 0\nPE 1 1 0\nPE " + digits + " 0 0\n"},
       {"ASCII nan", kAscii, "PA nan 0 0\n"},
       {"NCI empty", kNci, ""},
       {"NCI random bytes", kNci, RandomBytes(4096)},
+      {"NCI 2 MB line", kNci, "0\n0 0. 0. 0. 0.\n1\n0 " + mb2 + ". 0. 0. 100.\n"},
       {"NCI beyond the limit", kNci, "0\n0 0. 0. 0. 0.\n1\n0 2000000. 0. 0. 100.\n"},
       {"NCI arc of 1e38", kNci, "0\n0 0. 0. 0. 0.\n2\n0 0 " + digits.substr(1) + ". 0. 0. 0. 0. 100.\n"},
       {"SOR empty", kSor, ""},
       {"SOR random bytes", kSor, RandomBytes(4096)},
+      {"SOR 2 MB line", kSor, "PR MAIN\nM 0 0\nD " + mb2 + " 0\nEND\n"},
       {"SOR beyond the limit", kSor, "PR MAIN\nM 0 0\nD 1 1\nD 2000000 0\nEND\n"},
       {"SOR scaled beyond the limit", kSor, "PR MAIN\nCALL SUB 10000 1 0 0 X 0\nEND\nPR SUB\nM 0 0\nD 500 0\nEND\n"},
       {"SOR 1e39", kSor, "PR MAIN\nM 0 0\nD " + digits + " 0\nEND\n"},
