@@ -21,11 +21,15 @@
 namespace bench_support {
 
 // A fresh folder named after tag, the same one for the whole process, and
-// removed with everything in it when the process ends.
+// removed with everything in it when the process ends. It lies in memory
+// (/dev/shm) unless HOLVANE_BENCH_DIR names a folder, on a disk, say, where
+// the syncs of written files cost what they cost the user.
 inline std::string WorkFolder(const char* tag) {
   static std::string folder;
   if (folder.empty()) {
     std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm/" : "/tmp/";
+    if (const char* chosen = std::getenv("HOLVANE_BENCH_DIR"); chosen != nullptr && *chosen != '\0')
+      base = std::string(chosen) + "/";
     std::string tmpl = base + "holvane_" + tag + "_XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) return "/tmp/";
     folder = tmpl + "/";

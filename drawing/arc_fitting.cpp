@@ -116,6 +116,8 @@ struct TArc {
   float radius = kCollinearArcRadius;
   double start = 0.0, sweep = 0.0;
   float direction = 0.0f;  // 1 counter-clockwise, 0 clockwise
+  bool hasCircle = false;  // a circle of at most the largest radius: the angles can be had
+  TPathRecord raisedP0{};  // p0 as the circle was taken through it
 };
 
 // The point where the perpendicular bisector of the chord p[0] -> p[n-1]
@@ -264,12 +266,14 @@ class TArcFitter {
   void Emit(size_t count) {
     const TPathRecord* p = run_.data();
     const size_t k = count - 1;
-    TArc arc = ArcOf(p[0], Middle(p, count), p[k]);
+    const TPathRecord mid = Middle(p, count);
+    TArc arc = ArcOf(p[0], mid, p[k]);
     if (feedByRadius_) {
       LowerFeed(arc.radius);
       for (size_t i = 1; i <= k; ++i) Put(p[i]);
       return;
     }
+    if (!(arc.radius >= maxRadius_) && !(arc.radius < kTinyRadius)) AddSweep(arc, p[0], mid, p[k]);
     if (arc.radius < kTinyRadius) {
       for (size_t i = 1; i < k; ++i) PutPoint(p[i]);
     } else if (std::fabs(arc.sweep) <= kDegree || arc.radius >= maxRadius_) {
@@ -298,9 +302,19 @@ class TArcFitter {
       return arc;
     }
     arc.radius = c.z;
+    arc.raisedP0 = a;
+    arc.hasCircle = true;
+    return arc;
+  }
+
+  // Start angle, sweep and sense of an arc with a circle: two arc tangents,
+  // which only a run that may become an arc needs.
+  static void AddSweep(TArc& arc, const TPathRecord& p0, const TPathRecord& mid, const TPathRecord& pk) {
+    if (!arc.hasCircle) return;
+    const TPathRecord& a = arc.raisedP0;
     arc.start = AngleAbout(p0.x, p0.y, arc.cx, arc.cy);
     const double end = AngleAbout(pk.x, pk.y, arc.cx, arc.cy);
-    if (std::fabs(end - arc.start) < kSameAngle) return arc;
+    if (std::fabs(end - arc.start) < kSameAngle) return;
     const double turn = (double(mid.x) - a.x) * (double(pk.y) - a.y) - (double(mid.y) - a.y) * (double(pk.x) - a.x);
     if (turn > 0.0) {
       arc.sweep = end - arc.start + kTwoPi;
@@ -310,7 +324,6 @@ class TArcFitter {
       arc.sweep = end - arc.start - kTwoPi;
       if (arc.sweep < -kTwoPi) arc.sweep += kTwoPi;
     }
-    return arc;
   }
 
   void PutSpacedInnerPoints(const TPathRecord* p, size_t k) {
@@ -455,18 +468,13 @@ float ArcToleranceDivisor(float radius) {
   return 8.0f;
 }
 
-bool FitArcsInVectorFile(const std::string& source, const std::string& destination, int32_t flags, float maxAngle,
-                         float tolerance, float maxRadius) {
-  core::IoErrorCode = 0;
-  TVectorArray in;
-  if (!LoadVectorArray(source, in)) return false;
-  if (in.count == 0) return false;
+void FitArcsInVectorArray(const TVectorArray& in, std::vector<TPathRecord>& out, int32_t flags, float maxAngle,
+                          float tolerance, float maxRadius) {
   TArcFitParams params{};
   core::ReadParamBlock(kArcFitBlock, &params, int(sizeof params));
-
-  TVectorArray out;
-  out.items.reserve(size_t(in.count) + size_t(in.count) / 8);
-  TArcFitter fitter(flags, maxAngle, tolerance, maxRadius, params, out.items);
+  out.clear();
+  out.reserve(size_t(in.count) + size_t(in.count) / 8);
+  TArcFitter fitter(flags, maxAngle, tolerance, maxRadius, params, out);
   const bool progress = flags >= 0;
   const int32_t progressStep = std::max<int32_t>(1, in.count / 100);
   if (progress) ui::ProgressStart(in.count);
@@ -476,6 +484,16 @@ bool FitArcsInVectorFile(const std::string& source, const std::string& destinati
     if ((i + 1) % kEscCheckRecords == 0 && ui::CheckEscCancel()) break;  // IoErrorCode 1
   }
   fitter.Finish();
+}
+
+bool FitArcsInVectorFile(const std::string& source, const std::string& destination, int32_t flags, float maxAngle,
+                         float tolerance, float maxRadius) {
+  core::IoErrorCode = 0;
+  TVectorArray in;
+  if (!LoadVectorArray(source, in)) return false;
+  if (in.count == 0) return false;
+  TVectorArray out;
+  FitArcsInVectorArray(in, out.items, flags, maxAngle, tolerance, maxRadius);
   FreeVectorArray(in);
   out.count = out.capacity = int32_t(out.items.size());
   int32_t written = 0;

@@ -6,6 +6,7 @@
 // or keep the points and lower the feed on tight curves instead.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/path_records.hpp"
 
@@ -53,5 +54,10 @@ bool FitArcSweep(const core::TPathRecord& p0, const core::TPathRecord& pk, doubl
 // when the destination was written.
 bool FitArcsInVectorFile(const std::string& source, const std::string& destination, int32_t flags, float maxAngle,
                          float tolerance, float maxRadius);
+// The fitting of FitArcsInVectorFile on records in memory (its progress bar
+// and Esc included): the first count records of `in` fitted into `out`.
+struct TVectorArray;
+void FitArcsInVectorArray(const TVectorArray& in, std::vector<core::TPathRecord>& out, int32_t flags, float maxAngle,
+                          float tolerance, float maxRadius);
 
 }  // namespace drawing

@@ -192,10 +192,12 @@ bool SaveInPlace(const std::string& fileName, TVectorArray& arr) {
 
 }  // namespace
 
+void SnapVectorArrayToGrid(TVectorArray& arr, int32_t flags, float grid) { TGridSnap(arr, flags, grid).Run(); }
+
 bool SnapVectorFileToGrid(const std::string& fileName, int32_t flags, float grid) {
   TVectorArray arr;
   if (!LoadVectorArray(fileName, arr)) return false;
-  TGridSnap(arr, flags, grid).Run();
+  SnapVectorArrayToGrid(arr, flags, grid);
   return SaveInPlace(fileName, arr);
 }
 

@@ -13,6 +13,8 @@
 
 namespace drawing {
 
+struct TVectorArray;
+
 inline constexpr int32_t kSnapDropPens = 0x40;  // flag: kind-128 pen records are removed
 inline constexpr float kFinishGrid = 0.001f;
 
@@ -22,6 +24,8 @@ inline constexpr float kFinishGrid = 0.001f;
 // single-point contour). A grid of 0 or less rounds nothing. True when the
 // file was rewritten.
 bool SnapVectorFileToGrid(const std::string& fileName, int32_t flags, float grid);
+// The same on records in memory: the array's count shrinks by the dropped.
+void SnapVectorArrayToGrid(TVectorArray& arr, int32_t flags, float grid);
 // SnapVectorFileToGrid (source, flags, 0.001), then FitArcsInVectorFile
 // (source, destination, ...): the source is changed by the first step. Stops
 // after a failed first step.

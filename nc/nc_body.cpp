@@ -1,5 +1,6 @@
 #include "nc/nc_body.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/record_channels.hpp"
 #include "core/string_helpers.hpp"
 #include "drawing/arc_fitting.hpp"
+#include "drawing/vector_arrays.hpp"
 #include "drawing/path_finish.hpp"
 #include "drawing/plane_geometry.hpp"
 #include "nc/nc_arc_moves.hpp"
@@ -286,6 +288,22 @@ bool SameFileName(const std::string& a, const std::string& b) {
   return ua == ub;
 }
 
+// The drawing's passes on the path in memory: read once, snapped and
+// fitted there, never written (the passes on files write the path twice
+// and read it twice, each file synced). The body reads the fitted records.
+void FitPathInMemory(TPostProcessorContext& c, float tolerance) {
+  drawing::TVectorArray path;
+  if (!drawing::LoadVectorArray(c.PathFileName, path)) return;
+  drawing::SnapVectorArrayToGrid(path, 1, c.Dialect->arcFitGrid);
+  drawing::FitArcsInVectorArray(path, c.FittedPath, kFitArcCentres, c.Dialect->arcFitLargestSweep, tolerance,
+                                kLargestArcRadius);
+  c.PathInMemory = true;
+}
+
+bool PassesAreTheDrawings() {
+  return ArcFitPasses.SnapVectorFileToGrid == SnapScratchToGrid && ArcFitPasses.FitArcsInVectorFile == FitArcsIntoTarget;
+}
+
 }  // namespace
 
 void ArcFitPrepass(TPostProcessorContext& c) {
@@ -297,6 +315,7 @@ void ArcFitPrepass(TPostProcessorContext& c) {
   std::memcpy(&tolerance, general + kArcToleranceOffset, sizeof tolerance);
   if (!(tolerance > 0.0f)) return;
   if (ArcFitPasses.SnapVectorFileToGrid == nullptr || ArcFitPasses.FitArcsInVectorFile == nullptr) return;
+  if (PassesAreTheDrawings()) return FitPathInMemory(c, tolerance);
   // The snap rewrites its file: it works on a scratch copy, never on the
   // caller's path.
   const std::string scratch = core::FolderJoin(core::WorkFolder, kScratchPathName);
@@ -308,19 +327,66 @@ void ArcFitPrepass(TPostProcessorContext& c) {
   c.PathFileName = fitted;
 }
 
-bool WriteNcBody(TPostProcessorContext& c) {
-  ArcFitPrepass(c);
-  core::IoErrorCode = 0;
-  core::TFile file;
-  core::FileAssign(file, c.PathFileName);
-  core::FileReset(file, sizeof(core::TPathRecord), core::kAccessRead);
-  if (core::IoErrorCode != 0) return false;
-  ui::ProgressStart(core::FileRecordCount(file));
+namespace {
+
+void StartBody(TPostProcessorContext& c, int32_t records) {
+  ui::ProgressStart(records);
   c.ToolLifted = true;
   c.ZMoveDone = false;
   c.EntryZ = c.SurfaceZ;
   c.ToolIndex = -1;
   c.ArcPending = false;
+}
+
+// One page of records, read records in all so far; false when the body
+// ends here (a failed write, a number no program carries, Esc).
+bool WritePage(TPostProcessorContext& c, core::TPathRecord* page, int32_t read, int32_t recordsRead) {
+  ui::ProgressStepPlain(recordsRead);
+  core::SetDrawMode(kCopyPen, kPathColour);
+  c.ChunkCount = uint16_t(read);
+  for (c.ChunkIndex = 0; c.ChunkIndex < c.ChunkCount && !c.OutputFailed && !c.InvalidNumber; ++c.ChunkIndex) {
+    core::TPathRecord& r = page[c.ChunkIndex];
+    if (!RecordUsable(r)) {
+      c.InvalidNumber = true;
+      break;
+    }
+    HandleRecord(c, r);
+  }
+  c.PathPen.Flush();
+  if (c.OutputFailed || c.InvalidNumber) return false;
+  if (CheckNcCancel()) {
+    c.Cancelled = true;
+    return false;
+  }
+  return true;
+}
+
+// The fitted path in pages as the file would give them.
+void WriteBodyFromMemory(TPostProcessorContext& c) {
+  std::vector<core::TPathRecord>& path = c.FittedPath;
+  const int32_t count = int32_t(path.size());
+  StartBody(c, count);
+  for (int32_t from = 0; from < count;) {
+    const int32_t read = std::min(count - from, int32_t(core::kPageRecords));
+    from += read;
+    if (!WritePage(c, path.data() + (from - read), read, from) || read < core::kPageRecords) break;
+  }
+}
+
+}  // namespace
+
+bool WriteNcBody(TPostProcessorContext& c) {
+  ArcFitPrepass(c);
+  core::IoErrorCode = 0;
+  if (c.PathInMemory) {
+    WriteBodyFromMemory(c);
+    return true;
+  }
+  core::TFile file;
+  core::FileAssign(file, c.PathFileName);
+  core::FileReset(file, sizeof(core::TPathRecord), core::kAccessRead);
+  if (core::IoErrorCode != 0) return false;
+  StartBody(c, core::FileRecordCount(file));
   std::vector<core::TPathRecord> page(core::kPageRecords);
   int32_t recordsRead = 0, read = 0;
   bool readFailed = false;
@@ -329,24 +395,7 @@ bool WriteNcBody(TPostProcessorContext& c) {
     readFailed = core::IoErrorCode != 0;
     if (read <= 0) break;
     recordsRead += read;
-    ui::ProgressStepPlain(recordsRead);
-    core::SetDrawMode(kCopyPen, kPathColour);
-    c.ChunkCount = uint16_t(read);
-    for (c.ChunkIndex = 0; c.ChunkIndex < c.ChunkCount && !c.OutputFailed && !c.InvalidNumber; ++c.ChunkIndex) {
-      core::TPathRecord& r = page[c.ChunkIndex];
-      if (!RecordUsable(r)) {
-        c.InvalidNumber = true;
-        break;
-      }
-      HandleRecord(c, r);
-    }
-    c.PathPen.Flush();
-    if (c.OutputFailed || c.InvalidNumber) break;
-    if (CheckNcCancel()) {
-      c.Cancelled = true;
-      break;
-    }
-    if (read < core::kPageRecords) break;
+    if (!WritePage(c, page.data(), read, recordsRead) || read < core::kPageRecords) break;
   }
   core::FileClose(file);
   return !readFailed;

@@ -36,6 +36,10 @@ struct TPostProcessorContext {
   bool AutomaticRun = false;
   std::string PathFileName;    // replaced by the pre-pass's scratch file
   std::string SourcePathFile;  // the caller's path file
+  // The arc pre-pass's path when it was fitted in memory: the body reads
+  // it in place of PathFileName.
+  std::vector<core::TPathRecord> FittedPath;
+  bool PathInMemory = false;
   std::string NcFileName;
   std::string ProgramName;
   core::TNcSettings Settings{};  // the run's copy of settings block 14

@@ -202,4 +202,35 @@ TEST_F(NcRun, ArcPrepassOnlyWhereAnArcCanBeFound) {
   }
 }
 
+// The pre-pass takes the path into memory when its passes are the
+// drawing's own: the program is the one its passes on files give, over
+// pages of records (circles as points, lines, repeated points, a second
+// tool), and the caller's path stays as it was.
+TEST_F(NcRun, ArcPrepassInMemoryWritesWhatThePassesOnFilesWrite) {
+  std::vector<TPathRecord> path = RasterHead(Tool(1, 0.1f, 18000));
+  for (int k = 0; path.size() < 12000; ++k) {
+    const float cx = float(k % 20), cy = float(k / 20 % 20), r = 0.3f + 0.01f * float(k % 37);
+    path.push_back({11, cx + r, cy, 0});
+    for (int i = 1; i <= 60; ++i) {
+      const double a = 6.283185307179586 * i / 60.0;
+      path.push_back({10, cx + r * float(std::cos(a)), cy + r * float(std::sin(a)), 0});
+    }
+    path.push_back({10, cx + r, cy, 0});  // a repeated point
+    path.push_back({10, cx + 2 * r, cy + 0.0001f, 0});
+    if (k == 100)
+      for (const TPathRecord& t : core::ToolToPathRecords(Tool(2, 0.2f, 12000))) path.push_back(t);
+  }
+  SetArcTolerance(0.01f);
+  const std::string inMemory = Program(path);
+  const std::string bytes(reinterpret_cast<const char*>(path.data()), path.size() * sizeof(TPathRecord));
+  EXPECT_TRUE(test_support::ReadFile(Path("path.tmp")) == bytes);
+  nc::ArcFitPasses.SnapVectorFileToGrid = [](const std::string& file, int16_t flags, float grid) {
+    nc::SnapScratchToGrid(file, flags, grid);
+  };
+  const std::string onFiles = Program(path);
+  EXPECT_EQ(inMemory.size(), onFiles.size());
+  EXPECT_TRUE(inMemory == onFiles);
+  EXPECT_NE(inMemory.find("\r\nG3 "), std::string::npos);
+}
+
 }  // namespace
