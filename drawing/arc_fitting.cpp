@@ -57,6 +57,7 @@ class TRun {
  public:
   TRun() {
     points_.reserve(kMaxRunPoints + 1), xs_.reserve(kMaxRunPoints + 4), ys_.reserve(kMaxRunPoints + 4);
+    midXs_.reserve(kMaxRunPoints + 4), midYs_.reserve(kMaxRunPoints + 4);
   }
   size_t size() const { return points_.size(); }
   bool empty() const { return points_.empty(); }
@@ -64,23 +65,30 @@ class TRun {
   const TPathRecord* data() const { return points_.data(); }
   const float* xs() const { return xs_.data(); }
   const float* ys() const { return ys_.data(); }
-  void clear() { points_.clear(), xs_.clear(), ys_.clear(); }
+  // The segments' midpoints, (p[i] + p[i + 1]) / 2 as MidpointRecord takes
+  // them: size() - 1 of them, kept as the points come and go.
+  const float* midXs() const { return midXs_.data(); }
+  const float* midYs() const { return midYs_.data(); }
+  void clear() { points_.clear(), xs_.clear(), ys_.clear(), midXs_.clear(), midYs_.clear(); }
   void push_back(const TPathRecord& r) {
     const float x = r.x, y = r.y;  // copied: no reference to a packed field
+    if (!xs_.empty()) midXs_.push_back((xs_.back() + x) / 2.0f), midYs_.push_back((ys_.back() + y) / 2.0f);
     points_.push_back(r), xs_.push_back(x), ys_.push_back(y);
   }
   void assign(const TPathRecord& r) { clear(), push_back(r); }
-  // Keeps the last `keep` points.
+  // Keeps the last `keep` points (at least one).
   void KeepLast(size_t keep) {
     const std::ptrdiff_t drop = std::ptrdiff_t(points_.size() - keep);
     points_.erase(points_.begin(), points_.begin() + drop);
     xs_.erase(xs_.begin(), xs_.begin() + drop);
     ys_.erase(ys_.begin(), ys_.begin() + drop);
+    midXs_.erase(midXs_.begin(), midXs_.begin() + drop);
+    midYs_.erase(midYs_.begin(), midYs_.begin() + drop);
   }
 
  private:
   std::vector<TPathRecord> points_;
-  std::vector<float> xs_, ys_;
+  std::vector<float> xs_, ys_, midXs_, midYs_;
 };
 
 // |r - |c - p|| for every point p (x[i], y[i]), each computed in single
@@ -254,12 +262,8 @@ class TArcFitter {
     const float* xs = run_.xs();
     const float* ys = run_.ys();
     if (n >= 4 && !AllNearCircle<false>(xs, ys, n, circle.x, circle.y, circle.z, 1.0f, tolerance_)) return false;
-    // The segments' midpoints, (p[i] + p[i + 1]) / 2 as MidpointRecord takes them.
-    float* mx = mids_[0].data();
-    float* my = mids_[1].data();
-    for (size_t i = 0; i + 1 < n; ++i) mx[i] = (xs[i] + xs[i + 1]) / 2.0f, my[i] = (ys[i] + ys[i + 1]) / 2.0f;
     const float divisor = ArcToleranceDivisor(circle.z);
-    return AllNearCircle<true>(mx, my, n - 1, circle.x, circle.y, circle.z, divisor, tolerance_);
+    return AllNearCircle<true>(run_.midXs(), run_.midYs(), n - 1, circle.x, circle.y, circle.z, divisor, tolerance_);
   }
 
   // ---- Emitting a run p[0] .. p[k] (p[0] written) -------------------------------
@@ -425,7 +429,6 @@ class TArcFitter {
   const TArcFitParams params_;
   std::vector<TPathRecord>& out_;
   TRun run_;
-  std::array<std::array<float, kMaxRunPoints>, 2> mids_{};
   float lastHeight_ = kNoHeight;
   float chord_ = 0.0f;
   float lastFeed_, toolFeed_;
@@ -478,9 +481,13 @@ void FitArcsInVectorArray(const TVectorArray& in, std::vector<TPathRecord>& out,
   const bool progress = flags >= 0;
   const int32_t progressStep = std::max<int32_t>(1, in.count / 100);
   if (progress) ui::ProgressStart(in.count);
+  int32_t untilStep = progressStep;  // counted down: a division per record would cost more than a record
   for (int32_t i = 0; i < in.count; ++i) {
     fitter.Record(in.items[size_t(i)]);
-    if (progress && (i + 1) % progressStep == 0) ui::ProgressStep(i + 1);
+    if (--untilStep == 0) {
+      untilStep = progressStep;
+      if (progress) ui::ProgressStep(i + 1);
+    }
     if ((i + 1) % kEscCheckRecords == 0 && ui::CheckEscCancel()) break;  // IoErrorCode 1
   }
   fitter.Finish();
