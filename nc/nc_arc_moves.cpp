@@ -1,10 +1,8 @@
 #include "nc/nc_arc_moves.hpp"
 
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "core/nearest_whole.hpp"
 #include "drawing/plane_geometry.hpp"
 #include "nc/nc_dialects.hpp"
 #include "nc/nc_feed_moves.hpp"
@@ -23,21 +21,11 @@ constexpr uint8_t kAbsoluteArcCentre = 1;
 constexpr float kMillimetresPerInch = 25.4f;
 constexpr float kCoarseArcResolution = 1000.0f;
 constexpr int kTrimmedDecimals = 3, kFixedDecimals = 4;
-constexpr double kWholeDoubles = 0x1p52;  // from here on every double is whole
 constexpr double kSquaresMargin = 1.0e-6;
-
-// nearbyint(v) (halves to even, the sign of a zero kept) by the
-// processor's conversion, which is not a call of the library.
-double NearestWhole(double v) {
-#if defined(__SSE2__)
-  if (std::fabs(v) < kWholeDoubles) return std::copysign(double(_mm_cvtsd_si64(_mm_set_sd(v))), v);
-#endif
-  return std::nearbyint(v);
-}
 
 float RoundArcValue(const TPostProcessorContext& c, float v) {
   const double m = c.Dialect->arcResolution;
-  return float(NearestWhole(double(v) * m) / m);
+  return float(core::NearestWhole(double(v) * m) / m);
 }
 
 // hypot(dx, dy) < limit. The sum of squares decides where it lies clearly

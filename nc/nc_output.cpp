@@ -252,12 +252,33 @@ void WriteNcTextLine(TPostProcessorContext& c, std::string_view text) {
 
 namespace {
 
+// Whether BlockNumberText writes a number for this block. Most blocks of a
+// program have none (numbers after rapids or tool calls only, or none at
+// all): they take no text for it.
+bool BlockMayGetNumber(const TPostProcessorContext& c) {
+  switch (c.Settings.BlockNumberMode) {
+    case kNumberEvery:
+    case kNumberTens: return true;
+    case kNumberAfterRapid: return c.BlockNumberAtRapid;
+    case kNumberAfterTool: return c.BlockNumberAtToolCall;
+    default: return false;
+  }
+}
+
+// The few characters of a line's lead or close, copied one by one: a call
+// of memcpy would cost more than the copy.
+inline char* CopyShort(char* to, const char* from, size_t n) {
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  return to + n;
+}
+
 // Block number + text (cut together at 255 characters) + line end, straight
 // into the buffer. A text kept in a TNcText is copied in chunks.
 template <typename CopyText>
 void PutLine(TPostProcessorContext& c, size_t textSize, CopyText copyText) {
   TNcText prefix;
-  BlockNumberText(c, prefix);
+  if (BlockMayGetNumber(c)) BlockNumberText(c, prefix);
+  else if (c.NextBlockNumber > c.BlockNumberLimit) c.NextBlockNumber = 1;  // as BlockNumberText leaves it
   const size_t n = std::min(textSize, kNcTextCapacity - prefix.Size());
   const std::string_view end = NcLineEnd(c);
   const size_t total = prefix.Size() + n + end.size();
@@ -301,11 +322,10 @@ void WriteNcLine(TPostProcessorContext& c, std::string_view lead, const TNcText&
   const size_t skipClose = blank && lead.empty() && words.Empty() ? 1 : 0;
   if (total == (blank ? 1 : 0)) return;
   PutLine(c, total - (blank ? 1 : 0), [&](char* to, size_t) {
-    std::memcpy(to, lead.data() + skipLead, lead.size() - skipLead);
-    to += lead.size() - skipLead;
+    to = CopyShort(to, lead.data() + skipLead, lead.size() - skipLead);
     for (size_t i = skipWords; i < words.Size(); i += kNcChunk) std::memcpy(to + i - skipWords, words.Data() + i, kNcChunk);
     to += words.Size() - skipWords;
-    std::memcpy(to, close.data() + skipClose, close.size() - skipClose);
+    CopyShort(to, close.data() + skipClose, close.size() - skipClose);
   });
 }
 
