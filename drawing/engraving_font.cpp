@@ -9,6 +9,7 @@
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
 #include "core/program_folders.hpp"
+#include "drawing/glyph_render.hpp"
 #include "platform/files.hpp"
 
 namespace drawing {
@@ -113,6 +114,7 @@ bool ReadFontFile(core::TFile& f) {
   read = 0;
   if (available > 0) core::FileBlockReadLong(f, GlyphDataBuffer.data(), int32_t(available), read);
   GlyphDataBuffer.resize(size_t(std::max(read, 0)));
+  if (!GlyphsHoldTogether(header, GlyphDataBuffer.data(), int64_t(GlyphDataBuffer.size()))) return false;
   ReadKerningMatrix(f, fileBytes, glyphBytes);
   return true;
 }
@@ -161,12 +163,23 @@ bool GlyphTableFits(const TFontHeader& header, int64_t fileBytes) {
   return fileBytes >= kFontHeaderBytes && previous <= fileBytes - kFontHeaderBytes;
 }
 
+bool GlyphsHoldTogether(const TFontHeader& header, const uint8_t* data, int64_t size) {
+  for (int i = 0; i + 1 < kGlyphEntries; ++i) {
+    const int64_t start = header.glyphs[i].offset, end = header.glyphs[i + 1].offset;  // copies: packed
+    if (start < 0 || end > size) return false;
+    if (end > start && !GlyphRecordsHoldTogether(data + start, int32_t(end - start))) return false;
+  }
+  return true;
+}
+
 bool FontFileFits(const std::string& path) {
   TFontHeader header{};
   std::string bytes;
   if (platform::ReadWholeFile(path, bytes) != 0 || bytes.size() < sizeof header) return false;
   std::memcpy(&header, bytes.data(), sizeof header);
-  return GlyphTableFits(header, int64_t(bytes.size()));
+  if (!GlyphTableFits(header, int64_t(bytes.size()))) return false;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data()) + kFontHeaderBytes;
+  return GlyphsHoldTogether(header, data, int64_t(bytes.size()) - kFontHeaderBytes);
 }
 
 void InitEngravingFontState() {

@@ -77,14 +77,19 @@ void FreeEngravingFont();
 // name gives the default font. The file is looked up in the program folder,
 // ignoring case. Loading the loaded name again does nothing. A font that is
 // missing becomes an empty font in memory; one that does not hold together
-// (shorter than its header, a glyph table that does not fit the file) is
+// (shorter than its header, a glyph table that does not fit the file,
+// glyphs whose records do not read whole or stray far from the glyph) is
 // refused with a warning, and the default font is held under its name (an
 // empty font when that fails too). The folder is never written.
 void LoadEngravingFont(const std::string& name);
 // The glyph table fits a file of fileBytes: offsets from 0 up, never
 // falling, the last (the glyph data's length) within the file.
 bool GlyphTableFits(const TFontHeader& header, int64_t fileBytes);
-// The file at path holds a header whose glyph table fits it.
+// Every glyph of a fitting table reads whole (GlyphRecordsHoldTogether)
+// from the glyph data of size bytes.
+bool GlyphsHoldTogether(const TFontHeader& header, const uint8_t* data, int64_t size);
+// The file at path holds a header whose glyph table fits it and glyphs
+// that hold together.
 bool FontFileFits(const std::string& path);
 // The file name LoadEngravingFont uses for a name: folder dropped, default
 // for an empty name part.

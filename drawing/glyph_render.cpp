@@ -292,6 +292,30 @@ int GlyphRecordLength(uint8_t opcode) {
   }
 }
 
+bool GlyphRecordsHoldTogether(const uint8_t* data, int32_t size) {
+  const auto within = [](float v) { return std::isfinite(v) && std::fabs(v) <= kGlyphCoordinateLimit; };
+  for (int32_t at = 0; at < size;) {
+    const uint8_t* r = data + at;
+    if (r[0] == 0) return true;  // the glyph's end
+    const int length = GlyphRecordLength(r[0]);
+    if (length == 0 || length > size - at) return false;
+    const uint8_t op = GlyphShortForm(r[0]);
+    bool ok = true;
+    if (op == kGlyphArcCcw || op == kGlyphArcCw) {
+      ok = within(ReadU16(r + 1) / 100.0f);
+    } else if (op == kGlyphArcRadians) {
+      ok = within(ReadF32(r + 1)) && std::isfinite(ReadF32(r + 5)) && std::isfinite(ReadF32(r + 9));
+    } else if (r[0] >= kGlyphLongFirst) {
+      ok = within(ReadF32(r + 1)) && within(ReadF32(r + 5));
+    } else if (r[0] != kGlyphPen) {
+      ok = within(ReadShort(r + 1) / 100.0f) && within(ReadShort(r + 3) / 100.0f);
+    }
+    if (!ok) return false;
+    at += length;
+  }
+  return true;
+}
+
 uint8_t GlyphShortForm(uint8_t opcode) {
   static constexpr uint8_t kShort[] = {kGlyphCurveEnd,  kGlyphCurveControl, kGlyphSplinePoint,
                                        kGlyphSplineEnd, kGlyphBezierEnd,    kGlyphBezier2,

@@ -47,6 +47,14 @@ enum : uint8_t {
   kGlyphPen = 128,
 };
 int GlyphRecordLength(uint8_t opcode);
+// Strokes of a glyph lie within this many font units of its origin (ten
+// character heights; the shipped fonts stay within 16).
+inline constexpr float kGlyphCoordinateLimit = 100.0f;
+// The records of one glyph hold together: each opcode known and its record
+// whole inside the bytes, up to an end record (0) or the last byte, every
+// coordinate and radius finite and within kGlyphCoordinateLimit. A glyph
+// table pointing into the middle of records fails this.
+bool GlyphRecordsHoldTogether(const uint8_t* data, int32_t size);
 // The short opcode a long form stands for; other opcodes unchanged.
 uint8_t GlyphShortForm(uint8_t opcode);
 

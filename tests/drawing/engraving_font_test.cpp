@@ -180,9 +180,9 @@ TEST_F(EngravingFont, MissingOrShortFontIsEmptyInMemoryAndWritesNothing) {
 }
 
 // Damaged fonts loaded after a good one: a glyph table that does not fit
-// the file (cut short, offsets past its end or falling) refuses the font with
-// a warning, and no glyph of the font before stays; in a font that holds
-// together, a record that does not fit inside its glyph ends it.
+// the file (cut short, offsets past its end or falling) or glyphs whose
+// records do not read whole or stray far refuse the font with a warning,
+// and no glyph of the font before stays. An end record ends a glyph early.
 TEST_F(EngravingFont, DamagedFontAfterAGoodOneHoldsNoStaleGlyph) {
   const std::string good = TestFontBytes("TESTMTX.VZE");
   const int32_t length = EntryOffset(good, 256), atV = EntryOffset(good, 'V');
@@ -197,8 +197,17 @@ TEST_F(EngravingFont, DamagedFontAfterAGoodOneHoldsNoStaleGlyph) {
       {"offsets past L",
        [&](std::string& b) { SetEntryOffset(b, 'a', length + 100), SetEntryOffset(b, 'W', length + 5000); }, -1, -1,
        -1},
-      {"a record cut at the glyph end",  // V keeps a move, a line and 3 bytes of a line
-       [&](std::string& b) { SetEntryOffset(b, 'W', atV + 5 + 5 + 3); }, 3, 2, 2},
+      {"a glyph ending inside a record",  // V would keep a move, a line and 3 bytes of a line
+       [&](std::string& b) { SetEntryOffset(b, 'W', atV + 5 + 5 + 3); }, -1, -1, -1},
+      {"a glyph starting inside a record", [&](std::string& b) { SetEntryOffset(b, 'V', atV + 2); }, -1, -1, -1},
+      {"a stroke 110 units out",  // V's first point: its x in hundredths
+       [&](std::string& b) {
+         const int16_t far = 11000;
+         std::memcpy(b.data() + 1661 + atV + 1, &far, 2);
+       },
+       -1, -1, -1},
+      {"an end record inside a glyph",  // V keeps its move and first line
+       [&](std::string& b) { b[size_t(1661 + atV + 10)] = 0; }, 3, 2, 2},
       {"negative offsets",
        [&](std::string& b) { SetEntryOffset(b, 'V', -40), SetEntryOffset(b, 256, -1); }, -1, -1, -1},
   };
