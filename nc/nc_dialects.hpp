@@ -284,6 +284,7 @@ enum class THeaderRotary : uint8_t {
   WhenRotary,            // a text line in opener2/closer2 when the rotary axis is written
   AlwaysText,            // a text line in opener2/closer2, also without rotary words
   BlockWhenRotary,       // a block in "(" ")" when the rotary axis is written
+  BlockWhenRotary2,      // a block in opener2/closer2 when the rotary axis is written
   TextAndBlock,          // a text line in "[" "]", then also a block in "(" ")"
   AlwaysUpper,           // always, an upper-cased block in "(" ")"
   None,

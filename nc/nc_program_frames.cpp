@@ -142,6 +142,9 @@ void WriteHeaderRotaryLines(TPostProcessorContext& c) {
     case THeaderRotary::BlockWhenRotary:
       if (c.RotaryOutput) WriteNcLine(c, CommentLine("(", RotaryDiameterText(c), ")"));
       break;
+    case THeaderRotary::BlockWhenRotary2:
+      if (c.RotaryOutput) WriteNcLine(c, CommentLine(h.opener2, RotaryDiameterText(c), h.closer2));
+      break;
     case THeaderRotary::TextAndBlock:
       WriteRotaryDiameterLine(c, "[", "]");
       if (c.RotaryOutput) WriteNcLine(c, CommentLine("(", RotaryDiameterText(c), ")"));
@@ -181,13 +184,15 @@ const TCommentRow kComments[] = {
     {{1}, {"(", ")", W::Text, ";(", ")"}},
     {{2, 78}, {"(", ")", W::Block, "(", ")", R::BlockWhenRotary, true, true}},
     {{4}, {"%(", ")", W::Text, "%(", ")"}},
-    {{36, 68, 69, 72, 73, 75, 83, 93, 99, 105}, {";", "", W::Block, ";", "", R::WhenRotary, true, true}},
+    {{36, 72, 75, 83}, {";", "", W::Block, ";", "", R::WhenRotary, true, true}},
+    // A TNC numbers every line of a program, the comments too.
+    {{68, 69, 73, 93, 99, 105}, {";", "", W::Block, ";", "", R::BlockWhenRotary2, true, true}},
     // isel's numbered blocks are commands: a comment line carries no number.
     {{9, 106}, {";", "", W::Text, ";", "", R::WhenRotary, true, false}},
     {{74}, {";", "", W::Block, ";", "", R::AlwaysText, true, true}},
     {{11}, {"(", "", W::Text, "(", ")"}},
     {{12, 48}, {";", "", W::Text, ";", ""}},
-    {{22}, {";", "", W::Block, ";(", ")", R::WhenRotary, true, true}},
+    {{22}, {";", "", W::Block, ";(", ")", R::BlockWhenRotary2, true, true}},
     {{25, 81, 40, 82}, {"//", "", W::Text, "//", ""}},
     {{44}, {"(", ")", W::Text, "(", ")", R::None, false}},
     {{49}, {"(* ", " *)", W::Text, "(* ", " *)"}},

@@ -221,8 +221,9 @@ TEST_F(NcMachinistDialects, BlockNumbersInEachControlsOwnForm) {
   };
   const std::vector<TCase> cases = {
       // Heidenhain plain language: bare numbers, from block 0 where it starts
-      // there; nothing before BEGIN PGM
-      {22, 1, {"\n0 BEGIN PGM prog MM\n", "\n1 ;Holvane", "\n6 TOOL CALL 1 Z S12000\n"}, "^N"},
+      // there; nothing before BEGIN PGM, and no line without a number
+      {22, 1, {"\n0 BEGIN PGM prog MM\n", "\n1 ;Holvane", "\n3 ;(Drehachsen", "\n7 TOOL CALL 1 Z S12000\n"},
+       "^N|^;"},
       {47, 1, {"\n0 BEGIN PGM prog MM\n"}, "^N"},
       {54, 1, {"\n1 BEGIN PGM prog MM\n"}, "^N"},
       {70, 3, {"\n0 BEGIN PGM prog MM\n", "\n10 "}, "^N"},
