@@ -8,13 +8,13 @@
 #include "core/language_texts.hpp"
 #include "core/nc_settings.hpp"
 #include "core/param_store.hpp"
+#include "core/string_helpers.hpp"
 #include "ui/file_dialog.hpp"
 
 namespace nc {
 
 namespace {
 
-constexpr uint8_t kFileKindOwnExtension = 10;
 constexpr uint8_t kSaveDialog = 1;
 constexpr int16_t kMsgFileNameTooLong = 4253;
 
@@ -33,6 +33,10 @@ constexpr const char* kExtensions[core::kControllerCount] = {
     ".NC",   ".DIN", "",     "",     ".NC",  ".H",   ".NCP", ".NC",  ".DIN", ".DIN",  // 100-109
     ".NC",   ".TAP",                                                                  // 110-111
 };
+
+// The types offered beside the controller's own: what controllers of every
+// family read (LinuxCNC's ".NGC", Mach's ".TAP") and plain text.
+constexpr const char* kCommonNcExtensions[] = {".NC", ".NGC", ".TAP", ".CNC", ".TXT"};
 
 constexpr int16_t kTextInvalidProgramName = 382;
 constexpr int16_t kTextAttention = 1505;
@@ -82,6 +86,19 @@ void ControllerFileExtension(int controller, std::string& extension) {
   extension = e == nullptr ? UserNcExtension() : std::string(e);
 }
 
+std::vector<std::string> NcFileTypes(int controller) {
+  std::string own;
+  ControllerFileExtension(controller, own);
+  if (own == ".") own.clear();  // an empty extension of controller 0: names as typed
+  std::string ownUpper = own;
+  core::UpperCaseGerman(ownUpper);
+  std::vector<std::string> types{own};
+  for (const char* e : kCommonNcExtensions)
+    if (ownUpper != e) types.emplace_back(e);
+  if (!own.empty()) types.emplace_back();  // any other name, as the user types it
+  return types;
+}
+
 TNameRule ControllerNameRule(int controller) {
   if (In(kDigitNameControllers, controller)) return TNameRule::Digits;
   if (In(kONumberControllers, controller)) return TNameRule::ONumber;
@@ -122,9 +139,7 @@ void AskNcOutputFile(std::string& fileName, size_t maxLength, uint8_t controller
   fileName.clear();
   TLastExportFolder last{};
   core::ReadParamBlock(kLastExportFolderBlock, &last, int(sizeof last));
-  std::string extension;
-  ControllerFileExtension(controller, extension);
-  ui::RunFileDialog(ui::UserFilesStartFolder(last.folder.Get()), extension, kFileKindOwnExtension, kSaveDialog, fileName);
+  ui::RunFileDialogOfTypes(ui::UserFilesStartFolder(last.folder.Get()), NcFileTypes(controller), kSaveDialog, fileName);
   if (fileName.empty()) return;
   if (fileName.size() > maxLength) {
     core::ShowWarning(core::LanguageText(kMsgFileNameTooLong, -39));

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/nc_settings.hpp"
 
@@ -25,6 +26,10 @@ inline constexpr int kLastExportFolderBlock = 11;  // the folder of the last exp
 // 0 gives UserNcExtension, a controller without one "". Outside 0..111 the
 // extension stays as the caller passed it.
 void ControllerFileExtension(int controller, std::string& extension);
+// The file types the NC output dialog offers, in order: the controller's
+// own extension ("" for a controller without one: any name), the common
+// ones, and any name at all.
+std::vector<std::string> NcFileTypes(int controller);
 // "." + UserExtension of the NC settings, at most 4 characters.
 std::string UserNcExtension();
 TNameRule ControllerNameRule(int controller);
@@ -42,9 +47,9 @@ bool CheckNumericProgramName(const std::string& fileName);
 // digits; true in every case, the name stays in use.
 bool CheckOProgramName(const std::string& fileName);
 
-// The save dialog for the controller's NC file, starting in the folder of
-// the last export. On a chosen name the folder (with its trailing "/") and
-// NcOutputFile are stored; fileName is the name, or "" when none was chosen,
+// The save dialog for the controller's NC file (the types of NcFileTypes),
+// starting in the folder of the last export. On a chosen name the folder
+// (with its trailing "/") and NcOutputFile are stored; fileName is the name, or "" when none was chosen,
 // the name is longer than maxLength or the controller's name rule refuses it
 // (warned; nothing is stored then). A name too long for
 // NcOutputFile is used all the same; the field keeps its old value (warned).

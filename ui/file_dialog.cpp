@@ -271,17 +271,17 @@ std::string UserFilesStartFolder(const std::string& lastUsed) {
 }
 
 // ---- The front end ------------------------------------------------------------------
-void RunFileDialog(const std::string& defaultName, const std::string& extension, uint8_t kind, uint8_t mode,
-                   std::string& fileName) {
+namespace {
+
+void RunWithFilter(const std::string& defaultName, const std::string& filter, const std::string& allowed,
+                   bool previews, uint8_t mode, std::string& fileName) {
   const std::string name = mode == 1 && !fileName.empty() ? fileName : defaultName;
   int16_t titleText = 598, titleLength = 29;
   if (mode == 1) titleText = 739, titleLength = 12;
   else if (mode == 2) titleText = 3375, titleLength = 20;
   else if (mode == 3) titleText = 3373, titleLength = 20;
   const std::string title = core::LanguageText(titleText, int16_t(-titleLength));
-  std::string filter, allowed;
-  FileDialogFilter(extension, kind, filter, allowed);
-  fileName = ShowFileDialog(name, filter, FilePreviewsOffered(extension, kind, mode), mode == 1, title);
+  fileName = ShowFileDialog(name, filter, previews, mode == 1, title);
   // The name comes back as the file is spelled on disk; a new file keeps
   // the spelling it was given.
   if (!fileName.empty()) fileName = platform::ResolveExistingPath(fileName);
@@ -290,6 +290,36 @@ void RunFileDialog(const std::string& defaultName, const std::string& extension,
   core::ClearKeyBuffer();
   core::SleepMs(20);
   WaitMouseRelease();
+}
+
+}  // namespace
+
+void RunFileDialog(const std::string& defaultName, const std::string& extension, uint8_t kind, uint8_t mode,
+                   std::string& fileName) {
+  std::string filter, allowed;
+  FileDialogFilter(extension, kind, filter, allowed);
+  RunWithFilter(defaultName, filter, allowed, FilePreviewsOffered(extension, kind, mode), mode, fileName);
+}
+
+void FileTypesFilter(const std::vector<std::string>& extensions, std::string& filter, std::string& allowed) {
+  filter.clear();
+  allowed.clear();
+  for (const std::string& e : extensions) {
+    if (e.empty() || e == ".*") {
+      filter += "*.*|*.*|";
+      allowed += ".*  ";
+    } else {
+      filter += core::CopySubstring(e, 2, 4) + "|*" + e + "|";
+      allowed += e;
+    }
+  }
+}
+
+void RunFileDialogOfTypes(const std::string& defaultName, const std::vector<std::string>& extensions, uint8_t mode,
+                          std::string& fileName) {
+  std::string filter, allowed;
+  FileTypesFilter(extensions, filter, allowed);
+  RunWithFilter(defaultName, filter, allowed, false, mode, fileName);
 }
 
 // ---- Callbacks ------------------------------------------------------------------------

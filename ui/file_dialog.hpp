@@ -71,11 +71,19 @@ extern TFileDialogParams* CurrentFileDialogParams;
 void RunFileDialog(const std::string& defaultName, const std::string& extension, uint8_t kind, uint8_t mode,
                    std::string& fileName);
 void FileDialogFilter(const std::string& extension, uint8_t kind, std::string& filter, std::string& allowed);
-// The folder a dialog for the user's own files (pictures to import, NC
-// programs to write) starts in: lastUsed, the folder that kind was last
-// taken from, while it exists; the user's home folder the first time (an
-// empty lastUsed, or the program's own folders, which the factory settings
-// name and which hold the program's work and text files, not the user's).
+// A dialog offering several types of file, one filter entry per extension
+// (".NGC"; "" offers all files) in the given order, the first chosen at the
+// start. A name typed without an extension takes the chosen entry's; a name
+// carrying any of the extensions is accepted (any name, with "" among them).
+void RunFileDialogOfTypes(const std::string& defaultName, const std::vector<std::string>& extensions, uint8_t mode,
+                          std::string& fileName);
+void FileTypesFilter(const std::vector<std::string>& extensions, std::string& filter, std::string& allowed);
+// The folder a dialog for the user's own files (pictures, documents, tool
+// libraries, imports, exports, NC programs) starts in: lastUsed, the folder
+// that kind was last taken from, while it exists; the user's home folder the
+// first time (an empty lastUsed, or the program's own folders, which the
+// factory settings name and which hold the program's work and text files,
+// not the user's).
 // Ends in "/".
 std::string UserFilesStartFolder(const std::string& lastUsed);
 // The user's home folder ($HOME, else the password entry), ending in "/".

@@ -17,6 +17,8 @@
 #include "platform/backend.hpp"
 #include "platform/codepage.hpp"
 #include "platform/script.hpp"
+#include "test_support.hpp"
+#include "ui/file_dialog.hpp"
 
 namespace {
 
@@ -226,6 +228,43 @@ TEST_F(NcControllers, OutputFileWithoutONumberIsUsedAfterTheWarning) {
   core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
   EXPECT_EQ(s.NcOutputFile.Get(), folder + "P100");
   EXPECT_TRUE(AnswersTaken());
+}
+
+// The NC file dialog offers the controller's own type first, then the
+// common ones and any name; a name typed without an extension takes the
+// chosen type's, one typed with another offered extension keeps it.
+TEST_F(NcControllers, OutputFileTypesAndTheExtensionOfATypedName) {
+  using Types = std::vector<std::string>;
+  EXPECT_EQ(nc::NcFileTypes(1), (Types{".DNC", ".NC", ".NGC", ".TAP", ".CNC", ".TXT", ""}));
+  EXPECT_EQ(nc::NcFileTypes(86), (Types{".TAP", ".NC", ".NGC", ".CNC", ".TXT", ""}));
+  EXPECT_EQ(nc::NcFileTypes(62), (Types{"", ".NC", ".NGC", ".TAP", ".CNC", ".TXT"}));
+  const std::string home = Path("home/");
+  std::filesystem::create_directories(home);
+  const test_support::ScopedEnv env("HOME", home);
+  const ui::TFileDialogGeometry g = ui::FileDialogGeometry();
+  const auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+  const std::string nameField = "click " + at((g.nameField.left + g.nameField.right) / 2,
+                                              (g.nameField.top + g.nameField.bottom) / 2) + "\n";
+  const struct {
+    int controller, typeRow;  // the row of the type list picked, -1: the first type kept
+    const char *typed, *file;
+  } cases[] = {
+      {0, -1, "part", "part.txt"}, {0, 2, "part", "part.ngc"}, {0, 3, "part", "part.tap"},
+      {0, -1, "part.ngc", "part.ngc"}, {0, 5, "part.iso", "part.iso"}, {86, -1, "part", "part.tap"},
+      {62, -1, "O100", "O100"},
+  };
+  for (const auto& c : cases) {
+    std::string pick;
+    if (c.typeRow >= 0)
+      pick = "click " + at((g.filterField.left + g.filterField.right) / 2,
+                           (g.filterField.top + g.filterField.bottom) / 2) + "\nclick " +
+             at(g.filterField.left + 20, g.filterField.bottom + 1 + c.typeRow * 16 + 8) + "\n";
+    Begin("wait 100\n" + pick + nameField + "text " + c.typed + "\nkey Enter\nwait 100000\n");
+    std::string name;
+    nc::AskNcOutputFile(name, 255, uint8_t(c.controller));
+    EXPECT_EQ(name, home + c.file) << c.controller << " " << c.typed;
+    EXPECT_TRUE(Shown().empty()) << c.controller << " " << c.typed;
+  }
 }
 
 TEST_F(NcControllers, CancelledQuestionShowsAndStoresNothing) {
