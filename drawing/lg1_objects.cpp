@@ -249,7 +249,7 @@ std::string AskLg1Target() {
   core::PathString<255> folder{};
   core::ReadParamBlock(kLg1FolderBlock, &folder, int(sizeof folder));
   std::string target;
-  ui::RunFileDialog(folder.Get(), ".LG1", kLg1FileKind, kSaveMode, target);
+  ui::RunFileDialog(ui::UserFilesStartFolder(folder.Get()), ".LG1", kLg1FileKind, kSaveMode, target);
   if (target.empty()) return target;
   if (core::SetPathField(folder, core::PathComponent(target, 'D'), "TRUV.PAR, Block 11"))
     core::WriteParamBlock(kLg1FolderBlock, &folder, int(sizeof folder));

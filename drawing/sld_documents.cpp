@@ -606,8 +606,9 @@ std::string WithSldExtension(const std::string& name) {
 std::string AskDocumentName(const std::string& current) {
   ui::WriteInfoLine(0, Text(kTextSaveAs), 15, 0);
   std::string chosen = WithSldExtension(current);
-  if (chosen.empty()) chosen = BlockPath(kDocumentFolderBlock);
-  ui::RunFileDialog(BlockPath(kDocumentFolderBlock), ".SLD", 0, 1, chosen);
+  const std::string start = ui::UserFilesStartFolder(BlockPath(kDocumentFolderBlock));
+  if (chosen.empty()) chosen = start;
+  ui::RunFileDialog(start, ".SLD", 0, 1, chosen);
   if (chosen.empty()) return chosen;
   AddRecentDocument(chosen, false);
   SetBlockPath(kDocumentFolderBlock, core::FolderOfPath(chosen), "document folder");
@@ -680,7 +681,7 @@ bool LoadDocumentFile(const std::string& name, uint8_t mode) {
 void OpenOrImportDocument(uint16_t mode) {
   ui::WriteInfoLine(0, Text(kTextOpen), 15, 0);
   std::string name;
-  ui::RunFileDialog(BlockPath(kDocumentFolderBlock), ".SLD", 4, 0, name);
+  ui::RunFileDialog(ui::UserFilesStartFolder(BlockPath(kDocumentFolderBlock)), ".SLD", 4, 0, name);
   if (name.empty()) {
     ui::RefreshInfoArea();
     return;
@@ -707,7 +708,7 @@ void OpenOrImportDocument(uint16_t mode) {
 void ExportSldDocument(const std::string& vectorFile, int16_t mode) {
   if (PathFileRecords(WorkFilePath(vectorFile)) < 2) return;
   std::string target;
-  ui::RunFileDialog(BlockPath(kExportFolderBlock), ".SLD", 0, 1, target);
+  ui::RunFileDialog(ui::UserFilesStartFolder(BlockPath(kExportFolderBlock)), ".SLD", 0, 1, target);
   if (target.empty()) return;
   SetBlockPath(kExportFolderBlock, core::FolderOfPath(target), "export folder");
   // The save dialog's note field carries the document's four note lines.

@@ -40,7 +40,7 @@ void StoreToolFolderSetting(const std::string& chosenName) {
 
 std::string AskToolLibraryName(uint8_t mode) {
   std::string name;
-  ui::RunFileDialog(ToolFolderSetting(), ".WZB", kKindToolLibrary, mode, name);
+  ui::RunFileDialog(ui::UserFilesStartFolder(ToolFolderSetting()), ".WZB", kKindToolLibrary, mode, name);
   if (!name.empty()) StoreToolFolderSetting(name);
   return name;
 }

@@ -230,7 +230,7 @@ void ExportV2rFile(const std::string& pathFile) {
   core::PathString<255> folder{};
   core::ReadParamBlock(kDocumentFolderBlock, &folder, int(sizeof folder));
   std::string target;
-  ui::RunFileDialog(folder.Get(), std::string(), kV2rFileKind, kSaveMode, target);
+  ui::RunFileDialog(ui::UserFilesStartFolder(folder.Get()), std::string(), kV2rFileKind, kSaveMode, target);
   if (target.empty()) return;
   // A folder too deep for the field is not kept (with a warning); the file
   // is written all the same.

@@ -205,7 +205,7 @@ std::string AskDxfExportFile() {
   core::PathString<255> folder{};
   core::ReadParamBlock(kExportFolderBlock, &folder, int(sizeof folder));
   std::string name;
-  ui::RunFileDialog(folder.Get(), ".DXF", kAnyFileKind, kSaveMode, name);
+  ui::RunFileDialog(ui::UserFilesStartFolder(folder.Get()), ".DXF", kAnyFileKind, kSaveMode, name);
   if (name.empty()) return name;
   if (core::SetPathField(folder, core::FolderOfPath(name), "TRUV.PAR, Block " + std::to_string(kExportFolderBlock)))
     core::WriteParamBlock(kExportFolderBlock, &folder, int(sizeof folder));

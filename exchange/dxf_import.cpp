@@ -1590,7 +1590,7 @@ std::string AskDxfImportFile() {
   core::PathString<255> folder{};
   core::ReadParamBlock(kImportFolderBlock, &folder, int(sizeof folder));
   std::string name;
-  ui::RunFileDialog(folder.Get(), ".DXF", kAnyFileKind, kOpenMode, name);
+  ui::RunFileDialog(ui::UserFilesStartFolder(folder.Get()), ".DXF", kAnyFileKind, kOpenMode, name);
   if (name.empty()) return name;
   if (core::SetPathField(folder, core::FolderOfPath(name), "TRUV.PAR, Block " + std::to_string(kImportFolderBlock)))
     core::WriteParamBlock(kImportFolderBlock, &folder, int(sizeof folder));

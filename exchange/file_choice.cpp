@@ -24,7 +24,7 @@ std::string ChooseExchangeFile(const std::string& extension, uint8_t kind, bool 
   core::PathString<255> folder{};
   core::ReadParamBlock(block, &folder, int(sizeof folder));
   std::string name;
-  ui::RunFileDialog(folder.Get(), extension, kind, save ? kSaveMode : kOpenMode, name);
+  ui::RunFileDialog(ui::UserFilesStartFolder(folder.Get()), extension, kind, save ? kSaveMode : kOpenMode, name);
   if (name.empty()) return name;
   // A folder too deep for the field is not kept (with a warning); the file is used all the same.
   if (core::SetPathField(folder, core::PathComponent(name, 'D'), "TRUV.PAR, Block " + std::to_string(block)))

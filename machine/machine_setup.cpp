@@ -680,7 +680,7 @@ void MachineParameterFiles(core::TMachineRecord& rec, uint8_t type) {
     core::PathString<255> folder{};
     core::ReadParamBlock(kFolderBlock, &folder, int(sizeof folder));
     std::string name;
-    ui::RunFileDialog(folder.Get(), ".PAM", kTextFileKind, choice == 1 ? kOpenMode : kSaveMode, name);
+    ui::RunFileDialog(ui::UserFilesStartFolder(folder.Get()), ".PAM", kTextFileKind, choice == 1 ? kOpenMode : kSaveMode, name);
     if (name.empty()) return;
     if (core::SetPathField(folder, core::PathComponent(name, 'D'), "TRUV.PAR, Block 11"))
       core::WriteParamBlock(kFolderBlock, &folder, int(sizeof folder));

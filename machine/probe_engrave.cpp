@@ -258,7 +258,7 @@ void SaveProjectionAsDocument(const std::string& description) {
   ui::ClearInfoArea();
   ui::WriteInfoLine(1, "Projektion " + Text(kTextAsDocument), 261, 12);
   std::string target;
-  ui::RunFileDialog(FolderBlockPath(drawing::kExportFolderBlock), ".SLD", 0, 1, target);
+  ui::RunFileDialog(ui::UserFilesStartFolder(FolderBlockPath(drawing::kExportFolderBlock)), ".SLD", 0, 1, target);
   if (target.empty()) return;
   SetFolderBlockPath(drawing::kExportFolderBlock, core::FolderOfPath(target));
   std::string projection, out;

@@ -166,7 +166,7 @@ bool SaveReliefAs() {
   const uint8_t kind = display[kReliefKindByte] == 0 ? kKindRelief : display[kReliefKindByte] == 1 ? kKindVrp : 0;
   if (kind == 0) return false;
   std::string name;
-  ui::RunFileDialog(folder.Get(), "", kind, kDialogSave, name);
+  ui::RunFileDialog(ui::UserFilesStartFolder(folder.Get()), "", kind, kDialogSave, name);
   if (name.empty()) return false;
   core::SetPathField(folder, core::PathComponent(name, 'D'), "TRUV.PAR, Block 13: Folder");
   core::WriteParamBlock(kSavedReliefFolderBlock, &folder, int(sizeof folder));

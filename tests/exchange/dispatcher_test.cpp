@@ -6,13 +6,18 @@
 // built yet; the ".V2R" export.
 #include "core/display_options.hpp"
 #include "core/program_entry.hpp"
+#include "drawing/sld_documents.hpp"
+#include "drawing/tool_library.hpp"
 #include "exchange/dispatcher.hpp"
+#include "exchange/dxf_import.hpp"
+#include "exchange/file_choice.hpp"
 #include "exchange/format_entries.hpp"
 #include "exchange/hooks.hpp"
 #include "exchange_fixture.hpp"
 #include "nc/controller_dialog.hpp"
 #include "nc/nc_fixture.hpp"
 #include "nc/nc_run.hpp"
+#include "ui/file_dialog.hpp"
 
 namespace {
 
@@ -350,6 +355,40 @@ TEST_F(Dispatch, APathFileOfAnyLengthReachesItsCommandWhole) {
 }
 
 // ---- The ".V2R" export ------------------------------------------------------------------
+
+// The dialogs for the user's files start in the user's home folder while
+// the settings name none of the user's folders (the factory's names the
+// program folder, among its own work files), then in the folder taken last.
+TEST_F(Dispatch, FileDialogsStartAtHomeThenInTheFolderTakenLast) {
+  const std::string home = Path("home/"), docs = Path("docs/");
+  fs::create_directories(home);
+  fs::create_directories(docs);
+  const test_support::ScopedEnv env("HOME", home);
+  const struct {
+    const char* what;
+    const char* file;  // a name the dialog may return in docs/ (need not exist)
+    void (*run)();
+  } cases[] = {
+      {"DXF import", "a.dxf", [] { exchange::ImportDxf(); }},
+      {"HP-GL import", "a.plt", [] { exchange::ChooseExchangeFile("", 19, false); }},
+      {"tool library", "a.wzb", [] { drawing::LoadToolLibraryFile(); }},
+      {"document", "a.sld", [] { drawing::OpenOrImportDocument(0); }},
+  };
+  for (const auto& c : cases) {
+    core::ResetParamsToDefaults();  // the imports share their folder
+    Start("wait 100\nkey Esc\nwait 100000\n");
+    c.run();
+    ASSERT_FALSE(ui::LastFileDialogView().foldersShown.empty()) << c.what;
+    EXPECT_EQ(ui::LastFileDialogView().foldersShown.front(), home) << c.what;
+    // A name taken from docs/ (a missing file may be warned about).
+    Start(std::string("file-dialog ") + docs + c.file + "\nanswer ok\nwait 100000\n");
+    c.run();
+    Start("wait 100\nkey Esc\nwait 100000\n");
+    c.run();
+    ASSERT_FALSE(ui::LastFileDialogView().foldersShown.empty()) << c.what;
+    EXPECT_EQ(ui::LastFileDialogView().foldersShown.front(), docs) << c.what;
+  }
+}
 
 class V2rExport : public ExchangeFixture {
  protected:
