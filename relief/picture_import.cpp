@@ -101,7 +101,7 @@ bool ImportPictureFile(const std::string& name, bool option) {
   ui::ReportWorkEnd();  // the picture is the relief: its bar leaves before the size dialog
   // The scaled relief is drawn once, on the work area fitted to it: drawn
   // on the old work area first, it would be drawn over before anyone saw it.
-  const bool scaled = ScaleReliefUndrawn(kScaleMillimetres, option);
+  const bool scaled = ScaleImportedRelief(option);
   if (!SetWorkAreaToRelief(true) && scaled)
     core::CallHook(core::Hooks.RedrawView, std::string(), core::WorkAreaBox, kModeReliefView);
   return true;

@@ -9,6 +9,7 @@
 #include "core/crosshair.hpp"
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
+#include "core/param_store.hpp"
 #include "core/program_hooks.hpp"
 #include "core/work_area.hpp"
 #include "core/work_backup.hpp"
@@ -39,6 +40,17 @@ constexpr int16_t kDialogColumns = 46, kDialogRows = 9;
 constexpr int16_t kLabelColumn = 2, kFieldColumn = 30;  // from the dialog's left cell
 constexpr int16_t kFirstFieldRow = 3;                   // the yes/no field; x, y, z below it
 constexpr int32_t kMostRecords = 65534;                 // records one channel call moves
+
+// Settings block 60 (18 bytes, otherwise unused; the factory writes zeros):
+// the width last given to an imported picture, which the next import
+// proposes. 0 while no import has been sized.
+constexpr int kImportSizeBlock = 60;
+#pragma pack(push, 1)
+struct TImportSize {
+  float Width;
+};
+#pragma pack(pop)
+static_assert(sizeof(TImportSize) <= 18);
 
 // ---- The size dialog --------------------------------------------------------------
 
@@ -141,18 +153,15 @@ bool MoveFloatRow(TReliefChannel& file, int32_t row, int32_t columns, float* cel
 
 }  // namespace
 
-void RunReliefScaleDialog(char mode, bool option, float& x, float& y, float& z, uint8_t& exitCode) {
+namespace {
+
+void RunScaleDialogFrom(char mode, bool option, const std::array<float, 4>& start, float& x, float& y, float& z,
+                        uint8_t& exitCode) {
   TScaleDialog d;
   const bool millimetres = mode == kScaleMillimetres;
   d.minimum = millimetres ? 0.1f : 1.0f;
   d.labels = millimetres ? kTextLabelsMm : kTextLabelsPercent;
-  if (millimetres) {
-    core::TBox3D box;
-    ReliefWorkFileExtents(box, core::ReliefZOffsetMode != 0);
-    d.value = {0, box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
-  } else {
-    d.value = {0, 100, 100, 100};
-  }
+  d.value = start;
   core::HideCrosshair();
   if (!option) ShowWorkReliefInfo(false);
   const TScaleDialogPlace place = ScaleDialogPlace();
@@ -167,6 +176,35 @@ void RunReliefScaleDialog(char mode, bool option, float& x, float& y, float& z, 
   ui::CloseWindow(w);
   if (!option) CloseReliefInfoPanel();
   x = d.value[1], y = d.value[2], z = d.value[3];
+}
+
+// The relief's own sizes in millimetres: {0, width, height, depth}.
+std::array<float, 4> ReliefSizes() {
+  core::TBox3D box;
+  ReliefWorkFileExtents(box, core::ReliefZOffsetMode != 0);
+  return {0, box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
+}
+
+// The sizes an imported picture is proposed: its own, scaled in proportion
+// to the width the last import was given (as if that width were typed).
+std::array<float, 4> ImportProposal() {
+  std::array<float, 4> v = ReliefSizes();
+  TImportSize last{};
+  core::ReadParamBlock(kImportSizeBlock, &last, int(sizeof last));
+  const float width = last.Width;
+  if (!(width > 0) || !(v[1] > 0) || width > kMaxSize) return v;
+  const float factor = width / v[1];
+  for (int f = 1; f <= 3; ++f) v[size_t(f)] = std::clamp(v[size_t(f)] * factor, 0.1f, kMaxSize);
+  v[1] = width;
+  return v;
+}
+
+}  // namespace
+
+void RunReliefScaleDialog(char mode, bool option, float& x, float& y, float& z, uint8_t& exitCode) {
+  const std::array<float, 4> start =
+      mode == kScaleMillimetres ? ReliefSizes() : std::array<float, 4>{0, 100, 100, 100};
+  RunScaleDialogFrom(mode, option, start, x, y, z, exitCode);
 }
 
 TScaleDialogPlace ScaleDialogPlace() {
@@ -203,6 +241,17 @@ bool ScaleReliefUndrawn(char mode, bool option) {
   const bool scaled = ScaleReliefByDialog(mode, option, false);
   ui::WaitMouseRelease();
   return scaled;
+}
+
+bool ScaleImportedRelief(bool option) {
+  float x = 0, y = 0, z = 0;
+  uint8_t exitCode = 0;
+  RunScaleDialogFrom(kScaleMillimetres, option, ImportProposal(), x, y, z, exitCode);
+  ui::WaitMouseRelease();
+  if (exitCode == kScaleDialogCancel) return false;
+  const TImportSize chosen{x};
+  core::WriteParamBlock(kImportSizeBlock, &chosen, int(sizeof chosen));
+  return ScaleReliefWorkHeader(kScaleMillimetres, x, y, z);
 }
 
 bool ScaleReliefWorkHeader(char mode, float x, float y, float z) {

@@ -22,6 +22,11 @@ void ScaleReliefCommand(char mode, bool option, bool undoPoint = false);
 // The same without the redraw (for a caller that redraws next anyway);
 // true when the head was scaled.
 bool ScaleReliefUndrawn(char mode, bool option);
+// The size dialog of a picture just imported: it proposes the width the
+// last import was given (height and depth in proportion; the picture's own
+// sizes the first time) and keeps the width confirmed for the next one, in
+// the settings. True when the head was scaled.
+bool ScaleImportedRelief(bool option);
 // Without the option the relief info panel stands beside the dialog. 'M'
 // starts with the present sizes, 'S' with 100 %. Exit code 8 OK, 3 cancelled.
 void RunReliefScaleDialog(char mode, bool option, float& x, float& y, float& z, uint8_t& exitCode);

@@ -431,6 +431,23 @@ TEST_F(PictureImport, CommandPicksConvertsSizesAndFitsTheWorkArea) {
   EXPECT_NEAR(core::WorkAreaBox.max.x, width, 1e-3);
   // The folder of the picture is the next dialog's start.
   EXPECT_EQ(relief::PictureFolderSetting(), folder);
+  // The next import, after a start from the settings kept on disk, proposes
+  // the width given last: OK alone gives another picture 50 mm, its height
+  // in its own proportion.
+  std::vector<uint8_t> settings(static_cast<size_t>(core::kParamImageSize));
+  for (int b = 0; b < core::kParamBlockCount; ++b)
+    core::ReadParamBlock(b, settings.data() + core::ParamBlockOffset(b), core::ParamBlockSize(b));
+  const std::string other = Copy("gif_interlaced.gif", "other.gif");
+  Begin("file-dialog " + other + "\nwait 3000\nclick " + std::to_string(place.right - 37) + " " +
+        std::to_string(place.top + 15) + "\n");
+  for (int b = 0; b < core::kParamBlockCount; ++b)
+    core::WriteParamBlock(b, settings.data() + core::ParamBlockOffset(b), core::ParamBlockSize(b));
+  ASSERT_TRUE(relief::ImportImageAsRelief(true));
+  const TReliefFile o = WorkRelief();
+  ASSERT_TRUE(o.Valid());
+  ASSERT_NE(o.head.Columns, r.head.Columns);
+  EXPECT_NEAR(o.head.StepX * float(o.head.Columns - 1), width, 1e-3);
+  EXPECT_NEAR(o.head.StepY * float(o.head.Rows - 1), 50.0f * float(o.head.Rows - 1) / float(o.head.Columns - 1), 1e-3);
 }
 
 // ---- Where the picture dialog starts ------------------------------------------------
