@@ -16,6 +16,7 @@
 #include "core/program_hooks.hpp"
 #include "core/text_lines_head.hpp"
 #include "core/work_backup.hpp"
+#include "core/work_file_names.hpp"
 #include "platform/file_stream.hpp"
 #include "platform/files.hpp"
 
@@ -337,6 +338,10 @@ std::string ShortLayerToolFileName(int n) { return "PLayer" + std::to_string(n) 
 
 void DeleteLayerToolFiles(int first) {
   for (int n = first; n <= 11; ++n) DeleteFileIfExists2(ShortLayerToolFileName(n));
+}
+
+void DeleteScratchWorkFiles() {
+  for (const char *name : kScratchWorkFiles) DeleteFileIfExists2(FolderJoin(WorkFolder, name));
 }
 
 namespace {

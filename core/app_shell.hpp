@@ -82,6 +82,8 @@ void ClearWorkFiles(uint16_t kinds);
 
 std::string ShortLayerToolFileName(int n);
 void DeleteLayerToolFiles(int first);
+// Deletes the scratch work files (kScratchWorkFiles) of the work folder.
+void DeleteScratchWorkFiles();
 using TToolRecords = std::array<TPathRecord, 12>;
 void BuildToolRecords(int32_t toolNumber, const TToolRecord &tool, TToolRecords &records, float xOfRecord155);
 // Quiet: a failure is left in FileErrorState.

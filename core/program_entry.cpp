@@ -232,6 +232,7 @@ void ExitProcedure() {
   CallHook(Hooks.FreeEngravingFont);
   CallHook(Hooks.FreeClipUnitBuffer);
   DeleteLayerToolFiles(0);
+  DeleteScratchWorkFiles();
   CallHook(Hooks.ReleaseMcgDriverState);
   CloseLanguageTextFile();
   CallHook(Hooks.FreeMenuTables);

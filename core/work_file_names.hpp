@@ -103,4 +103,16 @@ inline constexpr const char* kTextWindowWorkFile = "VS05.TMP";
 // Kept. Emptied when the settings go back to their factory values.
 inline constexpr const char* kResetListWorkFile = "VS07.TMP";
 
+// ---- What the end of the program removes ------------------------------------------------
+// Every scratch file above: no later command and no later start reads one,
+// so none is left behind in the work folder. A file marked "Kept" never
+// belongs here.
+inline constexpr const char* kScratchWorkFiles[] = {
+    kScanScratchWorkFile, kPathWorkFile2,      kPathWorkFile3,     kPathWorkFile4,
+    kPathWorkFile10,      kJoinInputWorkFile,  kJoinOutputWorkFile, kJoinResultWorkFile,
+    kLineTypeWorkFile,    kProfileCopyWorkFile, kPlotPathWorkFile,  kPlotImportWorkFile,
+    kLdpExportWorkFile,   kV2rExportWorkFile,  kLg1ExportWorkFile, kProjectionIndexWorkFile,
+    kRestoredProjectionWorkFile, kHelpTextWorkFile,
+};
+
 }  // namespace core

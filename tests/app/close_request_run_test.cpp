@@ -35,3 +35,22 @@ TEST_F(ProgramRun, CloseRequestEndsTheRubberBandAndTheViewPad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end of the program removes the scratch work files and keeps those a
+// later start reads, and whatever else lies in the folder.
+TEST_F(ProgramRun, ExitRemovesScratchWorkFilesOnly) {
+  const char* scratch[] = {"VekAR2.TMP", "VekAR3.TMP",   "VekAR4.TMP",    "VekAR10.TMP", "VekJoin1.TMP",
+                           "Scan1.TMP",  "Linetype.TMP", "V4HELP.TMP",    "VekPrIdx.TMP"};
+  const char* kept[] = {"VekAR1.TMP", "VekArZwC.TMP", "MaschPro.TMP", "RCStege.TMP", "CAMEdDB.TMP",
+                        "VS05.TMP",   "Scan0.TMP",    "notes.TMP"};
+  for (const char* n : scratch) std::ofstream(program_ / n) << "x";
+  for (const char* n : kept) std::ofstream(program_ / n) << "x";
+  const RunResult r = Run("wait 1500\nclose\n");
+  EXPECT_EQ(r.exitCode, 0) << r.stderrText;
+  for (const char* n : scratch) EXPECT_FALSE(fs::exists(program_ / n)) << n;
+  for (const char* n : kept) EXPECT_TRUE(fs::exists(program_ / n)) << n;
+}
+
+}  // namespace
