@@ -18,7 +18,8 @@
 #    file dialog or the tool table is open, another X client can take the
 #    pointer (the program holds no grab) and the window manager's close
 #    button brings the exit question; a 10 ms click and a double click in
-#    the file dialog count; a tool name changed in the tool table and taken
+#    the file dialog count; after the question's no, a click on the start
+#    wizard's "End" ends it; a tool name changed in the tool table and taken
 #    with OK is on the disk while the program still runs (it is then killed
 #    with SIGKILL, as by a crash).
 #
@@ -348,7 +349,7 @@ idle
 click 600 400 right
 wait 500
 idle'
-printf '%s\nclick 1170 110\nidle\nmark ready\nanswer no\nwait 600000\n' "$wm_start" > "$work/wmfile.script"
+printf '%s\nclick 1170 110\nidle\nmark ready\nanswer no\nidle\nmark wizard\nwait 600000\n' "$wm_start" > "$work/wmfile.script"
 printf '%s\nclick 1170 433\nidle\nmark ready\nanswer no\nwait 600000\n' "$wm_start" > "$work/wmtable.script"
 # The tool table's name field has the caret; its OK is the green tick.
 printf '%s\nclick 1170 433\nidle\ntext ProbeX\nwait 300\nclick 602 15\nidle\nmark ready\nwait 600000\n' \
@@ -376,7 +377,8 @@ start() {  # start RUN: the program of $work/RUN with its script, until its mark
 }
 answered() { grep -qs 'exit question answered no' "$work/$run.err"; }
 shot() { xwd -root -silent | convert xwd:- -crop "$1" +repage "$2"; }
-changed() { shot "$1" "$work/wm_now.png"; ! cmp -s "$work/wm_now.png" "$2"; }
+# Pixels compared: two PNG files of one picture differ in their time stamps.
+changed() { shot "$1" "$work/wm_now.png"; [ "$(compare -metric AE "$work/wm_now.png" "$2" null: 2>&1)" != 0 ]; }
 # Another client grabs the pointer: xwininfo waits for a click on a window;
 # a grab held by the program makes it give up at once. A click of ours that
 # the program gets before xwininfo has grabbed is held by the program while
@@ -408,6 +410,15 @@ if start wmfile; then
   xdotool mousemove 410 295 click --repeat 2 --delay 80 1
   until_true 10 changed $folder "$work/wm_folder.png" || fail "a double click did not open the folder"
   close_button
+  # After the "no" the start wizard is back; a real click on its "End" ends it.
+  if until_true 20 grep -qs "mark wizard" "$work/$run.err"; then
+    wizard=230x210+1045+215
+    shot $wizard "$work/wm_wizard.png"
+    xdotool mousemove 1190 417 click 1
+    until_true 10 changed $wizard "$work/wm_wizard.png" || fail "a click on the wizard's End did not end it"
+  else
+    fail "no wizard after the exit question's no"
+  fi
 fi
 kill -KILL $pid; wait $pid 2>/dev/null
 if start wmtable; then
