@@ -52,43 +52,45 @@ double AngleAbout(double x, double y, double cx, double cy) {
 }
 
 // The points of a run, with their x and y also side by side for the
-// circle tests, which look at every point of the run for every new point.
+// circle tests, which look at every point of the run for every new point,
+// and the segments' midpoints (p[i] + p[i + 1]) / 2 as MidpointRecord takes
+// them, kept as the points come and go. A run never holds more than
+// kMaxRunPoints + 1 points: the storage is taken once, a point is a few
+// stores.
 class TRun {
  public:
-  TRun() {
-    points_.reserve(kMaxRunPoints + 1), xs_.reserve(kMaxRunPoints + 4), ys_.reserve(kMaxRunPoints + 4);
-    midXs_.reserve(kMaxRunPoints + 4), midYs_.reserve(kMaxRunPoints + 4);
-  }
-  size_t size() const { return points_.size(); }
-  bool empty() const { return points_.empty(); }
+  TRun() : points_(kMaxRunPoints + 1), xs_(kMaxRunPoints + 4), ys_(kMaxRunPoints + 4), midXs_(kMaxRunPoints + 4),
+           midYs_(kMaxRunPoints + 4) {}
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
   const TPathRecord& operator[](size_t i) const { return points_[i]; }
   const TPathRecord* data() const { return points_.data(); }
   const float* xs() const { return xs_.data(); }
   const float* ys() const { return ys_.data(); }
-  // The segments' midpoints, (p[i] + p[i + 1]) / 2 as MidpointRecord takes
-  // them: size() - 1 of them, kept as the points come and go.
-  const float* midXs() const { return midXs_.data(); }
+  const float* midXs() const { return midXs_.data(); }  // size() - 1 of them
   const float* midYs() const { return midYs_.data(); }
-  void clear() { points_.clear(), xs_.clear(), ys_.clear(), midXs_.clear(), midYs_.clear(); }
+  void clear() { size_ = 0; }
   void push_back(const TPathRecord& r) {
     const float x = r.x, y = r.y;  // copied: no reference to a packed field
-    if (!xs_.empty()) midXs_.push_back((xs_.back() + x) / 2.0f), midYs_.push_back((ys_.back() + y) / 2.0f);
-    points_.push_back(r), xs_.push_back(x), ys_.push_back(y);
+    if (size_ > 0) midXs_[size_ - 1] = (xs_[size_ - 1] + x) / 2.0f, midYs_[size_ - 1] = (ys_[size_ - 1] + y) / 2.0f;
+    points_[size_] = r, xs_[size_] = x, ys_[size_] = y;
+    ++size_;
   }
   void assign(const TPathRecord& r) { clear(), push_back(r); }
   // Keeps the last `keep` points (at least one).
   void KeepLast(size_t keep) {
-    const std::ptrdiff_t drop = std::ptrdiff_t(points_.size() - keep);
-    points_.erase(points_.begin(), points_.begin() + drop);
-    xs_.erase(xs_.begin(), xs_.begin() + drop);
-    ys_.erase(ys_.begin(), ys_.begin() + drop);
-    midXs_.erase(midXs_.begin(), midXs_.begin() + drop);
-    midYs_.erase(midYs_.begin(), midYs_.begin() + drop);
+    const size_t from = size_ - keep;
+    for (size_t i = 0; i < keep; ++i) {
+      points_[i] = points_[from + i], xs_[i] = xs_[from + i], ys_[i] = ys_[from + i];
+      if (i + 1 < keep) midXs_[i] = midXs_[from + i], midYs_[i] = midYs_[from + i];
+    }
+    size_ = keep;
   }
 
  private:
   std::vector<TPathRecord> points_;
   std::vector<float> xs_, ys_, midXs_, midYs_;
+  size_t size_ = 0;
 };
 
 // |r - |c - p|| for every point p (x[i], y[i]), each computed in single
