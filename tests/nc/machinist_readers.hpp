@@ -26,6 +26,7 @@ struct TFamily {
   std::string letters = "XYZ";      // the program's letters of x, y and z
   double signs[3] = {1.0, 1.0, 1.0};  // their sense against x, y and the height
   double unitsPerMm = 1.0;            // micrometres 1000, inches 1 / 25.4
+  double origins[3] = {0.0, 0.0, 0.0};  // the written value of x, y and the surface (a lathe's diameter)
   bool toolWordChanges = false;       // the T word is the change (no M6)
   std::vector<int> spindleOnWords;    // M words besides M3, M4, M13, M14
   bool feedByMachine = false;         // feeds are the machine's: none in the program
@@ -93,10 +94,12 @@ inline std::string CanonOf(const TFamily& f, const std::string& program) {
   std::vector<TRewrite> rewrites;
   for (const auto& [pattern, to] : f.rewrites) rewrites.push_back(TRewrite(pattern, to));
   // Moves in machine coordinates lift to the machine's top; set-up blocks
-  // whose axis words are no positions (dwell, blank, origin, reference).
+  // whose axis words are no positions (dwell, blank, origin, reference,
+  // the cylinder's radius).
   const auto machineMove = [](int g) { return g == 28 || g == 30 || g == 53 || g == 76 || g == 79; };
   const auto noMove = [](int g) {
-    return g == 4 || g == 22 || g == 50 || g == 60 || g == 92 || g == 98 || g == 115 || g == 150 || g == 193;
+    return g == 4 || g == 22 || g == 50 || g == 60 || g == 92 || g == 98 || g == 107 || g == 115 || g == 150 ||
+           g == 193;
   };
   std::ostringstream out;
   out.precision(6);
@@ -122,7 +125,7 @@ inline std::string CanonOf(const TFamily& f, const std::string& program) {
     double axis[3] = {NAN, NAN, NAN}, feed = NAN, speed = NAN, tool = NAN;
     for (const auto& [letter, v] : words) {
       const size_t a = f.letters.find(letter);
-      if (a != std::string::npos) axis[a] = v / f.unitsPerMm * f.signs[a];
+      if (a != std::string::npos) axis[a] = (v - f.origins[a]) / f.unitsPerMm * f.signs[a];
       if (letter == 'G') g.push_back(int(std::lround(v * 10)));  // G12.1 as 121
       if (letter == 'M') m.push_back(int(std::lround(v)));
       if (letter == 'F') feed = v;

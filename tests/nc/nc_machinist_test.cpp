@@ -495,9 +495,9 @@ TEST_F(NcMachinistDialects, EveryControllerOnFourJobs) {
 
 // The dialects LinuxCNC does not read, each family through its own reader
 // (machinist_readers.hpp), on the same four jobs and the same checks. Left
-// out: 38 (wire erosion) and 93 (no Z) cut no depth, 107 and 111 write the
-// depth as a laser's power, 101 takes its feeds from parameters, and the
-// lathes (32, 74, 75, 100, 102, 103) turn the part.
+// out: 38 (wire erosion), 93 (no Z) and the lathe 100 cut no depth, 107
+// and 111 write the depth as a laser's power, 101 takes its feeds from
+// parameters.
 TEST_F(NcMachinistDialects, EveryOtherDialectOnFourJobsThroughItsFamilysReader) {
   using machinist::TFamily;
   const std::pair<std::string, std::string> namedTool{"T=\"[^\"]*\"", "T1"}, speedE{"(^| )E([0-9])", "$1S$2"};
@@ -558,6 +558,25 @@ TEST_F(NcMachinistDialects, EveryOtherDialectOnFourJobsThroughItsFamilysReader) 
   TFamily xenetech = toolWord;  // inches; "C" calls the tool
   xenetech.rewrites = {{"^G0 C([0-9]+)$", "T$1"}};
   xenetech.unitsPerMm = 1.0 / 25.4;
+  // The lathes: the length along the part is Z, the depth X; the Siemens
+  // version's spindle is spindle 2; the tool changes at the turret's
+  // positions far from the work (no box).
+  TFamily siemensLathe = toolWord;
+  siemensLathe.rewrites = {{"S2=", "S"}, {"M2=([0-9]+)", "M$1"}};
+  TFamily tracyl = siemensLathe;  // the part turns: Y is the length around it, against y
+  tracyl.letters = "ZYX";
+  tracyl.signs[1] = -1.0;
+  TFamily cylinderC = toolWord;  // G07.1: C in degrees, X the diameter less the depth
+  cylinderC.letters = "ZCX";
+  cylinderC.signs[1] = -1.0;
+  cylinderC.origins[2] = 50.0;
+  cylinderC.spindleOnWords = {23};
+  TFamily faceC = toolWord;  // G112: X a diameter, C a length
+  faceC.letters = "XCZ";
+  faceC.signs[0] = 0.5;
+  faceC.spindleOnWords = {23};
+  TFamily mazak = toolWord;
+  mazak.spindleOnWords = {203};
   struct TCase {
     std::vector<int> controllers;
     const TFamily* family;
@@ -588,6 +607,11 @@ TEST_F(NcMachinistDialects, EveryOtherDialectOnFourJobsThroughItsFamilysReader) 
       {{29, 35}, &noFeed, false},
       // its set-up line goes to X1 Y1 (inches) as the control asks
       {{80}, &xenetech, false, false},
+      {{74}, &tracyl, true, false},
+      {{75}, &siemensLathe, true, false},
+      {{102}, &cylinderC, true, false},
+      {{103}, &faceC, true, false},
+      {{32}, &mazak, true, false},
   };
   const std::vector<std::vector<TPathRecord>> jobs = FourPathKinds();
   for (const TCase& c : cases) {
