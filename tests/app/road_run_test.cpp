@@ -347,11 +347,14 @@ TEST_F(RoadRun, ControllerListThenDinIsoProgram) {
     fs::copy_file(shot, fs::path(keep) / shot.filename(), fs::copy_options::overwrite_existing);
 }
 
-// Controller 32 (Mazak) picked in the list of the export: the list paged
-// down twice (rows 30..44), 32 clicked, OK, a numeric program name; the run
-// asks for the turret, "Revolver" is chosen, and the program's tool call
-// has no ".0" or ".1" of the integrated turret; the choice is saved.
-TEST_F(RoadRun, MazakTurretChosenInTheRunOfTheControllerList) {
+// The controllers that ask in a run, picked in the export's controller
+// list, one run each: 12 asks for the cutter compensation, 31 for the
+// Cobalm option (both answered yes), 32 for its turret ("Revolver": the
+// list reopened, two down, F1). Each answer is in the program; the choice of
+// controller and turret is saved. The list opens at row 0 while the saved
+// controller is below 15, else at that controller: 12 is row 12 of the
+// first page, 31 row 1 after two pages down (at (946, 311)), 32 then row 1.
+TEST_F(RoadRun, ControllersThatAskInARunFromTheControllerList) {
   StartOnce();
   core::TReliefHeader h{};
   h.FileKind = 2, h.Rows = 20, h.Columns = 20, h.RawMin = 0, h.RawMax = 255;
@@ -363,27 +366,40 @@ TEST_F(RoadRun, MazakTurretChosenInTheRunOfTheControllerList) {
     out.write(reinterpret_cast<const char*>(&h), sizeof h);
     out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
   }
-  const fs::path ncFile = program_ / "4711.EIA";
-  // Page down at (946, 311); row 2 of the page at y 97 + 2 * 16 + 8. The
-  // turret form: its choice list reopened, two down to "Revolver", F1.
-  const std::string script = kEndStartWizard + Click(1180, MenuY(6)) + "wait 500\n" + Click(1180, 409) +
-                             "wait 3000\n" + Click(1180, MenuY(10)) + "wait 500\nclick 1190 " +
-                             std::to_string(MenuY(10) + 2) + "\nwait 500\n" + Click(946, 311) + Click(946, 311) +
-                             Click(800, 97 + 2 * 16 + 8) + "click 1120 95\nfile-dialog " + ncFile.string() +
-                             "\nwait 1500\nkey Down\nkey Up\nkey Down\nkey Down\nkey F1\nwait 3000\n" +
-                             Click(600, 400, " right") + kExit;
-  const RunResult r = Run(script, "1280x800");
-  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  const std::string program = ReadFile(ncFile.string());
-  EXPECT_NE(program.find("Mazak"), std::string::npos) << program;
-  EXPECT_NE(program.find(" T0100\r\n"), std::string::npos) << program;  // numbered as a tool call
-  EXPECT_EQ(program.find("T0100."), std::string::npos) << program;
-  const std::vector<uint8_t> par = test_support::ReadFileBytes((program_ / "TRUV.PAR").string());
-  ASSERT_EQ(par.size(), size_t(core::kParamImageSize));
-  core::TNcSettings nc{};
-  std::memcpy(&nc, par.data() + core::ParamBlockOffset(core::kNcSettingsBlock), sizeof nc);
-  EXPECT_EQ(+nc.CurrentController, 32);
-  EXPECT_EQ(+nc.MazakTurretSetting, 2);
+  const auto row = [](int i) { return Click(800, 97 + i * 16 + 8); };
+  const struct {
+    int controller;
+    std::string pick, answer;
+    const char* file;
+    const char* written;  // the answer in the program
+    int answeredYes;
+  } cases[] = {
+      {12, row(12), "answer yes\n", "JOB12", " G41", 1},
+      {31, Click(946, 311) + Click(946, 311) + row(1), "answer yes\n", "JOB31.SBL", "SCZ XVV30 YVV31 ZVV32", 1},
+      {32, row(1), "wait 1500\nkey Down\nkey Up\nkey Down\nkey Down\nkey F1\n", "4711.EIA", " T0100\r\n", 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.controller);
+    const fs::path ncFile = program_ / k.file;
+    const std::string script = kEndStartWizard + Click(1180, MenuY(6)) + "wait 500\n" + Click(1180, 409) +
+                               "wait 3000\n" + Click(1180, MenuY(10)) + "wait 500\nclick 1190 " +
+                               std::to_string(MenuY(10) + 2) + "\nwait 500\n" + k.pick + "click 1120 95\nfile-dialog " +
+                               ncFile.string() + "\n" + k.answer + "wait 3000\n" + Click(600, 400, " right") + kExit;
+    const RunResult r = Run(script, "1280x800");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(Count(r.stderrText, "message box answered yes"), k.answeredYes) << r.stderrText;
+    const std::string program = ReadFile(ncFile.string());
+    EXPECT_NE(program.find(k.written), std::string::npos) << program;
+    const std::vector<uint8_t> par = test_support::ReadFileBytes((program_ / "TRUV.PAR").string());
+    ASSERT_EQ(par.size(), size_t(core::kParamImageSize));
+    core::TNcSettings nc{};
+    std::memcpy(&nc, par.data() + core::ParamBlockOffset(core::kNcSettingsBlock), sizeof nc);
+    EXPECT_EQ(+nc.CurrentController, k.controller);
+    if (k.controller == 32) {
+      EXPECT_EQ(program.find("T0100."), std::string::npos) << program;  // no ".0" or ".1" of the integrated turret
+      EXPECT_EQ(+nc.MazakTurretSetting, 2);
+    }
+  }
 }
 
 }  // namespace
