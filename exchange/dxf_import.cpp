@@ -1319,15 +1319,20 @@ TDxfParseResult TDxfParser::Run(const std::string& dxfName, const std::string& p
     return result_;
   }
   int32_t pairs = 0;
+  bool sectionOpen = false;  // a SECTION without its ENDSEC yet
   while (ReadGroup()) {
     if (value_ == "EOF" && code_ == 0) {
       CompleteEntity();
       break;
     }
+    if (code_ == 0 && (value_ == "SECTION" || value_ == "ENDSEC")) sectionOpen = value_ == "SECTION";
     HandlePair();
     if ((++pairs & 4095) == 0 && DxfEscCheck != nullptr && DxfEscCheck()) result_.error = kDxfCancelled;
   }
   if (result_.error == kDxfOk && reader_.Failed()) result_.error = kDxfWriteFailed;
+  // The text ends inside a section: the file was cut short, and its last
+  // entity (or the rest of a block an INSERT draws) is not known whole.
+  if (result_.error == kDxfOk && sectionOpen) result_.error = kDxfCutShort;
   if (result_.error == kDxfOk && result_.refused.Any()) result_.error = kDxfRefused;
   result_.skipped = skipped_;
   result_.unmappedCharacters = unmapped_;
@@ -1608,6 +1613,7 @@ bool ShowParseError(const TDxfParseResult& r) {
       core::ShowWarning(core::LanguageText(kMsgDxfNotANumber, -39) + " " + std::to_string(r.errorLine));
       break;
     case kDxfRefused: drawing::ShowRefusedValues(r.refused); break;
+    case kDxfCutShort: drawing::ShowCutShort("", false); break;
     default: core::ShowWarning(core::LanguageText(kMsgDxfTooLarge, -39)); break;
   }
   return true;

@@ -26,6 +26,7 @@ enum : uint8_t {
   kDxfNotANumber = 5,  // a group-code line, or a value the reader needs, is not a number
   kDxfTooLarge = 6,    // inserts would make more than DxfRecordLimit records
   kDxfRefused = 7,     // points not finite or beyond the drawing's limit (counted in refused)
+  kDxfCutShort = 8,    // the file ends inside a section (before its ENDSEC)
 };
 // Warning flags of ParseDxfFile.
 enum : uint8_t {

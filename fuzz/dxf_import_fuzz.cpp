@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_files::WriteFile(dxf, data, size);
   const exchange::TDxfParseResult r =
       exchange::ParseDxfFile(dxf, folder + "VekAR3.TMP", folder + "VekAR2.TMP", folder + "Linetype.TMP");
-  if (r.error > exchange::kDxfRefused) std::abort();
+  if (r.error > exchange::kDxfCutShort) std::abort();
   if (r.error == exchange::kDxfNotANumber && r.errorLine <= 0) std::abort();
   return 0;
 }

@@ -1,12 +1,14 @@
 // Bad input never reaches the drawing: empty files, random bytes, a value
 // of 1e300 (or, where a format has no exponent, a point beyond the
 // drawing's limit), "nan", a line of 2 MB, for the DXF, G-code, plot-file,
-// HP-GL, APT, ASCII point, NCI, SOR and character-file imports. Each gives a
+// HP-GL, APT, ASCII point, NCI, SOR, character-file and LG1 imports (and files
+// cut short where a format can tell). Each gives a
 // message, and the layer's file and the work area stay byte for byte as they
 // were.
 #include <random>
 
 #include "core/work_area.hpp"
+#include "drawing/layer_import.hpp"
 #include "drawing/layers.hpp"
 #include "exchange/apt_import.hpp"
 #include "exchange/ascii_points.hpp"
@@ -39,6 +41,10 @@ std::string Dxf(const std::string& x) {
   return "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n" + x + "\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
 }
 
+std::string Lg1(const std::vector<core::TPathRecord>& records) {
+  return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(core::TPathRecord));
+}
+
 class BadImports : public ExchangeFixture {};
 
 TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
@@ -47,7 +53,7 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
   core::MessageBoxObserver = [](const std::string&, const std::string& text) { Boxes().push_back(text); };
   const std::string longLine = "G1 X" + std::string(2 << 20, '1') + " Y1 Z0\n";
   const std::string mb2(2 << 20, '1');
-  enum Importer { kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor, kZeiProject, kZeiGlyph };
+  enum Importer { kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor, kZeiProject, kZeiGlyph, kLg1 };
   const std::string digits(39, '9');
   struct TCase {
     const char* name;
@@ -64,6 +70,9 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n"
        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n41\n1e30\n42\n1e30\n0\nENDSEC\n0\nEOF\n"},
       {"DXF 2 MB line", kDxf, Dxf(std::string(2 << 20, '7'))},
+      {"DXF cut inside an entity", kDxf, Dxf("1").substr(0, 40)},
+      {"DXF cut after two entities", kDxf,
+       Dxf("1").substr(0, Dxf("1").find("0\nENDSEC")) + "0\nLINE\n8\n0\n10\n2\n20\n0\n11\n6\n21\n6\n"},
       {"G-code empty", kGcode, ""},
       {"G-code random bytes", kGcode, RandomBytes(4096)},
       {"G-code I1e300", kGcode, "G0 X0 Y0 Z0\nG2 X1 Y0 I1e300 J0\n"},
@@ -110,12 +119,18 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"ZEI project empty", kZeiProject, ""},
       {"ZEI project cut before its glyphs", kZeiProject, std::string(300, '\0')},
       {"ZEI glyph file empty", kZeiGlyph, ""},
+      {"LG1 empty", kLg1, ""},
+      {"LG1 random bytes", kLg1, RandomBytes(13 * 300)},
+      {"LG1 cut inside a record", kLg1, Lg1({{11, 0, 0, 0}, {10, 5, 5, 0}}).substr(0, 20)},
+      {"LG1 beyond the limit", kLg1, Lg1({{11, 0, 0, 0}, {10, 2e34f, 5, 0}})},
+      {"LG1 nan", kLg1, Lg1({{11, 0, 0, 0}, {10, std::nanf(""), 5, 0}})},
   };
   const std::string layer = drawing::CurrentLayerFileName();
   WritePath(layer, {{11, 1, 1, 0}, {10, 2, 2, 0}});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string in = Path(c.importer == kZeiProject || c.importer == kZeiGlyph ? "badzeiS01.ZEI" : "bad.in");
+    const bool zei = c.importer == kZeiProject || c.importer == kZeiGlyph;
+    const std::string in = Path(zei ? "badzeiS01.ZEI" : c.importer == kLg1 ? "bad.LG1" : "bad.in");
     Start((c.importer == kZeiGlyph ? "file-dialog " + in + "\n" : std::string()) +
           "answer ok\nanswer ok\nanswer ok\nwait 100000\n");
     Boxes().clear();
@@ -133,6 +148,7 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
     if (c.importer == kSor) exchange::ImportSorFile(Path("bad.in"));
     if (c.importer == kZeiProject) taken = exchange::ImportZeiProjectNamed(in, layer);
     if (c.importer == kZeiGlyph) exchange::ImportZeiGlyph(layer);
+    if (c.importer == kLg1) taken = drawing::ReadVectorFileIntoLayers(in, drawing::kReadNewDrawing);
     EXPECT_FALSE(taken);
     EXPECT_FALSE(Boxes().empty()) << "a message";
     EXPECT_EQ(test_support::ReadFile(layer), before);
