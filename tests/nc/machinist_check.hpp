@@ -2,11 +2,12 @@
 // What a machinist checks in a program before it runs, read from LinuxCNC's
 // canonical moves (rs274 -g) and the program's text: units set, absolute
 // positions, the first move a Z move up, every rapid XY move at or above the
-// retract height, spindle and feed set before the first cut, no cut deeper
-// than asked, the tool out of the material before coolant and spindle stop
-// and before a tool change or program stop, the spindle turning with a speed
-// at every cut (also after a change or stop), a tool call or a stop for
-// every change of tool, no move beyond the path's box, and the program end.
+// retract height, spindle and feed set before the first cut, no cut
+// slanting in from above the work, no cut deeper than asked, the tool out
+// of the material before coolant and spindle stop and before a tool change
+// or program stop, the spindle turning with a speed at every cut (also
+// after a change or stop), a tool call or a stop for every change of tool,
+// no move beyond the path's box, and the program end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,6 +126,11 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
       fail("rapid XY move below the retract height to " + std::to_string(nx) + " " + std::to_string(ny) + " " +
            std::to_string(nz));
     if (traverse && nz < -eps) fail("a rapid into the material to Z " + std::to_string(nz));
+    // A cut enters the work from the surface or goes down in place: never
+    // slanting in from the height of the rapids.
+    if ((feed || arc) && xyChanges && z >= limits.retract - eps && nz < -eps)
+      fail("a cut slanting into the work from Z " + std::to_string(z) + " to " + std::to_string(nx) + " " +
+           std::to_string(ny) + " " + std::to_string(nz));
     if ((feed || arc) && nz < -eps && !cutting) {
       cutting = true;
       if (!feedSet) fail("the first cut without a feed");

@@ -400,10 +400,11 @@ TEST_F(NcMachinistDialects, FiveAxisHeadsLiftBeforeRapidsKeepArcsAndPlungeAtTheZ
 
 namespace {
 
-// The four jobs a machinist tries a controller on: a point raster (a start
-// and a plunge per dot), a line hatch (rows of depth points, in turns), a
-// circle drawn as two arcs cut in two depth passes, and two tools.
-std::vector<std::vector<TPathRecord>> FourPathKinds() {
+// The jobs a machinist tries a controller on: a point raster (a start and
+// a plunge per dot), a line hatch (rows of depth points, in turns), a
+// circle drawn as two arcs cut in two depth passes, two tools, and a
+// rotary contour (its approach turns the axis, its start marker moves on).
+std::vector<std::vector<TPathRecord>> MachinistsJobs() {
   std::vector<TPathRecord> raster = RasterHead(Tool(1, 0.1f, 12000));
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 3; ++j) raster.insert(raster.end(), {{11, 1.0f + i, 1.0f + j, 0}, {12, 1.0f + i, 1.0f + j, 0.1f}});
@@ -417,7 +418,9 @@ std::vector<std::vector<TPathRecord>> FourPathKinds() {
   circles.insert(circles.end(), {{11, 10, 0, 0}, {12, 10, 0, 0.1f}, {19, 10, 5, 1}, {12, 10, 10, 0.1f}, {19, 10, 5, 1},
                                  {12, 10, 0, 0.1f}, {27, 10, 0, 0.2f}, {19, 10, 5, 1}, {12, 10, 10, 0.2f},
                                  {19, 10, 5, 1}, {12, 10, 0, 0.2f}});
-  return {raster, hatch, circles, TwoTools()};
+  std::vector<TPathRecord> rotary = RasterHead(Tool(1, 0.1f, 12000));
+  rotary.insert(rotary.end(), {{11, 1, 2, 0}, {10, 5, 2, 0}, {132, 30, 6, 0}, {134, 5, 6, 0}, {10, 8, 6, 0}, {130, 0, 0, 0}});
+  return {raster, hatch, circles, TwoTools(), rotary};
 }
 
 // A program of a G-code dialect as LinuxCNC reads it: the lines of the
@@ -446,14 +449,14 @@ std::string ForLinuxCnc(int controller, const std::string& program) {
   return text + "M2\n";
 }
 
-// Every controller on the four jobs: a complete program (or, on 31 and 44,
+// Every controller on the machinist's jobs: a complete program (or, on 31 and 44,
 // a refused change of tools) that never names the mark of an unwritten
 // position; and for the dialects of G-code LinuxCNC reads the program, and
 // a machinist's check passes over its moves: no rapid in the plane below
 // the retract height, the spindle turning with a speed at every cut (also
 // after a change), the retract before a tool change, a stop or the spindle
 // stopping, no cut deeper than asked, the program end.
-TEST_F(NcMachinistDialects, EveryControllerOnFourJobs) {
+TEST_F(NcMachinistDialects, EveryControllerOnTheMachinistsJobs) {
   // 42 and 62 lift by a reference return or in machine coordinates, which
   // the judge does not follow; 107 writes the depth as a laser's power.
   const std::set<int> gcode = {0,  2,  3,  6,  8,  10, 13, 15, 16, 17, 19, 21, 24, 26, 27, 28, 30, 33, 37, 41,
@@ -461,7 +464,7 @@ TEST_F(NcMachinistDialects, EveryControllerOnFourJobs) {
   // Their programs give the speed but leave the spindle's start to the machine.
   const std::set<int> spindleByMachine = {2, 3, 13, 16, 30, 78};
   static const std::regex mark("9999\\.99|9999999|393\\.70");
-  const std::vector<std::vector<TPathRecord>> jobs = FourPathKinds();
+  const std::vector<std::vector<TPathRecord>> jobs = MachinistsJobs();
   for (int n = 0; n < core::kControllerCount; ++n) {
     Settings([n](core::TNcSettings& s) { s.RotaryDiameter = n == 74 || n == 102 ? 50.0f : 0.0f; });
     for (size_t k = 0; k < jobs.size(); ++k) {
@@ -494,11 +497,11 @@ TEST_F(NcMachinistDialects, EveryControllerOnFourJobs) {
 }
 
 // The dialects LinuxCNC does not read, each family through its own reader
-// (machinist_readers.hpp), on the same four jobs and the same checks. Left
+// (machinist_readers.hpp), on the same jobs and the same checks. Left
 // out: 38 (wire erosion), 93 (no Z) and the lathe 100 cut no depth, 107
 // and 111 write the depth as a laser's power, 101 takes its feeds from
 // parameters.
-TEST_F(NcMachinistDialects, EveryOtherDialectOnFourJobsThroughItsFamilysReader) {
+TEST_F(NcMachinistDialects, EveryOtherDialectOnTheMachinistsJobsThroughItsFamilysReader) {
   using machinist::TFamily;
   const std::pair<std::string, std::string> namedTool{"T=\"[^\"]*\"", "T1"}, speedE{"(^| )E([0-9])", "$1S$2"};
   TFamily words;
@@ -613,7 +616,7 @@ TEST_F(NcMachinistDialects, EveryOtherDialectOnFourJobsThroughItsFamilysReader) 
       {{103}, &faceC, true, false},
       {{32}, &mazak, true, false},
   };
-  const std::vector<std::vector<TPathRecord>> jobs = FourPathKinds();
+  const std::vector<std::vector<TPathRecord>> jobs = MachinistsJobs();
   for (const TCase& c : cases) {
     for (int n : c.controllers) {
       Settings([n](core::TNcSettings& s) { s.RotaryDiameter = n == 74 || n == 102 ? 50.0f : 0.0f; });
