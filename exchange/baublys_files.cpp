@@ -11,6 +11,7 @@
 #include "core/language_texts.hpp"
 #include "core/path_records.hpp"
 #include "core/record_channels.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/plane_geometry.hpp"
 #include "drawing/record_pages.hpp"
@@ -136,11 +137,23 @@ bool ReadZq3File(const std::string& zq3File, const std::string& targetPathFile) 
   bool ok = false;
   const std::string bytes = ReadFileForImport(zq3File, ok);
   if (!ok) return false;
+  // Every point is checked before the target is touched: a file of other
+  // bytes read as records has points far beyond the drawing's limit.
+  const size_t count = bytes.size() / sizeof(TZq3Record);
+  drawing::TRefusedValues refused;
+  for (size_t i = 0; i < count; ++i) {
+    const TZq3Record r = RecordAt<TZq3Record>(bytes, i);
+    if (r.kind == kZq3Move || r.kind == kZq3Line) refused.Check(r.x, r.y);
+    if (r.kind == kZq3Point) refused.Check(r.x, r.y, r.z);
+  }
+  if (refused.Any()) {
+    drawing::ShowRefusedValues(refused);
+    return false;
+  }
   core::HideCrosshair();
   drawing::TPathAppend out;
   if (!out.Open(targetPathFile, drawing::CurrentLayerColor())) return false;
   int16_t layer = 0;
-  const size_t count = bytes.size() / sizeof(TZq3Record);
   for (size_t i = 0; i < count && !out.failed(); ++i) {
     const TZq3Record r = RecordAt<TZq3Record>(bytes, i);
     const float x = PathCoordinate(r.x), y = PathCoordinate(r.y), z = PathCoordinate(r.z);

@@ -40,7 +40,9 @@ enum class TBaublys3Variant : uint8_t { DC, SMAT };
 bool WriteBaublys3File(const std::string& pathFile, const std::string& target, TBaublys3Variant variant);
 
 // The readers append to the target path file, drawing as they go; false
-// when the file cannot be read or a write to the target failed.
+// when the file cannot be read or a write to the target failed. A ZQ3 file
+// with a point not finite or beyond the drawing's limit is refused whole
+// (with the message of how many; nothing written).
 bool ReadZq3File(const std::string& zq3File, const std::string& targetPathFile);
 bool ReadDigFile(const std::string& digFile, const std::string& targetPathFile);
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
 #include "core/crosshair.hpp"
 #include "core/language_texts.hpp"
 #include "core/path_records.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
 #include "drawing/view_zoom.hpp"
@@ -164,13 +166,22 @@ bool ReadDrillNcdFile(const std::string& drillFile) {
 bool ReadExcellonFile(const std::string& drillFile, const std::string& targetPathFile) {
   core::TTextFile f;
   if (!OpenDrillFile(f, drillFile)) return false;
+  // The holes are gathered first: a coordinate beyond the drawing's limit
+  // refuses the file before the target is touched.
+  struct THole {
+    double x, y;
+    int16_t colour;
+  };
+  std::vector<core::TPathRecord> pens;  // pen records, each before the hole of the same index
+  std::vector<size_t> penAt;
+  std::vector<THole> holes;
+  drawing::TRefusedValues refused;
   int16_t colour = drawing::CurrentLayerColor();
-  drawing::TPathAppend out;
-  bool ok = out.Open(targetPathFile, colour);
+  const int16_t firstColour = colour;
   bool header = false;
   double unit = kMetricUnit, x = 0, y = 0;
   int64_t done = 0;
-  while (ok && !core::TextFileEof(f)) {
+  while (!core::TextFileEof(f)) {
     const std::string line = TrimmedLine(f);
     done += int64_t(line.size()) + 2;
     ui::ProgressStepPlain(int32_t(std::min<int64_t>(done, INT32_MAX)));
@@ -190,7 +201,8 @@ bool ReadExcellonFile(const std::string& drillFile, const std::string& targetPat
         const double n = ExcellonNumber(text);
         if (n >= 1) {
           const int16_t layer = ToolLayer(int64_t(n));
-          out.Put({kPen, float(layer), 0, 0});
+          pens.push_back({kPen, float(layer), 0, 0});
+          penAt.push_back(holes.size());
           colour = ui::LayerColor(layer);
         }
         break;
@@ -201,12 +213,22 @@ bool ReadExcellonFile(const std::string& drillFile, const std::string& targetPat
       (isX ? x : y) = v;
       hole = true;
     }
-    if (hole) AddHole(out, x, y, colour);
+    if (hole && refused.Check(x, y)) holes.push_back({x, y, colour});
+  }
+  EndDrillFile(f);
+  if (refused.Any()) {
+    drawing::ShowRefusedValues(refused);
+    return false;
+  }
+  drawing::TPathAppend out;
+  bool ok = out.Open(targetPathFile, firstColour);
+  size_t pen = 0;
+  for (size_t i = 0; ok && i <= holes.size(); ++i) {
+    for (; pen < pens.size() && penAt[pen] == i; ++pen) out.Put(pens[pen]);
+    if (i < holes.size()) AddHole(out, holes[i].x, holes[i].y, holes[i].colour);
     ok = !out.failed();
   }
-  ok = out.Close() && ok;
-  EndDrillFile(f);
-  return ok;
+  return out.Close() && ok;
 }
 
 void ImportDrillNcd(const std::string&) {

@@ -13,7 +13,8 @@ namespace exchange {
 // (text 28, nothing written) when the file cannot be opened.
 bool ReadDrillNcdFile(const std::string& drillFile);
 // Appends the holes and pen records to the target. False (text 28,
-// nothing written) when the file cannot be opened.
+// nothing written) when the file cannot be opened, and (with the message of
+// how many, nothing written) when a hole lies beyond the drawing's limit.
 bool ReadExcellonFile(const std::string& drillFile, const std::string& targetPathFile);
 
 // A drill coordinate: the first run of digits and points in text (a sign is

@@ -1,16 +1,17 @@
 // Bad input never reaches the drawing: empty files, random bytes, a value
 // of 1e300 (or, where a format has no exponent, a point beyond the
-// drawing's limit), "nan", a line of 2 MB, for the DXF, G-code, plot-file,
-// HP-GL, APT, ASCII point, NCI, SOR, character-file and LG1 imports (and files
-// cut short where a format can tell). Each gives a
-// message, and the layer's file and the work area stay byte for byte as they
-// were.
+// drawing's limit), "nan", a line of 2 MB, files cut short where a format
+// can tell, for the DXF, G-code, plot-file, HP-GL, APT, ASCII point, NCI,
+// SOR, character-file, LG1, Excellon and ZQ3 imports. Each gives a message,
+// and the layer's file and the work area stay byte for byte as they were.
 #include <random>
 
 #include "core/work_area.hpp"
 #include "drawing/layer_import.hpp"
 #include "drawing/layers.hpp"
 #include "exchange/apt_import.hpp"
+#include "exchange/baublys_files.hpp"
+#include "exchange/drill_import.hpp"
 #include "exchange/ascii_points.hpp"
 #include "exchange/dxf_import.hpp"
 #include "exchange/gcode_import.hpp"
@@ -53,7 +54,7 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
   core::MessageBoxObserver = [](const std::string&, const std::string& text) { Boxes().push_back(text); };
   const std::string longLine = "G1 X" + std::string(2 << 20, '1') + " Y1 Z0\n";
   const std::string mb2(2 << 20, '1');
-  enum Importer { kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor, kZeiProject, kZeiGlyph, kLg1 };
+  enum Importer { kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor, kZeiProject, kZeiGlyph, kLg1, kExcellon, kZq3 };
   const std::string digits(39, '9');
   struct TCase {
     const char* name;
@@ -124,6 +125,9 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"LG1 cut inside a record", kLg1, Lg1({{11, 0, 0, 0}, {10, 5, 5, 0}}).substr(0, 20)},
       {"LG1 beyond the limit", kLg1, Lg1({{11, 0, 0, 0}, {10, 2e34f, 5, 0}})},
       {"LG1 nan", kLg1, Lg1({{11, 0, 0, 0}, {10, std::nanf(""), 5, 0}})},
+      {"Excellon beyond the limit", kExcellon, "M48\nMETRIC\n%\nT1\nX1000Y1000\nX" + digits + "Y0\nM30\n"},
+      {"ZQ3 random bytes", kZq3, RandomBytes(13 * 300)},
+      {"ZQ3 nan", kZq3, Lg1({{10, 0, 0, 0}, {11, std::nanf(""), 5, 0}})},  // a move, a line
   };
   const std::string layer = drawing::CurrentLayerFileName();
   WritePath(layer, {{11, 1, 1, 0}, {10, 2, 2, 0}});
@@ -149,6 +153,8 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
     if (c.importer == kZeiProject) taken = exchange::ImportZeiProjectNamed(in, layer);
     if (c.importer == kZeiGlyph) exchange::ImportZeiGlyph(layer);
     if (c.importer == kLg1) taken = drawing::ReadVectorFileIntoLayers(in, drawing::kReadNewDrawing);
+    if (c.importer == kExcellon) taken = exchange::ReadExcellonFile(in, layer);
+    if (c.importer == kZq3) taken = exchange::ReadZq3File(in, layer);
     EXPECT_FALSE(taken);
     EXPECT_FALSE(Boxes().empty()) << "a message";
     EXPECT_EQ(test_support::ReadFile(layer), before);
