@@ -36,7 +36,7 @@ constexpr int16_t kParameterX = 315, kOkX = 210, kEscX = 105;  // left edges bef
 constexpr int16_t kLabelWidth = 29, kValueWidth = 8;
 constexpr int16_t kRepeatFirst = 40, kRepeatNext = 5;  // hundredths of a second
 constexpr int kKoerner = 2;
-constexpr int16_t kRowRotaryDiameter = 3, kRowCoolant = 4, kRowBlockNumbers = 8, kRowSpareTool = 9;
+constexpr int16_t kRowRotaryDiameter = 3;
 constexpr int16_t kLastRow = 10;
 
 // Panel rows 1..9: label text and the range of the number rows.

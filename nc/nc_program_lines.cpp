@@ -114,7 +114,8 @@ void AppendCommentTextFor(TNcText& out, std::string_view text, std::string_view 
   // brackets above, which "[ ]" comments then drop too).
   const std::string_view close = TrimBlanks(closer), open = TrimBlanks(opener);
   if (!close.empty()) {
-    while (DropToken(s, close) | DropToken(s, open)) {
+    // Both tokens go in every pass (no short cut): a bitwise or of the two.
+    while (int(DropToken(s, close)) | int(DropToken(s, open))) {
     }
     if (close == "]") DropToken(s, "[");
   }
