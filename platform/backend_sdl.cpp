@@ -1,9 +1,9 @@
 // The real window on SDL2: video through the window surface, keyboard,
 // mouse and wheel translated into window messages, sounds and beeps through
-// SDL audio, the clipboard. The program draws into our own Surface; it is
-// shown at most every 16 ms while the program polls (every 200 ms while long
-// work looks for Esc), and before it blocks. SDL2 itself is loaded only
-// when this backend is created (sdl_library).
+// SDL audio, the clipboard. The program draws into our own Surface; what
+// changed of it is shown at most every 16 ms while the program polls (every
+// 200 ms while long work looks for Esc), and before it blocks. SDL2 itself
+// is loaded only when this backend is created (sdl_library).
 #include <poll.h>
 #include <time.h>
 
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.hpp"
@@ -29,6 +30,11 @@ constexpr uint32_t kPresentIntervalMs = 16;
 constexpr uint32_t kWorkPresentIntervalMs = 200;
 constexpr uint32_t kUndrawnCheckMs = 1000;
 constexpr uint32_t kForcedPumpMs = 100;
+// A wait for input blocks at most this long in one piece without a script
+// or a sound: SIGTERM does not end SDL's wait, and is looked at in between.
+constexpr int kWaitSliceMs = 100;
+// With a script or a sound: its next step, or the end of the sound, is due on time.
+constexpr int kShortWaitSliceMs = 10;
 // Less than 50 microseconds of processor time between two peeks: the caller
 // does nothing but poll. Processor time, not the clock: on a loaded machine
 // a polling loop often loses its core between two peeks, and by the clock
@@ -147,6 +153,13 @@ class SdlBackend final : public Backend {
     Sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     Sdl().SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");  // the mouse held only while a button is down
     if (Sdl().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // SDL would show the window surface through a texture of its 2D renderer
+    // (OpenGL, in software where there is no graphics card), which draws
+    // the whole window for every change. X11 takes the changed parts from
+    // shared memory as they are.
+    const char* driver = Sdl().GetCurrentVideoDriver();
+    if (driver != nullptr && std::string_view(driver) == "x11")
+      Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Sdl().InitSubSystem(SDL_INIT_AUDIO);  // no sound is no failure
     return true;
   }
@@ -169,6 +182,8 @@ class SdlBackend final : public Backend {
     }
     Sdl().GetWindowSize(window_, &w, &h);
     screen_ = Surface(w, h, 0xD0D0D0);
+    wholeDue_ = true;
+    windowSurface_ = nullptr;
     Sdl().StartTextInput();
     cursors_[0] = Sdl().CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     cursors_[1] = Sdl().CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
@@ -192,7 +207,9 @@ class SdlBackend final : public Backend {
 
   Surface& Screen() override { return screen_; }
 
-  void Present() override { dirty_ = true; }
+  // What the program drew is found by the canvas's record of it (see
+  // ShowChanges): nothing to note here.
+  void Present() override {}
 
   // As in the headless backend: a script step only at the pump after the one
   // that found the queue empty.
@@ -241,10 +258,10 @@ class SdlBackend final : public Backend {
 
   void WaitMessage() override {
     if (emptyPeeks_ == 0) idleSince_ = Sdl().GetTicks();
-    if (dirty_ || shown_ != screen_.px) PresentNow();
+    ShowChanges(false);
     while (QueueEmpty() && !TerminationRequested()) {
       SDL_Event e;
-      if (Sdl().WaitEventTimeout(&e, 10)) Translate(e);
+      if (Sdl().WaitEventTimeout(&e, WaitSliceMs())) Translate(e);
       PumpSdl();
       if (script_ && QueueEmpty()) {
         script_->Feed(Sdl().GetTicks(), queue_, screen_, true, Sdl().GetTicks() - idleSince_);
@@ -257,18 +274,19 @@ class SdlBackend final : public Backend {
   }
 
   void WaitMessageUntil(uint32_t tick) override {
-    if (dirty_ || shown_ != screen_.px) PresentNow();
+    ShowChanges(false);
     while (QueueEmpty() && !TerminationRequested()) {
       const int32_t left = int32_t(tick - Sdl().GetTicks());
       if (left <= 0) return;
       SDL_Event e;
-      if (Sdl().WaitEventTimeout(&e, std::min(left, 10))) Translate(e);
+      if (Sdl().WaitEventTimeout(&e, std::min(left, WaitSliceMs()))) Translate(e);
       PumpSdl();
       if (script_ && QueueEmpty()) {
         script_->Feed(Sdl().GetTicks(), queue_, screen_);
         CheckStillWaiting();
       }
       PresentIfDue();
+      CloseAudioWhenDone();
     }
   }
 
@@ -438,10 +456,11 @@ class SdlBackend final : public Backend {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          wholeDue_ = true;  // SDL makes a new window surface
           if (e.window.data1 != screen_.width || e.window.data2 != screen_.height) ResizeScreen(e.window.data1, e.window.data2);
           queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          dirty_ = true;  // the window system lost the picture: show it again
+          wholeDue_ = true;  // the window system lost the picture: show it again
           queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
         }
         break;
@@ -507,38 +526,88 @@ class SdlBackend final : public Backend {
     screen_.px = std::move(px);
   }
 
-  // The program draws straight into the surface, so a changed frame is
-  // found by comparing it with the one last shown: far cheaper than handing
-  // an unchanged frame to the window system sixty times a second. And only
-  // a frame drawn on since the last look is compared (the canvas counts its
-  // drawing); a frame changed some other way is still found within
-  // kUndrawnCheckMs.
+  // How long a wait for input may block in one piece.
+  int WaitSliceMs() const {
+    if (audio_ != 0) return kShortWaitSliceMs;
+    if (!script_) return kWaitSliceMs;
+    // A script's held-back step is due at a known time; other steps may be due at any poll.
+    const auto due = script_->PendingWaitEnd();
+    if (!due) return kShortWaitSliceMs;
+    return std::clamp(int(int32_t(*due - Sdl().GetTicks())), kShortWaitSliceMs, kWaitSliceMs);
+  }
+
+  // The program draws straight into the surface, and its canvas notes where
+  // (Surface::touched). What changed there, against the frame last shown, is
+  // handed to the window: a caret or a moving banner costs its own few
+  // pixels, not the whole frame. And only a frame drawn on since the last
+  // look is looked at; every kUndrawnCheckMs the whole frame is compared, so
+  // a change made some other way is still shown.
   void PresentIfDue(uint32_t interval = kPresentIntervalMs) {
     const uint32_t now = Sdl().GetTicks();
     if (now - lastPresent_ < interval) return;
     lastPresent_ = now;
     const bool drawn = screen_.generation != lookedAtGeneration_;
-    if (!dirty_ && !drawn && now - lastFullLook_ < kUndrawnCheckMs) return;
-    lookedAtGeneration_ = screen_.generation;
-    lastFullLook_ = now;
-    if (dirty_ || shown_ != screen_.px) PresentNow();
+    if (!wholeDue_ && !drawn && now - lastFullLook_ < kUndrawnCheckMs) return;
+    ShowChanges(now - lastFullLook_ >= kUndrawnCheckMs);
   }
 
-  void PresentNow() {
-    lastPresent_ = Sdl().GetTicks();
+  // `whole`: compares the whole frame, not only the part drawn on.
+  void ShowChanges(bool whole) {
+    const uint32_t now = Sdl().GetTicks();
+    lastPresent_ = now;
+    lookedAtGeneration_ = screen_.generation;
+    const Rect all = Bounds(screen_);
+    Rect changed;
+    if (wholeDue_ || shown_.size() != screen_.px.size()) {
+      wholeDue_ = false;
+      shown_ = screen_.px;
+      changed = all;
+    } else {
+      if (whole) lastFullLook_ = now;
+      changed = TakeChanges(whole ? all : Intersect(screen_.touched, all));
+    }
+    screen_.touched = {0, 0, 0, 0};
+    if (!changed.Empty()) Show(changed);
+  }
+
+  // The box around the pixels of `look` that differ from the frame last
+  // shown; they are copied into it.
+  Rect TakeChanges(const Rect& look) {
+    int32_t top = -1, bottom = 0, left = look.right, right = look.left;
+    const size_t n = size_t(look.Width());
+    for (int32_t y = look.top; y < look.bottom; ++y) {
+      const uint32_t* now = screen_.Row(y) + look.left;
+      uint32_t* was = shown_.data() + size_t(y) * size_t(screen_.width) + look.left;
+      if (std::equal(now, now + n, was)) continue;
+      if (top < 0) top = y;
+      bottom = y + 1;
+      int32_t l = 0, r = int32_t(n);
+      while (now[l] == was[l]) ++l;
+      while (now[r - 1] == was[r - 1]) --r;
+      left = std::min(left, look.left + l), right = std::max(right, look.left + r);
+      std::copy(now + l, now + r, was + l);
+    }
+    if (top < 0) return {0, 0, 0, 0};
+    return {left, top, right, bottom};
+  }
+
+  void Show(const Rect& part) {
     pumpDue_ = true;  // showing talks to the window system, which may bring events along
-    dirty_ = false;
-    shown_ = screen_.px;
-    if (window_ == nullptr || screen_.px.empty()) return;
+    if (window_ == nullptr) return;
     SDL_Surface* target = Sdl().GetWindowSurface(window_);
     if (target == nullptr) return;
+    SDL_Rect r{part.left, part.top, part.Width(), part.Height()};
+    if (target != windowSurface_) {  // a new surface holds nothing yet
+      windowSurface_ = target;
+      r = {0, 0, screen_.width, screen_.height};
+    }
     SDL_Surface* src = Sdl().CreateRGBSurfaceWithFormatFrom(screen_.px.data(), screen_.width, screen_.height, 32,
                                                           screen_.width * 4, SDL_PIXELFORMAT_RGB888);
     if (src == nullptr) return;
-    SDL_Rect r{0, 0, screen_.width, screen_.height};
-    Sdl().UpperBlit(src, &r, target, &r);
+    SDL_Rect d = r;
+    Sdl().UpperBlit(src, &r, target, &d);
     Sdl().FreeSurface(src);
-    Sdl().UpdateWindowSurface(window_);
+    Sdl().UpdateWindowSurfaceRects(window_, &r, 1);
   }
 
   int width_, height_;
@@ -551,8 +620,9 @@ class SdlBackend final : public Backend {
   SDL_AudioDeviceID audio_ = 0;
   SDL_AudioSpec audioSpec_{};
   uint32_t lastPresent_ = 0;
-  bool dirty_ = false;
+  bool wholeDue_ = true;  // the window lacks the picture: hand it all
   std::vector<uint32_t> shown_;  // the frame last handed to the window
+  SDL_Surface* windowSurface_ = nullptr;  // the window's, as last drawn on
   uint64_t lookedAtGeneration_ = 0;
   uint32_t lastFullLook_ = 0;
   int idlePeeks_ = kIdlePeeksBetweenSteps;

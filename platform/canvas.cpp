@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/fonts.hpp"
 
@@ -80,6 +81,25 @@ Point Canvas::Device(int32_t x, int32_t y) const {
   return {Saturate(int64_t(x) + origin_.x), Saturate(int64_t(y) + origin_.y)};
 }
 
+void Canvas::Touch(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  const Rect r{Saturate(left), Saturate(top), Saturate(right), Saturate(bottom)};
+  surface_->touched = Union(surface_->touched, Intersect(Intersect(clip_, Bounds(*surface_)), r));
+}
+
+void Canvas::TouchAround(std::span<const Point> pts, std::span<const Point> head, int width, Point offset) {
+  constexpr int64_t kFar = std::numeric_limits<int64_t>::max();
+  int64_t left = kFar, top = kFar, right = -kFar, bottom = -kFar;
+  for (std::span<const Point> part : {head, pts})
+    for (const Point& p : part) {
+      left = std::min<int64_t>(left, p.x), right = std::max<int64_t>(right, p.x);
+      top = std::min<int64_t>(top, p.y), bottom = std::max<int64_t>(bottom, p.y);
+    }
+  if (left > right) return;
+  // A wide pen reaches half its width beyond the line; the margin is ample.
+  const int64_t m = std::max(width, 1);
+  Touch(left + offset.x - m, top + offset.y - m, right + offset.x + m + 1, bottom + offset.y + m + 1);
+}
+
 const Stroke& Canvas::PenStroke() {
   if (!strokeValid_) {
     stroke_.op = PixelOp::For(rop_, Resolve(pen_.color));
@@ -110,6 +130,8 @@ void Canvas::MoveTo(int32_t x, int32_t y) {
 
 void Canvas::LineTo(int32_t x, int32_t y) {
   ++surface_->generation;
+  const Point ends[2] = {cp_, {x, y}};
+  TouchAround(ends, {}, pen_.width, origin_);
   StrokeLine(*surface_, clip_, Device(cp_.x, cp_.y), Device(x, y), PenStroke(), phase_);
   cp_ = {x, y};
 }
@@ -117,6 +139,7 @@ void Canvas::LineTo(int32_t x, int32_t y) {
 void Canvas::LinesTo(std::span<const Point> pts) {
   if (pts.empty()) return;
   ++surface_->generation;
+  TouchAround(pts, {&cp_, 1}, pen_.width, origin_);
   StrokeLineChain(*surface_, clip_, cp_, pts, origin_, PenStroke(), phase_);
   cp_ = pts.back();
 }
@@ -128,6 +151,8 @@ void Canvas::Rectangle(const Rect& r) {
   const Rect d{a.x, a.y, b.x, b.y};
   if (d.Empty()) return;
   const Stroke& st = PenStroke();
+  Touch(int64_t(d.left) - st.width, int64_t(d.top) - st.width, int64_t(d.right) + st.width,
+        int64_t(d.bottom) + st.width);
   Rect inner{d.left, d.top, d.right - 1, d.bottom - 1};  // a null pen leaves the right and bottom edge out
   if (st.dash != kDashNone) {
     // The brush fills what the pen's outline leaves inside, so no pixel gets both.
@@ -143,12 +168,14 @@ void Canvas::FillRect(const Rect& r, uint32_t color) {
   Fill f;
   f.op = PixelOp::For(Rop::Copy, Resolve(color));
   const Point a = Device(r.left, r.top), b = Device(r.right, r.bottom);
+  Touch(a.x, a.y, b.x, b.y);
   FillRectArea(*surface_, clip_, Rect{a.x, a.y, b.x, b.y}, f);
 }
 
 void Canvas::Polygon(std::span<const Point> pts) {
   ++surface_->generation;
   if (pts.size() < 2) return;
+  TouchAround(pts, {}, pen_.width, origin_);
   FillPolygon(*surface_, clip_, pts, origin_, fillRule_, BrushFill());
   uint8_t phase = 0;
   StrokePolyline(*surface_, clip_, pts, origin_, PenStroke(), phase, true);
@@ -156,6 +183,7 @@ void Canvas::Polygon(std::span<const Point> pts) {
 
 void Canvas::Polyline(std::span<const Point> pts) {
   ++surface_->generation;
+  TouchAround(pts, {}, pen_.width, origin_);
   uint8_t phase = 0;
   StrokePolyline(*surface_, clip_, pts, origin_, PenStroke(), phase, false);
 }
@@ -163,6 +191,7 @@ void Canvas::Polyline(std::span<const Point> pts) {
 void Canvas::SetPixel(int32_t x, int32_t y, uint32_t color) {
   ++surface_->generation;
   const Point d = Device(x, y);
+  Touch(d.x, d.y, int64_t(d.x) + 1, int64_t(d.y) + 1);
   if (Intersect(clip_, Bounds(*surface_)).Contains(d.x, d.y)) surface_->Row(d.y)[d.x] = Resolve(color);
 }
 
@@ -175,6 +204,7 @@ uint32_t Canvas::Pixel(int32_t x, int32_t y) const {
 void Canvas::PutPixels(int32_t x, int32_t y, std::span<const uint32_t> rgb) {
   ++surface_->generation;
   const Point d = Device(x, y);
+  Touch(d.x, d.y, int64_t(d.x) + int64_t(rgb.size()), int64_t(d.y) + 1);
   const Rect c = Intersect(clip_, Bounds(*surface_));
   if (d.y < c.top || d.y >= c.bottom) return;
   const int64_t x0 = std::max<int64_t>(d.x, c.left);
@@ -185,6 +215,7 @@ void Canvas::PutPixels(int32_t x, int32_t y, std::span<const uint32_t> rgb) {
 
 void Canvas::DrawGlyph(const GlyphBitmap& g, int32_t gx, int32_t gy, const PixelOp& op, uint32_t rgb, bool blend) {
   ++surface_->generation;
+  Touch(int64_t(gx) + g.left, int64_t(gy) + g.top, int64_t(gx) + g.left + g.width, int64_t(gy) + g.top + g.height);
   const Rect c = Intersect(clip_, Bounds(*surface_));
   for (int32_t row = 0; row < g.height; ++row) {
     const int32_t y = gy + g.top + row;
@@ -229,6 +260,7 @@ void Canvas::Text(int32_t x, int32_t y, std::string_view s) {
         {int32_t(std::lround(tx + width * c + f.CellHeight() * sn)),
          int32_t(std::lround(ty - width * sn + f.CellHeight() * c))},
         {int32_t(std::lround(tx + f.CellHeight() * sn)), int32_t(std::lround(ty + f.CellHeight() * c))}};
+    TouchAround(box, {}, 1, {0, 0});  // device points
     FillPolygon(*surface_, clip_, box, {0, 0}, FillRule::EvenOdd, back);
   }
   const uint32_t rgb = Resolve(textColor_);
@@ -248,6 +280,7 @@ void Canvas::Blit(int32_t x, int32_t y, int32_t w, int32_t h, const Surface& src
                   uint32_t rop3) {
   ++surface_->generation;
   const Point d = Device(x, y);
+  Touch(d.x, d.y, int64_t(d.x) + w, int64_t(d.y) + h);
   BlitSurface(*surface_, clip_, d.x, d.y, w, h, src, sx, sy, rop3, Resolve(brush_.color));
 }
 

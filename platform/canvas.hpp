@@ -98,6 +98,12 @@ class Canvas {
   const Stroke& PenStroke();
   const Fill& BrushFill();
   void Invalidate() { strokeValid_ = fillValid_ = false; }
+  // Notes device pixels [left, right) x [top, bottom) as drawn on (see
+  // Surface::touched), within the clip.
+  void Touch(int64_t left, int64_t top, int64_t right, int64_t bottom);
+  // The same for the lines or the figure through the points `pts` and
+  // `head` (shifted by offset), drawn with a pen `width` wide.
+  void TouchAround(std::span<const Point> pts, std::span<const Point> head, int width, Point offset);
   void DrawGlyph(const GlyphBitmap& g, int32_t gx, int32_t gy, const PixelOp& op, uint32_t rgb, bool blend);
 
   Surface* surface_;

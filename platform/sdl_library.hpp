@@ -13,13 +13,13 @@ struct SDL_SysWMinfo;
 // The SDL2 functions the program calls, without their "SDL_" prefix.
 #define HOLVANE_SDL_FUNCTIONS(X)                                                                                       \
   X(Init) X(InitSubSystem) X(Quit) X(SetHint) X(CreateWindow) X(DestroyWindow) X(SetWindowTitle) X(SetWindowIcon)      \
-  X(GetWindowSize) X(GetWindowSurface) X(UpdateWindowSurface) X(CreateRGBSurfaceWithFormat)                            \
+  X(GetWindowSize) X(GetWindowSurface) X(UpdateWindowSurfaceRects) X(CreateRGBSurfaceWithFormat)                            \
   X(CreateRGBSurfaceWithFormatFrom) X(FreeSurface) X(UpperBlit) X(CreateColorCursor) X(CreateSystemCursor)             \
   X(FreeCursor) X(SetCursor) X(ShowCursor) X(WarpMouseInWindow) X(CaptureMouse) X(StartTextInput) X(GetModState)       \
   X(PumpEvents) X(PeepEvents) X(WaitEventTimeout) X(GetTicks) X(GetPerformanceCounter) X(GetPerformanceFrequency)      \
   X(Delay) X(OpenAudioDevice) X(CloseAudioDevice) X(PauseAudioDevice) X(QueueAudio) X(ClearQueuedAudio)                \
   X(RWFromFile) X(LoadWAV_RW) X(FreeWAV) X(BuildAudioCVT) X(ConvertAudio) X(GetClipboardText) X(SetClipboardText)      \
-  X(GetQueuedAudioSize) X(free)
+  X(GetQueuedAudioSize) X(GetCurrentVideoDriver) X(free)
 
 namespace platform {
 

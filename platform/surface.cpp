@@ -17,6 +17,12 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return r;
 }
 
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.Empty()) return b.Empty() ? Rect{0, 0, 0, 0} : b;
+  if (b.Empty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 PixelOp PixelOp::For(Rop rop, uint32_t rgb) {
   unsigned code = unsigned(rop);
   if (code < 1 || code > 16) code = unsigned(Rop::Copy);

@@ -31,6 +31,9 @@ struct Surface {
   // Bumped by every drawing through a canvas: a window can tell an unchanged
   // frame without comparing its pixels.
   uint64_t generation = 0;
+  // Covers every pixel drawn on through a canvas since a window last took
+  // it (empty: none): a window compares and hands on only this part.
+  Rect touched{0, 0, 0, 0};
 
   Surface() = default;
   Surface(int w, int h, uint32_t fill = 0) : width(w), height(h), px(size_t(w) * size_t(h), fill) {}
@@ -40,6 +43,7 @@ struct Surface {
 };
 
 Rect Intersect(const Rect& a, const Rect& b);
+Rect Union(const Rect& a, const Rect& b);  // the box around both; an empty one adds nothing
 inline Rect Bounds(const Surface& s) { return {0, 0, s.width, s.height}; }
 
 // ---- Colours -------------------------------------------------------------

@@ -76,7 +76,11 @@ void RunInfoBoxPicture() {
     // A close request of the window ends the box too and stays pending for the main loop.
     if (core::KeyBufferCount > 0 || core::MouseButtonState != 0 || core::RepaintFlag == 1 || core::CloseRequested)
       break;
-    core::SleepMs(10);  // the banner moves every 40 ms; nothing to do in between
+    // Nothing to do before the banner's next step or the user's input. A
+    // banner that does not move has its step long past: input alone.
+    const uint32_t nextStep = lastTick + uint32_t(kBannerStepMs) + 1;
+    if (int32_t(nextStep - core::TickCountMs()) > 0) core::WaitForMessageUntil(nextStep);
+    else core::WaitForMessage();
   }
   core::PlaySoundById(kSoundStop);
   if (core::KeyBufferCount > 0) core::ReadKeyCode();

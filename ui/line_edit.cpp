@@ -77,10 +77,21 @@ void EraseCaret(int16_t column, int16_t row, int16_t caret, int16_t width) {
   CaretLines(column, row, caret, width);
 }
 
+int16_t BlinkInterval() { return CaretShown != 0 ? 50 : 15; }  // hundredths of a second
+
 void Blink(int16_t column, int16_t row, int16_t caret, int16_t width) {
-  if (!HundredthsElapsed(CaretBlinkClock, CaretShown != 0 ? 50 : 15)) return;
+  if (!HundredthsElapsed(CaretBlinkClock, BlinkInterval())) return;
   CaretShown = uint8_t(CaretShown == 0);
   XorCaret(column, row, caret, width);
+}
+
+// Nothing to do before the caret's next blink or the user's input.
+void WaitForInputOrBlink() {
+  uint16_t h, m, s, hs;
+  core::GetClockTime(h, m, s, hs);
+  const int passed = (int(hs) - int(CaretBlinkClock) + 100) % 100;
+  const int left = std::max(BlinkInterval() - passed, 0) * 10;
+  core::WaitForMessageUntil(core::TickCountMs() + uint32_t(left));
 }
 
 // ---- EditField ------------------------------------------------------------------------------
@@ -268,7 +279,7 @@ void EditField(int16_t column, int16_t row, int16_t width, uint8_t mode, std::st
       HandleKey(f, core::ReadKeyCode());
       Redraw(f);
     } else {
-      core::SleepMs(5);
+      WaitForInputOrBlink();
     }
     Blink(column, row, caret, width);
     if (core::RepaintFlag != 0 && exitCode == 0) exitCode = 3;
@@ -326,11 +337,11 @@ void WaitInfoInput() {
     core::RefreshMouseState();
     if (core::RepaintFlag == 1 || CloseRequestWaiting()) core::MouseButtonState = 4;
     if (core::MouseButtons() != 0 || core::KeyBufferCount > 0) return;
-    if (HundredthsElapsed(CaretBlinkClock, CaretShown != 0 ? 50 : 15)) {
+    if (HundredthsElapsed(CaretBlinkClock, BlinkInterval())) {
       CaretShown = uint8_t(CaretShown == 0);
       InfoCaret();
     }
-    core::SleepMs(5);
+    WaitForInputOrBlink();
   }
 }
 

@@ -9,6 +9,10 @@
 #    next to no processor time (at most a tenth of the wall time: a loop that
 #    spins takes all it can get, even on a loaded machine), and shows what
 #    the headless run draws; a beep's audio device closes once it has sounded;
+#    beside it, the main screen, the About box (its banner moving) and the
+#    tool table (its caret blinking), each shown as headless draws it, cost
+#    at most a twentieth of a core each over the same ten seconds (idle, they
+#    take about a hundredth at most; the margin is for a loaded machine);
 # 4. long work on a photo-sized picture (2560 x 1600, made with ImageMagick):
 #    the import and the smoothing each take at most twice their headless time
 #    plus a second, and the smoothing's end leaves no progress bar and puts
@@ -89,6 +93,15 @@ capture_when_ready() {
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
+# until_marked NAME: until the run's script has said "mark ready".
+until_marked() {
+  local i
+  for i in $(seq 1 600); do
+    grep -qs 'mark ready' "$work/$1.err" && return
+    sleep 0.2
+  done
+}
+
 # start NAME [SCRIPT]: the program of folder $work/NAME, scripted or not.
 start() {
   if [ -n "${2:-}" ]; then
@@ -120,11 +133,31 @@ end bad
 
 start list "$work/list.script"
 capture_when_ready list "$work/list.png"
-before=$(cpu_ticks $pid)
+list_pid=$pid
+# The idle screens, one after the other, each window over the last: a
+# picture of each once it is ready, then the processor time of all of
+# them, the list's too, over the same ten seconds.
+idle_runs="main about caret"
+declare -A pids=([list]=$list_pid)
+for run in $idle_runs; do
+  start $run "$work/$run.script"
+  pids[$run]=$pid
+  until_marked $run
+  sleep 1
+  xwd -root -silent | convert xwd:- "$work/$run.png"
+done
+declare -A before
+for run in list $idle_runs; do before[$run]=$(cpu_ticks ${pids[$run]}); done
 t0=$(date +%s%N)
 sleep 10
-echo $(($(cpu_ticks $pid) - before)) $((($(date +%s%N) - t0) / 1000000)) > "$work/list.ticks"
-end list
+ms=$((($(date +%s%N) - t0) / 1000000))
+for run in list $idle_runs; do
+  echo $(($(cpu_ticks ${pids[$run]}) - before[$run])) $ms > "$work/$run.ticks"
+done
+for run in $idle_runs list; do
+  pid=${pids[$run]}
+  end $run
+done
 
 # Sounds: the wizard's "Back" at its first step beeps. The audio device
 # (its thread) is there while a sound plays and gone a second after.
@@ -167,6 +200,29 @@ wait 300
 key Esc'
 fresh_copy "$work/list"
 printf '%s\nidle\nmark ready\nwait 600000\n' "$list_steps" > "$work/list.script"
+# The main screen (the start wizard closed), the About box from the
+# "View/extras" menu, the tool table with the caret in its name field.
+main_steps='wait 2500
+idle
+click 600 400 right
+wait 500
+idle'
+about_steps="$main_steps
+key Alt+V
+wait 1000
+idle
+key B
+wait 1000
+idle"
+caret_steps="$main_steps
+click 1170 433
+idle"
+for run in main about caret; do
+  steps=${run}_steps
+  headless_shot ${run}headless "${!steps}" 'key Esc'
+  fresh_copy "$work/$run"
+  printf '%s\nmark ready\nwait 600000\n' "${!steps}" > "$work/$run.script"
+done
 fresh_copy "$work/beep"
 printf 'wait 3000\nidle\nclick 1186 356\nwait 600000\n' > "$work/beep.script"
 # 4. From the side menu: the photo imported (its size dialog confirmed), the
@@ -236,6 +292,26 @@ limit=$(($(getconf CLK_TCK) * ms / 10000))
 [ "$ticks" -le "$limit" ] || fail "an open drop-down list used $ticks clock ticks of processor time in $ms ms (limit $limit)"
 echo "idle list: $ticks clock ticks of processor time in $ms ms"
 [ "$(rc_of list)" = 255 ] || { fail "SIGTERM in the list: exit code $(rc_of list), expected 255"; cat "$work/list.err"; }
+# The idle screens: at most a twentieth of the wall time each.
+for run in main about caret; do
+  read -r ticks ms < "$work/$run.ticks" 2>/dev/null || { ticks=99999; ms=10000; }
+  limit=$(($(getconf CLK_TCK) * ms / 20000))
+  [ "$ticks" -le "$limit" ] || fail "the idle $run screen used $ticks clock ticks of processor time in $ms ms (limit $limit)"
+  echo "idle $run screen: $ticks clock ticks of processor time in $ms ms"
+  [ "$(rc_of $run)" = 255 ] || { fail "SIGTERM in the $run screen: exit code $(rc_of $run), expected 255"; cat "$work/$run.err"; }
+done
+# What they show: the main screen as headless; the About box without its
+# banner, which moves (the box's frame and first lines); the tool table but
+# for its caret, which blinks.
+diff=$(compare -metric AE "$work/main.png" "$work/mainheadless.png" null: 2>&1)
+[ "$diff" = 0 ] || fail "the idle main screen differs from the headless picture in $diff pixels"
+box=420x80+430+282
+convert "$work/about.png" -crop $box +repage "$work/about-box.png"
+convert "$work/aboutheadless.png" -crop $box +repage "$work/aboutheadless-box.png"
+diff=$(compare -metric AE "$work/about-box.png" "$work/aboutheadless-box.png" null: 2>&1)
+[ "$diff" = 0 ] || fail "the About box differs from the headless picture in $diff pixels"
+diff=$(compare -metric AE "$work/caret.png" "$work/caretheadless.png" null: 2>&1)
+[ "$diff" -le 30 ] || fail "the tool table differs from the headless picture in $diff pixels"
 diff=$(compare -metric AE "$work/list.png" "$work/listheadless.png" null: 2>&1)
 [ "$diff" = 0 ] || fail "the open list differs from the headless picture in $diff pixels"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/canvas.hpp"
+#include "platform/fonts.hpp"
 #include "platform/images.hpp"
 #include "platform/surface.hpp"
 
@@ -444,6 +446,56 @@ TEST(Canvas, PaletteColoursAreResolvedWhenDrawn) {
   c.MoveTo(0, 1), c.LineTo(10, 1);
   EXPECT_EQ(s.At(3, 0), 0x112233u);
   EXPECT_EQ(s.At(3, 1), 0x445566u);
+}
+
+// The window hands on only what the canvas notes as drawn: every figure
+// notes each pixel it changes, inside the clip, and not the whole surface.
+TEST(Canvas, NotesWherePixelsChange) {
+  const Point star[] = {{20, 20}, {90, 35}, {30, 70}, {60, 5}, {85, 75}};
+  const Surface picture = Noise(12, 9, 3);
+  const std::vector<uint32_t> row(30, 0x123456);
+  const struct {
+    const char* what;
+    std::function<void(Canvas&)> draw;
+  } cases[] = {
+      {"thin line", [](Canvas& c) { c.MoveTo(3, 100), c.LineTo(150, 20); }},
+      {"wide line", [](Canvas& c) { c.SetPen({0xFFFFFF, 9, kDashSolid}), c.MoveTo(40, 60), c.LineTo(41, 140); }},
+      {"dashed chain",
+       [&](Canvas& c) { c.SetPen({0xFF0000, 1, kDashDashDot}), c.MoveTo(5, 5), c.LinesTo(star); }},
+      {"wide hatched rectangle",
+       [](Canvas& c) {
+         c.SetPen({0x00FF00, 5, kDashSolid}), c.SetBrush({0x0000FF, BrushStyle::DiagonalCross});
+         c.Rectangle({150, 90, 120, 60});
+       }},
+      {"filled rectangle", [](Canvas& c) { c.FillRect({-20, 110, 30, 200}, 0xABCDEF); }},
+      {"polygon", [&](Canvas& c) { c.SetPen({0, 3, kDashSolid}), c.SetFillRule(FillRule::Winding), c.Polygon(star); }},
+      {"xor polyline", [&](Canvas& c) { c.SetRop(Rop::Xor), c.SetPen({0xFFFFFF, 4, kDashSolid}), c.Polyline(star); }},
+      {"pixel", [](Canvas& c) { c.SetPixel(77, 66, 0); }},
+      {"row of pixels", [&](Canvas& c) { c.PutPixels(170, 12, row); }},
+      {"opaque text", [](Canvas& c) { c.SetFont(GetFont({"Arial", 14, 6, 600, false, 0})), c.Text(30, 30, "Holvane"); }},
+      {"turned text",
+       [](Canvas& c) {
+         c.SetFont(GetFont({"Arial", 14, 6, 600, false, 450})), c.SetTextAlign(HAlign::Center, VAlign::Baseline);
+         c.Text(100, 100, "Holvane");
+       }},
+      {"blit", [&](Canvas& c) { c.Blit(175, 130, 12, 9, picture, 0, 0, kSrcInvert); }},
+  };
+  for (const auto& k : cases) {
+    Surface s = Noise(200, 150, 7);
+    Canvas c(s);
+    c.SetOrigin(7, -3);
+    const Rect clip{10, 5, 190, 140};
+    c.SetClip(clip);
+    s.touched = {0, 0, 0, 0};
+    const Surface before = s;
+    k.draw(c);
+    const auto changed = Changed(before, s);
+    ASSERT_FALSE(changed.empty()) << k.what;
+    for (const auto& [x, y] : changed) ASSERT_TRUE(s.touched.Contains(x, y)) << k.what << " " << x << "," << y;
+    EXPECT_EQ(Intersect(s.touched, clip).Width(), s.touched.Width()) << k.what;
+    EXPECT_EQ(Intersect(s.touched, clip).Height(), s.touched.Height()) << k.what;
+    EXPECT_LT(s.touched.Width() * s.touched.Height(), clip.Width() * clip.Height() * 3 / 4) << k.what;
+  }
 }
 
 }  // namespace
