@@ -354,7 +354,7 @@ void WaitMsOrInput(int32_t ms) {
     core::RefreshMouseState();
     if (core::KeyBufferCount > 0 || core::MouseButtons() != 0 || core::RepaintFlag == 1 || CloseRequestWaiting()) break;
     if (int64_t(uint32_t(core::TickCountMs() - start)) > ms) break;
-    core::SleepMs(1);  // a wait, not a spin: the clock moves on between passes
+    core::WaitForMessageUntil(start + uint32_t(ms) + 1);  // the input or the time, whichever comes first
   }
   DropWaitingKey();
 }
