@@ -148,6 +148,7 @@ bool ReadZq3File(const std::string& zq3File, const std::string& targetPathFile) 
   }
   if (refused.Any()) {
     drawing::ShowRefusedValues(refused);
+    core::IoErrorCode = 1;  // reported
     return false;
   }
   core::HideCrosshair();
@@ -282,7 +283,12 @@ void ImportZq3(const std::string& targetPathFile) {
   const std::string name = ChooseExchangeFile(".Zq3", kAnyFileKind, false);
   if (name.empty()) return;
   core::IoErrorCode = 0;
-  if (!ReadZq3File(name, targetPathFile) && core::IoErrorCode != 1) core::ShowErrorText(kTextWriteError);
+  const int32_t before = drawing::PathFileRecords(targetPathFile);
+  if (!ReadZq3File(name, targetPathFile)) {
+    if (core::IoErrorCode != 1) core::ShowErrorText(kTextWriteError);
+  } else if (drawing::PathFileRecords(targetPathFile) == before) {
+    drawing::ShowNothingTaken();
+  }
 }
 
 void ExportDig(const std::string& pathFile) {
@@ -301,7 +307,12 @@ void ImportDig(const std::string& targetPathFile) {
   const std::string name = ChooseExchangeFile(".DIG", kAnyFileKind, false);
   if (name.empty()) return;
   core::IoErrorCode = 0;
-  if (!ReadDigFile(name, targetPathFile) && core::IoErrorCode != 1) core::ShowErrorText(kTextWriteError);
+  const int32_t before = drawing::PathFileRecords(targetPathFile);
+  if (!ReadDigFile(name, targetPathFile)) {
+    if (core::IoErrorCode != 1) core::ShowErrorText(kTextWriteError);
+  } else if (drawing::PathFileRecords(targetPathFile) == before) {
+    drawing::ShowNothingTaken();
+  }
 }
 
 bool AskBaublys3Variant(TBaublys3Variant& variant) {

@@ -241,7 +241,9 @@ void ImportDrillNcd(const std::string&) {
 void ImportExcellon(const std::string& targetPathFile) {
   const std::string name = ChooseExchangeFile(".NCD", kAnyKind, false);
   if (name.empty()) return;
-  ReadExcellonFile(name, targetPathFile);
+  const int32_t before = drawing::PathFileRecords(targetPathFile);
+  if (ReadExcellonFile(name, targetPathFile) && drawing::PathFileRecords(targetPathFile) == before)
+    drawing::ShowNothingTaken();
   drawing::ZoomToExtents(targetPathFile, kDrawingMode);
 }
 

@@ -11,6 +11,7 @@
 #include "core/work_area.hpp"
 #include "core/work_file_names.hpp"
 #include "drawing/curves.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/lg1_objects.hpp"
 #include "drawing/plane_geometry.hpp"
@@ -378,7 +379,9 @@ TLogImportResult ConvertLogToLayer(const std::string& logFile, const std::string
 void ImportLogFile(const std::string& layerFile) {
   const std::string name = ChooseExchangeFile(".LOG", kAnyFileKind, false);
   if (name.empty()) return;
-  ConvertLogToLayer(name, layerFile);
+  const int32_t before = drawing::PathFileRecords(layerFile);
+  if (ConvertLogToLayer(name, layerFile).opened && drawing::PathFileRecords(layerFile) == before)
+    drawing::ShowNothingTaken();
   drawing::CountLayerRecords();
   drawing::ZoomToExtents(layerFile, kDrawingMode);
 }

@@ -15,6 +15,7 @@
 #include "core/path_records.hpp"
 #include "core/record_channels.hpp"
 #include "core/work_area.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
 #include "drawing/view_zoom.hpp"
@@ -261,7 +262,9 @@ void ImportMcr(const std::string& targetPathFile) {
   const std::string name = ChooseExchangeFile(".MCR", kAnyFileKind, false);
   if (name.empty()) return;
   core::HideCrosshair();
-  ReadMcrFile(name, targetPathFile);
+  const int32_t before = drawing::PathFileRecords(targetPathFile);
+  if (ReadMcrFile(name, targetPathFile) && drawing::PathFileRecords(targetPathFile) == before)
+    drawing::ShowNothingTaken();
   drawing::CountLayerRecords();
   drawing::ZoomToExtents(targetPathFile, kDrawingMode);
 }

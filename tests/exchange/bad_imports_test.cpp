@@ -2,7 +2,8 @@
 // of 1e300 (or, where a format has no exponent, a point beyond the
 // drawing's limit), "nan", a line of 2 MB, files cut short where a format
 // can tell, for the DXF, G-code, plot-file, HP-GL, APT, ASCII point, NCI,
-// SOR, character-file, LG1, Excellon and ZQ3 imports. Each gives a message,
+// SOR, character-file, LG1, Excellon and ZQ3 imports (and the empty files of
+// the MCR, DIG and LOG commands). Each gives a message,
 // and the layer's file and the work area stay byte for byte as they were.
 #include <random>
 
@@ -17,6 +18,8 @@
 #include "exchange/gcode_import.hpp"
 #include "exchange/hooks.hpp"
 #include "exchange/hpgl_import.hpp"
+#include "exchange/log_files.hpp"
+#include "exchange/mcr_files.hpp"
 #include "exchange/nci_files.hpp"
 #include "exchange/plot_file_import.hpp"
 #include "exchange/sor_exchange.hpp"
@@ -54,7 +57,11 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
   core::MessageBoxObserver = [](const std::string&, const std::string& text) { Boxes().push_back(text); };
   const std::string longLine = "G1 X" + std::string(2 << 20, '1') + " Y1 Z0\n";
   const std::string mb2(2 << 20, '1');
-  enum Importer { kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor, kZeiProject, kZeiGlyph, kLg1, kExcellon, kZq3 };
+  // The commands from kZeiGlyph on choose their file in the dialog.
+  enum Importer {
+    kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor, kZeiProject, kLg1, kExcellon, kZq3,
+    kZeiGlyph, kMcrCommand, kDigCommand, kLogCommand, kZq3Command, kExcellonCommand
+  };
   const std::string digits(39, '9');
   struct TCase {
     const char* name;
@@ -128,14 +135,28 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"Excellon beyond the limit", kExcellon, "M48\nMETRIC\n%\nT1\nX1000Y1000\nX" + digits + "Y0\nM30\n"},
       {"ZQ3 random bytes", kZq3, RandomBytes(13 * 300)},
       {"ZQ3 nan", kZq3, Lg1({{10, 0, 0, 0}, {11, std::nanf(""), 5, 0}})},  // a move, a line
+      {"MCR empty", kMcrCommand, ""},
+      {"DIG empty", kDigCommand, ""},
+      {"LOG empty", kLogCommand, ""},
+      {"ZQ3 empty", kZq3Command, ""},
+      {"ZQ3 random bytes (command)", kZq3Command, RandomBytes(13 * 300)},
+      {"Excellon empty", kExcellonCommand, ""},
   };
   const std::string layer = drawing::CurrentLayerFileName();
   WritePath(layer, {{11, 1, 1, 0}, {10, 2, 2, 0}});
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool zei = c.importer == kZeiProject || c.importer == kZeiGlyph;
-    const std::string in = Path(zei ? "badzeiS01.ZEI" : c.importer == kLg1 ? "bad.LG1" : "bad.in");
-    Start((c.importer == kZeiGlyph ? "file-dialog " + in + "\n" : std::string()) +
+    // The name as each command's dialog offers it.
+    const char* name = "bad.in";
+    if (c.importer == kZeiProject || c.importer == kZeiGlyph) name = "badzeiS01.ZEI";
+    if (c.importer == kLg1) name = "bad.LG1";
+    if (c.importer == kMcrCommand) name = "bad.MCR";
+    if (c.importer == kDigCommand) name = "bad.DIG";
+    if (c.importer == kLogCommand) name = "bad.LOG";
+    if (c.importer == kZq3Command) name = "bad.Zq3";
+    if (c.importer == kExcellonCommand) name = "bad.NCD";
+    const std::string in = Path(name);
+    Start((c.importer >= kZeiGlyph ? "file-dialog " + in + "\n" : std::string()) +
           "answer ok\nanswer ok\nanswer ok\nwait 100000\n");
     Boxes().clear();
     std::ofstream(in, std::ios::binary | std::ios::trunc) << c.file;
@@ -155,6 +176,11 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
     if (c.importer == kLg1) taken = drawing::ReadVectorFileIntoLayers(in, drawing::kReadNewDrawing);
     if (c.importer == kExcellon) taken = exchange::ReadExcellonFile(in, layer);
     if (c.importer == kZq3) taken = exchange::ReadZq3File(in, layer);
+    if (c.importer == kMcrCommand) exchange::ImportMcr(layer);
+    if (c.importer == kDigCommand) exchange::ImportDig(layer);
+    if (c.importer == kLogCommand) exchange::ImportLogFile(layer);
+    if (c.importer == kZq3Command) exchange::ImportZq3(layer);
+    if (c.importer == kExcellonCommand) exchange::ImportExcellon(layer);
     EXPECT_FALSE(taken);
     EXPECT_FALSE(Boxes().empty()) << "a message";
     EXPECT_EQ(test_support::ReadFile(layer), before);
