@@ -391,7 +391,8 @@ const TTemplateRow kStarts[] = {
            "{?aux2}G79\n{?aux2}{wof}\n{S} M3\n{P}{firstxy}"},
     {{79}, "{firstxy}\n{take}{T} G17 {S}{M6}{P}\nG68 P3\n{firstxy}"},
     {{80}, "M90\nG75\n{safefirst}\nG0 G40 G90 X0 Y0\nG0 G40 G90 X1 Y1 C01\n{firstxy}\n{take}{T}\nM11\n{firstxy}"},
-    {{82}, "G71 //in mm\n{take}{S}\n{P}{firstxy}"},
+    // The spindle starts with its speed, as after a change of tool.
+    {{82}, "G71 //in mm\n{take}{S} M3\n{P}{firstxy}"},
     {{84}, "{takeN}G15 H01\nG53 Z100. M5\n{adoptT}{T}{M6}\nG90 G0 X{px} Y{py} Z{safe}{pset}\n{S} M3"},
     {{85}, "{take}G54\nG17\nG90\n{T}{M6}\n{S} M3\n{firstxy}\nG43 Z3 H{n}\n{P}\n{C}"},
     {{86, 111}, "{take}G17\nG40 G50 G80 G90 G91.1\n{T}{M6}\n{S} M3\n{firstxy}\n{P}\n{C}"},

@@ -587,7 +587,7 @@ TEST_F(NcMachinistDialects, EveryOtherDialectOnTheMachinistsJobsThroughItsFamily
     bool boxed = true;
   };
   const TCase cases[] = {
-      {{5, 7, 12, 18, 34, 42, 43, 61, 62, 63, 77, 84, 86, 90, 92}, &words},
+      {{5, 7, 12, 18, 34, 42, 43, 61, 62, 63, 77, 82, 84, 86, 90, 92}, &words},
       {{14, 49, 64}, &toolWord},
       {{1}, &blockEnds},
       {{4}, &eberle},
