@@ -1,13 +1,18 @@
 // The tool-change writer and the sequences of the 112 dialects. A sequence
-// runs once per change of tool number, so reading its template costs
-// nothing a program would notice; the lines are assembled in fixed texts
-// and never allocate.
+// runs once per change of tool number in most dialects, at every rapid in
+// some: its template is read once into lines, conditions and pieces and
+// kept by its text; the lines are assembled in fixed texts and, once a
+// template is kept, never allocate.
 #include "nc/nc_tool_change.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 #include <cstdlib>
 
 #include "core/language_texts.hpp"
@@ -442,42 +447,11 @@ const TCondition* FindCondition(std::string_view name) { return FindByName(kCond
 
 const TPiece* FindPiece(std::string_view name) { return FindByName(kPieces, kPieceSlots, name); }
 
-bool Condition(const TSequenceRun& run, std::string_view name) {
-  const TCondition* k = FindCondition(name);
-  return k != nullptr && k->holds(run);
-}
-
-// The conditions in front of a line; false when the line is left out.
-bool LineConditions(TSequenceRun& run, std::string_view& text) {
-  if (text.substr(0, 3) == "{:}") {
-    text.remove_prefix(3);
-    const bool held = !run.lastConditionHeld;
-    run.lastConditionHeld = true;
-    return held;
-  }
-  bool conditional = false, held = true;
-  while (text.substr(0, 2) == "{?") {
-    const size_t close = text.find('}');
-    if (close == std::string_view::npos) break;
-    std::string_view name = text.substr(2, close - 2);
-    const bool negated = !name.empty() && name[0] == '!';
-    if (negated) name.remove_prefix(1);
-    held = held && (Condition(run, name) != negated);
-    conditional = true;
-    text.remove_prefix(close + 1);
-  }
-  if (conditional) run.lastConditionHeld = held;
-  return held;
-}
-
 // How a composed line goes out: "{text}", "{raw}", "{upper}" or "{rapid}"
 // in front of the line (after its conditions); a block when none.
 enum class TLineWriter : uint8_t { Block, Text, Raw, Upper, Rapid };
 
 TLineWriter TakeLineWriter(std::string_view& text) {
-  // Most lines have none: "{t", "{r" and "{u" begin every one.
-  if (text.size() < 5 || text[0] != '{' || (text[1] != 't' && text[1] != 'r' && text[1] != 'u'))
-    return TLineWriter::Block;
   constexpr std::pair<std::string_view, TLineWriter> kWriters[] = {{"{text}", TLineWriter::Text},
                                                                    {"{raw}", TLineWriter::Raw},
                                                                    {"{upper}", TLineWriter::Upper},
@@ -500,65 +474,156 @@ void WriteComposedLine(TSequenceRun& run, TLineWriter writer, const TNcText& lin
   }
 }
 
-void RunLine(TSequenceRun& run, std::string_view text) {
-  if (!LineConditions(run, text)) return;
-  const TLineWriter writer = TakeLineWriter(text);
-  // A raw line's end is written after its text, which a long program name
-  // may have cut at 255 characters: the line keeps its end.
-  std::string_view rawEnd;
-  if (writer == TLineWriter::Raw) {
-    for (const std::string_view end : {std::string_view("{eol}"), std::string_view("{crlf}")}) {
-      if (text.size() < end.size() || text.substr(text.size() - end.size()) != end) continue;
-      text.remove_suffix(end.size());
-      rawEnd = end == "{eol}" ? NcLineEnd(run.c) : std::string_view("\r\n");
-    }
+// ---- Templates taken apart once ----
+// Some dialects run a template at every rapid (the robot's "PTP" line): a
+// template is read into its lines, conditions and pieces the first time it
+// runs, and kept by its text.
+
+struct TLineCondition {
+  const TCondition* condition;  // null: a name no condition has, which never holds
+  bool negated;
+};
+
+// The end a raw line writes after its text: "{eol}", the dialect's line
+// end, or "{crlf}".
+enum class TRawEnd : uint8_t { None, LineEnd, CrLf };
+
+struct TLinePart {
+  std::string_view text;          // written as it stands when piece is null
+  const TPiece* piece = nullptr;
+};
+
+struct TTemplateLine {
+  bool otherwise = false;  // "{:}": written when the last conditional line was not
+  std::vector<TLineCondition> conditions;
+  TLineWriter writer = TLineWriter::Block;
+  TRawEnd rawEnd = TRawEnd::None;
+  std::vector<TLinePart> parts;
+};
+
+struct TTemplate {
+  bool adopts = false;  // a piece "{adopt..." or "{noadopt}" decides about the tool
+  std::vector<TTemplateLine> lines;
+};
+
+void ReadConditions(std::string_view& text, TTemplateLine& line) {
+  if (text.substr(0, 3) == "{:}") {
+    text.remove_prefix(3);
+    line.otherwise = true;
+    return;
   }
-  TNcText line;
+  while (text.substr(0, 2) == "{?") {
+    const size_t close = text.find('}');
+    if (close == std::string_view::npos) break;
+    std::string_view name = text.substr(2, close - 2);
+    const bool negated = !name.empty() && name[0] == '!';
+    if (negated) name.remove_prefix(1);
+    line.conditions.push_back({FindCondition(name), negated});
+    text.remove_prefix(close + 1);
+  }
+}
+
+// A raw line's end is written after its text, which a long program name
+// may have cut at 255 characters: the line keeps its end.
+void ReadRawEnd(std::string_view& text, TTemplateLine& line) {
+  for (const std::string_view end : {std::string_view("{eol}"), std::string_view("{crlf}")}) {
+    if (text.size() < end.size() || text.substr(text.size() - end.size()) != end) continue;
+    text.remove_suffix(end.size());
+    line.rawEnd = end == "{eol}" ? TRawEnd::LineEnd : TRawEnd::CrLf;
+  }
+}
+
+TTemplateLine ReadTemplateLine(std::string_view text) {
+  TTemplateLine line;
+  ReadConditions(text, line);
+  line.writer = TakeLineWriter(text);
+  if (line.writer == TLineWriter::Raw) ReadRawEnd(text, line);
   while (!text.empty()) {
     const size_t open = text.find('{');
-    line += text.substr(0, open);
+    if (open != 0) line.parts.push_back({text.substr(0, open)});
     if (open == std::string_view::npos) break;
     const size_t close = text.find('}', open);
     if (close == std::string_view::npos) {
-      line += text.substr(open);
+      line.parts.push_back({text.substr(open)});
       break;
     }
     const TPiece* piece = FindPiece(text.substr(open + 1, close - open - 1));
-    if (piece != nullptr) piece->apply(run, line);
-    else line += text.substr(open, close + 1 - open);  // not a piece: the text as it stands
+    if (piece != nullptr) line.parts.push_back({{}, piece});
+    else line.parts.push_back({text.substr(open, close + 1 - open)});  // not a piece: the text as it stands
     text.remove_prefix(close + 1);
   }
-  WriteComposedLine(run, writer, line);
-  if (!rawEnd.empty()) WriteNcText(run.c, rawEnd);
+  return line;
 }
 
-// Whether a piece "{adopt..." or "{noadopt}" is in the sequence; some
-// dialects ask it at every rapid, so the characters are looked at once.
 bool AdoptsInSequence(std::string_view sequence) {
-  constexpr std::string_view kAdopt = "adopt", kNoAdopt = "noadopt}";
-  for (size_t i = 0; i + 1 < sequence.size(); ++i) {
-    if (sequence[i] != '{') continue;
-    const std::string_view rest = sequence.substr(i + 1);
-    if (rest.starts_with(kAdopt) || rest.starts_with(kNoAdopt)) return true;
+  return sequence.find("{adopt") != std::string_view::npos || sequence.find("{noadopt}") != std::string_view::npos;
+}
+
+// The template of a sequence; the views of its parts point into the kept
+// text, which a node of the map never moves.
+const TTemplate& TemplateOf(std::string_view sequence) {
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static std::unordered_map<std::string, TTemplate, THash, std::equal_to<>> templates;
+  auto it = templates.find(sequence);
+  if (it != templates.end()) return it->second;
+  it = templates.emplace(std::string(sequence), TTemplate{}).first;
+  std::string_view text = it->first;
+  TTemplate& t = it->second;
+  t.adopts = AdoptsInSequence(text);
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    t.lines.push_back(ReadTemplateLine(text.substr(0, end)));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
   }
-  return false;
+  return t;
+}
+
+// Whether the line is written; its conditions are asked in order, none
+// after the first that fails.
+bool LineHolds(TSequenceRun& run, const TTemplateLine& line) {
+  if (line.otherwise) {
+    const bool held = !run.lastConditionHeld;
+    run.lastConditionHeld = true;
+    return held;
+  }
+  bool held = true;
+  for (const TLineCondition& k : line.conditions)
+    held = held && ((k.condition != nullptr && k.condition->holds(run)) != k.negated);
+  if (!line.conditions.empty()) run.lastConditionHeld = held;
+  return held;
+}
+
+void RunTemplateLine(TSequenceRun& run, const TTemplateLine& line) {
+  if (!LineHolds(run, line)) return;
+  TNcText text;
+  for (const TLinePart& part : line.parts) {
+    if (part.piece != nullptr) part.piece->apply(run, text);
+    else text += part.text;
+  }
+  WriteComposedLine(run, line.writer, text);
+  if (line.rawEnd == TRawEnd::LineEnd) WriteNcText(run.c, NcLineEnd(run.c));
+  if (line.rawEnd == TRawEnd::CrLf) WriteNcText(run.c, "\r\n");
+}
+
+void RunTemplate(TPostProcessorContext& c, const TTemplate& t, const TNcText& axes) {
+  TSequenceRun run{c, axes};
+  for (const TTemplateLine& line : t.lines) RunTemplateLine(run, line);
 }
 
 }  // namespace
 
 void RunToolChangeTemplate(TPostProcessorContext& c, std::string_view sequence, const TNcText& axes) {
-  if (!AdoptsInSequence(sequence)) AdoptTool(c), AdoptSpindle(c);
-  RunNcLineTemplate(c, sequence, axes);
+  const TTemplate& t = TemplateOf(sequence);
+  if (!t.adopts) AdoptTool(c), AdoptSpindle(c);
+  RunTemplate(c, t, axes);
 }
 
 void RunNcLineTemplate(TPostProcessorContext& c, std::string_view sequence, const TNcText& axes) {
-  TSequenceRun run{c, axes};
-  while (!sequence.empty()) {
-    const size_t end = sequence.find('\n');
-    RunLine(run, sequence.substr(0, end));
-    if (end == std::string_view::npos) break;
-    sequence.remove_prefix(end + 1);
-  }
+  RunTemplate(c, TemplateOf(sequence), axes);
 }
 
 std::string_view UnknownToolChangePiece(std::string_view sequence) {
