@@ -98,15 +98,18 @@ class TDotWriter {
   bool failed_ = false, open_ = false;
 };
 
-// Cells compared as the walk sees them: inverted in place of the value,
-// holes never a dot.
+// Cells compared as the walk sees them, holes never a dot. A picture's
+// grey is its height (white high), and a dot goes where the picture is
+// darker than halfway, as every other raster cuts the dark: the heights
+// are compared mirrored (min + max - h; a range too wide for that by sign),
+// unless the user inverts, which dots the light cells.
 struct TDotTest {
   int32_t threshold, sum;
-  bool invert, negate;
+  bool mirror, negate;
   bool IsDot(int16_t raw) const {
     if (raw == core::kReliefHoleRaw) return false;
     int32_t v = raw;
-    if (invert) v = negate ? -v : sum - v;
+    if (mirror) v = negate ? -v : sum - v;
     return v > threshold;
   }
 };
@@ -232,7 +235,7 @@ bool DotRasterGenerate(const std::string& outputName, const relief::TReliefGrid&
   core::FileErrorState = 0;
   core::IoErrorCode = 0;
   const int32_t rawMin = h.RawMin, rawMax = h.RawMax;
-  const TDotTest test{(rawMin + rawMax) / 2, rawMin + rawMax, params.Invert != 0, rawMax - rawMin >= 32768};
+  const TDotTest test{(rawMin + rawMax) / 2, rawMin + rawMax, params.Invert == 0, rawMax - rawMin >= 32768};
   const float topY = float(h.OriginY) + float(int32_t(h.Rows) - 1) * float(h.StepY);
   // Written beside the output and renamed over it when complete: a failed
   // write leaves the previous result as it was.

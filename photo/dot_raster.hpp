@@ -1,8 +1,10 @@
 #pragma once
 // The dot raster for blasting stencils: a two-colour relief becomes one
-// short plunge per picture point. Every cell above the middle of the raw
-// range (the threshold truncated towards zero) gives a move (kind 11) and
-// a plunge of 0.1 mm (kind 10); the grid is walked in serpentine order by
+// short plunge per picture point. Every cell darker than the middle of the
+// raw range (below it: heights are greys, white high; the threshold
+// truncated towards zero on the mirrored heights), or lighter when
+// inverted, gives a move (kind 11) and a plunge of 0.1 mm (kind 10); the
+// grid is walked in serpentine order by
 // rows or by columns, and the walk ends with a kind-28 record at the last
 // cell visited. The records follow the tool's twelve records in tool-path
 // layer file 0 and leave in blocks of 5000.

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -218,6 +219,90 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
       blue += p[2] > 100 && p[0] < 100 && p[1] < 130;
     }
   EXPECT_GT(blue, 1000);
+}
+
+// The blast dot raster on a grey picture (320 x 240 pixels, 100 mm wide):
+// a dot on each pixel darker than halfway, so the result preview and the
+// inspected tool paths look like the picture at a glance (dark where it is
+// dark, the white and light grey parts left white): over blocks of 20 x 20
+// pixels the screen's darkness follows the share of the picture's pixels
+// darker than halfway (r >= 0.95; dots on the light side give -0.9, a view
+// drawn black no likeness at all).
+TEST_F(ProgramRun, DotRasterResultLooksLikeItsPicture) {
+  const fs::path picture = root_ / "shapes.bmp";
+  ASSERT_EQ(std::system(("convert -size 320x240 xc:white -fill black -draw 'circle 80,120 80,60' -fill 'gray(90)' "
+                         "-draw 'rectangle 170,20 300,100' -fill 'gray(170)' -draw 'rectangle 170,140 300,220' "
+                         "-type TrueColor BMP3:'" +
+                         picture.string() + "'")
+                            .c_str()),
+            0);
+  auto field = [](int y, const char* value) { return Click(360, y) + "text " + value + "\nkey Enter\nwait 300\n"; };
+  const fs::path preview = root_ / "preview.png", inspected = root_ / "inspected.png";
+  const std::string script =
+      "wait 2500\n" + Click(kWizardX, WizardY(9)) + "click " + std::to_string(kMenuX) + " " +
+      std::to_string(MenuY(2)) + "\nfile-dialog " + picture.string() + "\nwait 1500\ntext 100\nkey Enter\nwait 300\n" +
+      Click(777, 334) + "wait 1000\n" +
+      // The dot raster: its warning on the grey picture; tool 0 of the table
+      // made a cutter (tip 0.2 mm, 30 degrees, 0.1 mm deep, spindle, station 1).
+      Click(kMenuX, MenuY(9)) + "answer ok\nwait 500\n" + Click(kMenuX, 262) + "wait 500\n" + field(201, "0.2") +
+      field(217, "30") + field(265, "0.1") + field(329, "20000") + field(361, "1") + Click(100, 57) +
+      Click(602, 14) + "wait 500\n" + Click(kMenuX, 346) + "wait 20000\nshot " + preview.string() + "\n" +
+      Click(kMenuX, MenuY(18)) + "wait 5000\nshot " + inspected.string() + "\n" + Click(600, 400, " right") +
+      "close\nanswer yes\n";
+  const RunResult r = Run(script, "1280x800");
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "message box answered ok"), 1) << r.stderrText;  // the grey picture's warning
+
+  // The picture's dark pixels in blocks, and where it stands on the screen:
+  // the view fits its 75 mm height between y 69 and 796, x from 19.
+  FILE* p = ::popen(("convert '" + picture.string() + "' -depth 8 gray:-").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<uint8_t> grey(320 * 240);
+  const size_t got = ::fread(grey.data(), 1, grey.size(), p);
+  ASSERT_EQ(::pclose(p), 0);
+  ASSERT_EQ(got, grey.size());
+  constexpr int kBlock = 20, kColumns = 320 / kBlock, kRows = 240 / kBlock;
+  constexpr double kLeft = 19.0, kTop = 69.0, kPixelsPerCell = (796.0 - 69.0) / 240.0;
+  std::vector<double> dark;
+  for (int by = 0; by < kRows; ++by)
+    for (int bx = 0; bx < kColumns; ++bx) {
+      double sum = 0.0;
+      for (int y = by * kBlock; y < (by + 1) * kBlock; ++y)
+        for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) sum += grey[size_t(y) * 320 + size_t(x)] < 128;
+      dark.push_back(sum / (kBlock * kBlock));
+    }
+  for (const fs::path& shot : {preview, inspected}) {
+    SCOPED_TRACE(shot.filename().string());
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(ReadRgb(shot, rgb));
+    // The inner part of each block on the screen (its edges may hold a
+    // neighbour's pixels).
+    std::vector<double> seen;
+    for (int by = 0; by < kRows; ++by)
+      for (int bx = 0; bx < kColumns; ++bx) {
+        const int x0 = int(kLeft + (bx * kBlock + 2) * kPixelsPerCell);
+        const int x1 = int(kLeft + ((bx + 1) * kBlock - 2) * kPixelsPerCell);
+        const int y0 = int(kTop + (by * kBlock + 2) * kPixelsPerCell);
+        const int y1 = int(kTop + ((by + 1) * kBlock - 2) * kPixelsPerCell);
+        double sum = 0.0;
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) {
+            const uint8_t* px = rgb.data() + (size_t(y) * 1280 + size_t(x)) * 3;
+            sum += 255.0 - (px[0] + px[1] + px[2]) / 3.0;
+          }
+        seen.push_back(sum / double((x1 - x0) * (y1 - y0)));
+      }
+    double ma = 0.0, mb = 0.0;
+    for (size_t i = 0; i < dark.size(); ++i) ma += dark[i], mb += seen[i];
+    ma /= double(dark.size()), mb /= double(seen.size());
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < dark.size(); ++i) {
+      ab += (dark[i] - ma) * (seen[i] - mb);
+      aa += (dark[i] - ma) * (dark[i] - ma), bb += (seen[i] - mb) * (seen[i] - mb);
+    }
+    ASSERT_GT(bb, 0.0) << "the view is one shade";
+    EXPECT_GE(ab / std::sqrt(aa * bb), 0.95);
+  }
 }
 
 }  // namespace

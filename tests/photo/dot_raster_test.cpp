@@ -65,25 +65,26 @@ TEST_F(DotRaster, WalksAndThresholds) {
     int16_t direction;
     std::string expected;
   };
-  // 2 x 2: top row (y 21) 0 100, bottom row (y 20) 100 0.
+  // 2 x 2: top row (y 21) 0 100, bottom row (y 20) 100 0 (0 black, 100 white).
   auto checker = [](int r, int k) { return int16_t((r + k) % 2 == 1 ? 100 : 0); };
   const Case cases[] = {
-      {"0/100: the cells of 100", Grid(2, 2, 0, 100, checker), 0, 0, dots({{11, 21}, {10, 20}}, 10, 20)},
-      {"0/100 inverted: the cells of 0", Grid(2, 2, 0, 100, checker), 1, 0, dots({{10, 21}, {11, 20}}, 10, 20)},
+      {"0/100: the dark cells, of 0", Grid(2, 2, 0, 100, checker), 0, 0, dots({{10, 21}, {11, 20}}, 10, 20)},
+      {"0/100 inverted: the light cells, of 100", Grid(2, 2, 0, 100, checker), 1, 0,
+       dots({{11, 21}, {10, 20}}, 10, 20)},
       {"one value: no dot", Grid(2, 3, 7, 7, [](int, int) { return int16_t(7); }), 0, 0, dots({}, 10, 20)},
-      {"3 x 4 by rows", Grid(3, 4, 0, 10, all), 0, 0,
+      {"3 x 4 by rows", Grid(3, 4, 0, 10, all), 1, 0,
        dots({{10, 22}, {11, 22}, {12, 22}, {13, 22}, {13, 21}, {12, 21}, {11, 21}, {10, 21},
              {10, 20}, {11, 20}, {12, 20}, {13, 20}},
             13, 20)},
-      {"3 x 4 by columns", Grid(3, 4, 0, 10, all), 0, 1,
+      {"3 x 4 by columns", Grid(3, 4, 0, 10, all), 1, 1,
        dots({{10, 22}, {10, 21}, {10, 20}, {11, 20}, {11, 21}, {11, 22},
              {12, 22}, {12, 21}, {12, 20}, {13, 20}, {13, 21}, {13, 22}},
             13, 22)},
       {"direction 2: nothing", Grid(3, 4, 0, 10, all), 0, 2, ""},
       {"T truncates towards zero: -3 / 0 gives T -1", Grid(1, 2, -3, 0, [](int, int k) { return int16_t(k == 0 ? -3 : 0); }),
-       0, 0, dots({{11, 20}}, 11, 20)},
-      {"range of 32768 and more inverts by sign", Grid(1, 2, -16384, 16384, [](int, int k) { return int16_t(k == 0 ? -16384 : 16384); }),
-       1, 0, dots({{10, 20}}, 11, 20)},
+       1, 0, dots({{11, 20}}, 11, 20)},
+      {"range of 32768 and more mirrors by sign", Grid(1, 2, -16384, 16384, [](int, int k) { return int16_t(k == 0 ? -16384 : 16384); }),
+       0, 0, dots({{10, 20}}, 11, 20)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
