@@ -56,7 +56,11 @@ class PictureKindsJudge : public nc_test::NcRun {
     ASSERT_EQ(+h.Columns, kWidth);
     ASSERT_EQ(+h.Rows, kHeight);
     ASSERT_GT(h.RawMax, h.RawMin);
-    h.StepX = h.StepY = kPixel;
+    // As the import places a picture 32 mm wide: its first and last columns
+    // at 0 and 32 mm, so the raster's cells close across the whole width
+    // (at 0.1 mm a cell the last column of points and the last band were
+    // left out, and the judge saw the edges uncut).
+    h.StepX = h.StepY = float(kWidth) * kPixel / float(kWidth - 1);
     h.ZScale = 1.0f / float(h.RawMax - h.RawMin);
     h.ZMin = float(h.RawMin) * h.ZScale, h.ZMax = float(h.RawMax) * h.ZScale;
     std::memcpy(bytes.data(), &h, sizeof h);
@@ -110,13 +114,10 @@ class PictureKindsJudge : public nc_test::NcRun {
 // (PIL), a Group-4 TIFF (MinIsWhite), a PCX with a colour palette, a TIFF
 // with alpha and a GIF with a see-through colour, black hiding under the
 // see-through parts: each engraved by both methods looks like what a
-// viewer shows (r >= 0.9; a negative gives about -1, palette indices taken
-// as heights about 0), and a see-through picture says once that those
-// parts stay white. The point raster renders the continuous tones of the
-// photograph at this size (32 x 24 mm, a point every 0.5 mm) at about
-// r 0.86 whatever file carries it (a 24-bit BMP of it gives the same): its
-// bar there is the road's 0.8. The two drawn shapes are nearly their own
-// mirror image, so only the photographs are held to |r| < 0.3 mirrored.
+// viewer shows (r >= 0.95; a negative gives about -1, palette indices
+// taken as heights about 0), and a see-through picture says once that
+// those parts stay white. The two drawn shapes are nearly their own mirror
+// image, so only the photographs are held to |r| < 0.3 mirrored.
 TEST_F(PictureKindsJudge, EveryKindEngravesAsAViewerShowsIt) {
   const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
   const std::string shapes = "convert -size " + size +
@@ -157,14 +158,13 @@ TEST_F(PictureKindsJudge, EveryKindEngravesAsAViewerShowsIt) {
     if (HasFatalFailure()) return;
     const road_judge::TLikeness raster = Likeness(PointRaster(), viewed, "area");
     ASSERT_TRUE(raster.judged);
-    EXPECT_GE(raster.r, c.photograph && c.file != std::string("group4.tif") ? 0.8 : 0.9)
-        << "point raster, mirrored " << raster.mirrored;
+    EXPECT_GE(raster.r, 0.95) << "point raster, mirrored " << raster.mirrored;
     if (c.photograph) {
       EXPECT_LT(std::fabs(raster.mirrored), 0.3) << "point raster";
     }
     const road_judge::TLikeness hatch = Likeness(LineHatch(), viewed, "depth");
     ASSERT_TRUE(hatch.judged);
-    EXPECT_GE(hatch.r, 0.9) << "line hatch, mirrored " << hatch.mirrored;
+    EXPECT_GE(hatch.r, 0.95) << "line hatch, mirrored " << hatch.mirrored;
     if (c.photograph) {
       EXPECT_LT(std::fabs(hatch.mirrored), 0.3) << "line hatch";
     }
