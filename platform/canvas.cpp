@@ -266,12 +266,41 @@ void Canvas::Text(int32_t x, int32_t y, std::string_view s) {
   const uint32_t rgb = Resolve(textColor_);
   const PixelOp op = PixelOp::For(rop_, rgb);
   int pen = 0;
+  Rect ink{0, 0, 0, 0};
+  std::vector<int32_t> at;
   for (char ch : s) {
     const uint8_t b = uint8_t(ch);
     const int32_t gx = int32_t(std::lround(bx + pen * c)), gy = int32_t(std::lround(by - pen * sn));
-    DrawGlyph(f.Glyph(b), gx, gy, op, rgb, copy);
+    const GlyphBitmap& g = f.Glyph(b);
+    DrawGlyph(g, gx, gy, op, rgb, copy);
     pen += f.Advance(b);
+    if (!KeepDrawnTexts) continue;
+    at.push_back(gx);
+    if (g.width > 0 && g.height > 0) {
+      const Rect r{gx + g.left, gy + g.top, gx + g.left + g.width, gy + g.top + g.height};
+      ink = ink.Empty() ? r : Rect{std::min(ink.left, r.left), std::min(ink.top, r.top), std::max(ink.right, r.right),
+                                   std::max(ink.bottom, r.bottom)};
+    }
   }
+  if (KeepDrawnTexts && sn == 0.0 && c > 0.0) KeepText(bx, by, width, ink, std::move(at), s);
+}
+
+void Canvas::KeepText(double bx, double by, int width, const Rect& ink, std::vector<int32_t> at,
+                      std::string_view s) {
+  const Font& f = *font_;
+  const int32_t left = int32_t(std::lround(bx)), top = int32_t(std::lround(by)) - f.Ascent();
+  const Rect shown = Intersect(clip_, Bounds(*surface_));
+  const Rect box = Intersect({left, top, left + width, top + f.CellHeight()}, shown);
+  if (box.Empty()) return;
+  const Rect seenInk = Intersect(ink, shown);
+  const bool cut = seenInk.left != ink.left || seenInk.top != ink.top || seenInk.right != ink.right ||
+                   seenInk.bottom != ink.bottom;
+  std::vector<DrawnText>& kept = surface_->texts;
+  // Texts drawn over since are of no more use: dropped now and then, so a
+  // long run keeps only about what its screen shows.
+  if (kept.size() >= kKeptTextsBeforeSweep)
+    std::erase_if(kept, [&](const DrawnText& t) { return PixelSum(*surface_, t.ink) != t.sum; });
+  kept.push_back({box, seenInk, cut, PixelSum(*surface_, seenInk), std::string(s), std::move(at)});
 }
 
 int Canvas::TextWidth(std::string_view s) const { return font_ ? font_->TextWidth(s) : 0; }

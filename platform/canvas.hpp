@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/surface.hpp"
 
@@ -105,6 +106,10 @@ class Canvas {
   // `head` (shifted by offset), drawn with a pen `width` wide.
   void TouchAround(std::span<const Point> pts, std::span<const Point> head, int width, Point offset);
   void DrawGlyph(const GlyphBitmap& g, int32_t gx, int32_t gy, const PixelOp& op, uint32_t rgb, bool blend);
+  // Notes an upright text just drawn from the baseline start (bx, by), its
+  // glyphs' pixels in ink, in the surface's DrawnText list (KeepDrawnTexts).
+  void KeepText(double bx, double by, int width, const Rect& ink, std::vector<int32_t> at, std::string_view cp1252);
+  static constexpr size_t kKeptTextsBeforeSweep = 4096;
 
   Surface* surface_;
   Pen pen_;

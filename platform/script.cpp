@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/codepage.hpp"
 #include "platform/images.hpp"
 
 namespace platform {
@@ -107,6 +108,10 @@ std::string ParseLine(std::string_view line, ScriptStep& s) {
     s.kind = K::Shot;
     if (rest.empty()) return "shot needs a file name";
     s.text = std::string(rest);
+  } else if (verb == "texts") {
+    s.kind = K::Texts;
+    if (rest.empty()) return "texts needs a file name";
+    s.text = std::string(rest);
   } else if (verb == "file-dialog") {
     s.kind = K::FileDialog;
     s.text = std::string(rest);
@@ -125,7 +130,22 @@ std::string ParseLine(std::string_view line, ScriptStep& s) {
   return {};
 }
 
+// The words the screen shows, for the "texts" step.
+bool WriteVisibleTexts(const Surface& screen, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  for (const DrawnText& t : VisibleTexts(screen))
+    std::fprintf(f, "%d %d %d %d %s %s\n", t.box.left, t.box.top, t.box.right, t.box.bottom, t.cut ? "cut" : "whole",
+                 Cp1252ToUtf8(t.cp1252).c_str());
+  return std::fclose(f) == 0;
+}
+
 }  // namespace
+
+ScriptRunner::ScriptRunner(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {
+  for (const ScriptStep& s : steps_)
+    if (s.kind == ScriptStep::Kind::Texts) KeepDrawnTexts = true;
+}
 
 bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error) {
   steps.clear();
@@ -285,6 +305,10 @@ void ScriptRunner::Apply(const ScriptStep& s, std::vector<Message>& out, const S
     case K::Answer: answers_.push_back(s.answer); break;
     case K::Shot:
       if (SaveSurfacePng(screen, s.text) != ImageError::None)
+        std::fprintf(stderr, "holvane: script line %d: cannot write %s\n", s.line, s.text.c_str());
+      break;
+    case K::Texts:
+      if (!WriteVisibleTexts(screen, s.text))
         std::fprintf(stderr, "holvane: script line %d: cannot write %s\n", s.line, s.text.c_str());
       break;
     case K::FileDialog: fileNames_.push_back(s.text); break;

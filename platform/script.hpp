@@ -5,7 +5,7 @@
 //   press 10 10                  release 200 200     (the left button held across other steps)
 //   wait 500                     answer yes          shot main.png
 //   file-dialog /abs/path.jpg    close
-//   idle                         mark import-end
+//   idle                         mark import-end     texts words.txt
 // Steps are taken one at a time when the program polls an empty queue, so
 // the input of one step is handled before the next step is read; "wait"
 // holds the following steps back for that many milliseconds of the clock,
@@ -14,7 +14,12 @@
 // work looking for Esc does not count, nor does a loop that only waits a
 // moment for a button's release), whatever that takes. "mark" notes its name
 // and the time on the machine's clock on stderr; directly after "idle", the
-// time at which the program began to wait.
+// time at which the program began to wait. "texts" writes the words the
+// screen shows, a line each: "left top right bottom whole|cut text" (the
+// cell box in pixels, "cut" when the clip or the screen edge cut some of
+// it off, the text in UTF-8); only texts drawn upright and not drawn over
+// since count. A script with a "texts" step keeps the texts drawn from the
+// start (platform::KeepDrawnTexts).
 // A click, double click or drag is delivered in parts (the move, button
 // down, further moves, button up), each at its own poll, so that a polling
 // loop sees the pointer in place before the press and the button held.
@@ -35,11 +40,11 @@ inline constexpr int kIdlePeeksForIdleStep = kIdlePeeksBeforeLongWait;
 
 struct ScriptStep {
   enum class Kind : uint8_t {
-    Key, Text, Click, Move, Drag, Press, Release, Wheel, Wait, Answer, Shot, FileDialog, Close, Idle, Mark
+    Key, Text, Click, Move, Drag, Press, Release, Wheel, Wait, Answer, Shot, FileDialog, Close, Idle, Mark, Texts
   };
   Kind kind = Kind::Wait;
   KeyPress key;             // Key
-  std::string text;         // Text (UTF-8), Shot and FileDialog paths, Mark name
+  std::string text;         // Text (UTF-8), Shot, FileDialog and Texts paths, Mark name
   int x = 0, y = 0, x2 = 0, y2 = 0;
   int amount = 0;           // Wait: ms; Wheel: notches
   MouseButton button = MouseButton::Left;
@@ -55,7 +60,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
 
 class ScriptRunner {
  public:
-  explicit ScriptRunner(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+  explicit ScriptRunner(std::vector<ScriptStep> steps);
 
   // Takes the steps that are due at `now` until one of them queued input.
   // Returns true when messages were appended to `out`. `idle`: the poll comes

@@ -7,8 +7,47 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <tuple>
 
 namespace platform {
+
+bool KeepDrawnTexts = false;
+
+uint64_t PixelSum(const Surface& s, const Rect& box) {
+  const Rect r = Intersect(box, Bounds(s));
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the pixels, row by row
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    const uint32_t* row = s.Row(y);
+    for (int32_t x = r.left; x < r.right; ++x) h = (h ^ row[x]) * 1099511628211ull;
+  }
+  return h;
+}
+
+std::vector<DrawnText> VisibleTexts(const Surface& s) {
+  std::vector<DrawnText> seen;
+  for (const DrawnText& t : s.texts)
+    if (PixelSum(s, t.ink) == t.sum) seen.push_back(t);
+  auto key = [](const DrawnText& t) { return std::tie(t.box.top, t.box.left, t.box.bottom, t.box.right, t.cp1252); };
+  std::stable_sort(seen.begin(), seen.end(), [&](const DrawnText& a, const DrawnText& b) { return key(a) < key(b); });
+  seen.erase(std::unique(seen.begin(), seen.end(), [&](const DrawnText& a, const DrawnText& b) { return key(a) == key(b); }),
+             seen.end());
+  std::vector<DrawnText> joined;
+  for (DrawnText& t : seen) {
+    if (!joined.empty()) {
+      DrawnText& last = joined.back();
+      if (last.box.top == t.box.top && last.box.bottom == t.box.bottom && t.box.left <= last.box.right) {
+        size_t keep = 0;
+        while (keep < last.at.size() && last.at[keep] < t.box.left) ++keep;
+        last.cp1252.resize(keep), last.at.resize(keep);
+        last.cp1252 += t.cp1252, last.at.insert(last.at.end(), t.at.begin(), t.at.end());
+        last.box.right = std::max(last.box.right, t.box.right), last.cut = last.cut || t.cut;
+        continue;
+      }
+    }
+    joined.push_back(std::move(t));
+  }
+  return joined;
+}
 
 Rect Intersect(const Rect& a, const Rect& b) {
   Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),

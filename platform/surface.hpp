@@ -6,6 +6,7 @@
 // rectangle; `Canvas` (canvas.hpp) adds the device-context state on top.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -23,6 +24,19 @@ struct Rect {
   bool Contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
+// A text drawn on a surface while DrawnTexts are kept: its cell box (device
+// pixels, within the surface), the box of its glyphs' pixels, whether the
+// clip rectangle or the surface edge cut some of them off, a sum of those
+// pixels just after it was drawn (the text is still seen while they are
+// unchanged), and its bytes.
+struct DrawnText {
+  Rect box, ink;
+  bool cut = false;
+  uint64_t sum = 0;
+  std::string cp1252;
+  std::vector<int32_t> at;  // where each character starts (x)
+};
+
 // 0x00RRGGBB per pixel, row 0 at the top, no padding between rows.
 struct Surface {
   int width = 0;
@@ -34,6 +48,9 @@ struct Surface {
   // Covers every pixel drawn on through a canvas since a window last took
   // it (empty: none): a window compares and hands on only this part.
   Rect touched{0, 0, 0, 0};
+  // The texts drawn through a canvas while KeepDrawnTexts is set (upright
+  // texts only), for scripted runs that read the screen's words.
+  std::vector<DrawnText> texts;
 
   Surface() = default;
   Surface(int w, int h, uint32_t fill = 0) : width(w), height(h), px(size_t(w) * size_t(h), fill) {}
@@ -41,6 +58,16 @@ struct Surface {
   const uint32_t* Row(int y) const { return px.data() + size_t(y) * size_t(width); }
   uint32_t At(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
 };
+
+// Off by default: only a script that reads the screen's texts turns it on.
+extern bool KeepDrawnTexts;
+// The sum of a box's pixels that DrawnText keeps.
+uint64_t PixelSum(const Surface& s, const Rect& box);
+// The kept texts whose pixels are still as drawn, each box and text once,
+// top to bottom and left to right; texts drawn piece by piece on one line
+// (a box starting at or before the end of the one before) joined into one,
+// a later piece in place of the characters it stands over.
+std::vector<DrawnText> VisibleTexts(const Surface& s);
 
 Rect Intersect(const Rect& a, const Rect& b);
 Rect Union(const Rect& a, const Rect& b);  // the box around both; an empty one adds nothing

@@ -1,5 +1,12 @@
 // The real program's first start speaks the locale's language; the program
 // menu and its help run headless.
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "app/program_run.hpp"
 
 namespace {
@@ -58,6 +65,80 @@ TEST_F(LanguageRun, TheProgramMenuShowsItsHelpAndTheJournal) {
   const std::string journal = ReadFile((program_ / "MENUREC.TXT").string());
   EXPECT_EQ(Count(journal, "Programm/Sprache"), 1) << journal;
   EXPECT_EQ(Count(journal, "#0000 : Edit: "), 1) << journal;
+}
+
+// The texts each line of the catalogue gives: number, German, English.
+std::map<int, std::pair<std::string, std::string>> CatalogueTexts() {
+  std::map<int, std::pair<std::string, std::string>> texts;
+  std::istringstream in(ReadFile(std::string(HOLVANE_SOURCE_DIR) + "/data/texts/texts.tsv"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string number, german, english;
+    if (std::getline(fields, number, '\t') && std::getline(fields, german, '\t') && std::getline(fields, english, '\t') &&
+        !number.empty() && std::isdigit(static_cast<unsigned char>(number[0])))
+      texts[std::stoi(number)] = {german, english};
+  }
+  return texts;
+}
+
+struct TShownText {
+  int left, top, right, bottom;
+  bool whole;
+  std::string text;  // trailing blanks left off
+};
+
+// The words of a "texts" step.
+std::vector<TShownText> ShownTexts(const fs::path& file) {
+  std::vector<TShownText> shown;
+  std::istringstream in(ReadFile(file.string()));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    TShownText t{};
+    std::string cut;
+    fields >> t.left >> t.top >> t.right >> t.bottom >> cut;
+    std::getline(fields, t.text);
+    if (!t.text.empty() && t.text[0] == ' ') t.text.erase(0, 1);
+    t.text.erase(t.text.find_last_not_of(' ') + 1);
+    t.whole = cut == "whole";
+    shown.push_back(t);
+  }
+  return shown;
+}
+
+// Settings > "Text lines" in either language: every label of the page
+// whole, on a line of its own left of the value column, as the catalogue
+// words it (what each value sets: the size-down of small capitals, the
+// raise and lower, the widening, the slant, the shear, the word space).
+TEST_F(LanguageRun, TheTextLinePageNamesWhatEachValueSets) {
+  const auto catalogue = CatalogueTexts();
+  for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    fs::remove(program_ / "TRUV.PAR");  // a first start: the locale's language
+    RestoreGermanSet();
+    const fs::path words = root_ / "words.txt";
+    const RunResult r = Run("wait 2500\nclick 1200 398\nwait 500\nclick 1180 450\nwait 1000\nclick 778 195\nwait 1000\n"
+                            "texts " + words.string() + "\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\nanswer yes\n",
+                            "1280x800", lang);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::vector<TShownText> shown = ShownTexts(words);
+    for (int number : {340, 341, 342, 343, 344, 345, 346, 347, 1512}) {
+      const std::string& label = lang[0] == 'e' ? catalogue.at(number).second : catalogue.at(number).first;
+      SCOPED_TRACE(label);
+      const auto at = std::find_if(shown.begin(), shown.end(), [&](const TShownText& t) { return t.text == label; });
+      ASSERT_NE(at, shown.end()) << ReadFile(words.string());
+      EXPECT_TRUE(at->whole);
+      // The value of its line stands right of it, the line's only other text.
+      int others = 0;
+      for (const TShownText& t : shown)
+        if (t.top == at->top && &t != &*at && t.left < 1000 && !t.text.empty()) {
+          ++others;
+          EXPECT_GT(t.left, at->right) << t.text;
+        }
+      EXPECT_EQ(others, 1);
+    }
+  }
 }
 
 }  // namespace

@@ -154,5 +154,31 @@ TEST(Fonts, MissingFontDrawsNothing) {
   EXPECT_EQ(c.TextWidth("abc"), 0);
 }
 
+// The words a screen shows: texts drawn cell by cell read as one line, a
+// text drawn over is no longer seen, one the clip cuts is marked cut, and
+// nothing is kept unless asked for.
+TEST(Fonts, KeptTextsAreWhatTheScreenShows) {
+  Surface s(300, 100, 0xFFFFFF);
+  Canvas c(s);
+  c.SetFont(GetFont(kGrid));
+  c.SetBackgroundMode(BackgroundMode::Transparent);
+  c.Text(0, 0, "lost");
+  EXPECT_TRUE(s.texts.empty());
+  KeepDrawnTexts = true;
+  const std::string label = "Width [%]:";
+  for (size_t i = 0; i < label.size(); ++i) c.Text(10 + 8 * int32_t(i), 10, label.substr(i, 1) + " ");
+  c.Text(130, 10, "12.5");
+  c.Text(10, 40, "covered");
+  c.FillRect({20, 40, 30, 56}, 0x000000);
+  c.SetClip({0, 70, 50, 100});
+  c.Text(10, 75, "clipped");
+  KeepDrawnTexts = false;
+  std::vector<std::string> seen;
+  for (const DrawnText& t : VisibleTexts(s))
+    seen.push_back(std::to_string(t.box.left) + " " + std::to_string(t.box.top) + (t.cut ? " cut " : " whole ") + t.cp1252);
+  const std::vector<std::string> expected = {"10 10 whole Width [%]: ", "130 10 whole 12.5", "10 75 cut clipped"};
+  EXPECT_EQ(seen, expected);
+}
+
 }  // namespace
 }  // namespace platform

@@ -27,9 +27,10 @@ TEST(ScriptParsing, ReadsEveryStepAndRejectsBadLines) {
       "file-dialog /abs/path/picture.jpg\n"
       "close\n"
       "idle\n"
-      "mark raster-end\n";
+      "mark raster-end\n"
+      "texts words.txt\n";
   ASSERT_TRUE(platform::ParseScript(good, steps, error)) << error;
-  ASSERT_EQ(steps.size(), 15u);
+  ASSERT_EQ(steps.size(), 16u);
   EXPECT_TRUE(steps[0].key.ctrl);
   EXPECT_EQ(steps[0].key.key, platform::NamedKey::Home);
   EXPECT_EQ(steps[1].text, "Hallo # eins");
@@ -42,11 +43,14 @@ TEST(ScriptParsing, ReadsEveryStepAndRejectsBadLines) {
   EXPECT_EQ(steps[11].text, "/abs/path/picture.jpg");
   EXPECT_EQ(steps[13].kind, platform::ScriptStep::Kind::Idle);
   EXPECT_EQ(steps[14].text, "raster-end");
+  EXPECT_EQ(steps[15].kind, platform::ScriptStep::Kind::Texts);
+  EXPECT_EQ(steps[15].text, "words.txt");
 
   const std::pair<const char*, const char*> bad[] = {
       {"key Hyper+X\n", "line 1"}, {"click 10\n", "line 1"}, {"\nwait soon\n", "line 2"},
       {"answer maybe\n", "line 1"}, {"fly 1 2\n", "line 1"}, {"wait -5\n", "line 1"}, {"press 3\n", "line 1"},
-      {"idle 5\n", "line 1"},     {"mark\n", "line 1"},     {"mark a b\n", "line 1"}};
+      {"idle 5\n", "line 1"},     {"mark\n", "line 1"},     {"mark a b\n", "line 1"},
+      {"texts\n", "line 1"}};
   for (auto [text, where] : bad) {
     EXPECT_FALSE(platform::ParseScript(text, steps, error)) << text;
     EXPECT_NE(error.find(where), std::string::npos) << error;
