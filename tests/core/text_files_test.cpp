@@ -67,6 +67,7 @@ TEST(TextFiles, PanelWordsComeInBothLanguages) {
       {6568, "MCG bereit", "MCG ready"},              {6570, "FrS:", "Tip:"},
       {6576, "Res:", "Wid:"},                          {6580, "Typ", "Type"},
       {544, "Spitzenbreite FrS [mm]:", "Tip width [mm]:"},
+      {193, "Ausgabe", "Export"},  // the export menu's title and the info line's "... DIN/ISO"
   };
   for (const auto& c : cases) {
     EXPECT_EQ(de.substr(c.number * kLine, 40), Padded(c.german)) << c.number;
