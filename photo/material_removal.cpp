@@ -492,12 +492,17 @@ void TDepthCutter::SweepAlongRows(int32_t firstRow, int32_t lastRow, double ax, 
   }
 }
 
-void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) {
+bool TDepthCutter::StampsAtStart(const TPathRecord& from, const TPathRecord& to) const {
+  const float ax = from.x, ay = from.y, bx = to.x, by = to.y;
+  const double half = sx_ / 2.0;
+  return std::fabs(double(bx) - ax) <= half && std::fabs(double(by) - ay) <= half;
+}
+
+void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to, bool endStamp) {
   const float ax = from.x, ay = from.y, az = from.z, bx = to.x, by = to.y, bz = to.z;
   if ((ay < yLow_ && by < yLow_) || (ay > yHigh_ && by > yHigh_)) return;
   if (!Workable(ax, ay, az) || !Workable(bx, by, bz)) return;
-  const double half = sx_ / 2.0;
-  if (std::fabs(double(bx) - ax) <= half && std::fabs(double(by) - ay) <= half) {
+  if (StampsAtStart(from, to)) {
     StampToolAt(ax, ay, std::max(az, bz));
     return;
   }
@@ -543,7 +548,7 @@ void TDepthCutter::SweepSegment(const TPathRecord& from, const TPathRecord& to) 
       }
     }
   }
-  StampToolAt(bx, by, bz);
+  if (endStamp) StampToolAt(bx, by, bz);
 }
 
 namespace {
@@ -570,14 +575,27 @@ bool PointBefore(const TPathRecord* records, size_t first, TPathRecord& previous
   return false;
 }
 
-// Records first..end-1 of the walk, from the point it holds.
-void WalkRecords(TDepthCutter& cutter, const TPathRecord* records, size_t first, size_t end, TPathRecord& previous,
-                 bool& havePrevious) {
+// Whether the stamp at the end of the move to records[n] is cut again at
+// least as deep by the record after it, a feed within half a cell from
+// there: that one stamps the tool at the very same point, at the deeper of
+// its two depths. Short moves crowd a detailed picture's rows, and most of
+// their stamps would be cut twice.
+bool EndStampRepeated(const TDepthCutter& cutter, const TPathRecord* records, size_t n, size_t count) {
+  if (n + 1 >= count) return false;
+  const TPathRecord next = AsWalked(records[n + 1]);
+  return next.kind == 12 && Workable(next.x, next.y, next.z) && cutter.StampsAtStart(records[n], next);
+}
+
+// Records first..end-1 of the walk, from the point it holds. The walk may
+// look at the record after `end` (up to `count`): a cutter that walks the
+// block of that record starts it from the point before it.
+void WalkRecords(TDepthCutter& cutter, const TPathRecord* records, size_t first, size_t end, size_t count,
+                 TPathRecord& previous, bool& havePrevious) {
   for (size_t n = first; n < end; ++n) {
     const TPathRecord r = AsWalked(records[n]);
     if (r.kind == 12 && havePrevious) {
       if (previous.kind == 11 && !drawing::PointsCoincide(previous, r)) cutter.StampToolAt(previous.x, previous.y, previous.z);
-      cutter.SweepSegment(previous, r);
+      cutter.SweepSegment(previous, r, !EndStampRepeated(cutter, records, n, count));
     }
     if (IsWalkPoint(r.kind)) previous = r, havePrevious = true;
   }
@@ -613,7 +631,7 @@ bool SimulatePathRecords(TDepthCutter& cutter, const TPathRecord* records, size_
   bool havePrevious = false;
   TPathRecord previous{};
   for (size_t first = 0; first < count; first += kCancelEvery) {
-    WalkRecords(cutter, records, first, std::min(count, first + kCancelEvery), previous, havePrevious);
+    WalkRecords(cutter, records, first, std::min(count, first + kCancelEvery), count, previous, havePrevious);
     if (first + kCancelEvery <= count && cancel && cancel()) return false;
   }
   return true;
@@ -737,7 +755,7 @@ bool WalkReachingBlocks(TDepthCutter& cutter, const TPathRecord* records, size_t
   for (size_t b = 0, first = 0; first < count; ++b, first += kCancelEvery) {
     if (cutter.MayCut(spans[b].low, spans[b].high)) {
       if (!inStep) havePrevious = PointBefore(records, first, previous);
-      WalkRecords(cutter, records, first, std::min(count, first + kCancelEvery), previous, havePrevious);
+      WalkRecords(cutter, records, first, std::min(count, first + kCancelEvery), count, previous, havePrevious);
       inStep = true;
     } else {
       inStep = false;

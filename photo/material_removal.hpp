@@ -81,9 +81,11 @@ class TDepthCutter {
   // The footprint disc of the tool at (x, y), depth z.
   void StampToolAt(float x, float y, float z);
   // The band a straight move cuts (each cell by the nearest point of the
-  // move), then a stamp at its end. A move within half a cell is one stamp
-  // at its start, at the deeper of its two depths.
-  void SweepSegment(const core::TPathRecord& from, const core::TPathRecord& to);
+  // move), then a stamp at its end (none with endStamp false). A move within
+  // half a cell is one stamp at its start, at the deeper of its two depths.
+  void SweepSegment(const core::TPathRecord& from, const core::TPathRecord& to, bool endStamp = true);
+  // Whether the move is one stamp at its start (within half a cell).
+  bool StampsAtStart(const core::TPathRecord& from, const core::TPathRecord& to) const;
   // Only rows first..last are cut (all of them by default): cutters of
   // disjoint row ranges may work on one grid at the same time. Set once the
   // profile is final: the rows out of reach follow from its length.

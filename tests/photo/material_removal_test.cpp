@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "core/record_channels.hpp"
 #include "core/tool_record.hpp"
 #include "drawing/curves.hpp"
+#include "drawing/plane_geometry.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -360,4 +362,61 @@ TEST(MaterialRemovalShared, ThreadsByRowBandsCutTheSameGridAsOneWalk) {
   EXPECT_FALSE(photo::SimulatePathRecordsShared(cancelled, profile, path.data(), path.size(),
                                                 [&] { return ++asked == 3; }, 4));
   EXPECT_EQ(asked, 3);
+}
+
+namespace {
+
+// The walk as plainly as it reads: a feed after a move to another place
+// stamps the move's point first, then every feed sweeps its band and stamps
+// its end (or, within half a cell, stamps its start).
+void PlainWalk(photo::TDepthCutter& cutter, const Records& records) {
+  TPathRecord previous{};
+  bool havePrevious = false;
+  for (TPathRecord r : records) {
+    if (r.kind == 10) r.kind = 12, r.z = 0.0f;
+    if (r.kind == 11) r.z = 0.0f;
+    if (r.kind == 12 && havePrevious) {
+      if (previous.kind == 11 && !drawing::PointsCoincide(previous, r))
+        cutter.StampToolAt(previous.x, previous.y, previous.z);
+      cutter.SweepSegment(previous, r);
+    }
+    if (r.kind == 11 || r.kind == 12 || r.kind == 13 || r.kind == 27) previous = r, havePrevious = true;
+  }
+}
+
+}  // namespace
+
+// Random walks of short and long moves, rising and falling depths, lines,
+// moves, points beyond reach and no numbers, one walk and shared among
+// threads: the same grid as the plain walk, to the bit.
+TEST(MaterialRemovalShared, RandomWalksCutTheGridOfThePlainWalk) {
+  uint32_t seed = 777;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(next() % 100000) / 100000.0f; };
+  const photo::TCutterProfile profiles[] = {Profile(Tool(0.01f, 45.0f, 0.0f, 2.0f, 1.0f)),
+                                            Profile(Tool(0.0f, 0.0f, 0.3f, 0.3f, 0.4f))};
+  for (const photo::TCutterProfile& profile : profiles) {
+    for (int walk = 0; walk < 4; ++walk) {
+      Records path;
+      float x = 5.0f, y = 5.0f;
+      for (int i = 0; i < 6000; ++i) {
+        const uint32_t pick = next() % 100;
+        const float step = pick < 60 ? uniform(0.0f, 0.15f) : pick < 90 ? uniform(0.15f, 1.5f) : uniform(0.0f, 0.05f);
+        const float angle = walk % 2 ? 0.0f : uniform(0.0f, 6.2832f);
+        x = std::clamp(x + step * std::cos(angle) * (i / 400 % 2 ? -1.0f : 1.0f), 0.5f, 29.5f);
+        y = std::clamp(y + step * std::sin(angle) + (i % 400 == 0 ? 0.5f : 0.0f), 0.5f, 29.5f);
+        const float z = next() % 50 == 0 ? std::nanf("") : next() % 70 == 0 ? 2e5f : uniform(-0.1f, 1.2f);
+        const uint8_t kind = pick == 0 ? 11 : pick == 1 ? 10 : 12;
+        path.push_back({kind, x, y, z});
+      }
+      relief::TReliefGrid plain = Grid(140, 0.235f), one = plain;
+      photo::TDepthCutter plainCutter(plain, profile), oneCutter(one, profile);
+      PlainWalk(plainCutter, path);
+      ASSERT_TRUE(photo::SimulatePathRecords(oneCutter, path.data(), path.size(), {}));
+      EXPECT_TRUE(one.raw == plain.raw) << "one walk " << walk;
+      relief::TReliefGrid shared = Grid(140, 0.235f);
+      ASSERT_TRUE(photo::SimulatePathRecordsShared(shared, profile, path.data(), path.size(), {}, 5));
+      EXPECT_TRUE(shared.raw == plain.raw) << "shared walk " << walk;
+    }
+  }
 }
