@@ -342,6 +342,50 @@ void StampInFours(const TStamp& s) {
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// Eight cells at a time, the same operations as the four; a last group of
+// fewer than eight cells leaves the cells past `last` as they are (as the
+// four do), and the single steps take a group that would pass the row's end.
+[[gnu::target("avx2")]] void StampIn8(const TStamp& s) {
+  const __m256 vsx = _mm256_set1_ps(float(s.sx)), vinv = _mm256_set1_ps(s.invStep);
+  const __m256 vlimit = _mm256_set1_ps(float(s.limit)), vlift = _mm256_set1_ps(s.lift);
+  const __m256 vleast = _mm256_set1_ps(kLeastCut), vinvZ = _mm256_set1_ps(s.invZ);
+  const __m256 vtop = _mm256_set1_ps(32767.0f), vshift = _mm256_set1_ps(12582912.0f);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const float* heights = s.heights;
+  for (int32_t row = s.firstRow; row <= s.lastRow; ++row) {
+    const TStampRow r = StampRowAt(s, row);
+    const __m256 vdx0 = _mm256_set1_ps(r.dx0), vdy2 = _mm256_set1_ps(r.dy2);
+    int32_t j = r.first;
+    for (; j <= r.last; j += 8) {
+      __m256 inside = _mm256_castsi256_ps(_mm256_cmpeq_epi32(lanes, lanes));
+      if (j + 7 > r.last) {
+        if (j + 7 >= s.columns) break;
+        inside = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(r.last - j + 1), lanes));
+      }
+      const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(j - r.first), lanes);
+      const __m256 dx = _mm256_add_ps(vdx0, _mm256_mul_ps(_mm256_cvtepi32_ps(at), vsx));
+      const __m256 u = _mm256_mul_ps(_mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), vdy2)), vinv);
+      const __m256 reach = _mm256_and_ps(inside, _mm256_cmp_ps(u, vlimit, _CMP_LT_OS));
+      if (_mm256_movemask_ps(reach) == 0) continue;
+      const __m256i k = _mm256_cvttps_epi32(_mm256_and_ps(u, reach));
+      const __m256 h = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), heights, k, reach, 4);
+      const __m256 g = _mm256_sub_ps(h, vlift);
+      const __m256 cuts = _mm256_and_ps(reach, _mm256_cmp_ps(g, vleast, _CMP_GT_OS));
+      if (_mm256_movemask_ps(cuts) == 0) continue;
+      const __m256 raw = _mm256_sub_ps(_mm256_add_ps(_mm256_min_ps(vtop, _mm256_mul_ps(g, vinvZ)), vshift), vshift);
+      int16_t* p = r.cells + j;
+      const __m256i old = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+      const __m256 deeper = _mm256_and_ps(cuts, _mm256_cmp_ps(raw, _mm256_cvtepi32_ps(old), _CMP_GT_OS));
+      // Deeper lanes hold whole numbers in -32767..32767: packing keeps them.
+      const __m256i mixed =
+          _mm256_blendv_epi8(old, _mm256_cvttps_epi32(_mm256_and_ps(raw, deeper)), _mm256_castps_si256(deeper));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                       _mm_packs_epi32(_mm256_castsi256_si128(mixed), _mm256_extracti128_si256(mixed, 1)));
+    }
+    StampRowSingly(s, r, j);
+  }
+}
+
 #define HOLVANE_STAMP_IN_16 1
 #if !defined(__clang__)
 // GCC 12's AVX-512 intrinsics start their results from a value it calls
@@ -393,6 +437,7 @@ int WidestStampCells() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
     return 16;
+  if (__builtin_cpu_supports("avx2")) return 8;
 #endif
 #if defined(__SSE2__)
   return 4;
@@ -432,6 +477,7 @@ void TDepthCutter::StampToolAt(float x, float y, float z) {
   const int width = std::min(StampCellsAtOnce, gWidestStampCells);
 #if defined(HOLVANE_STAMP_IN_16)
   if (width >= 16) return StampIn16(s);
+  if (width >= 8) return StampIn8(s);
 #endif
 #if defined(__SSE2__)
   if (width >= 4) return StampInFours(s);

@@ -67,12 +67,12 @@ bool MakeCutterProfile(const std::vector<core::TPathRecord>& points, TCutterProf
 // x = OriginX + j StepX) whose cells keep the deepest cut.
 // The profile is read at every cut, so it may change between cuts (made
 // anew by MakeCutterProfile).
-// How many cells of a stamp's row are cut at once: 1, 4 (SSE2) or 16
-// (AVX-512). The default is the widest the processor has; every width gives
+// How many cells of a stamp's row are cut at once: 1, 4 (SSE2), 8 (AVX2)
+// or 16 (AVX-512). The default is the widest the processor has; every width gives
 // the very same grid, and a test compares them. A width the processor
 // lacks cuts four at a time (or one by one).
 extern int StampCellsAtOnce;
-// The widest the processor has: 16, 4 or 1.
+// The widest the processor has: 16, 8, 4 or 1.
 int WidestStampCells();
 
 class TDepthCutter {

@@ -262,12 +262,12 @@ TEST(MaterialRemovalCutter, AProfileMadeAnewBetweenCutsAtOneDepthIsCutWithItsOwn
   EXPECT_GT(wide, narrow);  // the wide cone reaches farther at the same depth
 }
 
-// A stamp cuts the same cells four or sixteen at a time (as far as the
+// A stamp cuts the same cells four, eight or sixteen at a time (as far as the
 // processor has them) as one by one, to the bit:
 // cones, balls and flat ends, rows of one to many cells, cells already cut
 // deeper or shallower, depths past the grid's largest height, and z steps
 // that round to ties or give no finite number.
-TEST(MaterialRemovalCutter, StampsInFoursAndSixteensCutTheCellsOfSingleSteps) {
+TEST(MaterialRemovalCutter, StampsInFoursEightsAndSixteensCutTheCellsOfSingleSteps) {
   struct Case {
     TToolRecord tool;
     float zScale;
@@ -281,7 +281,7 @@ TEST(MaterialRemovalCutter, StampsInFoursAndSixteensCutTheCellsOfSingleSteps) {
   auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
   auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(next() % 100000) / 100000.0f; };
   const int widest = photo::WidestStampCells();
-  for (const int width : {4, 16}) {
+  for (const int width : {4, 8, 16}) {
     if (width > widest) continue;
     for (const Case& c : cases) {
       const photo::TCutterProfile profile = Profile(c.tool);
