@@ -179,6 +179,11 @@ constexpr TIconSeed kIconSeeds[] = {
     // The table's three free places: exports that stand on a menu line and
     // had no picture.
     {3110, "FilterQuorvel"}, {3131, "FilterQuorvel"}, {3132, "FilterQuorvel"},
+    // The view commands and the CAD parameters of the view menu, which had
+    // no picture beside the others there: the pictures of the screen's
+    // view buttons (the navigator the hand that moves the view).
+    {1105, "GrafikNorm"}, {1106, "GrafikZoomM"}, {1107, "GRAFIKAUSW"}, {1111, "GRAFIKAlles"},
+    {1102, "GrafikNeu"}, {1114, "GrafikZoomP"}, {1101, "HANDVERSCH"}, {1093, "Parameter"},
 };
 static_assert(std::size(kIconSeeds) == kCommandIconCount);
 

@@ -11,7 +11,8 @@
 
 namespace ui {
 
-inline constexpr int kCommandIconCount = 680;  // 677 fixed commands and three added exports
+// 677 fixed commands, three added exports and eight view commands
+inline constexpr int kCommandIconCount = 688;
 
 struct TCommandIcon {
   int16_t code = 0;     // negated when the command is flagged

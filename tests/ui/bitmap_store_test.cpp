@@ -168,8 +168,8 @@ TEST_F(BitmapStore, EveryKeywordOfTheToolkitTheCodeAndTheIconTableResolves) {
     EXPECT_EQ(b->width, size.width) << k;
     EXPECT_EQ(b->height, size.height) << k;
   }
-  // The icon table has 680 commands sharing 404 keywords (counted without regard to case).
-  EXPECT_EQ(ui::CommandIconKeywords().size(), 404u);
+  // The icon table has 688 commands sharing 409 keywords (counted without regard to case).
+  EXPECT_EQ(ui::CommandIconKeywords().size(), 409u);
 }
 
 TEST_F(BitmapStore, PicturesHaveTheSizesTheirCallersCopy) {

@@ -26,11 +26,14 @@ TEST(CommandIcons, TableHoldsTheFixedEntries) {
     flagged += e.code < 0;
     own += e.keyword[0] == '_';
   }
-  EXPECT_EQ(codes.size(), 680u);
+  EXPECT_EQ(codes.size(), 688u);
   EXPECT_EQ(empty, 0);
-  // The three places left free at the end hold the V2R and SLD exports.
+  // The three places left free at the end hold the V2R and SLD exports;
+  // the view commands follow.
   EXPECT_EQ(table[677].code, 3110);
   EXPECT_EQ(table[679].code, 3132);
+  EXPECT_EQ(table[680].code, 1105);
+  EXPECT_EQ(table[687].code, 1093);
   EXPECT_EQ(flagged, 26);
   EXPECT_EQ(own, 59);
   EXPECT_EQ(table[0].code, 3011);

@@ -253,9 +253,9 @@ TEST(MenuFiles, BlocksTitlesAndCodesAreWhole) {
   ASSERT_EQ(en.size(), de.size());
   ui::TCommandIconArray icons;
   ui::BuildCommandIconTable(icons);
-  // Codes without an icon that the graphic-screen loop, the view redraw,
-  // the command loop or the machine screen run themselves.
-  const std::set<int> executed = {1101, 1102, 1105, 1106, 1107, 1111, 1114, 1093, 3229};
+  // Every line with a code shows an icon (the view commands too), but one
+  // that the machine screen runs itself.
+  const std::set<int> executed = {3229};
   auto blockHasLabel = [&](const std::string& file, int b) {
     for (int i = 0; i < 26; ++i)
       if (!ui::MenuLineLabel(FileLine(file, b, i)).empty()) return true;
