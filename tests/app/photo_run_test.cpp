@@ -305,4 +305,25 @@ TEST_F(ProgramRun, DotRasterResultLooksLikeItsPicture) {
   }
 }
 
+// The element listing (export helpers, "Element listing") of a point
+// raster: the tool's name line shows the whole name, its last letter too.
+TEST_F(ProgramRun, TheElementListingShowsTheWholeToolName) {
+  const fs::path picture = root_ / "stripes.bmp";
+  MakePicture(picture);
+  const fs::path words = root_ / "listing.txt";
+  // The point raster with the factory values from the side menu; the
+  // export menu (opened 32 pixels above the pointer), its third entry the
+  // export helpers, their twelfth the listing.
+  const std::string script = "wait 2500\n" + Click(kWizardX, WizardY(9)) + "click " + std::to_string(kMenuX) + " " +
+                             std::to_string(MenuY(2)) + "\nfile-dialog " + picture.string() +
+                             "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) + "wait 1000\n" +
+                             Click(kMenuX, MenuY(6)) + Click(kMenuX, 409) + "wait 2000\n" + Click(kMenuX, MenuY(10)) +
+                             Click(1200, 294) + "wait 500\n" + Click(kMenuX, 500) + "wait 1500\ntexts " +
+                             words.string() + "\nkey Esc\nwait 300\nclose\nanswer yes\n";
+  const RunResult r = Run(script, "1280x800");
+  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
+  const std::string listed = ReadFile(words.string());
+  EXPECT_NE(listed.find(" whole T3   \"RasterCut2\"\n"), std::string::npos) << listed;
+}
+
 }  // namespace
