@@ -55,8 +55,8 @@ struct TZeiPoint {
 
 class TZeiDecoder {
  public:
-  TZeiDecoder(int16_t channel, const TGlyphPlacement& place, uint8_t steps, bool draw)
-      : place_(place), channel_(channel), steps_(int16_t(std::max<int>(steps, 1))), draw_(draw) {}
+  TZeiDecoder(int16_t channel, const TGlyphPlacement& place, uint8_t steps, bool draw, core::TBox2D* box = nullptr)
+      : place_(place), channel_(channel), steps_(int16_t(std::max<int>(steps, 1))), draw_(draw), box_(box) {}
 
   void Run(const uint8_t* data, int32_t size) {
     Start();
@@ -73,6 +73,7 @@ class TZeiDecoder {
   void Start() {
     const core::TPathRecord origin{11, place_.x0, place_.y0, 0.0f};
     if (draw_) ui::WorldMoveTo(origin.x, origin.y);
+    placed_ = origin;
     Store(origin);
     last_ = TZeiPoint{11, 0.0f, 0.0f, 0.0f};
     lastWasMove_ = true;
@@ -203,8 +204,19 @@ class TZeiDecoder {
 
   void Emit(const TZeiPoint& p) {
     const core::TPathRecord r = place_.Place(p.kind, p.x, p.y, p.z);
+    if (box_ != nullptr && r.kind == 10) Widen(placed_), Widen(r);
+    placed_ = r;
     Store(r);
     if (draw_) ui::DrawVectorRecord(r);
+  }
+
+  // Only drawn strokes count: a closing move to the next glyph's start is no ink.
+  void Widen(const core::TPathRecord& r) {
+    const float x = r.x, y = r.y;
+    if (x < box_->min.x) box_->min.x = x;
+    if (y < box_->min.y) box_->min.y = y;
+    if (x > box_->max.x) box_->max.x = x;
+    if (y > box_->max.y) box_->max.y = y;
   }
 
   void Store(const core::TPathRecord& r) {
@@ -226,6 +238,8 @@ class TZeiDecoder {
   const int16_t channel_;
   const int16_t steps_;
   const bool draw_;
+  core::TBox2D* const box_;
+  core::TPathRecord placed_{11, 0.0f, 0.0f, 0.0f};
   uint16_t pending_ = 0;
   float x_ = 0.0f, y_ = 0.0f, z_ = 0.0f;
   TZeiPoint last_{11, 0.0f, 0.0f, 0.0f};
@@ -514,6 +528,17 @@ void RenderCharacterGlyph(int16_t channel, int slot, bool centre, float x0, floa
     }
   }
   TZeiDecoder(channel, place, steps, draw != 0).Run(data, size);
+}
+
+bool ZeiGlyphBox(int slot, core::TBox2D& box) {
+  box = core::TBox2D{{1, 1e30f, 1e30f}, {5, -1e30f, -1e30f}};
+  const uint8_t* data;
+  int32_t size;
+  if (!SlotBytes(slot, data, size)) return false;
+  const TGlyphPlacement place{1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false, 1.0f, 0.0f};
+  TZeiDecoder(0, place, 4, false, &box).Run(data, size);
+  const float left = box.min.x, right = box.max.x;
+  return left <= right;
 }
 
 void ExportVectorFileToZei(const std::string& vectorFile, const std::string& stem, uint8_t& number, bool& error) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "core/path_records.hpp"
+
 namespace drawing {
 
 inline constexpr int32_t kZeiImageBytes = 50628;
@@ -65,6 +67,9 @@ void ResetCharacterImage();  // the head, '0' and every slot empty
 void FreeCharacterFile();
 bool ZeiGlyphDefined(int slot);
 float ZeiGlyphWidth(int slot);  // font units; 0 for a slot without an entry
+// The box of the slot's drawn strokes in font units (splines at 4 points a
+// span, as the picker draws them); false when nothing is drawn.
+bool ZeiGlyphBox(int slot, core::TBox2D& box);
 
 // A signed number as whole part and hundredths byte: a byte of 100 and more
 // is negative, -(whole + (byte - 100) / 100).

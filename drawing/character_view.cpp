@@ -20,6 +20,7 @@
 #include "ui/display_mode_hooks.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/own_windows.hpp"
+#include "ui/path_drawing.hpp"
 #include "ui/screen_text.hpp"
 #include "ui/view_background.hpp"
 #include "ui/view_input.hpp"
@@ -321,6 +322,31 @@ void DrawCodeRows(uint8_t type, int16_t current) {
   }
 }
 
+}  // namespace
+
+// Font glyphs share the font's metric frame (-4..15 units high), so their
+// sizes compare. A character file has no such frame: its strokes may lie
+// anywhere, so the view is fitted to the glyph's own box.
+void SetPreviewView(uint8_t type, int16_t code) {
+  const float width = float(kStripWidth - kPanelLeft), height = float(kStripHeight);
+  const float units = std::max(19.0f, 18.0f * height / width);
+  ui::ViewScaleX = ui::ViewScaleY = height / units;
+  float centreX = -3.0f + 0.5f * width / ui::ViewScaleX, centreY = -4.0f + 0.5f * units;
+  core::TBox2D box{};
+  if (type == kCharacterSetZei && ZeiGlyphBox(code - kZeiFirstCode, box)) {
+    const float boxW = box.max.x - box.min.x, boxH = box.max.y - box.min.y;
+    constexpr float kMargin = 4.0f;  // pixels kept free on each side for the pen
+    if (boxW > 0.01f || boxH > 0.01f)
+      ui::ViewScaleX = ui::ViewScaleY =
+          std::min((width - 2 * kMargin) / std::max(boxW, 0.01f), (height - 2 * kMargin) / std::max(boxH, 0.01f));
+    centreX = 0.5f * (box.min.x + box.max.x), centreY = 0.5f * (box.min.y + box.max.y);
+  }
+  ui::ViewOriginX = centreX - 0.5f * width / ui::ViewScaleX;
+  ui::ViewOriginY = centreY - 0.5f * height / ui::ViewScaleY;
+  ui::ViewEndX = ui::ViewOriginX + width / ui::ViewScaleX;
+  ui::ViewEndY = ui::ViewOriginY + height / ui::ViewScaleY;
+}
+
 // The glyph in the panel: the view is set there for the drawing, then put back.
 void DrawPreviewGlyph(uint8_t type, int16_t code) {
   core::FillBar(kPanelLeft, 0, kStripWidth - 1, kStripHeight - 1, 0xFFFFFF);
@@ -328,13 +354,8 @@ void DrawPreviewGlyph(uint8_t type, int16_t code) {
   ui::TViewState kept;
   ui::SaveViewState(kept);
   const core::TScreenRect keptWindow = core::ViewWindow;
-  const float width = float(kStripWidth - kPanelLeft), height = float(kStripHeight);
-  const float units = std::max(19.0f, 18.0f * height / width);
   core::ViewWindow = {1, kPanelLeft, 0, int16_t(kStripWidth - 1), int16_t(kStripHeight - 1)};
-  ui::ViewScaleX = ui::ViewScaleY = height / units;
-  ui::ViewOriginX = -3.0f, ui::ViewOriginY = -4.0f;
-  ui::ViewEndX = ui::ViewOriginX + width / ui::ViewScaleX;
-  ui::ViewEndY = ui::ViewOriginY + units;
+  SetPreviewView(type, code);
   core::SetDrawMode(13, 12);
   {
     const TPageBufferUse buffer;
@@ -345,9 +366,12 @@ void DrawPreviewGlyph(uint8_t type, int16_t code) {
       RenderGlyph(p);
     }
   }
+  ui::FlushPathPolyline();  // a dashed stroke still held is drawn through this view, not the one put back
   core::ViewWindow = keptWindow;
   ui::RestoreViewState(kept);
 }
+
+namespace {
 
 // Text into a row from a column on (the row starts at column 1).
 void PlaceAt(std::string& row, int column, const std::string& text) {

@@ -51,6 +51,12 @@ void PickCharacter(uint8_t type, const std::string& setName, int16_t& code);
 // The code the picker's keys lead to from code; -1 for a key it does not
 // move by (printable characters are taken by the caller).
 int16_t CharacterPickerStep(int16_t code, uint8_t scanCode);
+// The view of the picker's preview panel (right of its strip) for the glyph
+// of code: a font glyph in the font's frame, a character-file glyph fitted
+// to the panel. The caller puts the view back.
+void SetPreviewView(uint8_t type, int16_t code);
+// The panel cleared to white and the glyph drawn in it; the view is kept.
+void DrawPreviewGlyph(uint8_t type, int16_t code);
 
 void ResetCharacterViewState();
 

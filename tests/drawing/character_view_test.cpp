@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "drawing/character_files.hpp"
@@ -88,6 +89,32 @@ TEST_F(CharacterView, ThePickerReturnsTheChosenCodeOrNothing) {
     drawing::PickCharacter(drawing::kCharacterSetFont, "G1500010.VZE", code);
     EXPECT_EQ(code, +k.chosen) << k.script;
   }
+}
+
+TEST_F(CharacterView, ACharacterFileGlyphIsFittedIntoThePreviewPanel) {
+  ui_test::StartHeadlessScreen("wait 100000\n", 1024, 768);
+  // A stroke 22.5 units high, beyond the font frame's 19.
+  drawing::LoadCharacterFile(std::string(HOLVANE_TEST_FIXTURES) + "/zei/line.zei");
+  const platform::Surface& screen = platform::Host().Screen();
+  const std::vector<uint32_t> before = screen.px;
+  drawing::DrawPreviewGlyph(drawing::kCharacterSetZei, drawing::kZeiFirstCode + 33);
+  constexpr int kLeft = 616, kRight = 704, kBottom = 65;  // the panel
+  int top = screen.height, bottom = -1, left = screen.width, right = -1;
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      const uint32_t p = screen.px[size_t(y * screen.width + x)];
+      if (x < kLeft || x > kRight || y > kBottom) {
+        ASSERT_EQ(p, before[size_t(y * screen.width + x)]) << x << " " << y;
+      } else if ((p & 0xFFFFFF) != 0xFFFFFF) {
+        top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+      }
+    }
+  // The whole stroke shows, clear of every edge, and fills the panel's height.
+  EXPECT_GT(top, 0);
+  EXPECT_LT(bottom, kBottom);
+  EXPECT_GT(left, kLeft);
+  EXPECT_LT(right, kRight);
+  EXPECT_GT(bottom - top, 50);
 }
 
 }  // namespace
