@@ -111,34 +111,41 @@ std::vector<TShownText> ShownTexts(const fs::path& file) {
 // whole, on a line of its own left of the value column, as the catalogue
 // words it (what each value sets: the size-down of small capitals, the
 // raise and lower, the widening, the slant, the shear, the word space).
-TEST_F(LanguageRun, TheTextLinePageNamesWhatEachValueSets) {
+TEST_F(LanguageRun, TheSettingsPagesNameWhatEachValueSets) {
   const auto catalogue = CatalogueTexts();
-  for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8"}) {
-    SCOPED_TRACE(lang);
-    fs::remove(program_ / "TRUV.PAR");  // a first start: the locale's language
-    RestoreGermanSet();
-    const fs::path words = root_ / "words.txt";
-    const RunResult r = Run("wait 2500\nclick 1200 398\nwait 500\nclick 1180 450\nwait 1000\nclick 778 195\nwait 1000\n"
-                            "texts " + words.string() + "\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\nanswer yes\n",
-                            "1280x800", lang);
-    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-    const std::vector<TShownText> shown = ShownTexts(words);
-    for (int number : {340, 341, 342, 343, 344, 345, 346, 347, 1512}) {
-      const std::string& label = lang[0] == 'e' ? catalogue.at(number).second : catalogue.at(number).first;
-      SCOPED_TRACE(label);
-      const auto at = std::find_if(shown.begin(), shown.end(), [&](const TShownText& t) { return t.text == label; });
-      ASSERT_NE(at, shown.end()) << ReadFile(words.string());
-      EXPECT_TRUE(at->whole);
-      // The value of its line stands right of it, the line's only other text.
-      int others = 0;
-      for (const TShownText& t : shown)
-        if (t.top == at->top && &t != &*at && t.left < 1000 && !t.text.empty()) {
-          ++others;
-          EXPECT_GT(t.left, at->right) << t.text;
-        }
-      EXPECT_EQ(others, 1);
+  struct Page {
+    const char* tab;  // the click that opens it; the screen page is the first shown
+    std::vector<int> labels;
+  };
+  const Page pages[] = {{"click 778 195\nwait 1000\n", {340, 341, 342, 343, 344, 345, 346, 347, 1512}},
+                        {"", {1013, 1014, 2840}}};
+  for (const Page& page : pages)
+    for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+      SCOPED_TRACE(lang);
+      fs::remove(program_ / "TRUV.PAR");  // a first start: the locale's language
+      RestoreGermanSet();
+      const fs::path words = root_ / "words.txt";
+      const RunResult r = Run(std::string("wait 2500\nclick 1200 398\nwait 500\nclick 1180 450\nwait 1000\n") + page.tab +
+                                  "texts " + words.string() + "\nkey Esc\nwait 300\nkey Esc\nwait 300\nclose\nanswer yes\n",
+                              "1280x800", lang);
+      ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+      const std::vector<TShownText> shown = ShownTexts(words);
+      for (int number : page.labels) {
+        const std::string& label = lang[0] == 'e' ? catalogue.at(number).second : catalogue.at(number).first;
+        SCOPED_TRACE(label);
+        const auto at = std::find_if(shown.begin(), shown.end(), [&](const TShownText& t) { return t.text == label; });
+        ASSERT_NE(at, shown.end()) << ReadFile(words.string());
+        EXPECT_TRUE(at->whole);
+        // The value of its line stands right of it, the line's only other text.
+        int others = 0;
+        for (const TShownText& t : shown)
+          if (t.top == at->top && &t != &*at && t.left < 1000 && !t.text.empty()) {
+            ++others;
+            EXPECT_GT(t.left, at->right) << t.text;
+          }
+        EXPECT_EQ(others, 1);
+      }
     }
-  }
 }
 
 }  // namespace
