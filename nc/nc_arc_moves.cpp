@@ -17,6 +17,12 @@ namespace nc {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = kTwoPi / 2.0;
+// A radius block fixes its centre badly within this of a half turn (a small
+// error of the end moves the centre far) and beyond the longest sweep (the
+// short chord's direction turns the whole circle).
+constexpr double kHalfTurnBand = kPi / 18.0;
+constexpr double kLongestRadiusSweep = kPi * 5.0 / 3.0;
 constexpr uint8_t kAbsoluteArcCentre = 1;
 constexpr float kMillimetresPerInch = 25.4f;
 constexpr float kCoarseArcResolution = 1000.0f;
@@ -205,10 +211,60 @@ void AppendKukaArcWords(TPostProcessorContext& c, core::TPathRecord& end, TNcTex
   c.LastOutputPosition.y = end.y;
 }
 
+void PlaceArcFeed(TPostProcessorContext& c, float feed, TNcText& words);
+
+// Whether the arc turns counter-clockwise in the control's plane (its
+// first axis the drawing's x, its second the y): the drawing's sense,
+// turned over when one of the two words runs against its drawing axis.
+bool CounterClockwiseInControlPlane(const TPostProcessorContext& c, bool counterClockwise) {
+  const TNcDialect& d = *c.Dialect;
+  const float yFactor = d.yAxis.timesRotaryFactor ? d.yAxis.factor * c.RotaryFactor : d.yAxis.factor;
+  const bool mirrored = (d.xAxis.factor < 0.0f) != (yFactor < 0.0f);
+  return counterClockwise != mirrored;
+}
+
+// The end words and the radius, negative beyond a half turn.
+void AppendRadiusPiece(TPostProcessorContext& c, core::TPathRecord& end, double r, double sweep, TNcText& words) {
+  AppendArcEndWords(c, end, words);
+  words += " R";
+  AppendArcNumber(c, words, c.Dialect->arc.number, float(std::fabs(sweep) > kPi ? -r : r));
+}
+
+// Cylinder interpolation takes an arc only by its radius in the unrolled
+// plane (the length along the part and the length around it; the C words
+// stay degrees, the radius is in millimetres). Arcs near a half turn or
+// near a full one are cut into two pieces the radius fixes well; a full
+// circle has no radius block at all.
+void AppendRadiusArcWords(TPostProcessorContext& c, core::TPathRecord& end, TNcText& words) {
+  const core::TPathRecord centre = c.ArcCentreRecord;
+  const TNcDialect& d = *c.Dialect;
+  const bool ccw = centre.z != 0.0f;
+  const std::string_view word =
+      CounterClockwiseInControlPlane(c, ccw) ? d.arcCounterClockwiseWord : d.arcClockwiseWord;
+  words = TNcText(word);
+  const float sx = c.LastOutputPosition.x, sy = c.LastOutputPosition.y;
+  double r = 0.0, sweep = 0.0;
+  float startAngle = 0.0f;
+  ArcSweep(ccw, centre.x, centre.y, RoundArcValue(c, end.x), RoundArcValue(c, end.y), sx, sy, r, startAngle, sweep);
+  double first = 0.0;
+  if (std::fabs(std::fabs(sweep) - kPi) < kHalfTurnBand) first = sweep / 2.0;
+  if (std::fabs(sweep) > kLongestRadiusSweep) first = sweep / 3.0;
+  if (first != 0.0) {
+    core::TPathRecord middle = end;
+    middle.x = float(double(centre.x) + r * std::cos(double(startAngle) + first));
+    middle.y = float(double(centre.y) + r * std::sin(double(startAngle) + first));
+    TNcText piece(word);
+    AppendRadiusPiece(c, middle, r, first, piece);
+    PlaceArcFeed(c, c.XyFeed, piece);  // the body cuts arcs at the XY feed
+    WriteNcLine(c, piece.View());
+  }
+  AppendRadiusPiece(c, end, r, sweep - first, words);
+}
+
 // ---- The profiles ----
 
 void SetArcWords(TNcDialect& d, int n) {
-  if (InControllers({1, 25, 30, 33, 45, 51, 81, 103}, n)) d.arcClockwiseWord = "G02", d.arcCounterClockwiseWord = "G03";
+  if (InControllers({1, 25, 30, 33, 45, 51, 81, 102, 103}, n)) d.arcClockwiseWord = "G02", d.arcCounterClockwiseWord = "G03";
   if (InControllers({9, 106}, n)) d.arcClockwiseWord = "CWABS", d.arcCounterClockwiseWord = "CCWABS";
   if (n == 31) d.arcClockwiseWord = "CIR", d.arcCounterClockwiseWord = "CIL";
   if (n == 44) d.arcClockwiseWord = d.arcCounterClockwiseWord = "CIRC {";  // the sense is in the mid-point
@@ -251,6 +307,7 @@ void SetArcWriter(TNcDialect& d, int n) {
   if (InControllers({22, 47, 54, 68, 69, 70, 71, 73, 93, 99, 105}, n)) d.AppendArcWords = AppendHeidenhainArcWords;
   if (n == 31) d.AppendArcWords = AppendCobalmArcWords;
   if (n == 44) d.AppendArcWords = AppendKukaArcWords;
+  if (n == 102) d.AppendArcWords = AppendRadiusArcWords;
 }
 
 void PlaceArcFeed(TPostProcessorContext& c, float feed, TNcText& words) {

@@ -309,6 +309,88 @@ TEST_F(NcMachinistDialects, RotaryLathesTurnThePartInTheirControlsOwnWords) {
   }
 }
 
+// An arc block of a G07.1 program unrolled back onto the drawing: its
+// start, end and centre in drawing millimetres and its drawing sense.
+struct TUnrolledArc {
+  double sx, sy, ex, ey, cx, cy, r;
+  bool ccw;
+};
+
+// Reads "G107 C<radius>", the modal Z and C words and the "G02/G03 Z C R"
+// blocks. The control's plane is Z first, C second (G03 turns from Z
+// toward C), C counts degrees on the radius; `ySign` maps its length
+// around the part back onto the drawing's y. The centre is the one the
+// control takes: left of the chord for G03 with R > 0, right with R < 0.
+std::vector<TUnrolledArc> UnrolledArcs(const std::string& program, double ySign) {
+  static const std::regex word("([ZCR])(-?[0-9.]+)");
+  std::vector<TUnrolledArc> arcs;
+  double radius = 0.0, z = 0.0, c = 0.0;
+  for (const std::string& line : Lines(program)) {
+    if (line.rfind("G107 C", 0) == 0) {
+      radius = std::stod(line.substr(6));
+      continue;
+    }
+    double ez = z, ec = c, r = 0.0;
+    for (std::sregex_iterator m(line.begin(), line.end(), word), e; m != e; ++m) {
+      const double v = std::stod((*m)[2]);
+      if ((*m)[1] == "Z") ez = v;
+      if ((*m)[1] == "C") ec = v * radius * M_PI / 180.0;
+      if ((*m)[1] == "R") r = v;
+    }
+    const bool g3 = line.rfind("G03 ", 0) == 0;
+    if (g3 || line.rfind("G02 ", 0) == 0) {
+      const double dz = ez - z, dc = ec - c, half = std::hypot(dz, dc) / 2.0;
+      const double h = std::sqrt(std::max(0.0, r * r - half * half)) / (2.0 * half);
+      const double side = (g3 == (r > 0.0)) ? 1.0 : -1.0;  // left of the chord
+      const double cz = (z + ez) / 2.0 - side * h * dc, cc = (c + ec) / 2.0 + side * h * dz;
+      arcs.push_back({z, ySign * c, ez, ySign * ec, cz, ySign * cc, std::fabs(r), g3 == (ySign > 0.0)});
+    }
+    z = ez, c = ec;
+  }
+  return arcs;
+}
+
+// 102's arcs under cylinder interpolation: the control takes only the
+// radius form in its Z-C plane, and C runs against the drawing's y (with a
+// positive diameter), so the sense turns over there. Unrolled back, every
+// block must lie on the path's circle with its centre, and the blocks
+// together sweep the path's arc: a quarter each way, three quarters (a
+// negative radius) and a full circle (no single radius block can hold it).
+TEST_F(NcMachinistDialects, CylinderArcsOfTheLatheUnrollOntoThePathsArcs) {
+  struct TCase {
+    float endX, endY, sense;
+    double sweep;
+  };
+  const TCase cases[] = {{15, 5, 1, M_PI / 2}, {5, 5, 0, -M_PI / 2}, {5, 5, 1, 1.5 * M_PI}, {10, 0, 0, -2 * M_PI}};
+  for (const float diameter : {50.0f, -50.0f}) {
+    Settings([&](core::TNcSettings& s) { s.RotaryDiameter = diameter; });
+    for (const TCase& k : cases) {
+      std::vector<TPathRecord> path = RasterHead(Tool(1, 0.1f, 12000));
+      path.insert(path.end(), {{11, 10, 0, 0}, {12, 10, 0, 0.1f}, {19, 10, 5, k.sense}, {12, k.endX, k.endY, 0.1f}});
+      ASSERT_EQ(Run(102, path), nc::TNcRunStatus::Complete);
+      const std::string program = Written();
+      SCOPED_TRACE(std::to_string(diameter) + " " + std::to_string(k.sweep) + "\n" + program);
+      const std::vector<TUnrolledArc> arcs = UnrolledArcs(program, diameter > 0 ? -1.0 : 1.0);
+      ASSERT_FALSE(arcs.empty());
+      EXPECT_NEAR(arcs.front().sx, 10, 0.001);
+      EXPECT_NEAR(arcs.front().sy, 0, 0.001);
+      EXPECT_NEAR(arcs.back().ex, k.endX, 0.001);
+      EXPECT_NEAR(arcs.back().ey, k.endY, 0.001);
+      double swept = 0.0;
+      for (const TUnrolledArc& a : arcs) {
+        EXPECT_NEAR(a.cx, 10, 0.005);
+        EXPECT_NEAR(a.cy, 5, 0.005);
+        EXPECT_NEAR(a.r, 5, 0.001);
+        double s = std::atan2(a.ey - a.cy, a.ex - a.cx) - std::atan2(a.sy - a.cy, a.sx - a.cx);
+        if (a.ccw && s <= 0.0) s += 2 * M_PI;
+        if (!a.ccw && s >= 0.0) s -= 2 * M_PI;
+        swept += s;
+      }
+      EXPECT_NEAR(swept, k.sweep, 0.001);
+    }
+  }
+}
+
 // 12 asks for the cutter compensation and 31 for the Cobalm option in every
 // run; the answer is in the program.
 TEST_F(NcMachinistDialects, TheQuestionsOfTwelveAndThirtyOneReachTheProgram) {
