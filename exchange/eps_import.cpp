@@ -10,6 +10,7 @@
 #include "core/crosshair.hpp"
 #include "core/language_texts.hpp"
 #include "core/path_records.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/record_pages.hpp"
 #include "drawing/view_zoom.hpp"
@@ -29,7 +30,7 @@ using core::TPathRecord;
 
 constexpr double kMmPerPoint = 0.35277778;  // the f32 nearest to 25.4 / 72
 constexpr size_t kLineChars = 255, kTokenChars = 32, kStackEntries = 50;
-constexpr int16_t kReading = 0, kEnd = 1, kOperandError = 3, kBadNumber = 4, kFileError = 5;
+constexpr int16_t kReading = 0, kEnd = 1, kOperandError = 3, kBadNumber = 4, kFileError = 5, kRefused = 6;
 constexpr int16_t kMsgNothing = 42, kMsgOperands = 764, kMsgNumber = 58, kMsgCannotOpen = 2042;
 constexpr int16_t kMsgPdf1 = 3142, kMsgPdf2 = 3143, kMsgPdf3 = 3144;
 constexpr int16_t kHelpTopic = 3006;
@@ -37,6 +38,18 @@ constexpr uint8_t kEpsFileKinds = 9, kDrawingMode = 2;
 constexpr uint8_t kLine = 10, kMove = 11, kControl1 = 14, kControl2 = 15, kCurveEnd = 16;
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of a number's exponent ("e300", "E-5") at pos, or pos when none
+// stands there.
+size_t ExponentEnd(std::string_view line, size_t pos) {
+  if (pos >= line.size() || (line[pos] != 'e' && line[pos] != 'E')) return pos;
+  size_t end = pos + 1;
+  if (end < line.size() && (line[end] == '+' || line[end] == '-')) ++end;
+  if (end >= line.size() || !IsDigit(line[end])) return pos;
+  while (end < line.size() && IsDigit(line[end])) ++end;
+  return end;
+}
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool EndsOperator(char c) {
   return IsBlank(c) || c == '%' || c == '(' || c == ')' || c == '+' || c == '-' || c == '/' ||
@@ -72,14 +85,17 @@ class TEpsLines {
   size_t pos_ = 0;
 };
 
+// A reader that does not write (a dry pass) only counts what it would
+// paint and the points it would refuse.
 class TEpsReader {
  public:
-  TEpsReader(std::string_view text, int16_t curveSteps) : lines_(text), steps_(curveSteps) {}
+  TEpsReader(std::string_view text, int16_t curveSteps, bool write) : lines_(text), steps_(curveSteps), write_(write) {}
   bool Open(const std::string& target) {
     layer_ = drawing::ActiveLayer;
-    return out_.Open(target, drawing::CurrentLayerColor());
+    return !write_ || out_.Open(target, drawing::CurrentLayerColor());
   }
   TEpsImportResult Run();
+  const drawing::TRefusedValues& refused() const { return refused_; }
 
  private:
   void SkipProlog();
@@ -95,6 +111,8 @@ class TEpsReader {
 
   TEpsLines lines_;
   int16_t steps_;
+  bool write_;
+  drawing::TRefusedValues refused_;
   int16_t status_ = kReading;
   std::vector<std::string_view> stack_;
   std::vector<TPathRecord> path_;
@@ -127,7 +145,10 @@ bool TEpsReader::Pop(double& v) {
   return true;
 }
 
-void TEpsReader::Add(uint8_t kind, double x, double y) { path_.push_back(PathPoint(kind, x, y)); }
+void TEpsReader::Add(uint8_t kind, double x, double y) {
+  refused_.Check(x, y);
+  path_.push_back(PathPoint(kind, x, y));
+}
 
 void TEpsReader::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (steps_ > 0) {
@@ -145,12 +166,17 @@ void TEpsReader::CurveTo(double x1, double y1, double x2, double y2, double x3, 
   x_ = x3, y_ = y3;
 }
 
-// The collected path goes to the drawing as it stands.
+// The collected path goes to the drawing as it stands; one of moves alone
+// paints nothing.
 void TEpsReader::Paint() {
-  for (const TPathRecord& r : path_) out_.Put(r);
-  written_ += int32_t(path_.size());
+  bool draws = false;
+  for (const TPathRecord& r : path_) draws = draws || r.kind != kMove;
+  if (draws && write_) {
+    for (const TPathRecord& r : path_) out_.Put(r);
+    if (!out_.Flush()) status_ = kFileError;
+  }
+  if (draws) written_ += int32_t(path_.size());
   path_.clear();
-  if (!out_.Flush()) status_ = kFileError;
 }
 
 // Only a layer that received paths since the last switch passes the
@@ -159,9 +185,10 @@ void TEpsReader::NextLayer() {
   if (written_ == writtenAtSwitch_) return;
   ++layer_;
   if (layer_ > drawing::LayerCount) layer_ = 0;
+  writtenAtSwitch_ = written_;
+  if (!write_) return;
   out_.Close();
   if (!out_.Open(drawing::LayerFileName(layer_), ui::LayerColor(layer_))) status_ = kFileError;
-  writtenAtSwitch_ = written_;
 }
 
 // A comment at pos; gives the position after what it consumed.
@@ -223,6 +250,7 @@ void TEpsReader::ReadLine(std::string_view line) {
     } else if (IsNumberChar(c)) {
       const size_t start = pos;
       while (pos < line.size() && IsNumberChar(line[pos])) ++pos;
+      pos = ExponentEnd(line, pos);
       if (stack_.size() >= kStackEntries) status_ = kOperandError;
       else stack_.push_back(line.substr(start, std::min(pos - start, kTokenChars)));
     } else {
@@ -252,7 +280,7 @@ TEpsImportResult TEpsReader::Run() {
     ReadLine(line);
   }
   path_.clear();  // a path collected but never painted is dropped
-  if (!out_.Close() && status_ != kFileError) status_ = kFileError;
+  if (write_ && !out_.Close() && status_ != kFileError) status_ = kFileError;
   return {status_, written_};
 }
 
@@ -292,7 +320,17 @@ TEpsImportResult ReadEpsPaths(const std::string& epsFile, const std::string& tar
     core::IoErrorCode = 1;
     return {kFileError, 0};
   }
-  TEpsReader reader(text, curveSteps);
+  // A point that is not finite or lies beyond the drawing's limit refuses
+  // the file before anything is written.
+  TEpsReader dry(text, curveSteps, false);
+  dry.Open(targetPathFile);
+  dry.Run();
+  if (dry.refused().Any()) {
+    drawing::ShowRefusedValues(dry.refused());
+    core::IoErrorCode = 1;
+    return {kRefused, 0};
+  }
+  TEpsReader reader(text, curveSteps, true);
   TEpsImportResult result;
   if (!reader.Open(targetPathFile)) result.status = kFileError;
   else result = reader.Run();
@@ -308,7 +346,7 @@ void ImportEps(const std::string& pathFile) {
   const std::string name = ChooseExchangeFile("", kEpsFileKinds, false);
   if (name.empty() || !CheckEpsInputFile(name)) return;
   const TEpsImportResult result = ReadEpsPaths(name, pathFile, CurveStepsPerSpan);
-  if (result.status == kOperandError || result.status == kBadNumber || result.written == 0)
+  if (result.status == kOperandError || result.status == kBadNumber || result.status == kRefused || result.written == 0)
     ui::ShowHelpTopicAndResetMouse(kHelpTopic);
   drawing::CountLayerRecords();
   drawing::ZoomToExtents(pathFile, kDrawingMode);

@@ -18,7 +18,8 @@ extern int16_t CurveStepsPerSpan;
 
 // How a read ended: 0/1 the file's end or its trailer, 3 an operand error
 // (stack full or too few operands), 4 a number that does not parse, 5 a file
-// that could not be read or a path that could not be written.
+// that could not be read or a path that could not be written, 6 a point not
+// finite or beyond the drawing's limit (the file is refused, nothing written).
 struct TEpsImportResult {
   int16_t status = 0;
   int32_t written = 0;  // records that reached the drawing
@@ -29,8 +30,9 @@ struct TEpsImportResult {
 bool CheckEpsInputFile(const std::string& epsFile);
 // Appends the painted paths to the target (after a layer-end comment, to the
 // next layer's file). Nothing painted: text 42; an operand error: 764; a
-// bad number: 58; each sets IoErrorCode 1. Paths painted before an error
-// stay in the drawing.
+// bad number: 58; a refused point: its message; each sets IoErrorCode 1.
+// Paths painted before an operand error or a bad number stay in the drawing.
+// A path of moves alone paints nothing.
 TEpsImportResult ReadEpsPaths(const std::string& epsFile, const std::string& targetPathFile, int16_t curveSteps);
 void ImportEps(const std::string& targetPathFile);
 

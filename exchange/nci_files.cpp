@@ -409,8 +409,9 @@ void TNciWriter::ArcTo(const TPathRecord& e) {
 
 }  // namespace
 
-bool ReadFrontNumber(std::string& line, float& value, bool exponent) {
+bool ReadFrontNumber(std::string& line, float& value, bool exponent, bool* unusable) {
   value = 0;
+  if (unusable) *unusable = false;
   size_t pos = 0;
   while (pos + 1 < line.size() && !IsNumberChar(line[pos], exponent)) ++pos;
   size_t end = pos;
@@ -420,7 +421,10 @@ bool ReadFrontNumber(std::string& line, float& value, bool exponent) {
   if (run.empty()) return false;
   int16_t error = 0;
   const float v = core::ParseFloat(run, error);
-  if (error != 0 || !std::isfinite(v)) return false;
+  if (error != 0 || !std::isfinite(v)) {
+    if (unusable) *unusable = true;
+    return false;
+  }
   value = v;
   return true;
 }

@@ -18,7 +18,9 @@ namespace exchange {
 // skipped (never the last one of the line). Number characters: digits, "+",
 // "-", "." and, with exponent, "E". false (value 0) when no number parses.
 // The point lists and the LOG reader read their numbers the same way.
-bool ReadFrontNumber(std::string& line, float& value, bool exponent = false);
+// unusable (when given) tells a run of number characters that gives no
+// finite float (1E300, "1-2") from a line without one.
+bool ReadFrontNumber(std::string& line, float& value, bool exponent = false, bool* unusable = nullptr);
 
 // The records of an import appended to the layer file (through the work
 // file "VekAR2.TMP"); false when nothing could be appended.

@@ -1,11 +1,14 @@
 #include "exchange/point_lists.hpp"
 
+#include <cctype>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
 #include "core/path_records.hpp"
+#include "drawing/import_limits.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/view_zoom.hpp"
 #include "exchange/file_choice.hpp"
@@ -40,17 +43,56 @@ bool FarFrom(float x, float y, float lx, float ly, float tolerance) {
   return std::fabs(x - lx) > tolerance || std::fabs(y - ly) > tolerance;
 }
 
+// A value printed as not finite ("nan", "-inf", "Infinity", as C's printf
+// and others write it) at the front of the text.
+bool NotFiniteWord(std::string_view text) {
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  std::string word;
+  for (char c : text.substr(0, 8)) {
+    if (!std::isalpha(static_cast<unsigned char>(c))) break;
+    word += char(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return word == "nan" || word == "inf" || word == "infinity";
+}
+
+// A DOC line that holds such a value in one of its words.
+bool HoldsNotFiniteWord(const std::string& line) {
+  constexpr std::string_view kSeparators = " \t,;";
+  for (size_t pos = 0; pos < line.size(); ++pos) {
+    const bool wordStart = pos == 0 || kSeparators.find(line[pos - 1]) != std::string_view::npos;
+    if (wordStart && NotFiniteWord(std::string_view(line).substr(pos))) return true;
+  }
+  return false;
+}
+
 bool Cancelled(size_t line) { return line > 0 && line % kEscCheckLines == 0 && ui::CheckEscCancel(); }
 
-int Append(std::vector<TPathRecord>& records, const std::string& layerFile) {
-  if (records.empty() || !AppendImportedRecords(records, layerFile)) return 0;
+// The points go to the layer only when the file holds no refused value and
+// gave a point; otherwise the layer stays as it was and the message says why.
+int Append(std::vector<TPathRecord>& records, const drawing::TRefusedValues& refused, const std::string& layerFile) {
+  if (refused.Any()) return drawing::ShowRefusedValues(refused), 0;
+  if (records.empty()) return drawing::ShowNothingTaken(), 0;
+  if (!AppendImportedRecords(records, layerFile)) return 0;
   return int(records.size());
+}
+
+// The three numbers of a DOC line; false at a line that does not hold them.
+// A number that gives no finite value is counted, and the line passed over.
+bool ReadDocPoint(std::string line, float& x, float& y, float& z, drawing::TRefusedValues& refused) {
+  if (HoldsNotFiniteWord(line)) return ++refused.notFinite, false;
+  bool unusable = false;
+  for (float* v : {&x, &y, &z}) {
+    if (ReadFrontNumber(line, *v, true, &unusable)) continue;
+    if (unusable) ++refused.notFinite;
+    return false;
+  }
+  return true;
 }
 
 // The scan of one FIA line: X, Y, Z words set the modal values, an M word
 // begins a new contour. A word the scan does not know ends the line (it
 // would otherwise be looked at for ever).
-bool ScanFiaLine(std::string rest, float modal[3], bool& newContour) {
+bool ScanFiaLine(std::string rest, float modal[3], bool& newContour, drawing::TRefusedValues& refused) {
   bool point = false;
   for (;;) {
     const size_t b = rest.find_first_not_of(' ');
@@ -60,8 +102,11 @@ bool ScanFiaLine(std::string rest, float modal[3], bool& newContour) {
     while (!rest.empty() && rest[0] >= 'X' && rest[0] <= 'Z') {
       const int axis = rest[0] - 'X';
       rest.erase(0, 1);
+      if (NotFiniteWord(rest)) ++refused.notFinite;
       float v = 0;
-      if (ReadFrontNumber(rest, v, true)) modal[axis] = v, point = true;
+      bool unusable = false;
+      if (ReadFrontNumber(rest, v, true, &unusable)) modal[axis] = v, point = true;
+      if (unusable) ++refused.notFinite;
       consumed = true;
     }
     if (!rest.empty() && rest[0] == 'M') {
@@ -84,31 +129,38 @@ int ReadDocPoints(const std::string& docFile, const std::string& layerFile, floa
     return 0;
   }
   std::vector<TPathRecord> records;
+  drawing::TRefusedValues refused;
   float lx = 0, ly = 0;
   const std::vector<std::string> lines = Lines(text);
   for (size_t i = 0; i < lines.size() && !Cancelled(i); ++i) {
-    std::string line = lines[i];
     float x = 0, y = 0, z = 0;
-    if (!ReadFrontNumber(line, x, true) || !ReadFrontNumber(line, y, true) || !ReadFrontNumber(line, z, true)) break;
+    const int32_t unusable = refused.notFinite;
+    if (!ReadDocPoint(lines[i], x, y, z, refused)) {
+      if (refused.notFinite > unusable) continue;
+      break;
+    }
+    if (!refused.Check(x, y, z)) continue;
     if (records.empty()) records.push_back({kMove, x, y, z});
     else if (FarFrom(x, y, lx, ly, tolerance)) records.push_back({kPoint3D, x, y, z});
     else continue;
     lx = x, ly = y;
   }
-  return Append(records, layerFile);
+  return Append(records, refused, layerFile);
 }
 
 int ReadFiaPoints(const std::string& fiaFile, const std::string& layerFile, float tolerance) {
   std::string text;
   if (platform::ReadWholeFile(fiaFile, text) != 0) return 0;
   std::vector<TPathRecord> records;
+  drawing::TRefusedValues refused;
   if (text.size() > 1) {
     float modal[3] = {0, 0, 0}, lx = 0, ly = 0;
     bool newContour = true;
     const std::vector<std::string> lines = Lines(text);
     for (size_t i = 0; i < lines.size() && !Cancelled(i); ++i) {
-      if (!ScanFiaLine(lines[i], modal, newContour)) continue;
+      if (!ScanFiaLine(lines[i], modal, newContour, refused)) continue;
       const float x = modal[0], y = modal[1], z = modal[2];
+      if (!refused.Check(x, y, z)) continue;
       if (newContour) {
         records.push_back({kMove, x, y, 0});
         records.push_back({kPoint3D, x, y, z});
@@ -121,9 +173,8 @@ int ReadFiaPoints(const std::string& fiaFile, const std::string& layerFile, floa
       lx = x, ly = y;
     }
   }
-  const int written = Append(records, layerFile);
-  if (written == 0) core::ShowErrorText(kTextNoPoints);
-  return written;
+  if (records.empty() && !refused.Any()) return core::ShowErrorText(kTextNoPoints), 0;
+  return Append(records, refused, layerFile);
 }
 
 bool ImportDocPoints(const std::string& layerFile, float tolerance) {

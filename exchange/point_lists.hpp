@@ -11,7 +11,10 @@ namespace exchange {
 inline constexpr float kPointListTolerance = 0.005f;
 
 // Both append to the layer file and return the records written; an empty
-// DOC file, or a FIA file that gave no record, shows text 42.
+// DOC file, or a FIA file that gave no record, shows text 42, a DOC file
+// without a point says that nothing was taken. A value that gives no
+// finite number (1E300) or a point beyond the drawing's limit refuses the
+// file with a message; the layer stays as it was.
 int ReadDocPoints(const std::string& docFile, const std::string& layerFile, float tolerance);
 int ReadFiaPoints(const std::string& fiaFile, const std::string& layerFile, float tolerance);
 

@@ -2,8 +2,9 @@
 // of 1e300 (or, where a format has no exponent, a point beyond the
 // drawing's limit), "nan", a line of 2 MB, files cut short where a format
 // can tell, for the DXF, G-code, plot-file, HP-GL, APT, ASCII point, NCI,
-// SOR, character-file, LG1, Excellon and ZQ3 imports (and the empty files of
-// the MCR, DIG and LOG commands). Each gives a message,
+// SOR, character-file, LG1, Excellon, ZQ3, EPS, WMF and DOC/FIA point
+// imports (and the empty files of the MCR, DIG and LOG commands). Each gives
+// a message,
 // and the layer's file and the work area stay byte for byte as they were.
 #include <random>
 
@@ -15,6 +16,7 @@
 #include "exchange/drill_import.hpp"
 #include "exchange/ascii_points.hpp"
 #include "exchange/dxf_import.hpp"
+#include "exchange/eps_import.hpp"
 #include "exchange/gcode_import.hpp"
 #include "exchange/hooks.hpp"
 #include "exchange/hpgl_import.hpp"
@@ -22,7 +24,9 @@
 #include "exchange/mcr_files.hpp"
 #include "exchange/nci_files.hpp"
 #include "exchange/plot_file_import.hpp"
+#include "exchange/point_lists.hpp"
 #include "exchange/sor_exchange.hpp"
+#include "exchange/wmf_import.hpp"
 #include "exchange/zei_exchange.hpp"
 #include "exchange_fixture.hpp"
 
@@ -49,6 +53,17 @@ std::string Lg1(const std::vector<core::TPathRecord>& records) {
   return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(core::TPathRecord));
 }
 
+// A metafile of 16-bit words: the standard header, a polyline of two
+// points, the end record.
+std::string Wmf() {
+  const uint16_t words[] = {1, 9, 0x300, 25, 0, 0, 8, 0, 0,  // header
+                            8, 0, 0x325, 2, 0, 0, 600, 600,  // polyline
+                            3, 0, 0};                        // end
+  std::string bytes;
+  for (uint16_t w : words) bytes += char(w & 0xFF), bytes += char(w >> 8);
+  return bytes;
+}
+
 class BadImports : public ExchangeFixture {};
 
 TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
@@ -59,10 +74,11 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
   const std::string mb2(2 << 20, '1');
   // The commands from kZeiGlyph on choose their file in the dialog.
   enum Importer {
-    kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor, kZeiProject, kLg1, kExcellon, kZq3,
+    kDxf, kGcode, kPlot, kHpgl, kApt, kAscii, kNci, kSor, kZeiProject, kLg1, kExcellon, kZq3, kEps, kWmf, kDoc, kFia,
     kZeiGlyph, kMcrCommand, kDigCommand, kLogCommand, kZq3Command, kExcellonCommand
   };
   const std::string digits(39, '9');
+  const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%EndProlog\n";
   struct TCase {
     const char* name;
     Importer importer;
@@ -135,6 +151,33 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"Excellon beyond the limit", kExcellon, "M48\nMETRIC\n%\nT1\nX1000Y1000\nX" + digits + "Y0\nM30\n"},
       {"ZQ3 random bytes", kZq3, RandomBytes(13 * 300)},
       {"ZQ3 nan", kZq3, Lg1({{10, 0, 0, 0}, {11, std::nanf(""), 5, 0}})},  // a move, a line
+      {"EPS empty", kEps, ""},
+      {"EPS random bytes", kEps, RandomBytes(4096)},
+      // Its trailer is optional: only a path cut before its painting operator tells.
+      {"EPS cut inside its path", kEps, eps + "0 0 m\n100 100 L\n10"},
+      {"EPS 1e300", kEps, eps + "0 0 m\n1e300 0 L\nS\n"},
+      {"EPS 1e39", kEps, eps + "0 0 m\n" + digits + " 0 L\nS\n"},
+      {"EPS nan", kEps, eps + "0 0 m\nnan 0 L\nS\n"},
+      {"EPS 2 MB line", kEps, eps + "0 0 m\n" + mb2 + " 0 L\nS\n"},
+      // A metafile's points are 16-bit integers (within 1.4 m): no 1e300, nan or long line.
+      {"WMF empty", kWmf, ""},
+      {"WMF random bytes", kWmf, RandomBytes(4096)},
+      {"WMF cut inside its outline", kWmf, Wmf().substr(0, 28)},
+      {"DOC empty", kDoc, ""},
+      {"DOC random bytes", kDoc, RandomBytes(4096)},
+      // A list needs no end: only a cut inside its first point tells.
+      {"DOC cut inside its first point", kDoc, "0 0"},
+      {"DOC 1e300", kDoc, "0 0 0\n1 1 1\n1E300 0 0\n"},
+      {"DOC beyond the limit", kDoc, "0 0 0\n1 1 1\n2000000 0 0\n"},
+      {"DOC nan", kDoc, "0 0 0\n1 1 1\nnan 2 2\n3 3 3\n"},
+      {"DOC 2 MB line", kDoc, "0 0 0\n1 1 1\n" + mb2 + " 0 0\n"},
+      // Its words are modal and need no end: a file cut short reads as a shorter one.
+      {"FIA empty", kFia, ""},
+      {"FIA random bytes", kFia, RandomBytes(4096)},
+      {"FIA 1e300", kFia, "X0Y0Z0\nX1E300\n"},
+      {"FIA beyond the limit", kFia, "X0Y0Z0\nX2000000\n"},
+      {"FIA nan", kFia, "X0Y0Z0\nXnan Y1\n"},
+      {"FIA 2 MB line", kFia, "X0Y0Z0\nX" + mb2 + "\n"},
       {"MCR empty", kMcrCommand, ""},
       {"DIG empty", kDigCommand, ""},
       {"LOG empty", kLogCommand, ""},
@@ -176,6 +219,10 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
     if (c.importer == kLg1) taken = drawing::ReadVectorFileIntoLayers(in, drawing::kReadNewDrawing);
     if (c.importer == kExcellon) taken = exchange::ReadExcellonFile(in, layer);
     if (c.importer == kZq3) taken = exchange::ReadZq3File(in, layer);
+    if (c.importer == kEps) taken = exchange::ReadEpsPaths(in, layer, 8).written > 0;
+    if (c.importer == kWmf) taken = exchange::ReadWmfOutlines(in, layer).records > 0;
+    if (c.importer == kDoc) taken = exchange::ReadDocPoints(in, layer, exchange::kPointListTolerance) > 0;
+    if (c.importer == kFia) taken = exchange::ReadFiaPoints(in, layer, exchange::kPointListTolerance) > 0;
     if (c.importer == kMcrCommand) exchange::ImportMcr(layer);
     if (c.importer == kDigCommand) exchange::ImportDig(layer);
     if (c.importer == kLogCommand) exchange::ImportLogFile(layer);

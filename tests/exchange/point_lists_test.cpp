@@ -46,15 +46,20 @@ TEST_F(PointLists, DocFiles) {
   const struct {
     const char* text;
     const char* points;
+    size_t boxes;
   } cases[] = {
-      {"X Y Z\n1 2 3\n", ""},                                       // a heading ends the list at once
-      {"1 1 0\n1.004 1.004 0\n", "11 1 1 0;"},                      // closer than 0.005: merged
-      {"1 1 0\n1.006 1 0\n", "11 1 1 0;12 1.006 1 0;"},             // 0.006 apart: both stay
-      {"1.5E2, 2 -1\n", "11 150 2 -1;"},                            // an exponent
-      {"0 0 0\n5 5 -1\nend\n7 7 7\n", "11 0 0 0;12 5 5 -1;"},       // a line without three numbers ends it
+      {"X Y Z\n1 2 3\n", "", 1},                                       // a heading ends the list at once: nothing taken
+      {"1 1 0\n1.004 1.004 0\n", "11 1 1 0;", 0},                      // closer than 0.005: merged
+      {"1 1 0\n1.006 1 0\n", "11 1 1 0;12 1.006 1 0;", 0},             // 0.006 apart: both stay
+      {"1.5E2, 2 -1\n", "11 150 2 -1;", 0},                            // an exponent
+      {"0 0 0\n5 5 -1\nend\n7 7 7\n", "11 0 0 0;12 5 5 -1;", 0},       // a line without three numbers ends it
+      {"0 0 0\n5 5 -1\ninformation\n", "11 0 0 0;12 5 5 -1;", 0},     // a word that only begins like "inf"
   };
-  for (const auto& c : cases) EXPECT_EQ(Points(Read(c.text, false)), c.points) << c.text;
-  EXPECT_TRUE(Boxes().empty());
+  for (const auto& c : cases) {
+    Boxes().clear();
+    EXPECT_EQ(Points(Read(c.text, false)), c.points) << c.text;
+    EXPECT_EQ(Boxes().size(), c.boxes) << c.text;
+  }
 }
 
 TEST_F(PointLists, FiaFiles) {
