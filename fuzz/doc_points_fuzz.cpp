@@ -1,8 +1,10 @@
 // Arbitrary bytes as a ".DOC" point list read into the drawing. No fault, no
-// overrun, no hang.
+// overrun, no hang; a file that gives nothing (refused or empty) writes nothing.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
+#include "core/checked_files.hpp"
 #include "exchange/point_lists.hpp"
 #include "fuzz_exchange_import.hpp"
 
@@ -10,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = fuzz_exchange::MakeFolder("doc_points_fuzz");
   const std::string in = fuzz_exchange::StartImport(folder, data, size);
   fuzz_screen::StartScreen(320, 240, fuzz_screen::Answers(4));
-  exchange::ReadDocPoints(in, folder + "target.TMP", exchange::kPointListTolerance);
+  const int written = exchange::ReadDocPoints(in, folder + "target.TMP", exchange::kPointListTolerance);
+  if (written == 0 && core::FileByteSize(folder + "target.TMP") > 0) std::abort();
   return 0;
 }
