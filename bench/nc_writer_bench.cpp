@@ -257,6 +257,16 @@ BENCHMARK(BM_NcWriterRun)
     ->Args({1000000, kTracedLines, 1, 87})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// The pre-pass fits in a worker thread beside the writing: its figure is
+// per second of wall clock (give the run two cores).
+BENCHMARK(BM_NcWriterRun)
+    ->ArgNames({"records", "kind", "arcs", "controller"})
+    ->Args({1000000, kWavyLines, 1, 0})
+    ->Args({1000000, kTracedLines, 1, 0})
+    ->Args({1000000, kTracedLines, 1, 86})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 constexpr int kDialectContours = 20000;
 

@@ -151,7 +151,7 @@ TPathRecord BisectorPoint(const TPathRecord* p, size_t n) {
 class TArcFitter {
  public:
   TArcFitter(int32_t flags, float maxAngle, float tolerance, float maxRadius, const TArcFitParams& params,
-             std::vector<TPathRecord>& out)
+             std::vector<TPathRecord>* out)
       : mode_(flags & kArcModeMask),
         feedByRadius_((flags & kArcFeedByRadius) != 0),
         bisector_((flags & kArcNoSharpTest) != 0),
@@ -193,6 +193,7 @@ class TArcFitter {
   }
 
   void Finish() { Close(); }
+  void SetOutput(std::vector<TPathRecord>& out) { out_ = &out; }
 
  private:
   // ---- Runs -------------------------------------------------------------------------
@@ -423,13 +424,13 @@ class TArcFitter {
     Put(r);
   }
 
-  void Put(const TPathRecord& r) { out_.push_back(r); }
+  void Put(const TPathRecord& r) { out_->push_back(r); }
 
   const int32_t mode_;
   const bool feedByRadius_, bisector_;
   const float maxAngle_, tolerance_, maxRadius_;
   const TArcFitParams params_;
-  std::vector<TPathRecord>& out_;
+  std::vector<TPathRecord>* out_;
   TRun run_;
   float lastHeight_ = kNoHeight;
   float chord_ = 0.0f;
@@ -479,7 +480,7 @@ void FitArcsInVectorArray(const TVectorArray& in, std::vector<TPathRecord>& out,
   core::ReadParamBlock(kArcFitBlock, &params, int(sizeof params));
   out.clear();
   out.reserve(size_t(in.count) + size_t(in.count) / 8);
-  TArcFitter fitter(flags, maxAngle, tolerance, maxRadius, params, out);
+  TArcFitter fitter(flags, maxAngle, tolerance, maxRadius, params, &out);
   const bool progress = flags >= 0;
   const int32_t progressStep = std::max<int32_t>(1, in.count / 100);
   if (progress) ui::ProgressStart(in.count);
@@ -493,6 +494,26 @@ void FitArcsInVectorArray(const TVectorArray& in, std::vector<TPathRecord>& out,
     if ((i + 1) % kEscCheckRecords == 0 && ui::CheckEscCancel()) break;  // IoErrorCode 1
   }
   fitter.Finish();
+}
+
+struct TArcFitStream::TState {
+  TArcFitter fitter;
+};
+
+TArcFitStream::TArcFitStream(int32_t flags, float maxAngle, float tolerance, float maxRadius,
+                             const TArcFitParams& params)
+    : state_(std::make_unique<TState>(TState{TArcFitter(flags, maxAngle, tolerance, maxRadius, params, nullptr)})) {}
+
+TArcFitStream::~TArcFitStream() = default;
+
+void TArcFitStream::Fit(const TPathRecord* records, size_t count, std::vector<TPathRecord>& out) {
+  state_->fitter.SetOutput(out);
+  for (size_t i = 0; i < count; ++i) state_->fitter.Record(records[i]);
+}
+
+void TArcFitStream::Finish(std::vector<TPathRecord>& out) {
+  state_->fitter.SetOutput(out);
+  state_->fitter.Finish();
 }
 
 bool FitArcsInVectorFile(const std::string& source, const std::string& destination, int32_t flags, float maxAngle,

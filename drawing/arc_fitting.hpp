@@ -4,7 +4,9 @@
 // choose the form of the arcs (an arc record, centre records split by a
 // maximum sweep or carrying the sweep, or points again at an even spacing),
 // or keep the points and lower the feed on tight curves instead.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,5 +61,24 @@ bool FitArcsInVectorFile(const std::string& source, const std::string& destinati
 struct TVectorArray;
 void FitArcsInVectorArray(const TVectorArray& in, std::vector<core::TPathRecord>& out, int32_t flags, float maxAngle,
                           float tolerance, float maxRadius);
+
+// The same fitting taken a slice of records at a time, for a caller that
+// uses the first fitted records while later ones are still being fitted
+// (in another thread: it touches no global state, so it has no progress
+// bar and no Esc, and the caller reads the settings block). Fit appends the
+// records that are final to out; Finish appends the rest.
+class TArcFitStream {
+ public:
+  TArcFitStream(int32_t flags, float maxAngle, float tolerance, float maxRadius, const TArcFitParams& params);
+  ~TArcFitStream();
+  TArcFitStream(const TArcFitStream&) = delete;
+  TArcFitStream& operator=(const TArcFitStream&) = delete;
+  void Fit(const core::TPathRecord* records, size_t count, std::vector<core::TPathRecord>& out);
+  void Finish(std::vector<core::TPathRecord>& out);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
 
 }  // namespace drawing

@@ -1,8 +1,14 @@
 #include "nc/nc_body.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/base_drawing.hpp"
@@ -288,15 +294,16 @@ bool SameFileName(const std::string& a, const std::string& b) {
   return ua == ub;
 }
 
-// The drawing's passes on the path in memory: read once, snapped and
-// fitted there, never written (the passes on files write the path twice
-// and read it twice, each file synced). The body reads the fitted records.
-void FitPathInMemory(TPostProcessorContext& c, float tolerance) {
+// The drawing's passes on the path in memory: read once and snapped here,
+// fitted while the body writes, never written (the passes on files write
+// the path twice and read it twice, each file synced).
+void LoadPathToFit(TPostProcessorContext& c, float tolerance) {
   drawing::TVectorArray path;
   if (!drawing::LoadVectorArray(c.PathFileName, path)) return;
   drawing::SnapVectorArrayToGrid(path, 1, c.Dialect->arcFitGrid);
-  drawing::FitArcsInVectorArray(path, c.FittedPath, kFitArcCentres, c.Dialect->arcFitLargestSweep, tolerance,
-                                kLargestArcRadius);
+  path.items.resize(size_t(path.count));
+  c.PathToFit = std::move(path.items);
+  c.FitTolerance = tolerance;
   c.PathInMemory = true;
 }
 
@@ -315,7 +322,7 @@ void ArcFitPrepass(TPostProcessorContext& c) {
   std::memcpy(&tolerance, general + kArcToleranceOffset, sizeof tolerance);
   if (!(tolerance > 0.0f)) return;
   if (ArcFitPasses.SnapVectorFileToGrid == nullptr || ArcFitPasses.FitArcsInVectorFile == nullptr) return;
-  if (PassesAreTheDrawings()) return FitPathInMemory(c, tolerance);
+  if (PassesAreTheDrawings()) return LoadPathToFit(c, tolerance);
   // The snap rewrites its file: it works on a scratch copy, never on the
   // caller's path.
   const std::string scratch = core::FolderJoin(core::WorkFolder, kScratchPathName);
@@ -361,16 +368,130 @@ bool WritePage(TPostProcessorContext& c, core::TPathRecord* page, int32_t read, 
   return true;
 }
 
-// The fitted path in pages as the file would give them.
-void WriteBodyFromMemory(TPostProcessorContext& c) {
-  std::vector<core::TPathRecord>& path = c.FittedPath;
-  const int32_t count = int32_t(path.size());
-  StartBody(c, count);
-  for (int32_t from = 0; from < count;) {
-    const int32_t read = std::min(count - from, int32_t(core::kPageRecords));
-    from += read;
-    if (!WritePage(c, path.data() + (from - read), read, from) || read < core::kPageRecords) break;
+// The fitter runs ahead in a worker thread, a slice of the path at a time,
+// and hands its records over in a ring of a few slices; this thread writes
+// them in pages as the file would give them and keeps the progress bar and
+// Esc. Fitting takes nearly as long as writing: side by side, a line path
+// is written in little more than the writing's time.
+constexpr size_t kFitSlice = 4096;  // path records
+constexpr size_t kFitSlots = 4;
+
+struct TFitRing {
+  std::mutex m;
+  std::condition_variable cv;
+  std::array<std::vector<core::TPathRecord>, kFitSlots> slots;
+  std::array<int32_t, kFitSlots> pathRead{};  // path records fitted when the slot was filled
+  size_t filled = 0, drained = 0;
+  bool done = false;
+  std::atomic<bool> stop{false};  // the worker's only look at this thread's doings
+  std::exception_ptr failure;
+};
+
+void Publish(TFitRing& ring, bool done) {
+  {
+    std::lock_guard lock(ring.m);
+    if (done) ring.done = true;
+    else ++ring.filled;
   }
+  ring.cv.notify_all();
+}
+
+void FitAhead(TFitRing& ring, const std::vector<core::TPathRecord>& path, drawing::TArcFitStream& fitter) {
+  try {
+    for (size_t from = 0; from < path.size();) {
+      size_t index = 0;
+      {
+        std::unique_lock lock(ring.m);
+        ring.cv.wait(lock, [&] { return ring.filled - ring.drained < kFitSlots || ring.stop.load(); });
+        if (ring.stop.load()) break;
+        index = ring.filled % kFitSlots;
+      }
+      std::vector<core::TPathRecord>& slot = ring.slots[index];
+      slot.clear();
+      const size_t n = std::min(kFitSlice, path.size() - from);
+      fitter.Fit(path.data() + from, n, slot);
+      from += n;
+      if (from == path.size()) fitter.Finish(slot);
+      ring.pathRead[index] = int32_t(from);
+      Publish(ring, false);
+    }
+  } catch (...) {
+    ring.failure = std::current_exception();
+  }
+  Publish(ring, true);
+}
+
+void StopFitting(TFitRing& ring) {
+  {
+    std::lock_guard lock(ring.m);
+    ring.stop = true;
+  }
+  ring.cv.notify_all();
+}
+
+// The next filled slot, nullptr when the worker has finished.
+const std::vector<core::TPathRecord>* TakeSlot(TFitRing& ring, int32_t& pathRead) {
+  std::unique_lock lock(ring.m);
+  ring.cv.wait(lock, [&] { return ring.drained < ring.filled || ring.done; });
+  if (ring.drained == ring.filled) return nullptr;
+  pathRead = ring.pathRead[ring.drained % kFitSlots];
+  return &ring.slots[ring.drained % kFitSlots];
+}
+
+void ReleaseSlot(TFitRing& ring) {
+  {
+    std::lock_guard lock(ring.m);
+    ++ring.drained;
+  }
+  ring.cv.notify_all();
+}
+
+// Fills the page from the slot and writes every page it fills; false when
+// the body ends.
+bool WriteSlot(TPostProcessorContext& c, const std::vector<core::TPathRecord>& slot,
+               std::vector<core::TPathRecord>& page, int32_t pathRead) {
+  for (size_t at = 0; at < slot.size();) {
+    const size_t n = std::min(size_t(core::kPageRecords) - page.size(), slot.size() - at);
+    page.insert(page.end(), slot.begin() + std::ptrdiff_t(at), slot.begin() + std::ptrdiff_t(at + n));
+    at += n;
+    if (page.size() < core::kPageRecords) continue;
+    if (!WritePage(c, page.data(), int32_t(page.size()), pathRead)) return false;
+    page.clear();
+  }
+  return true;
+}
+
+struct TStopOnExit {
+  TFitRing& ring;
+  ~TStopOnExit() { StopFitting(ring); }
+};
+
+void WriteBodyWhileFitting(TPostProcessorContext& c) {
+  drawing::TArcFitParams params{};
+  core::ReadParamBlock(drawing::kArcFitBlock, &params, int(sizeof params));
+  drawing::TArcFitStream fitter(kFitArcCentres, c.Dialect->arcFitLargestSweep, c.FitTolerance, kLargestArcRadius,
+                                params);
+  TFitRing ring;
+  // A slice gives at most its records, a run the fitter held back and the
+  // feed records between them: room taken once.
+  for (std::vector<core::TPathRecord>& slot : ring.slots) slot.reserve(2 * kFitSlice);
+  std::vector<core::TPathRecord> page;
+  page.reserve(core::kPageRecords);
+  StartBody(c, int32_t(c.PathToFit.size()));
+  {
+    std::jthread worker([&] { FitAhead(ring, c.PathToFit, fitter); });
+    const TStopOnExit stopper{ring};  // before the join, also when writing throws
+    bool writing = true;
+    int32_t pathRead = 0;
+    while (writing) {
+      const std::vector<core::TPathRecord>* slot = TakeSlot(ring, pathRead);
+      if (slot == nullptr) break;
+      writing = WriteSlot(c, *slot, page, pathRead);
+      ReleaseSlot(ring);
+    }
+    if (writing && !page.empty()) WritePage(c, page.data(), int32_t(page.size()), pathRead);
+  }
+  if (ring.failure) std::rethrow_exception(ring.failure);
 }
 
 }  // namespace
@@ -379,7 +500,7 @@ bool WriteNcBody(TPostProcessorContext& c) {
   ArcFitPrepass(c);
   core::IoErrorCode = 0;
   if (c.PathInMemory) {
-    WriteBodyFromMemory(c);
+    WriteBodyWhileFitting(c);
     return true;
   }
   core::TFile file;

@@ -36,9 +36,10 @@ struct TPostProcessorContext {
   bool AutomaticRun = false;
   std::string PathFileName;    // replaced by the pre-pass's scratch file
   std::string SourcePathFile;  // the caller's path file
-  // The arc pre-pass's path when it was fitted in memory: the body reads
-  // it in place of PathFileName.
-  std::vector<core::TPathRecord> FittedPath;
+  // The arc pre-pass's path in memory, snapped, with the tolerance it is
+  // fitted to: the body fits and writes it in place of PathFileName.
+  std::vector<core::TPathRecord> PathToFit;
+  float FitTolerance = 0.0f;
   bool PathInMemory = false;
   std::string NcFileName;
   std::string ProgramName;

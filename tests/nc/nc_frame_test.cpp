@@ -203,12 +203,14 @@ TEST_F(NcRun, ArcPrepassOnlyWhereAnArcCanBeFound) {
 }
 
 // The pre-pass takes the path into memory when its passes are the
-// drawing's own: the program is the one its passes on files give, over
-// pages of records (circles as points, lines, repeated points, a second
-// tool), and the caller's path stays as it was.
+// drawing's own and fits it while the body writes: the program is the one
+// its passes on files give, over pages of records (circles as points,
+// lines, repeated points, a second tool), and the caller's path stays as it
+// was. A number no program holds stops the body while the fitting is ahead
+// of it: the run ends as on files.
 TEST_F(NcRun, ArcPrepassInMemoryWritesWhatThePassesOnFilesWrite) {
   std::vector<TPathRecord> path = RasterHead(Tool(1, 0.1f, 18000));
-  for (int k = 0; path.size() < 12000; ++k) {
+  for (int k = 0; path.size() < 24000; ++k) {
     const float cx = float(k % 20), cy = float(k / 20 % 20), r = 0.3f + 0.01f * float(k % 37);
     path.push_back({11, cx + r, cy, 0});
     for (int i = 1; i <= 60; ++i) {
@@ -220,17 +222,28 @@ TEST_F(NcRun, ArcPrepassInMemoryWritesWhatThePassesOnFilesWrite) {
     if (k == 100)
       for (const TPathRecord& t : core::ToolToPathRecords(Tool(2, 0.2f, 12000))) path.push_back(t);
   }
+  std::vector<TPathRecord> cut = path;
+  size_t bad = 300;
+  while (cut[bad].kind != 10) ++bad;
+  cut[bad].x = 1.0e10f;
   SetArcTolerance(0.01f);
-  const std::string inMemory = Program(path);
-  const std::string bytes(reinterpret_cast<const char*>(path.data()), path.size() * sizeof(TPathRecord));
+  const struct {
+    const std::vector<TPathRecord>& path;
+    nc::TNcRunStatus status;
+  } cases[] = {{path, nc::TNcRunStatus::Complete}, {cut, nc::TNcRunStatus::Failed}};
+  std::string inMemory[2];
+  for (int i = 0; i < 2; ++i) inMemory[i] = Program(cases[i].path, cases[i].status);
+  const std::string bytes(reinterpret_cast<const char*>(cut.data()), cut.size() * sizeof(TPathRecord));
   EXPECT_TRUE(test_support::ReadFile(Path("path.tmp")) == bytes);
   nc::ArcFitPasses.SnapVectorFileToGrid = [](const std::string& file, int16_t flags, float grid) {
     nc::SnapScratchToGrid(file, flags, grid);
   };
-  const std::string onFiles = Program(path);
-  EXPECT_EQ(inMemory.size(), onFiles.size());
-  EXPECT_TRUE(inMemory == onFiles);
-  EXPECT_NE(inMemory.find("\r\nG3 "), std::string::npos);
+  for (int i = 0; i < 2; ++i) {
+    const std::string onFiles = Program(cases[i].path, cases[i].status);
+    EXPECT_EQ(inMemory[i].size(), onFiles.size());
+    EXPECT_TRUE(inMemory[i] == onFiles);
+  }
+  EXPECT_NE(inMemory[0].find("\r\nG3 "), std::string::npos);
 }
 
 }  // namespace
