@@ -419,7 +419,7 @@ TEST_F(NcDialectTable, WholeProgramsFollowTheirFirstToolRotaryStateAndToolList) 
        {"L A0 F MAX", "L B0 F MAX", "L C0 F MAX"}},
       // 53 and 97 number their comment blocks from 9001, their start block from 1.
       {"53 numbered", 53, numbered, {},
-       {"%PM\nN9001 (Holvane", "\nN9002 (Export", "\n[Drehachsen-Durchmesser  50.000]\nN9003 (Drehachsen",
+       {"%PM\nN9001 (Holvane", "\nN9002 (Ausgabe", "\n[Drehachsen-Durchmesser  50.000]\nN9003 (Drehachsen",
         "\nN9005 (T2 FrS=0.05 FWi=20 SnR=1.5 FEt=0.3  Fraeser)\nN1 G17\nN2 G51\n"},
        {}},
       {"97 numbered", 97, numbered, {},

@@ -84,7 +84,7 @@ TEST_F(NcRun, CommentsSpeakTheSessionsLanguageInAscii) {
     std::vector<std::string> header;
   } cases[] = {
       {"TRUV_DE.TX0",
-       {"(Holvane - CAD/CAM fuer Fraes-/Graviermaschinen)", "(Export \"DIN / ISO\"  05.03.24  14:22:10 h )",
+       {"(Holvane - CAD/CAM fuer Fraes-/Graviermaschinen)", "(Ausgabe \"DIN / ISO\"  05.03.24  14:22:10 h )",
         "(T1 FrS=0.05 FWi=20 SnR=1.5 FEt=0.1  V-Stichel)"}},
       {"TRUV_EN.TX0",
        {"(Holvane - CAD/CAM for milling/engraving machines)", "(Export \"DIN / ISO\"  05.03.24  14:22:10 h )",

@@ -11,7 +11,7 @@ namespace {
 using namespace nc_test;
 
 const std::string kTitle = "(Holvane - CAD/CAM fuer Fraes-/Graviermaschinen)";
-const std::string kExport = "(Export \"DIN / ISO\"  05.03.24  14:22:10 h )";
+const std::string kExport = "(Ausgabe \"DIN / ISO\"  05.03.24  14:22:10 h )";
 const std::string kToolLine = "(T1 FrS=0.05 FWi=20 SnR=1.5 FEt=0.1  V-Stichel)";
 const std::vector<std::string> kStart = {"G21 G90 G40 G17", "N1 T1", "S18000 M3", "G0 Z10", "G0 X0 Y0"};
 const std::vector<std::string> kEnd = {"G0 Z10", "M9", "S0", "G0 X0 Y0", "M30", "%"};
@@ -173,7 +173,7 @@ TEST_F(NcGolden, CommentTextIsSanitised) {
       Program(WithHead(Tool(1, 0.1f, 18000, "V (30\xB0) \x81\xFC\x9A\xE1"), {{11, 1, 2, 0}, {10, 8, 2, 0}}));
   const std::vector<std::string> lines = Lines(program);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "(Export \"DIN [ISO] Groesse e\"  05.03.24  14:22:10 h )");
+  EXPECT_EQ(lines[1], "(Ausgabe \"DIN [ISO] Groesse e\"  05.03.24  14:22:10 h )");
   EXPECT_EQ(lines[2], "(T1 FrS=0.05 FWi=20 SnR=1.5 FEt=0.1  V [30deg] ueueUess)");
   EXPECT_EQ(Judge(program, {1}).exitCode, 0) << program;
 }
