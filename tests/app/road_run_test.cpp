@@ -140,6 +140,25 @@ class RoadRun : public ProgramRun {
     baseline_ = Names(program_);
     fs::remove(program_ / "MENUREC.TXT");
   }
+  // The relief work file the runs start from: 0.1 mm a cell, greys as
+  // heights of 0.01 mm each.
+  void WriteRelief(const core::TReliefHeader& h, const std::vector<int16_t>& cells) const {
+    std::ofstream out(program_ / "RELAR0.TMR", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
+  }
+  static core::TReliefHeader ReliefHead(int rows, int columns) {
+    core::TReliefHeader h{};
+    h.FileKind = 2, h.Rows = uint16_t(rows), h.Columns = uint16_t(columns), h.RawMin = 0, h.RawMax = 255;
+    h.StepX = h.StepY = 0.1f, h.ZScale = 0.01f, h.ZMax = 2.55f;
+    return h;
+  }
+  // A relief of grey ramps (40..129, running on row by row).
+  void WriteRampRelief(int rows, int columns) const {
+    std::vector<int16_t> cells(size_t(rows) * size_t(columns));
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t(40 + i % 90);
+    WriteRelief(ReliefHead(rows, columns), cells);
+  }
   // What the runs added to the baseline is the program, the tool-path
   // layers, the undo store of the relief operations, the tool profile the
   // material-removal preview keeps (as VekAR2.TMP) and the settings kept
@@ -281,20 +300,14 @@ TEST_F(RoadRun, DirectChainAsksAtEveryRun) {
 // earlier run: the point raster from the side menu engraves around it.
 TEST_F(RoadRun, ReliefWithAHoleEngravesItsCellsWithData) {
   StartOnce();
-  core::TReliefHeader h{};
-  h.FileKind = 2, h.Rows = 100, h.Columns = 200, h.RawMin = 0, h.RawMax = 255;
-  h.StepX = h.StepY = 0.1f, h.ZScale = 0.01f, h.ZMax = 2.55f;
+  const core::TReliefHeader h = ReliefHead(100, 200);
   std::vector<int16_t> cells(size_t(h.Rows) * h.Columns);
   auto inHole = [](double x, double y) { return x > 7.0 && x < 13.0 && y > 3.0 && y < 7.0; };
   for (int r = 0; r < h.Rows; ++r)
     for (int k = 0; k < h.Columns; ++k)
       cells[size_t(r) * h.Columns + size_t(k)] =
           inHole(k * 0.1, (h.Rows - 1 - r) * 0.1) ? core::kReliefHoleRaw : int16_t(40 + (k + r) % 60);
-  {
-    std::ofstream out(program_ / "RELAR0.TMR", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
-  }
+  WriteRelief(h, cells);
   const std::string script = kEndStartWizard + Click(1180, MenuY(6)) + "wait 500\n" + Click(1180, 409) + "wait 3000\n" +
                              Click(1180, MenuY(10)) + ExportDinIso(MenuY(10), program_ / "JOB.TXT") + kExit;
   const RunResult r = Run(script, "1280x800");
@@ -317,16 +330,7 @@ TEST_F(RoadRun, ReliefWithAHoleEngravesItsCellsWithData) {
 // y 65..342 at 1280 x 800).
 TEST_F(RoadRun, ControllerListThenDinIsoProgram) {
   StartOnce();
-  core::TReliefHeader h{};
-  h.FileKind = 2, h.Rows = 60, h.Columns = 80, h.RawMin = 0, h.RawMax = 255;
-  h.StepX = h.StepY = 0.1f, h.ZScale = 0.01f, h.ZMax = 2.55f;
-  std::vector<int16_t> cells(size_t(h.Rows) * h.Columns);
-  for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t(40 + i % 90);
-  {
-    std::ofstream out(program_ / "RELAR0.TMR", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
-  }
+  WriteRampRelief(60, 80);
   const fs::path shot = root_ / "controller_dialog.png";
   // List rows: 16 pixels from y 97; OK at (1120, 95).
   const std::string script = kEndStartWizard + Click(1180, MenuY(6)) + "wait 500\n" + Click(1180, 409) +
@@ -356,16 +360,7 @@ TEST_F(RoadRun, ControllerListThenDinIsoProgram) {
 // first page, 31 row 1 after two pages down (at (946, 311)), 32 then row 1.
 TEST_F(RoadRun, ControllersThatAskInARunFromTheControllerList) {
   StartOnce();
-  core::TReliefHeader h{};
-  h.FileKind = 2, h.Rows = 20, h.Columns = 20, h.RawMin = 0, h.RawMax = 255;
-  h.StepX = h.StepY = 0.1f, h.ZScale = 0.01f, h.ZMax = 2.55f;
-  std::vector<int16_t> cells(size_t(h.Rows) * h.Columns);
-  for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t(40 + i % 90);
-  {
-    std::ofstream out(program_ / "RELAR0.TMR", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
-  }
+  WriteRampRelief(20, 20);
   const auto row = [](int i) { return Click(800, 97 + i * 16 + 8); };
   const struct {
     int controller;
