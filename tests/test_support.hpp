@@ -1,9 +1,15 @@
 #pragma once
 // Small helpers every folder's tests share: private folders, whole files,
 // numbered text files and the count of message boxes shown.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +17,8 @@
 #include <vector>
 
 #include "platform/backend.hpp"
+
+extern "C" char** environ;
 
 namespace test_support {
 
@@ -80,6 +88,52 @@ inline std::string RunCommand(const std::string& command) {
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
   ::pclose(p);
   return out;
+}
+
+// Runs argv (found on PATH) in `folder`, with HOME there too, input from
+// /dev/null and output dropped; its exit code, -1 when it did not run.
+inline int RunInFolder(const std::string& folder, const std::vector<std::string>& argv) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "HOME=", 5) != 0) env.emplace_back(*e);
+  env.push_back("HOME=" + folder);
+  std::vector<char*> envp, args;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> copy = argv;
+  for (std::string& a : copy) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// rs274, LinuxCNC's G-code reader, judges `program` in `folder` (with its
+// trailing slash), with the tool table "tool.tbl" the caller wrote there:
+// its exit code (0: accepted), and its canonical moves in `canon`. rs274
+// keeps file names in short buffers (a long name is cut, and its parameter
+// file is then written beside the folder under the cut name), so it runs in
+// the folder on a copy of the program, every name short; its parameter
+// file and its tool table's memory map (in HOME) stay in the folder.
+inline int Rs274(const std::string& folder, const std::string& program, std::string& canon) {
+  std::error_code ec;
+  std::filesystem::copy_file(program, folder + "rs274_in.ngc", std::filesystem::copy_options::overwrite_existing, ec);
+  std::filesystem::remove(folder + "rs274_canon.txt", ec);
+  const int exitCode = RunInFolder(folder, {"rs274", "-g", "-v", "rs274.var", "-t", "tool.tbl", "rs274_in.ngc",
+                                            "rs274_canon.txt"});
+  canon = ReadFile(folder + "rs274_canon.txt");
+  return exitCode;
 }
 
 // The queue tests run only on the CUPS scheduler of the tests' own, which

@@ -51,17 +51,8 @@ TEST_F(ProgramRun, TheMachineScreenRunsAJobOnTheFileDriver) {
   const fs::path program = program_ / "AUSGABE.TXT";
   ASSERT_TRUE(fs::exists(program)) << r.stderrText;
   std::ofstream(root_ / "tool.tbl") << "T1 P1 Z0 D3.0\n";
-  const std::vector<std::string> argv = {"rs274", "-g", "-v", (root_ / "rs274.var").string(), "-t",
-                                         (root_ / "tool.tbl").string(), program.string(),
-                                         (root_ / "canon.txt").string()};
-  int exitCode = -1, err = 0;
-  const char* home = std::getenv("HOME");
-  const std::string keptHome = home != nullptr ? home : "";
-  setenv("HOME", root_.c_str(), 1);  // its tool table's memory map stays private
-  ASSERT_TRUE(platform::RunProcessAndWait(argv, true, exitCode, err)) << err;
-  setenv("HOME", keptHome.c_str(), 1);
-  EXPECT_EQ(exitCode, 0);
-  const std::string canon = test_support::ReadFile((root_ / "canon.txt").string());
+  std::string canon;
+  EXPECT_EQ(test_support::Rs274((root_ / "").string(), program.string(), canon), 0);
   // A raster of points on a 0.5 mm pitch: thousands of plunges.
   size_t feeds = 0;
   for (size_t at = canon.find("STRAIGHT_FEED"); at != std::string::npos; at = canon.find("STRAIGHT_FEED", at + 1))

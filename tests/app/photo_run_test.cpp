@@ -102,21 +102,12 @@ std::string Lines(const std::vector<uint8_t>& bytes) {
 }
 
 // rs274 judges the program; the moves it reports. Its parameter file and
-// tool memory live in $HOME: a private one, as runs go side by side.
+// tool memory are private, as runs go side by side.
 std::string Canon(const fs::path& program, const fs::path& folder) {
   std::ofstream(folder / "tool.tbl") << "T1 P1 Z0 D0.1 ;V-bit\n";
-  const char* home = std::getenv("HOME");
-  const std::string keptHome = home != nullptr ? home : "";
-  setenv("HOME", folder.c_str(), 1);
-  int exitCode = -1, err = 0;
-  const bool ran = platform::RunProcessAndWait({"rs274", "-g", "-v", (folder / "rs274.var").string(), "-t",
-                                                (folder / "tool.tbl").string(), program.string(),
-                                                (folder / "canon.txt").string()},
-                                               true, exitCode, err);
-  if (home != nullptr) setenv("HOME", keptHome.c_str(), 1);
-  else unsetenv("HOME");
-  if (!ran || exitCode != 0) return {};
-  return ReadFile((folder / "canon.txt").string());
+  std::string canon;
+  if (test_support::Rs274((folder / "").string(), program.string(), canon) != 0) return {};
+  return canon;
 }
 
 TEST_F(ProgramRun, PhotoWizardFromAPictureToDinIso) {

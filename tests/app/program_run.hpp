@@ -13,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 extern char** environ;
 
@@ -25,12 +26,12 @@ struct RunResult {
   std::string stderrText;
 };
 
-class ProgramRun : public ::testing::Test {
+class ProgramRun : public test_support::WorkFolderTest {
  protected:
+  ProgramRun() : WorkFolderTest("run") {}
+
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("holvane_run_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = folder;
     program_ = root_ / "program";
     elsewhere_ = root_ / "elsewhere";
     fs::create_directories(elsewhere_);
@@ -50,9 +51,6 @@ class ProgramRun : public ::testing::Test {
     for (const auto& [from, to] : {std::pair{"TRUVMDE.TXT", "TRUV.TXT"}, std::pair{"TRUV_DE.TX0", "TRUV.TX0"},
                                    std::pair{"V4HELPDE.TXT", "V4HELP.TXT"}})
       if (fs::exists(program_ / from)) fs::copy_file(program_ / from, program_ / to, fs::copy_options::overwrite_existing);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
   }
 
   // The locale decides the language of a first start; every run here is one.

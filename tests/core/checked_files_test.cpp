@@ -7,25 +7,24 @@
 
 #include "core/checked_files.hpp"
 #include "core/program_folders.hpp"
+#include "work_folder.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class CheckedFiles : public ::testing::Test {
+class CheckedFiles : public test_support::WorkFolderTest {
  protected:
+  CheckedFiles() : WorkFolderTest("cf") {}
+
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("holvane_cf_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = folder;
     core::WorkFolder = dir_.string() + "/";
     core::ResetCheckedFilesState();
     std::ofstream(Path("MENUREC.TXT"));
   }
   void TearDown() override {
     core::ResetCheckedFilesState();
-    fs::remove_all(dir_);
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Journal() const {

@@ -20,6 +20,7 @@
 #include "core/work_area.hpp"
 #include "platform/backend.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 namespace fs = std::filesystem;
 using test_support::ReadFile;
@@ -39,13 +40,13 @@ std::string NumberedTexts(const std::string& word) {
 
 // A program folder with German text files in place, the numbered texts
 // open, the settings image loaded and the edition's prefix "TRUVM".
-class LanguageSwitch : public ::testing::Test {
+class LanguageSwitch : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  LanguageSwitch() : WorkFolderTest("lang") {}
+
   int redraws = 0;
 
   void SetUp() override {
-    folder = test_support::MakeTempFolder("holvane_lang");
     core::ProgramFolder = core::WorkFolder = folder;
     core::MenuTextFileName = folder + "TRUV.TXT";
     core::EditionCode = 18;
@@ -74,7 +75,6 @@ class LanguageSwitch : public ::testing::Test {
     core::MenuTextFileName.clear();
     core::ProgramFolder.clear();
     core::WorkFolder.clear();
-    fs::remove_all(folder);
   }
 
   void Put(const std::string& name, const std::string& bytes) const {

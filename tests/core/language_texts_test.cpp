@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "core/program_folders.hpp"
 #include "core/program_hooks.hpp"
 #include "platform/backend.hpp"
+#include "work_folder.hpp"
 
 namespace fs = std::filesystem;
 using namespace core;
@@ -22,13 +24,12 @@ void CountReleaseWait() { ++gReleaseWaits; }
 
 // A numbered text file of eight lines in its own work folder; text 5 is
 // "Datei", text 6 a full 39 columns.
-class LanguageTexts : public ::testing::Test {
+class LanguageTexts : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  LanguageTexts() : WorkFolderTest("texts") {}
+
 
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "holvane_texts_XXXXXX").string();
-    folder = std::string(mkdtemp(tmpl.data())) + "/";
     WorkFolder = folder;
     ResetCheckedFilesState();
     ResetLanguageTextsState();
@@ -50,7 +51,6 @@ class LanguageTexts : public ::testing::Test {
     ResetCheckedFilesState();
     Hooks.WaitMouseRelease = nullptr;
     WorkFolder.clear();
-    fs::remove_all(folder);
   }
 
   std::string TextPath() const { return folder + "TRUV.TX0"; }
@@ -87,7 +87,15 @@ TEST_F(LanguageTexts, UnreadableTextsRunTheReadFailureProtocol) {
     EXPECT_EQ(IoErrorCode, 1011) << c.n;
     const std::string journal = Journal();
     EXPECT_NE(journal.find("#0000 : IOResult "), std::string::npos) << journal;
-    EXPECT_NE(journal.find(" -> BlockRdL() " + TextPath()), std::string::npos) << journal;
+    // The file's name, whole or as far as the journal's line of 80
+    // characters (CR LF included) reaches.
+    const size_t at = journal.find(" -> BlockRdL() ");
+    ASSERT_NE(at, std::string::npos) << journal;
+    const size_t from = at + std::strlen(" -> BlockRdL() ");
+    const size_t end = journal.find('\r', from);
+    const std::string named = journal.substr(from, end - from);
+    const size_t lineStart = journal.rfind('\n', at) == std::string::npos ? 0 : journal.rfind('\n', at) + 1;
+    EXPECT_TRUE(named == TextPath() || (end - lineStart == 78 && TextPath().rfind(named, 0) == 0)) << journal;
   }
   // A later good read still works, and leaves the caller's code alone.
   IoErrorCode = 7;

@@ -17,6 +17,7 @@
 #include "core/work_area.hpp"
 #include "platform/backend.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 namespace param_test {
 
@@ -24,13 +25,12 @@ namespace fs = std::filesystem;
 
 inline constexpr char kFixedWorkFolder[] = "/tmp/holvane-settings-test/";
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  SettingsTest() : WorkFolderTest("par") {}
+
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "holvane_par_XXXXXX").string();
-    folder = mkdtemp(tmpl.data());
-    core::WorkFolder = folder + "/";
+    core::WorkFolder = folder;
     core::ProgramFolder = "/opt/holvane/";
     core::ResetParamStoreState();
     core::ResetCheckedFilesState();
@@ -48,9 +48,7 @@ class SettingsTest : public ::testing::Test {
     core::ParamHooks = {};
     core::WorkFolder.clear();
     core::ProgramFolder.clear();
-    fs::remove_all(folder);
   }
-  std::string Path(const std::string& name) const { return folder + "/" + name; }
   bool Exists(const std::string& name) const { return fs::exists(Path(name)); }
   std::vector<uint8_t> FileBytes(const std::string& name) const {
     std::ifstream in(Path(name), std::ios::binary);

@@ -17,6 +17,7 @@
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
 #include "platform/backend.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -24,11 +25,12 @@ namespace fs = std::filesystem;
 using core::TPathRecord;
 using core::TPathRecord2D;
 
-class PathFiles : public ::testing::Test {
+class PathFiles : public test_support::WorkFolderTest {
  protected:
+  PathFiles() : WorkFolderTest("pathfiles") {}
+
   void SetUp() override {
-    char tmpl[] = "/tmp/holvane_pathfiles_XXXXXX";
-    folder_ = std::string(mkdtemp(tmpl)) + "/";
+    folder_ = folder;
     savedWorkFolder_ = core::WorkFolder;
     core::WorkFolder = folder_;
     std::ofstream(folder_ + core::kJournalName);  // the journal exists from start-up on
@@ -48,7 +50,6 @@ class PathFiles : public ::testing::Test {
     core::ResetRecordChannelsState();
     core::ResetCheckedFilesState();
     core::WorkFolder = savedWorkFolder_;
-    fs::remove_all(folder_);
   }
 
   static void UseScript(const char* script) {

@@ -12,16 +12,18 @@
 #include "core/program_folders.hpp"
 #include "core/record_channels.hpp"
 #include "platform/backend.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RecordChannels : public ::testing::Test {
+class RecordChannels : public test_support::WorkFolderTest {
  protected:
+  RecordChannels() : WorkFolderTest("channels") {}
+
   void SetUp() override {
-    char tmpl[] = "/tmp/holvane_channels_XXXXXX";
-    folder_ = std::string(mkdtemp(tmpl)) + "/";
+    folder_ = folder;
     savedWorkFolder_ = core::WorkFolder;
     core::WorkFolder = folder_;
     std::ofstream(folder_ + core::kJournalName);  // the journal exists from start-up on
@@ -34,7 +36,6 @@ class RecordChannels : public ::testing::Test {
     core::ResetRecordChannelsState();
     core::ResetCheckedFilesState();
     core::WorkFolder = savedWorkFolder_;
-    fs::remove_all(folder_);
   }
 
   static void UseScript(const char* script) {

@@ -14,16 +14,17 @@
 #include "core/program_folders.hpp"
 #include "platform/backend.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Sounds : public ::testing::Test {
+class Sounds : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  Sounds() : WorkFolderTest("sounds") {}
+
   void SetUp() override {
-    folder = test_support::MakeTempFolder("holvane_sounds");
     core::WorkFolder = folder;
     core::ResetSoundsState();
     platform::SetHost(platform::CreateHeadlessBackend(64, 64, "wait 1\n"));
@@ -31,7 +32,6 @@ class Sounds : public ::testing::Test {
   void TearDown() override {
     core::ResetSoundsState();
     core::WorkFolder.clear();
-    fs::remove_all(folder);
   }
   const std::vector<std::string>& Played() const { return platform::Host().Sounds(); }
 };

@@ -20,6 +20,7 @@
 #include "core/work_area.hpp"
 #include "platform/backend.hpp"
 #include "platform/script.hpp"
+#include "work_folder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -72,11 +73,11 @@ std::string SlotBytes(const core::TUndoSlot& slot) {
 
 std::string BoxBytes() { return std::string(reinterpret_cast<const char*>(&core::WorkAreaBox), 18); }
 
-class WorkBackup : public ::testing::Test {
+class WorkBackup : public test_support::WorkFolderTest {
  protected:
+  WorkBackup() : WorkFolderTest("undo") {}
+
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "holvane_undo_XXXXXX").string();
-    folder = std::string(mkdtemp(tmpl.data())) + "/";
     core::WorkFolder = folder;
     core::ResetCheckedFilesState();
     core::ResetWorkBackupState();
@@ -103,7 +104,6 @@ class WorkBackup : public ::testing::Test {
     core::UndoHooks = {};
     core::WorkMode = 0;
     core::WorkFolder.clear();
-    fs::remove_all(folder);
   }
 
   // Each message box takes one "answer ok"; a box too many ends the run.
@@ -124,8 +124,6 @@ class WorkBackup : public ::testing::Test {
     return s.str();
   }
   bool Exists(const std::string& name) { return fs::exists(folder + name); }
-
-  std::string folder;
 };
 
 TEST_F(WorkBackup, UndoPointStoresTheFlaggedParts) {

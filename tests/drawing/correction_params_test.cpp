@@ -20,17 +20,17 @@
 #include "ui/headless_screen.hpp"
 #include "ui/input_forms.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class CorrectionParams : public ::testing::Test {
+class CorrectionParams : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  CorrectionParams() : WorkFolderTest("corr") {}
 
   void SetUp() override {
-    folder = ui_test::MakeTempFolder("holvane_correction");
     core::WorkFolder = folder;
     core::ResetCheckedFilesState();
     core::ResetLanguageTextsState();
@@ -54,7 +54,7 @@ class CorrectionParams : public ::testing::Test {
     core::ResetCheckedFilesState();
     core::ResetParamStoreState();
     core::WorkFolder.clear();
-    fs::remove_all(folder);
+    ClearFolder();
   }
 
   static core::TCorrectionParams Block7() {

@@ -26,6 +26,7 @@
 #include "drawing/selection.hpp"
 #include "drawing/work_view.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 #include "ui/headless_screen.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/line_edit.hpp"
@@ -52,15 +53,12 @@ inline Records ReadPath(const std::string& path) {
 
 inline bool SameRecord(const TPathRecord& a, const TPathRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-class DrawingFixture : public ::testing::Test {
+class DrawingFixture : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
-  // The file dialog changes into the folder it shows; the folder is removed.
-  std::filesystem::path keptFolder_ = std::filesystem::current_path();
+  DrawingFixture() : WorkFolderTest("drawing") {}
+
 
   void SetUp() override {
-    keptFolder_ = std::filesystem::current_path();
-    folder = test_support::MakeTempFolder("holvane_drawing");
     core::WorkFolder = folder;
     test_support::WriteNumberedTexts(folder + "TRUV.TX0", 6600);
     std::ofstream(folder + core::kJournalName, std::ios::binary | std::ios::trunc);
@@ -90,8 +88,6 @@ class DrawingFixture : public ::testing::Test {
     core::ResetParamStoreState();
     core::ResetWorkAreaState();
     core::WorkFolder.clear();
-    std::filesystem::current_path(keptFolder_);
-    std::filesystem::remove_all(folder);
   }
 
   // A fresh headless screen with the script; the view takes the left part

@@ -14,17 +14,17 @@
 #include "core/param_store.hpp"
 #include "core/program_folders.hpp"
 #include "drawing/layers.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class LayerCount : public ::testing::Test {
+class LayerCount : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  LayerCount() : WorkFolderTest("layers") {}
+
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "holvane_layers_XXXXXX").string();
-    folder = std::string(mkdtemp(tmpl.data())) + "/";
     core::WorkFolder = folder;
     core::ResetCheckedFilesState();
     core::ResetParamStoreState();
@@ -36,7 +36,6 @@ class LayerCount : public ::testing::Test {
     core::ResetParamStoreState();
     core::ResetCheckedFilesState();
     core::WorkFolder.clear();
-    fs::remove_all(folder);
   }
   static int16_t StoredLayers() {
     core::TWorkAreaParams w{};

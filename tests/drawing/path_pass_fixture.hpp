@@ -18,6 +18,7 @@
 #include "core/record_channels.hpp"
 #include "platform/backend.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 namespace path_test {
 
@@ -26,14 +27,14 @@ using core::TPathRecord2D;
 using Records = std::vector<TPathRecord>;
 using Records2D = std::vector<TPathRecord2D>;
 
-class PathPassTest : public ::testing::Test {
+class PathPassTest : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  PathPassTest() : WorkFolderTest("passes") {}
+
 
   void SetUp() override {
     // No message box is expected; one would end the run with its exit code.
     platform::SetHost(platform::CreateHeadlessBackend(64, 64, "wait 100000\n"));
-    folder = test_support::MakeTempFolder("holvane_passes");
     core::WorkFolder = folder;
     core::ResetCheckedFilesState();
     core::ResetParamStoreState();
@@ -46,7 +47,6 @@ class PathPassTest : public ::testing::Test {
     core::ResetParamStoreState();
     core::ResetCheckedFilesState();
     core::WorkFolder.clear();
-    std::filesystem::remove_all(folder);
   }
 
   std::string Path(const std::string& name) const { return folder + name; }

@@ -39,6 +39,7 @@
 #include "ui/line_edit.hpp"
 #include "ui/view_background.hpp"
 #include "ui/view_transform.hpp"
+#include "work_folder.hpp"
 
 namespace exchange_test {
 
@@ -107,13 +108,11 @@ inline void WriteTexts(const std::string& path, const std::map<int, std::string>
   std::ofstream(path, std::ios::binary) << file;
 }
 
-class ExchangeFixture : public ::testing::Test {
+class ExchangeFixture : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  ExchangeFixture() : WorkFolderTest("exch") {}
 
   void SetUp() override {
-    folder = test_support::MakeTempFolder("holvane_exchange");
-    keptFolder_ = fs::current_path();
     fs::current_path(folder);
     core::WorkFolder = core::ProgramFolder = folder;
     WriteTexts(folder + "TRUV.TX0", {});
@@ -156,8 +155,6 @@ class ExchangeFixture : public ::testing::Test {
     core::CommandCode = 0;
     core::WorkFolder.clear();
     core::ProgramFolder.clear();
-    fs::current_path(keptFolder_);
-    if (!HasFailure()) fs::remove_all(folder);
   }
 
   // A fresh headless screen with the script; the view takes the left part
@@ -203,8 +200,6 @@ class ExchangeFixture : public ::testing::Test {
     u.SetHasSelection = [](bool on) { drawing::HasSelection = on ? 1 : 0; };
     u.CountLayerRecords = drawing::CountLayerRecords;
   }
-
-  fs::path keptFolder_;
 };
 
 }  // namespace exchange_test

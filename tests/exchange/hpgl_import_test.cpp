@@ -248,7 +248,9 @@ TEST_F(HpglImport, Hp2xxJudgesTheDrawing) {
     std::ofstream(Path(f.name), std::ios::binary | std::ios::trunc)
         << std::regex_replace(source, std::regex("(PW|PM|FP|EP|FT)[0-9.,]*;?"), "");
     dxfs.push_back(Path(f.name) + ".dxf");
-    RunCommand("hp2xx -q -t -m dxf -f '" + dxfs.back() + "' '" + Path(f.name) + "' </dev/null");
+    // hp2xx keeps file names in short buffers: it is given names relative
+    // to the folder, whatever the length of the temp folder's path.
+    RunCommand("cd '" + folder + "' && hp2xx -q -t -m dxf -f '" + f.name + ".dxf' '" + f.name + "' </dev/null");
   }
   const std::vector<std::vector<TSegment>> references = DxfLines(dxfs);
   ASSERT_EQ(references.size(), std::size(fixtures));

@@ -321,8 +321,10 @@ class Queues : public Printing {
         RunCommand("lpstat -r 2>/dev/null").find("not running") != std::string::npos)
       GTEST_SKIP() << "no CUPS scheduler with the capture backend";
     // One queue test at a time: a queue another test adds meanwhile would
-    // move the rows of the printer list under this test's click.
-    lock_ = open("/tmp/holvane_print_queues.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // move the rows of the printer list under this test's click. The lock
+    // lies in the folder of the tests' scheduler, which goes with it.
+    const std::string lock = (fs::path(std::getenv("CUPS_SERVER")).parent_path() / "queues.lock").string();
+    lock_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lock_ >= 0) flock(lock_, LOCK_EX);
   }
   void TearDown() override {

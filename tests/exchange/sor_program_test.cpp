@@ -20,6 +20,7 @@
 #include "platform/surface.hpp"
 #include "ui/drawing_previews.hpp"
 #include "ui/headless_screen.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -32,16 +33,16 @@ struct Result {
   int16_t error = -1;
 };
 
-class SorProgram : public ::testing::Test {
+class SorProgram : public test_support::WorkFolderTest {
  protected:
+  SorProgram() : WorkFolderTest("sor") {}
+
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sor-test-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
+    dir_ = folder;
     core::ResetWorkAreaState();
     core::FileErrorState = 0;
     exchange::SorStepLimit = exchange::kSorDefaultStepLimit;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 

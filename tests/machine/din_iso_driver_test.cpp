@@ -241,15 +241,8 @@ TEST_F(DinIsoDriver, GoldenProgramPerDialect) {
 // LinuxCNC's interpreter on the output file: its exit code and canon text.
 int Rs274(const std::string& folder, const std::string& program, std::string& canon) {
   std::ofstream(folder + "tool.tbl") << "T1 P1 Z0 D3.0\nT2 P2 Z0 D3.0\n";
-  const std::vector<std::string> argv = {"rs274", "-g", "-v", folder + "rs274.var", "-t", folder + "tool.tbl",
-                                         program, folder + "canon.txt"};
-  int exitCode = -1, err = 0;
-  const char* home = std::getenv("HOME");
-  const std::string keptHome = home != nullptr ? home : "";
-  setenv("HOME", folder.c_str(), 1);  // its tool table's memory map stays private
-  EXPECT_TRUE(platform::RunProcessAndWait(argv, true, exitCode, err)) << err;
-  setenv("HOME", keptHome.c_str(), 1);
-  canon = test_support::ReadFile(folder + "canon.txt");
+  const int exitCode = test_support::Rs274(folder, program, canon);
+  EXPECT_NE(exitCode, -1) << "rs274 did not run";
   return exitCode;
 }
 
@@ -302,16 +295,8 @@ TEST_F(DinIsoDriver, LinuxCncFollowsTheMoves) {
   for (int dialect : {0, 13}) {
     RunJob(dialect);
     std::ofstream(folder + "tool.tbl") << "T1 P1 Z0 D3.0\nT2 P2 Z0 D3.0\n";
-    const std::vector<std::string> argv = {"rs274", "-g", "-v", folder + "rs274.var", "-t", folder + "tool.tbl",
-                                           OutFile(), folder + "canon.txt"};
-    int exitCode = -1, err = 0;
-    const char* home = std::getenv("HOME");
-    const std::string keptHome = home != nullptr ? home : "";
-    setenv("HOME", folder.c_str(), 1);  // its tool table's memory map stays private
-    ASSERT_TRUE(platform::RunProcessAndWait(argv, true, exitCode, err)) << err;
-    setenv("HOME", keptHome.c_str(), 1);
-    EXPECT_EQ(exitCode, 0) << "dialect " << dialect;
-    const std::string canon = test_support::ReadFile(folder + "canon.txt");
+    std::string canon;
+    EXPECT_EQ(test_support::Rs274(folder, OutFile(), canon), 0) << "dialect " << dialect;
     static const std::regex move(R"((STRAIGHT_TRAVERSE|STRAIGHT_FEED)\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+))");
     std::vector<Move> seen;
     for (std::sregex_iterator it(canon.begin(), canon.end(), move), end; it != end; ++it)

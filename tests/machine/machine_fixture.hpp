@@ -15,19 +15,20 @@
 #include "core/system_helpers.hpp"
 #include "machine/serial_port.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 #include "ui/headless_screen.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/input_forms.hpp"
 
 namespace machine_test {
 
-class MachineFixture : public ::testing::Test {
+class MachineFixture : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  MachineFixture() : WorkFolderTest("machine") {}
+
   std::vector<std::string> boxes;  // the texts of the message boxes shown
 
   void SetUp() override {
-    folder = test_support::MakeTempFolder("holvane_machine");
     core::WorkFolder = core::ProgramFolder = folder;
     core::ResetCheckedFilesState();
     core::ResetLanguageTextsState();
@@ -54,7 +55,6 @@ class MachineFixture : public ::testing::Test {
     core::IoErrorCode = 0;
     core::WorkFolder.clear();
     core::ProgramFolder.clear();
-    if (!HasFailure()) std::filesystem::remove_all(folder);
   }
 
   // A fresh headless screen with the script.

@@ -126,16 +126,8 @@ TEST_F(MachineScreen, TheRunCommandWritesAProgramLinuxCncReads) {
   const std::string program = folder + "AUSGABE.TXT";
   ASSERT_TRUE(platform::FileExists(program));
   std::ofstream(folder + "tool.tbl") << "T1 P1 Z0 D3.0\n";
-  const std::vector<std::string> argv = {"rs274", "-g", "-v", folder + "rs274.var", "-t", folder + "tool.tbl",
-                                         program, folder + "canon.txt"};
-  int exitCode = -1, err = 0;
-  const char* home = std::getenv("HOME");
-  const std::string keptHome = home != nullptr ? home : "";
-  setenv("HOME", folder.c_str(), 1);  // its tool table's memory map stays private
-  ASSERT_TRUE(platform::RunProcessAndWait(argv, true, exitCode, err)) << err;
-  setenv("HOME", keptHome.c_str(), 1);
-  EXPECT_EQ(exitCode, 0);
-  const std::string canon = test_support::ReadFile(folder + "canon.txt");
+  std::string canon;
+  EXPECT_EQ(test_support::Rs274(folder, program, canon), 0);
   EXPECT_NE(canon.find("STRAIGHT_FEED(30.0000, 20.0000, -0.7000"), std::string::npos) << canon;
 }
 

@@ -34,6 +34,7 @@
 #include "platform/process.hpp"
 #include "test_support.hpp"
 #include "ui/headless_screen.hpp"
+#include "work_folder.hpp"
 
 namespace nc_test {
 
@@ -205,16 +206,15 @@ struct TJudgement {
   std::string canon;
 };
 
-class NcRun : public ::testing::Test {
+class NcRun : public test_support::WorkFolderTest {
  protected:
+  NcRun() : WorkFolderTest("ncrun") {}
+
   void SetUp() override { Start(""); }
 
   void Start(const std::string& script) {
     ui_test::StartHeadlessScreen(script);
-    if (dir_.empty()) {
-      dir_ = test_support::MakeTempFolder("nc_run");  // a second start keeps the folder
-      keptFolder_ = fs::current_path();
-    }
+    dir_ = folder;  // a second start keeps the folder
     core::ResetCheckedFilesState();
     core::ResetRecordChannelsState();
     core::ResetParamStoreState();
@@ -244,8 +244,6 @@ class NcRun : public ::testing::Test {
     nc::ArcFitPasses = nc::TArcFitPasses{};
     core::CloseLanguageTextFile();
     core::ResetParamStoreState();
-    fs::current_path(keptFolder_);  // dialogs go to the work folder, which is removed
-    if (!HasFailure()) fs::remove_all(dir_);
   }
 
   template <typename Change>
@@ -296,25 +294,15 @@ class NcRun : public ::testing::Test {
     std::ofstream(Path("tool.tbl")) << table;
     std::ofstream(Path("judge.ngc"), std::ios::binary) << program;
     TJudgement j;
-    int err = 0;
-    std::remove(Path("canon.out").c_str());
-    // stdin from /dev/null keeps it in batch mode; its complaints go to
-    // stderr. Its parameter file and its tool table's memory map (in $HOME)
-    // are private: runs side by side would share them and break each other.
-    const std::vector<std::string> argv = {"rs274", "-g", "-v", Path("rs274.var"), "-t", Path("tool.tbl"),
-                                           Path("judge.ngc"), Path("canon.out")};
-    const char* home = std::getenv("HOME");
-    const std::string keptHome = home != nullptr ? home : "";
-    setenv("HOME", dir_.c_str(), 1);
-    EXPECT_TRUE(platform::RunProcessAndWait(argv, true, j.exitCode, err)) << err;
-    if (home != nullptr) setenv("HOME", keptHome.c_str(), 1);
-    else unsetenv("HOME");
-    j.canon = test_support::ReadFile(Path("canon.out"));
+    // stdin from /dev/null keeps it in batch mode. Its parameter file and
+    // its tool table's memory map are private: runs side by side would
+    // share them and break each other.
+    j.exitCode = test_support::Rs274(dir_, Path("judge.ngc"), j.canon);
+    EXPECT_NE(j.exitCode, -1) << "rs274 did not run";
     return j;
   }
 
   std::string dir_;
-  fs::path keptFolder_;
 };
 
 // The program as lines without their CR LF; every line must end in CR LF.

@@ -81,7 +81,6 @@ TEST_F(NcRun, RasterGoldensAreAcceptedAndFollowed) {
 class DirectChainToNc : public photo_test::PhotoFixture {
  protected:
   void SetUp() override {
-    keptFolder_ = std::filesystem::current_path();
     PhotoFixture::SetUp();
     core::ProgramFolder = folder;
     nc::InstallHooks();
@@ -98,10 +97,8 @@ class DirectChainToNc : public photo_test::PhotoFixture {
   }
   void TearDown() override {
     core::ProgramFolder.clear();
-    std::filesystem::current_path(keptFolder_);  // the chain's file dialog goes to the work folder, which is removed
     PhotoFixture::TearDown();
   }
-  std::filesystem::path keptFolder_;
 };
 
 TEST_F(DirectChainToNc, PictureBecomesAnAcceptedProgram) {
@@ -119,18 +116,8 @@ TEST_F(DirectChainToNc, PictureBecomesAnAcceptedProgram) {
 
   const std::string program = test_support::ReadFile(Path("chain.ngc"));
   std::ofstream(Path("tool.tbl")) << "T1 P1 Z0 D3.0\n";
-  // rs274's parameter file and tool memory live in $HOME: a private one.
-  const char* home = std::getenv("HOME");
-  const std::string keptHome = home != nullptr ? home : "";
-  setenv("HOME", folder.c_str(), 1);
-  int exitCode = -1, err = 0;
-  EXPECT_TRUE(platform::RunProcessAndWait(
-      {"rs274", "-g", "-v", Path("rs274.var"), "-t", Path("tool.tbl"), Path("chain.ngc"), Path("canon.out")}, true,
-      exitCode, err));
-  if (home != nullptr) setenv("HOME", keptHome.c_str(), 1);
-  else unsetenv("HOME");
-  EXPECT_EQ(exitCode, 0) << program.substr(0, 2000);
-  const std::string canon = test_support::ReadFile(Path("canon.out"));
+  std::string canon;
+  EXPECT_EQ(test_support::Rs274(folder, Path("chain.ngc"), canon), 0) << program.substr(0, 2000);
   EXPECT_NE(canon.find("PROGRAM_END()"), std::string::npos);
   ExpectCutsFollowPath(canon, paths);
   machinist::ExpectMachinistAccepts(program, canon, LimitsOf(paths));

@@ -36,6 +36,7 @@
 #include "ui/view_transform.hpp"
 #include "ui/headless_screen.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -45,14 +46,14 @@ std::string gInfoLine;
 // The command loop on a headless 1024 x 768 screen with the full button
 // row, over a work folder whose layer 0 is recorded in the undo store and
 // then changed.
-class UndoEndToEnd : public ::testing::Test {
+class UndoEndToEnd : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  UndoEndToEnd() : WorkFolderTest("cmdloop") {}
+
   const std::string recorded = std::string(13, '\x0A') + std::string(13, '\x0B');
   const std::string changed = std::string(13, '\x0A') + std::string(13, '\x0C') + std::string(13, '\x0D');
 
   void SetUp() override {
-    folder = ui_test::MakeTempFolder("holvane_cmdloop");
     core::WorkFolder = folder;
     ui_test::WriteNumberedTexts(folder + "TRUV.TX0", 3000);
     std::ofstream(folder + core::kJournalName, std::ios::binary);
@@ -68,7 +69,6 @@ class UndoEndToEnd : public ::testing::Test {
     core::FreeUndoStore();
     ui_test::ResetMainScreenModules();
     core::WorkFolder.clear();
-    std::filesystem::remove_all(folder);
   }
 
   std::string Layer() const { return test_support::ReadFile(folder + "Layer0.TMP"); }

@@ -19,6 +19,7 @@
 #include "drawing/curves.hpp"
 #include "drawing/plane_geometry.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -54,11 +55,11 @@ photo::TCutterProfile Profile(TToolRecord tool) {
   return p;
 }
 
-class MaterialRemoval : public ::testing::Test {
+class MaterialRemoval : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  MaterialRemoval() : WorkFolderTest("removal") {}
+
   void SetUp() override {
-    folder = test_support::MakeTempFolder("holvane_removal");
     core::WorkFolder = folder;
     core::ResetCheckedFilesState();
     std::ofstream(folder + core::kJournalName, std::ios::binary);
@@ -67,7 +68,6 @@ class MaterialRemoval : public ::testing::Test {
     core::ResetRecordChannelsState();
     core::ResetCheckedFilesState();
     core::WorkFolder.clear();
-    std::filesystem::remove_all(folder);
   }
   std::string WritePath(const std::string& name, const Records& r) const {
     std::ofstream(folder + name, std::ios::binary)

@@ -25,6 +25,7 @@
 #include "relief/display_palette.hpp"
 #include "relief/relief_grids.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 #include "ui/bitmap_store.hpp"
 #include "ui/headless_screen.hpp"
 
@@ -95,12 +96,11 @@ inline std::string Run(const std::string& command) {
   return out;
 }
 
-class ReliefFixture : public ::testing::Test {
+class ReliefFixture : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  ReliefFixture() : WorkFolderTest("relief") {}
 
   void SetUp() override {
-    folder = test_support::MakeTempFolder("holvane_relief");
     core::WorkFolder = folder;
     test_support::WriteNumberedTexts(folder + "TRUV.TX0", 4000);
     std::ofstream(folder + core::kJournalName, std::ios::binary | std::ios::trunc);
@@ -114,7 +114,6 @@ class ReliefFixture : public ::testing::Test {
     core::ResetRecordChannelsState();
     core::ResetWorkAreaState();
     core::WorkFolder.clear();
-    std::filesystem::remove_all(folder);
   }
 
   // A fresh screen whose script answers the message boxes as the test says.

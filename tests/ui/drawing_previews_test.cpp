@@ -17,6 +17,7 @@
 #include "platform/surface.hpp"
 #include "ui/headless_screen.hpp"
 #include "ui/view_transform.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -27,16 +28,16 @@ using core::TPathRecord2D;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kMarker = 0x123456;
 const ui::TPreviewBox kBox{0, 0, 0, 174, 130};
 
-class DrawingPreviews : public ::testing::Test {
+class DrawingPreviews : public test_support::WorkFolderTest {
  protected:
+  DrawingPreviews() : WorkFolderTest("dprev") {}
+
   void SetUp() override {
     ui_test::StartHeadlessScreen("wait 100000\n");
     core::ResetWorkAreaState();
-    dir_ = fs::temp_directory_path() / ("previews-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
+    dir_ = folder;
     Screen().px.assign(Screen().px.size(), kMarker);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   static platform::Surface& Screen() { return platform::Host().Screen(); }
   static uint32_t Px(int x, int y) { return Screen().px[size_t(y) * size_t(Screen().width) + size_t(x)] & 0xFFFFFF; }

@@ -29,21 +29,19 @@
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
 #include "ui/headless_screen.hpp"
+#include "work_folder.hpp"
 
 namespace edit_test {
 
 inline int gHelpCalls = 0;
 inline uint16_t gHelpCommand = 0;
 
-class EditFixture : public ::testing::Test {
+class EditFixture : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
-  // The file dialog changes into the folder it shows; the folder is removed.
-  std::filesystem::path keptFolder_ = std::filesystem::current_path();
+  EditFixture() : WorkFolderTest("edit") {}
+
 
   void SetUp() override {
-    keptFolder_ = std::filesystem::current_path();
-    folder = ui_test::MakeTempFolder("holvane_edit");
     core::WorkFolder = folder;
     ui_test::WriteNumberedTexts(folder + "TRUV.TX0", 1900);
     std::ofstream(folder + core::kJournalName, std::ios::binary | std::ios::trunc);
@@ -59,8 +57,6 @@ class EditFixture : public ::testing::Test {
     ui::ResetInfoLinesState();
     ui::ResetLineEditState();
     core::WorkFolder.clear();
-    std::filesystem::current_path(keptFolder_);
-    std::filesystem::remove_all(folder);
   }
 
   void Start(const std::string& script) {

@@ -27,20 +27,20 @@
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
 #include "ui/headless_screen.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class InputForms : public ::testing::Test {
+class InputForms : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  InputForms() : WorkFolderTest("forms") {}
+
 
   // A work folder with a language file whose texts 100 and 101 are the
   // yes/no answers of the yes/no fields.
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "holvane_forms_XXXXXX").string();
-    folder = std::string(mkdtemp(tmpl.data())) + "/";
     core::WorkFolder = folder;
     core::ResetCheckedFilesState();
     core::ResetLanguageTextsState();
@@ -62,7 +62,6 @@ class InputForms : public ::testing::Test {
     core::ResetCheckedFilesState();
     core::ResetParamStoreState();
     core::WorkFolder.clear();
-    fs::remove_all(folder);
   }
 
   static void Start(const std::string& script) {

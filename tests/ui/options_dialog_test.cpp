@@ -28,6 +28,7 @@
 #include "ui/input_forms.hpp"
 #include "ui/tab_panel.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -54,11 +55,12 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
-class OptionsDialog : public ::testing::Test {
+class OptionsDialog : public test_support::WorkFolderTest {
  protected:
+  OptionsDialog() : WorkFolderTest("options") {}
+
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "holvane_options_XXXXXX").string();
-    gFolder = std::string(mkdtemp(tmpl.data())) + "/";
+    gFolder = folder;
     core::WorkFolder = gFolder;
     core::ResetCheckedFilesState();
     core::ResetLanguageTextsState();
@@ -88,7 +90,6 @@ class OptionsDialog : public ::testing::Test {
     core::ResetCheckedFilesState();
     core::ResetParamStoreState();
     core::WorkFolder.clear();
-    fs::remove_all(gFolder);
   }
 
   // Texts 100 and 101 answer the yes/no fields; every other number has a

@@ -23,6 +23,7 @@
 #include "platform/backend.hpp"
 #include <unistd.h>
 #include "ui/view_transform.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -37,15 +38,14 @@ constexpr uint8_t kSlow = 0x01;        // a caller's bit: keeps the file off the
 
 uint8_t gLayerCount = 15;
 
-class PathDrawing : public ::testing::Test {
+class PathDrawing : public test_support::WorkFolderTest {
  protected:
+  PathDrawing() : WorkFolderTest("pathdraw") {}
   void SetUp() override { StartHost("wait 100000\n"); }
   void TearDown() override {
     ui::ResetPathDrawingState();
     core::ResetMainWindowState();
     core::WorkFolder.clear();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   void StartHost(const std::string& script) {
@@ -70,7 +70,7 @@ class PathDrawing : public ::testing::Test {
     core::WorkAreaBox = {{1, 0, 0}, {5, 800, 400}};
     ui::WorkAreaColor = 261;
     ui::LayerCountHook = [] { return gLayerCount; };
-    dir_ = fs::temp_directory_path() / ("holvane_path_drawing_" + std::to_string(::getpid()));
+    dir_ = folder + "work";
     fs::create_directories(dir_);
     core::WorkFolder = dir_.string() + "/";
     core::IoErrorCode = 0;

@@ -14,6 +14,7 @@
 #include "platform/files.hpp"
 #include "platform/images.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -24,16 +25,14 @@ const std::string kFixtures = std::string(HOLVANE_TEST_FIXTURES) + "/pictures/";
 
 void PutI32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
-class PictureArchive : public ::testing::Test {
+class PictureArchive : public test_support::WorkFolderTest {
  protected:
+  PictureArchive() : WorkFolderTest("archive") {}
+
   void SetUp() override {
     platform::SetHost(platform::CreateHeadlessBackend(64, 64, "wait 100000\n"));
-    dir_ = fs::temp_directory_path() /
-           ("holvane_archive_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = folder;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {

@@ -17,6 +17,7 @@
 #include "platform/backend.hpp"
 #include "platform/files.hpp"
 #include "platform/images.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -46,8 +47,10 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   ASSERT_EQ(platform::WriteFileReplacing(path, bytes.data(), bytes.size()), 0);
 }
 
-class Pictures : public ::testing::Test {
+class Pictures : public test_support::WorkFolderTest {
  protected:
+  Pictures() : WorkFolderTest("pics") {}
+
   void SetUp() override {
     platform::SetHost(platform::CreateHeadlessBackend(480, 300, "wait 100000\n"));
     core::ResetMainWindowState();
@@ -58,17 +61,13 @@ class Pictures : public ::testing::Test {
     core::ReadClientSize(core::ScreenMaxX, core::ScreenMaxY);
     Clear();
     oldFolder_ = platform::CurrentFolder();
-    folder_ = fs::temp_directory_path() /
-              ("holvane_pictures_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    folder_ = folder;
     platform::SetCurrentFolder(folder_.string());
   }
   void TearDown() override {
     if (HasFailure())
-      platform::SaveSurfacePng(platform::Host().Screen(), (fs::temp_directory_path() / "pictures_failed.png").string());
+      platform::SaveSurfacePng(platform::Host().Screen(), folder + "pictures_failed.png");
     platform::SetCurrentFolder(oldFolder_);
-    fs::remove_all(folder_);
     core::ResetDisplayOptionsState();
     core::ResetWorkAreaState();
     core::ResetMainWindowState();

@@ -18,16 +18,15 @@
 #include "core/system_helpers.hpp"
 #include "core/work_area.hpp"
 #include "ui/headless_screen.hpp"
+#include "work_folder.hpp"
 
 namespace ui_test {
 
-class ProgramFolderTest : public ::testing::Test {
+class ProgramFolderTest : public test_support::WorkFolderTest {
  protected:
-  std::string folder, keptCurrent;
+  ProgramFolderTest() : WorkFolderTest("prog") {}
 
   void SetUp() override {
-    folder = MakeTempFolder("holvane_prog");
-    keptCurrent = std::filesystem::current_path().string();
     std::filesystem::current_path(folder);
     core::ProgramFolder = core::WorkFolder = folder;
     core::EditionCode = 18;
@@ -43,8 +42,6 @@ class ProgramFolderTest : public ::testing::Test {
     core::EditionCode = 0;
     core::ProgramFolder.clear();
     core::WorkFolder.clear();
-    std::filesystem::current_path(keptCurrent);
-    std::filesystem::remove_all(folder);
   }
 
   // A fresh screen (640 x 480) for the script, the texts open and the settings loaded.

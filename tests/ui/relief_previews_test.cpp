@@ -21,6 +21,7 @@
 #include "ui/picture_archive.hpp"
 #include "ui/picture_grids.hpp"
 #include "test_support.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -88,22 +89,18 @@ uint32_t HeightColour(int cell, int lowest, int highest) {
   return platform::Rgb(q.red, q.green, q.blue);
 }
 
-class ReliefPreviews : public ::testing::Test {
+class ReliefPreviews : public test_support::WorkFolderTest {
  protected:
+  ReliefPreviews() : WorkFolderTest("rprev") {}
+
   void SetUp() override {
     ui_test::StartHeadlessScreen("wait 100\nwait 2000000000\n", 640, 480);
     Screen().px.assign(Screen().px.size(), kMarker);
     ui::ReliefPreviewHooks = {};
-    work_ = fs::temp_directory_path() /
-            ("holvane_relief_previews_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(work_);
-    fs::create_directories(work_);
-    kept_ = fs::current_path();
+    work_ = folder;
     fs::current_path(work_);
   }
   void TearDown() override {
-    fs::current_path(kept_);
-    fs::remove_all(work_);
     ui::ReliefPreviewHooks = {};
   }
   static platform::Surface& Screen() { return core::DrawDC->Target(); }

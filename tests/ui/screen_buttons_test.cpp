@@ -25,18 +25,19 @@
 #include "ui/view_input.hpp"
 #include "ui/view_transform.hpp"
 #include "ui/headless_screen.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
 using ui::NamedButton;
 
 // A headless 1024 x 768 screen with a numbered text file (text n reads "Text n").
-class ScreenButtons : public ::testing::Test {
+class ScreenButtons : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  ScreenButtons() : WorkFolderTest("buttons") {}
+
 
   void SetUp() override {
-    folder = ui_test::MakeTempFolder("holvane_buttons");
     core::WorkFolder = folder;
     ui_test::WriteNumberedTexts(folder + "TRUV.TX0", 3000);
     core::ResetProgramEntryState();
@@ -62,7 +63,6 @@ class ScreenButtons : public ::testing::Test {
     ui::ResetScreenButtonsState();
     ui::ResetTopLineState();
     core::WorkFolder.clear();
-    std::filesystem::remove_all(folder);
   }
 
   static std::pair<int, int> Span(const ui::TButtonRect& r) { return {int(r.left), int(r.right)}; }

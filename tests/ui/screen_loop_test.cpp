@@ -25,6 +25,7 @@
 #include "ui/screen_buttons.hpp"
 #include "ui/side_menus.hpp"
 #include "ui/top_line.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -57,12 +58,12 @@ bool gSelection = false;
 
 // A headless 1024 x 768 main screen: plain view, full button row, side
 // menu block 2 of a small menu file, numbered texts ("Text n").
-class ScreenLoop : public ::testing::Test {
+class ScreenLoop : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  ScreenLoop() : WorkFolderTest("loop") {}
+
 
   void SetUp() override {
-    folder = ui_test::MakeTempFolder("holvane_loop");
     core::WorkFolder = folder;
     ui_test::WriteNumberedTexts(folder + "TRUV.TX0", 3000);
     std::ofstream(folder + "TRUV.TXT", std::ios::binary)
@@ -82,7 +83,6 @@ class ScreenLoop : public ::testing::Test {
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
     Reset();
     core::WorkFolder.clear();
-    std::filesystem::remove_all(folder);
   }
 
   static void Reset() { ui_test::ResetMainScreenModules(); }

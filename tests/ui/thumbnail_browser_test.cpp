@@ -25,17 +25,20 @@
 #include "ui/info_lines.hpp"
 #include "ui/own_windows.hpp"
 #include "ui/view_input.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
 platform::Surface gSnapshot;
 
-class ThumbnailBrowser : public ::testing::Test {
+class ThumbnailBrowser : public test_support::WorkFolderTest {
  protected:
+  ThumbnailBrowser() : WorkFolderTest("thumbs") {}
+
   std::string work, lib;
 
   void SetUp() override {
-    work = ui_test::MakeTempFolder("holvane_thumbs");
+    work = folder;
     lib = work + "lib/";
     std::filesystem::create_directory(lib);
     core::WorkFolder = work;
@@ -57,7 +60,6 @@ class ThumbnailBrowser : public ::testing::Test {
     ui::ResetThumbnailBrowserState();
     ui::CommandPending = 0;
     core::WorkFolder.clear();
-    std::filesystem::remove_all(work);
   }
 
   void Start(const std::string& script, int width = 1024, int height = 768) {

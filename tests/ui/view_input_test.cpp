@@ -22,6 +22,7 @@
 #include "platform/backend.hpp"
 #include "platform/images.hpp"
 #include "ui/view_transform.hpp"
+#include "work_folder.hpp"
 
 namespace {
 
@@ -30,8 +31,10 @@ int gRedraws = 0;
 
 // A 480 x 300 screen; the view (40, 40)-(440, 240); the side column from
 // x 303 with its menu from y 60.
-class ViewInput : public ::testing::Test {
+class ViewInput : public test_support::WorkFolderTest {
  protected:
+  ViewInput() : WorkFolderTest("vinput") {}
+
   void SetUp() override {
     platform::SetHost(platform::CreateHeadlessBackend(480, 300, "wait 100000\n"));
     core::ResetMainWindowState();
@@ -133,9 +136,7 @@ TEST_F(ViewInput, HandlePollKeyKeepsThePointerNearTheScreen) {
 }
 
 TEST_F(ViewInput, CtrlBMarksTheJournal) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "holvane_view_input_journal";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = folder;
   std::ofstream(dir / core::kJournalName).close();
   core::WorkFolder = dir.string();
   core::PushKeyCode(2);
@@ -147,7 +148,6 @@ TEST_F(ViewInput, CtrlBMarksTheJournal) {
   EXPECT_EQ(journal.substr(journal.size() - 2), "\r\n");
   EXPECT_EQ(ui::LastKeyCode, 2);
   core::WorkFolder.clear();
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ViewInput, PointerSnapsToTheGridExceptWithTheArrow) {
