@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/base_drawing.hpp"
@@ -180,11 +181,30 @@ void TrimJournal() {
   ReplaceJournal(std::string_view(bytes).substr(cut));
 }
 
+namespace {
+
+// The work folder's line: "AktVerz=" and the folder. A folder too long for
+// one journal line goes on in lines of its own, "AktVerz+" and the next
+// part, so that the journal names the whole folder.
+void LogWorkFolder() {
+  const size_t head = JournalLine(0, "").size();
+  const size_t room = JournalLine(0, std::string(256, ' ')).size() - head - std::strlen("AktVerz=");
+  std::string_view rest = WorkFolder;
+  const char* label = "AktVerz=";
+  do {
+    LogFileError(0, label + std::string(rest.substr(0, room)));
+    rest.remove_prefix(std::min(room, rest.size()));
+    label = "AktVerz+";
+  } while (!rest.empty());
+}
+
+}  // namespace
+
 void StartJournal() {
   if (!platform::FileExists(platform::ResolveExistingPath(JournalPath()))) CreateEmptyFile(JournalPath());
   TrimJournal();
   LogJournalText("Start Holvane 7.036: ");
-  LogFileError(0, "AktVerz=" + WorkFolder);
+  LogWorkFolder();
   LogDisplayParams();
   LogDrawingOptions();
   LogCorrectionParams();

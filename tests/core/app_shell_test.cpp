@@ -20,6 +20,7 @@
 #include "core/program_hooks.hpp"
 #include "core/text_lines_head.hpp"
 #include "platform/backend.hpp"
+#include "work_folder.hpp"
 
 namespace fs = std::filesystem;
 using namespace core;
@@ -28,13 +29,11 @@ namespace {
 
 // A work folder of its own with an empty journal; a headless host whose
 // script answers message boxes as the test says.
-class AppShell : public ::testing::Test {
+class AppShell : public test_support::WorkFolderTest {
  protected:
-  std::string folder;
+  AppShell() : WorkFolderTest("shell") {}
 
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "holvane_shell_XXXXXX").string();
-    folder = std::string(mkdtemp(tmpl.data())) + "/";
     WorkFolder = folder;
     ResetCheckedFilesState();
     ResetLanguageTextsState();
@@ -51,7 +50,6 @@ class AppShell : public ::testing::Test {
     Hooks = {};
     TextLinesHead = {};
     WorkFolder.clear();
-    fs::remove_all(folder);
   }
   static void Host(const std::string &script, int w = 1024, int h = 768) {
     platform::SetHost(platform::CreateHeadlessBackend(w, h, script));
@@ -123,19 +121,48 @@ TEST_F(AppShell, StartJournalWritesTheStartLines) {
   TextLinesHead.runningNumber = 7;
   StartJournal();
   const auto lines = JournalLines();
-  ASSERT_EQ(lines.size(), 800u + 9u);
+  // The work folder's lines: one, or more for a long temp folder.
+  const size_t folderLines = (folder.size() + 61) / 62;
+  ASSERT_EQ(lines.size(), 800u + 8u + folderLines);
   EXPECT_EQ(lines[0], "line 100\r");
   EXPECT_EQ(lines[800].rfind("#0000 : Start ", 0), 0u);
-  EXPECT_EQ(lines[801], "#0000 : AktVerz=" + folder + "\r");
+  EXPECT_EQ(lines[801].rfind("#0000 : AktVerz=", 0), 0u) << lines[801];
+  const size_t first = 801 + folderLines;
   const char *codes[] = {"#9800 : EPar KA=", "#9801 : EPar FR=", "#9802 : FPar LF=", "#9803 : AKor A2=",
                          "#9804 : AKor DC=", "#9805 : SPar Gr=", "#9806 : SPar Ne="};
-  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(lines[802 + i].rfind(codes[i], 0), 0u) << lines[802 + i];
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(lines[first + i].rfind(codes[i], 0), 0u) << lines[first + i];
   // Without a settings image every block reads as zeros.
-  EXPECT_EQ(lines[802], "#9800 : EPar KA=0 SA=0 EX=0 EY=0 CK=0\r");
-  EXPECT_EQ(lines[804], "#9802 : FPar LF=0 FS=0 FK=0 KF=0\r");
-  EXPECT_EQ(lines[805], "#9803 : AKor A2=0 A3=0 GL=0 \x9aZ=0 \x9aO=0\r");
-  EXPECT_EQ(lines[807].substr(0, 21), "#9805 : SPar Gr=150 K");
-  EXPECT_NE(lines[808].find(" Wa=25 Nr=7"), std::string::npos) << lines[808];
+  EXPECT_EQ(lines[first], "#9800 : EPar KA=0 SA=0 EX=0 EY=0 CK=0\r");
+  EXPECT_EQ(lines[first + 2], "#9802 : FPar LF=0 FS=0 FK=0 KF=0\r");
+  EXPECT_EQ(lines[first + 3], "#9803 : AKor A2=0 A3=0 GL=0 \x9aZ=0 \x9aO=0\r");
+  EXPECT_EQ(lines[first + 5].substr(0, 21), "#9805 : SPar Gr=150 K");
+  EXPECT_NE(lines[first + 6].find(" Wa=25 Nr=7"), std::string::npos) << lines[first + 6];
+}
+
+// A user's folder longer than a journal line is named whole, over lines of
+// the journal's width that go on with "AktVerz+".
+TEST_F(AppShell, StartJournalNamesALongWorkFolderWhole) {
+  // Lengths of the folder's name below the test's folder.
+  for (const size_t length : {4, 61, 62, 150}) {
+    SCOPED_TRACE(length);
+    const std::string user = folder + std::string(length, 'v') + "/";
+    fs::create_directories(user);
+    WorkFolder = user;
+    StartJournal();
+    std::istringstream in(test_support::ReadFile(user + kJournalName));
+    std::string named;
+    size_t folderLines = 0;
+    for (std::string l; std::getline(in, l);) {
+      ASSERT_LE(l.size() + 1, 80u) << l;
+      if (l.rfind("#0000 : AktVerz", 0) != 0) continue;
+      EXPECT_EQ(l[15], folderLines == 0 ? '=' : '+') << l;
+      named += l.substr(16, l.size() - 17);
+      ++folderLines;
+    }
+    EXPECT_EQ(named, user);
+    EXPECT_EQ(folderLines, (user.size() + 61) / 62);
+  }
+  WorkFolder = folder;
 }
 
 TEST_F(AppShell, LayoutAt1024x768AndOtherHeights) {
