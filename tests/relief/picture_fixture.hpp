@@ -47,6 +47,8 @@ class PictureFixture : public ReliefFixture {
 
   void SetUp() override {
     ReliefFixture::SetUp();
+    // What an earlier test noted is not this test's.
+    messages.clear(), pathErrors.clear();
     // Texts up to the program's own numbers: "Text n".
     test_support::WriteNumberedTexts(folder + "TRUV.TX0", 6600);
     Start("wait 100000\n");
