@@ -208,85 +208,92 @@ void TakeWizardResult(uint16_t kind) {
 
 }  // namespace
 
+namespace {
+
+// The product's commands: each code with what it runs. The loop runs a
+// command from this table and the menu tests ask it which codes run
+// something, so that a command is added in one place.
+struct TProductCommand {
+  uint16_t code;
+  void (*run)(uint16_t code);
+};
+
+TCommandLoopState& St() { return CommandLoopState; }
+
+constexpr TProductCommand kProductCommands[] = {
+    // An empty store explains itself with an info line and the sound.
+    {kCmdUndo, [](uint16_t) { if (core::RestoreUndoPoint()) core::RedrawMainWindow(); }},
+    {kCmdRedo, [](uint16_t) { if (core::RestoreRedoPoint()) core::RedrawMainWindow(); }},
+    {kCmdToolTable, [](uint16_t) { ProductServices.EditToolLibraryAt(int16_t(drawing::ActiveLayer), 0); }},
+    {kCmdToolTableFromTop, [](uint16_t) { ProductServices.EditToolLibraryAt(int16_t(drawing::ActiveLayer), 0); }},
+    {kCmdInfoBox, [](uint16_t) { ui::ShowInfoBox(); }},
+    {kCmdOptions, [](uint16_t) { ui::OptionsDialog(); }},
+    {kCmdQuickOptions, [](uint16_t) { ui::QuickOptionsDialog(); }},
+    {kCmdNavigator, [](uint16_t) { drawing::ViewNavigatorPad("", kModeReliefView); }},
+    {kCmdRedraw, [](uint16_t) { drawing::RedrawCurrentView("", kModeReliefView); }},
+    {kCmdResultView, [](uint16_t) { ResultViewPad(); }},
+    {kCmdNormalView, [](uint16_t) { RedrawWorkArea(); }},
+    {kCmdZoomOut, [](uint16_t) { drawing::ZoomOutThreeTimes("", kModeReliefView); }},
+    {kCmdZoomWindow, [](uint16_t) { drawing::ZoomToWindow("", kModeReliefView); }},
+    {kCmdZoomAll, [](uint16_t) { drawing::ZoomToExtents("", kModeReliefView); }},
+    {kCmdZoomMenu, [](uint16_t) { drawing::ZoomMenu("", kModeReliefView, 255); }},
+    {kCmdRestoreRelief, [](uint16_t) { relief::AskRestoreReliefBackup(); }},
+    {kCmdDirectNc, [](uint16_t) { TakeResult(DirectImageToNc(), kResultPointRaster); }},
+    {kCmdDirectNcOptions, [](uint16_t) { DirectChainOptionsDialog(); }},
+    {kCmdResultPreview, [](uint16_t) { ResultPreviewMenu(St().previewKind, St().previewPalette, St().PreviewDepth); }},
+    {kCmdMirrorRotate,
+     [](uint16_t) {
+       ProductServices.ReliefMirrorRotateMenu();
+       relief::FitWorkAreaToRelief();
+     }},
+    {kCmdScaleRelief,
+     [](uint16_t) {
+       ProductServices.ReliefScaleMenu(1);
+       relief::FitWorkAreaToRelief();
+     }},
+    {kCmdFilterRelief, [](uint16_t) { ProductServices.ReliefFilterMenu(); }},
+    {kCmdReliefInfo, [](uint16_t) { relief::ShowReliefInfoPanel(); }},
+    {kCmdPhotoWizard, [](uint16_t) { TakeWizardResult(PhotoEngravingWizard(St().previewKind, St().previewPalette)); }},
+    {kCmdLineCutWizard, [](uint16_t) { TakeWizardResult(LineCutWizard(St().previewKind, St().previewPalette)); }},
+    {kCmdImportPicture, [](uint16_t) { relief::ImportImageAsRelief(true); }},
+    {kCmdReliefLimits, [](uint16_t) { ProductServices.ReliefLimitsMenu(1); }},
+    {kCmdRasterCut, [](uint16_t) { TakeResult(RasterCutRun(kRasterDialog), kResultPointRaster); }},
+    {kCmdDitherCut, [](uint16_t) { TakeResult(RasterCutRun(kDitherDialog), kResultDither); }},
+    {kCmdPhotoCut, [](uint16_t) { TakeResult(ProductServices.PhotoCutRun(), kResultHatch); }},
+    {kCmdLineCut, [](uint16_t) { TakeResult(ProductServices.LineCutRun(St().PreviewDepth, 0), kResultHatch); }},
+    {kCmdDotRaster, [](uint16_t) { TakeResult(ProductServices.PointRasterRun(), kResultDither); }},
+    {kCmdSaveToolLibrary, [](uint16_t) { ProductServices.SaveToolLibraryFile(); }},
+    {kCmdLoadToolLibrary, [](uint16_t) { ProductServices.LoadToolLibraryFile(); }},
+    {kCmdPathsToLayer,
+     [](uint16_t code) {
+       if (drawing::LayerKindHasData(1)) ProductServices.TransferToolPathLayers(1);
+       else ShowNoToolPath(code);
+     }},
+    {kCmdProgramMenu, [](uint16_t) { ui::RunProgramMenu(); }},
+    {kCmdWorkArea, [](uint16_t) { drawing::WorkAreaDialog(); }},
+    {kCmdOpenDocument, [](uint16_t) { drawing::OpenOrImportDocument(0); }},
+    {kCmdPropertyTexts, [](uint16_t) { ui::EditProgramTextFile(kPropertyTextsFile); }},
+    {kCmdHtmlHelp, [](uint16_t) { ui::OpenEditionHtmlHelp(); }},
+    {kCmdExportToolPath, [](uint16_t) { ExportToolPath(); }},
+    {kCmdExportToolPath2, [](uint16_t) { ExportToolPath(); }},
+};
+
+const TProductCommand* FindProductCommand(uint16_t code) {
+  for (const TProductCommand& c : kProductCommands)
+    if (c.code == code) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
 void ExecuteProductCommand(uint16_t code) {
-  TCommandLoopState& st = CommandLoopState;
-  switch (code) {
-    case kCmdUndo:
-      // An empty store explains itself with an info line and the sound.
-      if (core::RestoreUndoPoint()) core::RedrawMainWindow();
-      break;
-    case kCmdRedo:
-      if (core::RestoreRedoPoint()) core::RedrawMainWindow();
-      break;
-    case kCmdToolTable:
-    case kCmdToolTableFromTop: ProductServices.EditToolLibraryAt(int16_t(drawing::ActiveLayer), 0); break;
-    case kCmdInfoBox: ui::ShowInfoBox(); break;
-    case kCmdOptions: ui::OptionsDialog(); break;
-    case kCmdQuickOptions: ui::QuickOptionsDialog(); break;
-    case kCmdNavigator: drawing::ViewNavigatorPad("", kModeReliefView); break;
-    case kCmdRedraw: drawing::RedrawCurrentView("", kModeReliefView); break;
-    case kCmdResultView: ResultViewPad(); break;
-    case kCmdNormalView: RedrawWorkArea(); break;
-    case kCmdZoomOut: drawing::ZoomOutThreeTimes("", kModeReliefView); break;
-    case kCmdZoomWindow: drawing::ZoomToWindow("", kModeReliefView); break;
-    case kCmdZoomAll: drawing::ZoomToExtents("", kModeReliefView); break;
-    case kCmdZoomMenu: drawing::ZoomMenu("", kModeReliefView, 255); break;
-    case kCmdRestoreRelief: relief::AskRestoreReliefBackup(); break;
-    case kCmdDirectNc: TakeResult(DirectImageToNc(), kResultPointRaster); break;
-    case kCmdDirectNcOptions: DirectChainOptionsDialog(); break;
-    case kCmdResultPreview: ResultPreviewMenu(st.previewKind, st.previewPalette, st.PreviewDepth); break;
-    case kCmdMirrorRotate:
-      ProductServices.ReliefMirrorRotateMenu();
-      relief::FitWorkAreaToRelief();
-      break;
-    case kCmdScaleRelief:
-      ProductServices.ReliefScaleMenu(1);
-      relief::FitWorkAreaToRelief();
-      break;
-    case kCmdFilterRelief: ProductServices.ReliefFilterMenu(); break;
-    case kCmdReliefInfo: relief::ShowReliefInfoPanel(); break;
-    case kCmdPhotoWizard: TakeWizardResult(PhotoEngravingWizard(st.previewKind, st.previewPalette)); break;
-    case kCmdLineCutWizard: TakeWizardResult(LineCutWizard(st.previewKind, st.previewPalette)); break;
-    case kCmdImportPicture: relief::ImportImageAsRelief(true); break;
-    case kCmdReliefLimits: ProductServices.ReliefLimitsMenu(1); break;
-    case kCmdRasterCut: TakeResult(RasterCutRun(kRasterDialog), kResultPointRaster); break;
-    case kCmdDitherCut: TakeResult(RasterCutRun(kDitherDialog), kResultDither); break;
-    case kCmdPhotoCut: TakeResult(ProductServices.PhotoCutRun(), kResultHatch); break;
-    case kCmdLineCut: TakeResult(ProductServices.LineCutRun(st.PreviewDepth, 0), kResultHatch); break;
-    case kCmdDotRaster: TakeResult(ProductServices.PointRasterRun(), kResultDither); break;
-    case kCmdSaveToolLibrary: ProductServices.SaveToolLibraryFile(); break;
-    case kCmdLoadToolLibrary: ProductServices.LoadToolLibraryFile(); break;
-    case kCmdPathsToLayer:
-      if (drawing::LayerKindHasData(1)) ProductServices.TransferToolPathLayers(1);
-      else ShowNoToolPath(code);
-      break;
-    case kCmdProgramMenu: ui::RunProgramMenu(); break;
-    case kCmdWorkArea: drawing::WorkAreaDialog(); break;
-    case kCmdOpenDocument: drawing::OpenOrImportDocument(0); break;
-    case kCmdPropertyTexts: ui::EditProgramTextFile(kPropertyTextsFile); break;
-    case kCmdHtmlHelp: ui::OpenEditionHtmlHelp(); break;
-    case kCmdExportToolPath:
-    case kCmdExportToolPath2: ExportToolPath(); break;
-    default:
-      if (IsDispatcherCode(code)) Dispatch(code);
-      break;
-  }
+  if (const TProductCommand* c = FindProductCommand(code)) c->run(code);
+  else if (IsDispatcherCode(code)) Dispatch(code);
 }
 
 bool EndsCommandLoop(uint16_t code) { return code >= kCmdEndCommandLoop; }
 
-bool ProductTableHas(uint16_t code) {
-  // The cases of ExecuteProductCommand.
-  static constexpr uint16_t kTable[] = {
-      kCmdUndo, kCmdRedo, kCmdToolTable, kCmdToolTableFromTop, kCmdInfoBox, kCmdOptions, kCmdQuickOptions,
-      kCmdNavigator, kCmdRedraw, kCmdResultView, kCmdNormalView, kCmdZoomOut, kCmdZoomWindow, kCmdZoomAll,
-      kCmdZoomMenu, kCmdRestoreRelief, kCmdDirectNc, kCmdDirectNcOptions, kCmdResultPreview, kCmdMirrorRotate,
-      kCmdScaleRelief, kCmdFilterRelief, kCmdReliefInfo, kCmdPhotoWizard, kCmdLineCutWizard, kCmdImportPicture,
-      kCmdReliefLimits, kCmdRasterCut, kCmdDitherCut, kCmdPhotoCut, kCmdLineCut, kCmdDotRaster,
-      kCmdSaveToolLibrary, kCmdLoadToolLibrary, kCmdPathsToLayer, kCmdProgramMenu, kCmdWorkArea,
-      kCmdOpenDocument, kCmdPropertyTexts, kCmdHtmlHelp, kCmdExportToolPath, kCmdExportToolPath2};
-  return std::find(std::begin(kTable), std::end(kTable), code) != std::end(kTable);
-}
+bool ProductTableHas(uint16_t code) { return FindProductCommand(code) != nullptr; }
 
 bool HandsToDispatcher(uint16_t code) { return IsDispatcherCode(code); }
 
