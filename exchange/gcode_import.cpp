@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <numbers>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,17 +51,22 @@ constexpr int16_t kTextBadData = 58, kTextWriteError = 8, kTextKWords = 2323, kT
 constexpr int16_t kTextTitle = 676, kTextCentre = 674, kTextAutomatic = 2671, kTextRelative = 337,
                   kTextAbsolute = 336, kText3D = 675, kTextKeepObjects = 2034, kTextMillimetres = 2698;
 constexpr int16_t kTextMixed[] = {2694, 2695, 2696, 2697};
-constexpr int16_t kTextNothing1 = 1451, kTextLayerKept = 6202;
+constexpr int16_t kTextNothing1 = 1451, kTextLayerKept = 6202, kTextCheckResult = 2697;
+constexpr int16_t kTextNoCircle = 6060, kTextLine = 6061, kTextSkipped = 6062;
 constexpr float kHeaderValue = 80.0f, kToolDiameter = 3.0f;
 constexpr size_t kToolNameChars = 40;
 constexpr uint8_t kFormEscape = 3;
 constexpr uint16_t kTextReadError = 28;
 
+// Arcs: the least radius, and how far start and end radius may differ.
+constexpr double kLeastRadius = 0.001, kArcSlack = 0.028, kArcSlackShare = 0.001;
+constexpr long kMostTurns = 1000;
+
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ','; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-bool IsAddress(char c) { return std::string_view("ABCFGIJKRSTXYZ").find(c) != std::string_view::npos; }
+bool IsAddress(char c) { return std::string_view("ABCFGIJKPRSTXYZ").find(c) != std::string_view::npos; }
 bool IsComment(char c) { return c == '(' || c == ';' || c == '[' || c == '{'; }
 
 // The angle 0 .. 2 pi of p around c: the direction of the point itself, so
@@ -68,6 +76,48 @@ double AngleAround(double px, double py, double cx, double cy) {
   const double a = std::atan2(py - cy, px - cx);
   return a < 0 ? a + 2 * kPi : a;
 }
+
+// Start and end lie on one circle about the centre: their radii differ by
+// no more than LinuxCNC's interpreter lets pass (0.028 mm, or 0.1 % of the
+// radius), and neither is zero.
+bool OnOneCircle(double sa, double sb, double ea, double eb, double ca, double cb) {
+  const double r1 = std::hypot(sa - ca, sb - cb), r2 = std::hypot(ea - ca, eb - cb), d = std::fabs(r1 - r2);
+  return r1 >= kLeastRadius && r2 >= kLeastRadius && (d <= kArcSlack || d <= kArcSlackShare * std::max(r1, r2));
+}
+
+// What a G word the drawing cannot follow does to the block: its axis words
+// are no target (an offset, a trip home, the centre of a turn or a scaling),
+// it is a motion of its own that is not drawn (cycles, probing, splines;
+// modal), or it changes the frame the path is drawn in (drawn as programmed).
+enum class TSkip { kTarget, kMotion, kFrame };
+struct TSkippedCode {
+  int code;  // the G number times ten
+  TSkip skip;
+};
+constexpr TSkippedCode kSkippedCodes[] = {
+    {50, TSkip::kMotion},  {51, TSkip::kMotion},  {52, TSkip::kMotion},  {53, TSkip::kMotion},
+    {70, TSkip::kFrame},   {100, TSkip::kTarget}, {160, TSkip::kFrame},  {280, TSkip::kTarget},
+    {300, TSkip::kTarget}, {310, TSkip::kMotion}, {330, TSkip::kMotion}, {331, TSkip::kMotion},
+    {382, TSkip::kMotion}, {383, TSkip::kMotion}, {384, TSkip::kMotion}, {385, TSkip::kMotion},
+    {410, TSkip::kFrame},  {411, TSkip::kFrame},  {420, TSkip::kFrame},  {421, TSkip::kFrame},
+    {510, TSkip::kTarget}, {511, TSkip::kTarget},  {520, TSkip::kTarget}, {530, TSkip::kTarget},
+    {550, TSkip::kFrame},  {560, TSkip::kFrame},  {570, TSkip::kFrame},  {580, TSkip::kFrame},
+    {590, TSkip::kFrame},  {591, TSkip::kFrame},  {592, TSkip::kFrame},  {593, TSkip::kFrame},
+    {680, TSkip::kTarget},  {730, TSkip::kMotion}, {760, TSkip::kMotion}, {810, TSkip::kMotion},
+    {820, TSkip::kMotion}, {830, TSkip::kMotion}, {840, TSkip::kMotion}, {850, TSkip::kMotion},
+    {860, TSkip::kMotion}, {870, TSkip::kMotion}, {880, TSkip::kMotion}, {890, TSkip::kMotion},
+    {920, TSkip::kTarget}, {923, TSkip::kTarget},
+};
+
+// One block's words in the file's unit. They are applied once the whole
+// block is read: a G20 behind an X still sets that X's unit.
+struct TBlock {
+  std::optional<double> axis[3];    // X Y Z
+  std::optional<double> centre[3];  // I J K
+  std::optional<double> radius;     // R
+  double turns = 1;                 // P of an arc: the turns it makes
+  bool noTarget = false;            // the axis words go to no place the path reaches
+};
 
 class GcodeReader {
  public:
@@ -81,23 +131,27 @@ class GcodeReader {
 
  private:
   double Number(std::string_view line, size_t at);
-  double Coordinate(std::string_view line, size_t at);
-  void GWord(std::string_view line, size_t at, bool& endLine);
+  void GWord(std::string_view line, size_t at, bool& endLine, TBlock& block);
+  void Skip(int code, TBlock& block);
+  void Apply(const TBlock& block);
+  double Scaled(double v) { return Checked(v * factor_); }
+  double Checked(double mm);
   void Motion();
   void Put(const TPathRecord& r, double x, double y);
   void Point(uint8_t kind, double x, double y, double z);
   void ToolChange();
   void ArcByCentre(bool clockwise);
   void ArcByRadius(bool clockwise);
-  void FinishArc(double ca, double cb, bool clockwise);
-  void WriteArc(double cx, double cy, double r, bool clockwise);
-  void WritePlaneArc(double ca, double cb, bool clockwise);
+  void WriteArc(double ca, double cb, bool clockwise);
+  void RefuseArc();
   void InPlane(double x, double y, double z, double& a, double& b) const;
+  void ArcEnds(double& sa, double& sb, double& ea, double& eb) const;
+  double EndZ() const { return z_ > kNotGiven ? z_ : posZ_; }
   void AskAboutK(bool& endLine);
   bool Given() const { return x_ > kNotGiven && y_ > kNotGiven && z_ > kNotGiven; }
 
   uint8_t options_;
-  double factor_;
+  double factor_;  // mm per unit of the file: G20 and G21 set it
   bool threeD_;
   std::string program_;
   drawing::TReplacingFile& out_;
@@ -106,14 +160,17 @@ class GcodeReader {
 
   int mode_ = 2;
   double x_ = kNotGiven, y_ = kNotGiven, z_ = kNotGiven;
-  double i_ = 0, j_ = 0, k_ = 0, r_ = 0, f_ = 0, s_ = 0, t_ = 0;
+  double i_ = 0, j_ = 0, k_ = 0, r_ = 0, f_ = 0, s_ = 0, t_ = 0, turns_ = 1;
   bool byCentre_ = true, toolPending_ = false, mark_ = false, objectOpen_ = false, kAsked_ = false, kGiven_ = false;
+  bool incremental_ = false;  // G91: the axis words go from where the tool is
+  int fileCentres_ = 0;       // G90.1 or G91.1 named the arc centres: kGcodeAbsolute or kGcodeIncremental
   // The arc plane (G17 XY, G18 ZX, G19 YZ) and the height the tool stands at.
   enum : int { kPlaneXY, kPlaneZX, kPlaneYZ };
   int plane_ = kPlaneXY;
   bool lineRefused_ = false;  // a coordinate of the line lies beyond the drawing's limit
   double posZ_ = 0;
-  int decision_ = 0;  // 0 undecided, kGcodeAbsolute, kGcodeIncremental
+  int32_t lineNumber_ = 0;
+  std::string_view line_;  // the line being read
   TPathRecord last_{kMove, 0, 0, 0};
   double lastX_ = 0, lastY_ = 0;  // the last record's position in double
 };
@@ -142,65 +199,100 @@ double GcodeReader::Number(std::string_view line, size_t at) {
   return v;
 }
 
-// A coordinate word in mm; one beyond the drawing's limit is counted and
-// keeps its line from moving.
-double GcodeReader::Coordinate(std::string_view line, size_t at) {
-  const double v = Number(line, at) * factor_;
-  if (mark_ && !result_.refusedPoints.Check(v)) lineRefused_ = true;
-  return v;
+// The number of turns of a P word ("G2 ... P3"); P words of other blocks
+// (dwell, path tolerance) do not matter here, so one that does not
+// convert is left alone.
+double Turns(std::string_view line, size_t at) {
+  size_t p = at + 1, n = 0;
+  char text[16];
+  while (p < line.size() && line[p] == ' ') ++p;
+  for (; p < line.size() && IsDigit(line[p]) && n + 1 < sizeof text; ++p) text[n++] = line[p];
+  text[n] = '\0';
+  const long turns = n == 0 ? 1 : std::strtol(text, nullptr, 10);
+  return double(std::clamp(turns, 1L, kMostTurns));
 }
 
-void GcodeReader::GWord(std::string_view line, size_t at, bool& endLine) {
-  const auto c = [&](size_t k) { return at + k < line.size() ? line[at + k] : '\0'; };
-  const char c1 = c(1), c2 = c(2);
-  if (c1 == '\0') {
+// The G number as ten times its value (G92.3 is 923): motion, plane, unit
+// and distance modes are followed; words that move the tool in ways the
+// drawing cannot follow are skipped and named.
+void GcodeReader::GWord(std::string_view line, size_t at, bool& endLine, TBlock& block) {
+  size_t p = at + 1;
+  if (p >= line.size()) {
     mode_ = 0;
     endLine = true;
-  } else if (c1 == '0') {
-    if (c2 == '\0' || c2 == '0' || !IsDigit(c2)) mode_ = 1;
-    else if (c2 >= '1' && c2 <= '3') mode_ = c2 - '0' + 1;
-  } else if (c1 == '1' && !IsNumberChar(c2)) {
-    mode_ = 2;
-  } else if (c1 == '1' && c2 >= '7' && c2 <= '9' && !IsNumberChar(c(3))) {
-    plane_ = c2 - '7';
-  } else if (c1 == '2' && !IsNumberChar(c2)) {
-    mode_ = 3;
-  } else if (c1 == '3') {
-    if (!IsNumberChar(c2)) mode_ = 4;
-    else if (c2 == '0' || c2 == '1') {
-      if (!IsDigit(c(3))) mode_ = 0;
-    }
-  } else if (c1 == '9' && c2 == '8' && !IsDigit(c(3))) {
-    endLine = true;
+    return;
+  }
+  if (!IsDigit(line[p])) return;
+  int code = 0;
+  for (; p < line.size() && IsDigit(line[p]); ++p) code = std::min(code * 10 + (line[p] - '0'), 100000);
+  code *= 10;
+  if (p + 1 < line.size() && line[p] == '.' && IsDigit(line[p + 1])) {
+    code += line[p + 1] - '0';
+    for (p += 2; p < line.size() && IsDigit(line[p]); ++p) {}
+  }
+  // A number running on ("G1-2") is no G word.
+  if (p < line.size() && IsNumberChar(line[p])) return;
+  switch (code) {
+    case 0: mode_ = 1; break;
+    case 10: mode_ = 2; break;
+    case 20: mode_ = 3; break;
+    case 30: mode_ = 4; break;
+    case 170: case 180: case 190: plane_ = (code - 170) / 10; break;
+    case 200: factor_ = 25.4; break;
+    case 210: factor_ = 1.0; break;
+    case 800: mode_ = 0; break;
+    case 900: incremental_ = false; break;
+    case 910: incremental_ = true; break;
+    case 901: fileCentres_ = kGcodeAbsolute; break;
+    case 911: fileCentres_ = kGcodeIncremental; break;
+    case 980: endLine = true; break;
+    default: Skip(code, block); break;
   }
 }
 
+void GcodeReader::Skip(int code, TBlock& block) {
+  const auto* found = std::find_if(std::begin(kSkippedCodes), std::end(kSkippedCodes),
+                                   [code](const TSkippedCode& s) { return s.code == code; });
+  if (found == std::end(kSkippedCodes)) return;
+  if (found->skip == TSkip::kTarget) block.noTarget = true;
+  if (found->skip == TSkip::kMotion) mode_ = 0;
+  char word[16];
+  if (code % 10 != 0) std::snprintf(word, sizeof word, "G%d.%d", code / 10, code % 10);
+  else std::snprintf(word, sizeof word, "G%d", code / 10);
+  auto& skipped = result_.skippedWords;
+  if (std::none_of(skipped.begin(), skipped.end(), [&](const TGcodeSkippedWord& s) { return s.word == word; }))
+    skipped.push_back({word, lineNumber_});
+}
+
 void GcodeReader::Line(std::string_view line) {
+  ++lineNumber_;
+  line_ = line;
   size_t p = 0;
   while (p < line.size() && (uint8_t(line[p]) <= 32 || uint8_t(line[p]) > 125)) ++p;
   if (p >= line.size() || !IsLetter(line[p])) return;
   mark_ = false;
   bool endLine = false;
+  TBlock block;
   while (!endLine && result_.error == 0) {
     while (p < line.size() && !IsAddress(Upper(line[p])) && !IsComment(line[p])) ++p;
     if (p >= line.size() || IsComment(line[p])) break;
     switch (Upper(line[p])) {
       case 'A': case 'B': case 'C': Number(line, p); break;
       case 'F': f_ = Number(line, p); if (f_ > 30) f_ /= 1000; break;
-      case 'G': GWord(line, p, endLine); break;
-      case 'I': i_ = Coordinate(line, p); byCentre_ = true; break;
-      case 'J': j_ = Coordinate(line, p); byCentre_ = true; break;
+      case 'G': GWord(line, p, endLine, block); break;
+      case 'I': block.centre[0] = Number(line, p); break;
+      case 'J': block.centre[1] = Number(line, p); break;
       case 'K':
-        k_ = Coordinate(line, p);
-        byCentre_ = true;
+        block.centre[2] = Number(line, p);
         kGiven_ = true;
         break;
-      case 'R': r_ = Coordinate(line, p); byCentre_ = false; break;
+      case 'P': block.turns = Turns(line, p); break;
+      case 'R': block.radius = Number(line, p); break;
       case 'S': s_ = Number(line, p); break;
       case 'T': t_ = Number(line, p); if (t_ == 0) t_ = 1; toolPending_ = true; break;
-      case 'X': x_ = Coordinate(line, p); break;
-      case 'Y': y_ = Coordinate(line, p); break;
-      case 'Z': z_ = Coordinate(line, p); break;
+      case 'X': block.axis[0] = Number(line, p); break;
+      case 'Y': block.axis[1] = Number(line, p); break;
+      case 'Z': block.axis[2] = Number(line, p); break;
       default: break;
     }
     ++p;
@@ -208,8 +300,40 @@ void GcodeReader::Line(std::string_view line) {
   // K belongs to arcs in the ZX and YZ planes; in XY it has no use.
   if (kGiven_ && plane_ == kPlaneXY) AskAboutK(endLine);
   kGiven_ = false;
-  if (mark_ && result_.error == 0 && !lineRefused_) Motion();
+  // A block in no motion we draw (after G80, a cycle, a bare G) moves the
+  // tool nowhere we can follow: its axis words are left out too.
+  if (result_.error == 0 && !block.noTarget && mode_ != 0) Apply(block);
+  if (mark_ && result_.error == 0 && !lineRefused_ && !block.noTarget) Motion();
   lineRefused_ = false;
+}
+
+// A length in mm; one beyond the drawing's limit is counted and keeps its
+// line from moving.
+double GcodeReader::Checked(double mm) {
+  if (!result_.refusedPoints.Check(mm)) lineRefused_ = true;
+  return mm;
+}
+
+void GcodeReader::Apply(const TBlock& block) {
+  double* const axes[3] = {&x_, &y_, &z_};
+  for (int k = 0; k < 3; ++k) {
+    if (!block.axis[k]) continue;
+    // G91: from where the tool stands (LinuxCNC's start is the origin).
+    const double from = incremental_ && *axes[k] > kNotGiven ? *axes[k] : 0;
+    *axes[k] = Checked(from + *block.axis[k] * factor_);
+  }
+  // I, J and K left out of an arc's block are 0; a block with none of them
+  // (and no R) keeps the last arc's.
+  if (block.radius) {
+    r_ = Scaled(*block.radius);
+    byCentre_ = false;
+  } else if (block.centre[0] || block.centre[1] || block.centre[2]) {
+    i_ = Scaled(block.centre[0].value_or(0));
+    j_ = Scaled(block.centre[1].value_or(0));
+    k_ = Scaled(block.centre[2].value_or(0));
+    byCentre_ = true;
+  }
+  turns_ = block.turns;
 }
 
 void GcodeReader::AskAboutK(bool& endLine) {
@@ -238,9 +362,12 @@ void GcodeReader::Motion() {
       break;
     case 3: case 4:
       if (plane_ != kPlaneXY && !Given()) break;
+      // An axis not named yet stands at LinuxCNC's start, the origin.
+      if (x_ <= kNotGiven) x_ = 0;
+      if (y_ <= kNotGiven) y_ = 0;
       if (byCentre_) ArcByCentre(mode_ == 3);
       else ArcByRadius(mode_ == 3);
-      result_.written = true;
+      result_.written = result_.written || result_.error == 0;
       break;
     default: break;
   }
@@ -253,6 +380,12 @@ void GcodeReader::InPlane(double x, double y, double z, double& a, double& b) co
   if (plane_ == kPlaneZX) a = z, b = x;
   else if (plane_ == kPlaneYZ) a = y, b = z;
   else a = x, b = y;
+}
+
+// An arc starts where the last record left the tool and ends at the block's point.
+void GcodeReader::ArcEnds(double& sa, double& sb, double& ea, double& eb) const {
+  InPlane(lastX_, lastY_, posZ_, sa, sb);
+  InPlane(x_, y_, EndZ(), ea, eb);
 }
 
 void GcodeReader::Put(const TPathRecord& r, double x, double y) {
@@ -293,93 +426,89 @@ void GcodeReader::ToolChange() {
   objectOpen_ = true;
 }
 
+// The centre by I, J, K. Automatic: the incremental reading (LinuxCNC's)
+// wherever start and end lie on one circle about it, the absolute one only
+// where it alone fits; an arc neither fits is refused. G90.1 and G91.1 in
+// the file name the reading, and an arc that does not fit it is refused
+// as LinuxCNC refuses it.
 void GcodeReader::ArcByCentre(bool clockwise) {
-  double sx = 0, sy = 0, ex = 0, ey = 0;
-  InPlane(lastX_, lastY_, posZ_, sx, sy);
-  InPlane(x_, y_, z_, ex, ey);
+  double sa = 0, sb = 0, ea = 0, eb = 0;
+  ArcEnds(sa, sb, ea, eb);
   // The centre's offsets in the plane: I J, K I, J K.
   const double i = plane_ == kPlaneZX ? k_ : plane_ == kPlaneYZ ? j_ : i_;
   const double j = plane_ == kPlaneZX ? i_ : plane_ == kPlaneYZ ? k_ : j_;
-  int convention = options_ & kGcodeConventionMask;
+  const bool incrementalFits = OnOneCircle(sa, sb, ea, eb, sa + i, sb + j);
+  int convention = fileCentres_ != 0 ? fileCentres_ : options_ & kGcodeConventionMask;
   if (convention == 0) convention = kGcodeAbsolute;
   if (convention == kGcodeAutomatic) {
-    const double d1 = std::hypot(sx - i, sy - j), d2 = std::hypot(ex - i, ey - j);
-    const double h = std::hypot(ex - sx, ey - sy) / 2, d4 = std::hypot(i, j);
-    const bool absolute = d1 - d2 < 0.003 && h <= d1, incremental = h <= d4;
-    int vote = 0;
-    if (decision_ == 0) vote = absolute ? kGcodeAbsolute : incremental ? kGcodeIncremental : 0;
-    else if (decision_ == kGcodeAbsolute) vote = incremental ? kGcodeIncremental : absolute ? kGcodeAbsolute : 0;
-    else vote = absolute ? kGcodeAbsolute : incremental ? kGcodeIncremental : 0;
-    if (vote == kGcodeAbsolute) ++result_.absoluteVotes;
-    if (vote == kGcodeIncremental) ++result_.incrementalVotes;
-    if (decision_ == 0) decision_ = vote;
-    convention = decision_ == kGcodeIncremental ? kGcodeIncremental : kGcodeAbsolute;
+    if (incrementalFits) convention = kGcodeIncremental, ++result_.incrementalVotes;
+    else if (OnOneCircle(sa, sb, ea, eb, i, j)) convention = kGcodeAbsolute, ++result_.absoluteVotes;
+    else return RefuseArc();
   }
-  if (convention == kGcodeIncremental) FinishArc(sx + i, sy + j, clockwise);
-  else FinishArc(i, j, clockwise);
+  const double ca = convention == kGcodeIncremental ? sa + i : i, cb = convention == kGcodeIncremental ? sb + j : j;
+  const bool fits = convention == kGcodeIncremental ? incrementalFits : OnOneCircle(sa, sb, ea, eb, ca, cb);
+  // The form's own choice draws what it is told; only a centre on the start is no arc.
+  const bool judged = fileCentres_ != 0 || (options_ & kGcodeConventionMask) == kGcodeAutomatic;
+  if (judged ? !fits : !(std::hypot(sa - ca, sb - cb) >= kLeastRadius)) return RefuseArc();
+  WriteArc(ca, cb, clockwise);
 }
 
+// The centre by R: on the side the turn and R's sign give (a negative R an
+// arc over half a circle). A half chord longer than R by no more than the
+// slack is a half circle; a longer one, or start on the end, is refused.
 void GcodeReader::ArcByRadius(bool clockwise) {
   double sx = 0, sy = 0, ex = 0, ey = 0;
-  InPlane(lastX_, lastY_, posZ_, sx, sy);
-  InPlane(x_, y_, z_, ex, ey);
+  ArcEnds(sx, sy, ex, ey);
   const double mx = (sx + ex) / 2, my = (sy + ey) / 2;
-  const double dx = ex - mx, dy = ey - my, q = dx * dx + dy * dy;
-  if (q > r_ * r_) return;
-  double u = std::sqrt(r_ * r_ - q);
+  const double dx = ex - mx, dy = ey - my, q = dx * dx + dy * dy, l = std::sqrt(q), r = std::fabs(r_);
+  if (!(l > 0) || l - r > std::max(kArcSlack, kArcSlackShare * r) || !(r >= kLeastRadius)) return RefuseArc();
+  double u = std::sqrt(std::max(0.0, r * r - q));
   if ((clockwise && r_ >= 0) || (!clockwise && r_ < 0)) u = -u;
-  const double l = std::sqrt(q);
-  const double cx = l > 0 ? mx - u * dy / l : mx, cy = l > 0 ? my + u * dx / l : my;
-  FinishArc(cx, cy, clockwise);
+  WriteArc(mx - u * dy / l, my + u * dx / l, clockwise);
 }
 
-// An arc in XY is one arc record; in the other planes its points.
-void GcodeReader::FinishArc(double ca, double cb, bool clockwise) {
-  double sa = 0, sb = 0;
-  InPlane(lastX_, lastY_, posZ_, sa, sb);
-  if (plane_ == kPlaneXY) WriteArc(ca, cb, std::hypot(sa - ca, sb - cb), clockwise);
-  else WritePlaneArc(ca, cb, clockwise);
+void GcodeReader::RefuseArc() {
+  result_.error = 5;
+  result_.arcLineNumber = lineNumber_;
+  result_.arcLine = std::string(line_.substr(0, 39));
 }
 
-// Points no farther than 0.001 mm from the arc, the axis across the plane
-// going evenly from its start to its end (a helix), the last point the
-// programmed end.
-void GcodeReader::WritePlaneArc(double ca, double cb, bool clockwise) {
+// An arc in XY at one height and under one turn is one arc record; a helix
+// (in 3D), several turns and the arcs of the other planes are points no
+// farther than 0.001 mm from the arc, the axis across the plane going
+// evenly from its start to its end, the last point the programmed end.
+void GcodeReader::WriteArc(double ca, double cb, bool clockwise) {
   double sa = 0, sb = 0, ea = 0, eb = 0;
-  InPlane(lastX_, lastY_, posZ_, sa, sb);
-  InPlane(x_, y_, z_, ea, eb);
+  ArcEnds(sa, sb, ea, eb);
   const double r = std::hypot(sa - ca, sb - cb);
-  if (!(r >= 0.001) || !std::isfinite(r)) return;
   const double a0 = AngleAround(sa, sb, ca, cb), a1 = AngleAround(ea, eb, ca, cb);
   double sweep = clockwise ? a1 - a0 - 2 * kPi : a1 - a0 + 2 * kPi;
   if (sweep > 2 * kPi) sweep -= 2 * kPi;
   if (sweep < -2 * kPi) sweep += 2 * kPi;
+  sweep += (clockwise ? -2 : 2) * kPi * (turns_ - 1);
+  const double sz = posZ_, ez = EndZ();
+  if (plane_ == kPlaneXY && turns_ == 1 && (!threeD_ || sz == ez)) {
+    const TPathRecord arc{kArc, PathCoordinate(r), float(a0), float(sweep)};
+    last_ = {kArc, PathCoordinate(x_), PathCoordinate(y_), last_.z};
+    lastX_ = last_.x, lastY_ = last_.y;
+    Put(arc, lastX_, lastY_);
+    return;
+  }
   const double step = 2 * std::acos(std::max(-1.0, 1 - 0.001 / r));
   const int n = int(std::clamp(std::ceil(std::fabs(sweep) / step), 1.0, 100000.0));
-  const double sx = lastX_, sy = lastY_, sz = posZ_, ex = x_, ey = y_, ez = z_;
+  const double sx = lastX_, sy = lastY_, ex = x_, ey = y_;
   const uint8_t kind = threeD_ ? kFeed3D : kLine;
   for (int k = 1; k <= n && result_.error == 0; ++k) {
     const double t = double(k) / n, angle = a0 + sweep * t;
     const double a = ca + r * std::cos(angle), b = cb + r * std::sin(angle);
     double x = sx + (ex - sx) * t, y = sy + (ey - sy) * t, z = sz + (ez - sz) * t;
     if (plane_ == kPlaneZX) z = a, x = b;
-    else y = a, z = b;
+    else if (plane_ == kPlaneYZ) y = a, z = b;
+    else x = a, y = b;
     if (k == n) x = ex, y = ey, z = ez;
     result_.highestZ = float(std::max(double(result_.highestZ), z));
     Point(kind, x, y, threeD_ ? -z : 0);
   }
-}
-
-void GcodeReader::WriteArc(double cx, double cy, double r, bool clockwise) {
-  if (!(r >= 0.001) || !std::isfinite(r)) return;
-  const double a0 = AngleAround(lastX_, lastY_, cx, cy), a1 = AngleAround(x_, y_, cx, cy);
-  double sweep = clockwise ? a1 - a0 - 2 * kPi : a1 - a0 + 2 * kPi;
-  if (sweep > 2 * kPi) sweep -= 2 * kPi;
-  if (sweep < -2 * kPi) sweep += 2 * kPi;
-  const TPathRecord arc{kArc, PathCoordinate(r), float(a0), float(sweep)};
-  last_ = {kArc, PathCoordinate(x_), PathCoordinate(y_), last_.z};
-  lastX_ = last_.x, lastY_ = last_.y;
-  Put(arc, lastX_, lastY_);
 }
 
 void GcodeReader::Finish() {
@@ -431,6 +560,27 @@ void ShowMixedConventions(const TGcodeResult& r) {
   std::string text;
   for (const int16_t n : kTextMixed) text += (text.empty() ? "" : "\r\n") + core::LanguageText(n, -core::kTextColumns);
   core::ShowWarning(text);
+}
+
+// An arc whose start and end lie on no circle about its centre: the line
+// that holds it, and the layer as it was.
+void ShowArcOnNoCircle(const TGcodeResult& r) {
+  core::ShowWarning(core::LanguageText(kTextNoCircle, -core::kTextColumns) + "\r\n" +
+                    core::LanguageText(kTextLine, -core::kTextColumns) + " " + std::to_string(r.arcLineNumber) + ": " +
+                    r.arcLine + "\r\n" + core::LanguageText(kTextLayerKept, -core::kTextColumns));
+}
+
+// The G words the drawing could not follow, each with the first line it
+// stands in.
+void ShowSkippedWords(const TGcodeResult& r) {
+  if (r.skippedWords.empty()) return;
+  std::string text = core::LanguageText(kTextSkipped, -core::kTextColumns);
+  const std::string line = core::LanguageText(kTextLine, -core::kTextColumns);
+  constexpr size_t kShown = 8;
+  for (size_t k = 0; k < r.skippedWords.size() && k < kShown; ++k)
+    text += "\r\n" + r.skippedWords[k].word + " (" + line + " " + std::to_string(r.skippedWords[k].line) + ")";
+  if (r.skippedWords.size() > kShown) text += "\r\n...";
+  core::ShowWarning(text + "\r\n" + core::LanguageText(kTextCheckResult, -core::kTextColumns));
 }
 
 // The file's last byte is no line end: it was cut inside its last line
@@ -492,6 +642,8 @@ TGcodeResult ReadGcodeFile(const std::string& program, const std::string& workFi
       r.wholeWritten = r.written;
     }
     reader.Line(line);
+    // An arc cut short may lie on no circle: the line is left out anyway.
+    if (reader.result().cutShort && reader.result().error == 5) reader.result().error = 0;
     done += int64_t(line.size()) + 2;
     if ((done & 0x3FFF) < int64_t(line.size()) + 2) ui::ProgressStepPlain(int32_t(std::min<int64_t>(done, INT32_MAX)));
     if (reader.result().error == 0 && ui::CheckEscCancel()) reader.result().error = 3;
@@ -519,9 +671,11 @@ bool ImportDinIso(const std::string& program, const std::string& targetPathFile,
   if (r.error == 1) core::ShowErrorText(kTextBadData);
   if (r.error == 2) core::ShowErrorText(kTextWriteError);
   if (r.error == 4) drawing::ShowRefusedValues(r.refusedPoints);
-  ShowMixedConventions(r);
+  if (r.error == 5) ShowArcOnNoCircle(r);
   // A refused K question ends the import without taking anything over.
-  if (r.error == 1 || r.error == 2 || r.error == 4 || r.refused) return false;
+  if (r.error == 1 || r.error == 2 || r.error == 4 || r.error == 5 || r.refused) return false;
+  ShowMixedConventions(r);
+  ShowSkippedWords(r);
   if (r.cutShort) {
     // Only what came before the cut line is whole.
     drawing::ShowCutShort(r.cutLine, r.wholeWritten);

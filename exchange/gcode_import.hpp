@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/path_records.hpp"
 #include "drawing/import_limits.hpp"
@@ -22,9 +23,17 @@ enum : uint8_t {
 };
 inline constexpr uint8_t kGcodeAutomatic = 1, kGcodeIncremental = 2, kGcodeAbsolute = 3;
 
+// A G word that moves the tool where the drawing cannot follow (an offset,
+// a cycle, cutter compensation), and the first line it stands in.
+struct TGcodeSkippedWord {
+  std::string word;
+  int32_t line = 0;
+};
+
 struct TGcodeResult {
   // 0 none, 1 a number that does not convert, 2 a short write, 3 stopped by the user,
-  // 4 coordinates not finite or beyond the drawing's limit (counted in refusedPoints)
+  // 4 coordinates not finite or beyond the drawing's limit (counted in refusedPoints),
+  // 5 an arc whose start and end lie on no circle about its centre (arcLine)
   int error = 0;
   bool opened = false;
   bool refused = false;  // the K question answered no: nothing is taken over
@@ -38,6 +47,9 @@ struct TGcodeResult {
   bool cutShort = false, wholeWritten = false;
   int32_t wholeRecords = 0;
   std::string cutLine;  // its first 39 characters
+  int32_t arcLineNumber = 0;
+  std::string arcLine;  // the refused arc's line, its first 39 characters
+  std::vector<TGcodeSkippedWord> skippedWords;
 };
 
 // Sees every record written, with the position it leaves the reader at

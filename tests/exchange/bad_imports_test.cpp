@@ -45,6 +45,13 @@ std::string RandomBytes(size_t n) {
   return bytes;
 }
 
+// Steps of 999 mm from where the tool stands, 1.1 km in all.
+std::string G91Steps() {
+  std::string program = "G0 X0 Y0 Z0\nG91\n";
+  for (int k = 0; k < 1100; ++k) program += "G1 X999\n";
+  return program;
+}
+
 std::string Dxf(const std::string& x) {
   return "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n" + x + "\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
 }
@@ -104,6 +111,9 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"G-code nan", kGcode, "G0 X0 Y0 Z0\nG1 Xnan Y0\n"},
       {"G-code 2 MB line", kGcode, longLine},
       {"G-code cut short", kGcode, "G0 X0 Y0 Z0\nG1 X12"},
+      {"G-code arc on no circle", kGcode, "G0 X0 Y0 Z0\nG1 X1 Y0\nG2 X10 Y0 R4\n"},
+      {"G-code G91 steps beyond the limit", kGcode, G91Steps()},
+      {"G-code G20 beyond the limit", kGcode, "G0 X0 Y0 Z0\nG20\nG1 X50000 Y0\n"},
       {"plot file empty", kPlot, ""},
       {"plot file random bytes", kPlot, RandomBytes(4096)},
       {"HP-GL empty", kHpgl, ""},

@@ -8,7 +8,11 @@
 #include <regex>
 #include <sstream>
 
+#include <sys/wait.h>
+
 #include "core/tool_record.hpp"
+#include "nc/nc_fixture.hpp"
+#include "nc/nc_run.hpp"
 #include "exchange_fixture.hpp"
 
 namespace exchange_test {
@@ -85,7 +89,6 @@ TEST_F(GcodeImport, BlocksAsTable) {
       {"G3 X0 Y0 I5 J0", kInc, {{13, 5, pi, 2 * pi}}},
       {"G0 X10 Y10 Z0\nG3 X0 Y10 I5 J10", kAbs, {{11, 10, 10, 0}, {13, 5, 0, pi}}},
       {"G0 X10 Y10 Z0\nG3 X0 Y10 I5 J10", kInc, {{11, 10, 10, 0}, {13, std::hypot(5.f, 10.f), a0, sweep}}},
-      {"G2 X10 Y0 R4", kAbs, {}},
       {"G2 X10 Y0 R5", kAbs, {{13, 5, pi, -pi}}},
       {"G1 X1 Y1 Z0", kAbs | exchange::kGcodeInch, {{10, 25.4f, 25.4f, 0}}},
       {"G0 X1 Y2 Z3\nG1 Z-1", kAbs | exchange::kGcode3D, {{27, 1, 2, -3}, {12, 1, 2, 1}}},
@@ -300,11 +303,13 @@ double Farthest(const std::vector<TPoint3>& from, const std::vector<TPoint3>& to
   return worst;
 }
 
-// rs274's feed path (from the first feed on), arcs sampled every 0.5 degrees.
+// rs274's feed path (from the first feed on) in mm, arcs sampled every 0.5
+// degrees, whole turns and the axis across the plane (a helix) included.
 std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
   std::vector<TPoint3> path;
   TPoint3 at{0, 0, 0};
   std::string plane = "XY";
+  double scale = 1;
   std::istringstream lines(canon);
   for (std::string line; std::getline(lines, line);) {
     const size_t open = line.find('(');
@@ -312,7 +317,8 @@ std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
     const std::string name = line.substr(line.rfind(' ', open) + 1, open - line.rfind(' ', open) - 1);
     std::vector<double> v;
     std::istringstream args(line.substr(open + 1));
-    for (std::string a; std::getline(args, a, ',');) v.push_back(std::atof(a.c_str()));
+    for (std::string a; std::getline(args, a, ',');) v.push_back(std::atof(a.c_str()) * scale);
+    if (name == "USE_LENGTH_UNITS") scale = line.find("CANON_UNITS_INCHES") != std::string::npos ? 25.4 : 1.0;
     if (name == "SELECT_PLANE") plane = line.substr(line.find("CANON_PLANE_") + 12, 2);
     if (name == "STRAIGHT_TRAVERSE" || name == "STRAIGHT_FEED") {
       at = {v[0], v[1], v[2]};
@@ -320,6 +326,7 @@ std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
     }
     if (name != "ARC_FEED") continue;
     // first end, second end, first centre, second centre, turn, axis end.
+    const double turn = v[4] / scale;
     auto toPlane = [&](const TPoint3& p, double& a, double& b, double& c) {
       if (plane == "XZ") a = p.z, b = p.x, c = p.y;
       else if (plane == "YZ") a = p.y, b = p.z, c = p.x;
@@ -330,8 +337,9 @@ std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
     const double r = std::hypot(sa - v[2], sb - v[3]);
     const double a0 = std::atan2(sb - v[3], sa - v[2]);
     double sweep = std::atan2(v[1] - v[3], v[0] - v[2]) - a0;
-    if (v[4] > 0 && sweep <= 0) sweep += 2 * kPi;
-    if (v[4] < 0 && sweep >= 0) sweep -= 2 * kPi;
+    if (turn > 0 && sweep <= 0) sweep += 2 * kPi;
+    if (turn < 0 && sweep >= 0) sweep -= 2 * kPi;
+    sweep += (turn > 0 ? 2 : -2) * kPi * (std::fabs(turn) - 1);
     const int n = std::max(1, int(std::fabs(sweep) / (kPi / 360)));
     for (int k = 1; k <= n; ++k) {
       const double t = double(k) / n, a = v[2] + r * std::cos(a0 + sweep * t), b = v[3] + r * std::sin(a0 + sweep * t);
@@ -345,33 +353,208 @@ std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
   return path;
 }
 
+// LinuxCNC's interpreter on a program in the test's folder, its home there
+// too (its tool table's memory map lands in the home folder); its exit code
+// and canonical moves.
+int Rs274(const std::string& folder, const std::string& program, std::string& canon) {
+  std::ofstream(folder + "judged.ngc", std::ios::binary | std::ios::trunc) << program;
+  std::remove((folder + "canon.txt").c_str());
+  const std::string command = "cd '" + folder + "' && HOME='" + folder + "' rs274 -g -t '" +
+                              std::string(HOLVANE_SOURCE_DIR) +
+                              "/tests/fixtures/gcode/tool.tbl' judged.ngc canon.txt </dev/null >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  canon = test_support::ReadFile(folder + "canon.txt");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Our path from its first feed on, depth back to Z (the drawing keeps -Z).
+std::vector<TPoint3> FeedPath(const Records& records) {
+  std::vector<TPoint3> ours;
+  for (const TPathRecord& r : records)
+    if (r.kind == 12 || (!ours.empty() && (r.kind == 27 || r.kind == 11))) ours.push_back({r.x, r.y, -double(r.z)});
+  return ours;
+}
+
 TEST_F(GcodeImport, ArcsInEveryPlaneFollowLinuxCnc) {
   const std::string program =
       "G21 G90 G18\nG0 X0 Y5 Z1\nG1 F100 Z-3\n"
       "G2 X5 Z-3 I2.5 K0\nG3 X9 Z-3 R2\nG2 X12 Z-4 R-2.5\nG3 X15 Z-4 I1.5 K0\nG1 X20 Z-3.2\n"
       "G19\nG2 Y9 Z-3.2 J2 K0\nG3 Y12 Z-4 R2\nG1 Y14 Z-3\n"
       "G17\nG2 X24 Y14 I2 J0\nG3 X28 Y18 R4\nM2\n";
-  std::ofstream(Path("planes.ngc"), std::ios::binary) << program;
-  const std::string command = "cd '" + folder + "' && rs274 -g -t '" + std::string(HOLVANE_SOURCE_DIR) +
-                              "/tests/fixtures/gcode/tool.tbl' planes.ngc canon.txt </dev/null >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::vector<TPoint3> theirs = CanonFeedPath(test_support::ReadFile(Path("canon.txt")));
+  std::string canon;
+  ASSERT_EQ(Rs274(folder, program, canon), 0);
+  const std::vector<TPoint3> theirs = CanonFeedPath(canon);
   ASSERT_GT(theirs.size(), 100u);
 
-  exchange::TGcodeResult result;
+  std::ofstream(Path("planes.ngc"), std::ios::binary) << program;
   Start("wait 100000\n");
   Boxes().clear();
-  const std::string work = Path("work3d.tmp");
   WritePath(Path("target.tmp"), {});
   ASSERT_TRUE(exchange::ImportDinIso(Path("planes.ngc"), Path("target.tmp"), kInc | exchange::kGcode3D));
   EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
-  // Our path from its first feed on, depth back to Z (the drawing keeps -Z).
-  std::vector<TPoint3> ours;
-  for (const TPathRecord& r : ReadPath(Path("target.tmp")))
-    if (r.kind == 12 || (!ours.empty() && (r.kind == 27 || r.kind == 11))) ours.push_back({r.x, r.y, -double(r.z)});
+  const std::vector<TPoint3> ours = FeedPath(ReadPath(Path("target.tmp")));
   ASSERT_GT(ours.size(), 50u);
   EXPECT_LE(Farthest(ours, theirs), 0.01);
   EXPECT_LE(Farthest(theirs, ours), 0.01);
+}
+
+// With the factory settings (centres automatic, 3D, mm) every form of
+// program comes in as LinuxCNC's interpreter moves: each plane, centres by
+// I/J/K and by R, full circles, helices and whole turns, G91 distances,
+// G20 inches, G90.1 absolute centres and planes mixed in one file. Our path
+// lies within 0.01 mm of its path and its path within 0.01 mm of ours, and
+// no message comes.
+TEST_F(GcodeImport, EveryFormOfProgramFollowsLinuxCncWithTheFactorySettings) {
+  const uint8_t factory = kAuto | exchange::kGcode3D;
+  struct TProgram {
+    const char* name;
+    const char* program;
+  };
+  const TProgram programs[] = {
+      {"full circle, I/J", "G0 X50 Y10 Z1\nG1 Z-1 F100\nG3 X50 Y10 I0 J5\nG1 X60\nM2\n"},
+      {"half circle in XZ, I/K", "G18\nG0 X30 Y5 Z1\nG1 Z-1 F100\nG2 X40 Z-1 I5 K0\nM2\n"},
+      {"half circle in YZ, J/K", "G19\nG0 X5 Y30 Z1\nG1 Z-6 F100\nG2 Y40 Z-6 J5 K0\nM2\n"},
+      {"full circles in XZ and YZ", "G0 X30 Y30 Z1\nG1 Z-1 F100\nG18 G2 X30 Z-1 I0 K-5\nG19 G3 Y30 Z-1 J0 K-3\nM2\n"},
+      {"arcs by R in every plane",
+       "G0 X0 Y0 Z1\nG1 Z-8 F100\nG2 X10 Y0 R5\nG3 X20 Y0 R-6\nG18 G2 X30 Z-8 R5\nG3 X36 Z-9 R4\n"
+       "G19 G3 Y10 Z-9 R5\nG2 Y16 Z-8 R-4\nM2\n"},
+      {"helix in XY", "G0 X0 Y0 Z1\nG1 Z-1 F100\nG2 X10 Y10 Z-3 I5 J5\nG1 X12\nM2\n"},
+      {"helices of whole turns in every plane",
+       "G0 X0 Y0 Z0\nG1 Z-1 F100\nG18 G2 X0 Y4 Z-1 I0 K-2 P2\nG19 G3 X5 Y4 Z-1 J0 K-2\n"
+       "G17 G2 X5 Y4 Z-2 I2 J0 P3\nM2\n"},
+      {"G91 lines and arcs",
+       "G0 X10 Y10 Z1\nG91\nG1 Z-2 F100\nG1 X10\nG3 X10 Y10 I0 J10\nG2 X-10 Y-10 R10\nG1 Y-5 Z-0.5\n"
+       "G18 G2 X10 Z0 I5 K0\nG90\nG17 G1 X0 Y0\nM2\n"},
+      {"G20 inches", "G20\nG0 X1 Y1 Z0.1\nG1 Z-0.04 F10\nG2 X2 Y1 I0.5 J0\nG1 X2 Y2\nG3 X1 Y2 R0.5\nM2\n"},
+      {"G20, then G21", "G20\nG0 X1 Y1 Z0.1\nG1 Z-0.04 F10\nG1 X2\nG21\nG1 X60 Y30\nG3 X70 Y30 R5\nG1 Z-2\nM2\n"},
+      {"G90.1 absolute centres, then G91.1",
+       "G0 X10 Y0 Z1\nG1 Z-1 F100\nG90.1\nG2 X-10 Y0 I0 J0\nG91.1\nG2 X10 Y0 I10 J0\nM2\n"},
+      {"planes mixed",
+       "G21 G90\nG0 X0 Y0 Z0\nG1 Z-6 F100\nG3 X10 Y0 I5 J0\nG18 G2 X20 Z-6 I5 K0\nG19 G2 Y10 Z-6 J5 K0\n"
+       "G17 G2 X30 Y10 I5 J0\nG18 G3 X40 Z-6 R5\nG17 G3 X30 Y10 I-5 J0\nG19 G3 Y20 Z-6 J5 K0\nM2\n"},
+  };
+  Start("wait 100000\n");
+  for (const TProgram& p : programs) {
+    SCOPED_TRACE(p.name);
+    std::string canon;
+    ASSERT_EQ(Rs274(folder, p.program, canon), 0) << p.program;
+    const std::vector<TPoint3> theirs = CanonFeedPath(canon);
+    ASSERT_GT(theirs.size(), 2u);
+    std::ofstream(Path("form.ngc"), std::ios::binary | std::ios::trunc) << p.program;
+    WritePath(Path("target.tmp"), {});
+    Boxes().clear();
+    ASSERT_TRUE(exchange::ImportDinIso(Path("form.ngc"), Path("target.tmp"), factory));
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    const std::vector<TPoint3> ours = FeedPath(ReadPath(Path("target.tmp")));
+    ASSERT_GT(ours.size(), 2u);
+    EXPECT_LE(Farthest(ours, theirs), 0.01);
+    EXPECT_LE(Farthest(theirs, ours), 0.01);
+  }
+}
+
+// An arc LinuxCNC refuses (start and end on no circle about the centre, a
+// radius that does not reach, a zero radius) is refused by the import with
+// its line named, and the target is left as it was.
+TEST_F(GcodeImport, AnArcLinuxCncRefusesIsRefusedWithItsLine) {
+  struct TCase {
+    const char* name;
+    const char* program;
+    const char* line;  // as the message names it
+  };
+  const TCase cases[] = {
+      {"end 50 mm off the circle", "G0 X0 Y0 Z0\nG1 Z-1 F100\nG2 X60 Y0 I5 J0\nM2\n", "Text 6061 3: G2 X60 Y0 I5 J0"},
+      {"end off the circle in XZ", "G0 X0 Y0 Z0\nG1 Z-1 F100\nG18\nG2 X10 Z-1 I6 K0\nM2\n", "Text 6061 4: G2 X10"},
+      {"radius too short", "G0 X0 Y0 Z0\nG1 Z-1 F100\nG1 X1\nG2 X10 Y0 R4\nM2\n", "Text 6061 4: G2 X10 Y0 R4"},
+      {"zero radius", "G0 X0 Y0 Z0\nG1 Z-1 F100\nG2 X0 Y0 I0 J0\nM2\n", "Text 6061 3: G2 X0 Y0 I0 J0"},
+      {"G91.1 named, only an absolute centre fits", "G91.1\nG0 X10 Y0 Z0\nG1 Z-1 F100\nG2 X-8 Y0 I1 J0\nM2\n",
+       "Text 6061 4: G2 X-8"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string canon;
+    EXPECT_NE(Rs274(folder, c.program, canon), 0);
+    Start("answer ok\nwait 100000\n");
+    Boxes().clear();
+    WritePath(Path("target.tmp"), {{10, 7, 7, 0}});
+    std::ofstream(Path("arc.ngc"), std::ios::binary | std::ios::trunc) << c.program;
+    EXPECT_FALSE(exchange::ImportDinIso(Path("arc.ngc"), Path("target.tmp"), kAuto | exchange::kGcode3D));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("Text 6060"), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find(c.line), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(ReadPath(Path("target.tmp")).size(), 1u);
+  }
+  // The form's own centre choice draws what it is told, but a radius that
+  // does not reach is no arc under any.
+  exchange::TGcodeResult r;
+  EXPECT_TRUE(Read("G2 X10 Y0 R4\n", kAbs, &r).empty());
+  EXPECT_EQ(r.error, 5);
+  EXPECT_EQ(r.arcLineNumber, 1);
+}
+
+// G words that move the tool where the drawing cannot follow are skipped
+// and named with their first line: the axis words of an offset or a trip
+// home are no target, a drilling cycle's holes are not drawn, the path
+// under cutter compensation is drawn as programmed.
+TEST_F(GcodeImport, WordsThatMoveTheToolElsewhereAreNamed) {
+  const std::string program =
+      "G0 X0 Y0 Z1\nG1 Z-1 F100\nG92 X100 Y100\nG1 X10\nG41 D1\nG1 X20\nG40\n"
+      "G81 X30 Y0 Z-3 R1\nX40\nG80\nG28 G91 Z0\nG90\nG0 Z5\nG55\nG68 X0 Y0 R45\nM2\n";
+  Start("answer ok\nwait 100000\n");
+  Boxes().clear();
+  WritePath(Path("target.tmp"), {});
+  std::ofstream(Path("skip.ngc"), std::ios::binary) << program;
+  ASSERT_TRUE(exchange::ImportDinIso(Path("skip.ngc"), Path("target.tmp"), kAuto | exchange::kGcode3D));
+  ASSERT_EQ(Boxes().size(), 1u);
+  for (const char* named : {"Text 6062", "G92 (Text 6061 3)", "G41 (Text 6061 5)", "G81 (Text 6061 8)",
+                            "G28 (Text 6061 11)", "G55 (Text 6061 14)", "G68 (Text 6061 15)", "Text 2697"})
+    EXPECT_NE(Boxes()[0].find(named), std::string::npos) << named << " in " << Boxes()[0];
+  const std::vector<TPoint3> ours = FeedPath(ReadPath(Path("target.tmp")));
+  ASSERT_FALSE(ours.empty());
+  for (const TPoint3& p : ours) {
+    EXPECT_LE(p.x, 20.001);
+    EXPECT_GE(p.z, -1.001);  // no hole of the cycle
+  }
+  EXPECT_NEAR(ours.back().x, 20, 1e-5);
+}
+
+// Our own DIN/ISO program, read back with the factory settings, keeps every
+// depth and its sign: Z below the surface is negative in the program and
+// the same depth in the drawing, lines, depth runs and arcs alike.
+TEST_F(GcodeImport, OurProgramComesBackAtItsDepths) {
+  Start("wait 100000\n");
+  std::vector<TPathRecord> path = nc_test::RasterHead(nc_test::Tool(1, 0.1f, 18000));
+  const std::vector<TPathRecord> body = {
+      {11, 2, 2, 0},     {12, 2, 2, 0.2f},  {12, 10, 2, 0.5f}, {12, 10, 8, 1.25f}, {12, 4, 8, 0},
+      {11, 20, 0, 0},    {10, 25, 0, 0},    {19, 30, 0, 0},   {10, 35, 0, 0},      {10, 35, 6, 0},
+      {11, 40, 40, 0},   {12, 40, 40, 3},   {12, 41, 40, 0.75f}};
+  path.insert(path.end(), body.begin(), body.end());
+  WritePath(Path("path.tmp"), path);
+  ASSERT_EQ(nc::WriteNcProgram(Path("path.tmp"), Path("ours.ngc"), "ours", true, 0), nc::TNcRunStatus::Complete);
+  const std::string program = test_support::ReadFile(Path("ours.ngc"));
+  EXPECT_NE(program.find("Z-1.25"), std::string::npos) << program;
+  EXPECT_NE(program.find("G2 X35"), std::string::npos) << program;
+
+  Boxes().clear();
+  WritePath(Path("target.tmp"), {});
+  ASSERT_TRUE(exchange::ImportDinIso(Path("ours.ngc"), Path("target.tmp"), kAuto | exchange::kGcode3D));
+  EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+  std::vector<TPoint3> back;
+  for (const TPathRecord& r : ReadPath(Path("target.tmp")))
+    if (r.kind == 12) back.push_back({r.x, r.y, r.z});
+  // Every point cut, in order, at its depth: the lines at the tool's 0.1,
+  // the arc's ends too.
+  const TPoint3 cut[] = {{2, 2, 0.2},  {10, 2, 0.5}, {10, 8, 1.25}, {4, 8, 0},      {25, 0, 0.1},
+                         {35, 0, 0.1}, {35, 6, 0.1}, {40, 40, 3},   {41, 40, 0.75}};
+  size_t at = 0;
+  for (const TPoint3& p : cut) {
+    while (at < back.size() && std::hypot(back[at].x - p.x, back[at].y - p.y, back[at].z - p.z) > 0.001) ++at;
+    ASSERT_LT(at, back.size()) << "no cut at " << p.x << " " << p.y << " depth " << p.z;
+  }
+  // Nothing was cut above the surface nor deeper than the path goes.
+  for (const TPoint3& p : back) {
+    EXPECT_GE(p.z, -1e-6);
+    EXPECT_LE(p.z, 3 + 1e-6);
+  }
 }
 
 }  // namespace
