@@ -118,7 +118,7 @@ void HandOverNcProgram(const std::string& pathFile, core::TNcSettings s) {
   if (mode == 2) SetStart(s, kStartUnset);
   StoreNcSettings(s);
   const nc::TNcRunStatus status =
-      HandOverServices.WriteNcProgram(pathFile, dataFile, core::PathComponent(dataFile, 'N'), true, controller);
+      HandOverServices.WriteNcProgram(pathFile, dataFile, nc::ProgramNameOfFile(dataFile), true, controller);
   if (status == nc::TNcRunStatus::Complete && mode != 7) {
     std::vector<std::string> argv = {program};
     if (mode == 1) argv.push_back(FileArgument(NameWithoutFolder(dataFile)));

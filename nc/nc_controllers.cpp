@@ -112,10 +112,14 @@ TOptionPage ControllerOptionPage(int controller, const core::TNcControllerOption
   return TOptionPage::General;
 }
 
+// The name is the file's own, without its folder (whose name may hold a
+// dot) and without the extension from its last dot; a name without a dot is
+// taken whole, one that starts with its only dot is none.
 std::string ProgramNamePart(const std::string& fileName) {
-  std::string name = fileName;
-  if (name.find('.') == std::string::npos) name += '.';
-  return core::PathComponent(name, 'N');
+  const size_t slash = fileName.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 bool CheckNumericProgramName(const std::string& fileName) {

@@ -296,7 +296,7 @@ TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFi
   return status;
 }
 
-std::string ProgramNameOfFile(const std::string& ncFile) { return core::PathComponent(ncFile, 'N'); }
+std::string ProgramNameOfFile(const std::string& ncFile) { return ProgramNamePart(ncFile); }
 
 TNcRunStatus ExportDinIsoMenu(const std::string& pathFile) {
   const int32_t records = core::RecordCountOfFile(pathFile);

@@ -162,6 +162,10 @@ TEST_F(NcControllers, NameChecks) {
       {"/nc/O", "O", false, true},             {"/nc/o12.TXT", "o12", false, true},
       {"O1234", "O1234", false, true},         {"O12345", "O12345", false, false},
       {"P1234", "P1234", false, false},        {"O12A", "O12A", false, false},
+      // the name is the file's own: a dot in a folder is no extension
+      {"/jobs.2026/O100", "O100", false, true}, {"/jobs.2026/4711", "4711", true, false},
+      {"jobs.2026\\4711", "4711", true, false}, {"/jobs.2026/.nc", "", false, false},
+      {"/jobs.2026/P1.A.nc", "P1.A", false, false},
   };
   int warnings = 0;
   for (const auto& tc : cases) warnings += (tc.digits ? 0 : 1) + (tc.oNumber ? 0 : 1);
@@ -170,6 +174,7 @@ TEST_F(NcControllers, NameChecks) {
   Begin(script);
   for (const auto& tc : cases) {
     EXPECT_EQ(nc::ProgramNamePart(tc.file), tc.part) << tc.file;
+    EXPECT_EQ(nc::ProgramNameOfFile(tc.file), tc.part) << tc.file;
     const size_t before = Shown().size();
     EXPECT_EQ(nc::CheckNumericProgramName(tc.file), tc.digits) << tc.file;
     ASSERT_EQ(Shown().size(), before + (tc.digits ? 0 : 1)) << tc.file;
@@ -265,6 +270,41 @@ TEST_F(NcControllers, OutputFileTypesAndTheExtensionOfATypedName) {
     EXPECT_EQ(name, home + c.file) << c.controller << " " << c.typed;
     EXPECT_TRUE(Shown().empty()) << c.controller << " " << c.typed;
   }
+}
+
+// A program without an extension in a folder whose name holds a dot, as the
+// export asks for it and writes it: the name rules read the file's own name
+// and take it without a word, and the program carries that name.
+TEST_F(NcControllers, ANameWithoutExtensionInADottedFolderIsTheFilesOwn) {
+  const std::string folder = Path("jobs.2026/");
+  std::filesystem::create_directories(folder);
+  std::vector<core::TPathRecord> records = nc_test::RasterHead(nc_test::Tool(1, 0.1f, 12000));
+  records.insert(records.end(), {{11, 1, 2, 0}, {10, 8, 2, 0}});
+  const std::string path = WritePath(records);
+  const struct {
+    int controller;
+    const char* file;
+    const char* named;  // a line of the program naming it; null: the dialect writes no name
+  } cases[] = {{62, "O100", nullptr}, {14, "4711", nullptr}, {32, "4711", nullptr}, {102, "PART7", "\r\nPART7\r\n"}};
+  // 32's turret form keeps its stored mode.
+  uint8_t (*const keptTurret)(core::TNcSettings&) = nc::AskNcMazakTurret;
+  nc::AskNcMazakTurret = [](core::TNcSettings&) -> uint8_t { return 0; };
+  for (const auto& c : cases) {
+    Begin(std::string("file-dialog ") + folder + c.file + "\n");
+    Settings([&](core::TNcSettings& s) {
+      s.CurrentController = int16_t(c.controller);
+      s.RotaryDiameter = 50.0f;
+    });
+    EXPECT_EQ(nc::ExportDinIsoLastController(path), nc::TNcRunStatus::Complete) << c.controller;
+    EXPECT_TRUE(Shown().empty()) << c.controller << ": " << (Shown().empty() ? "" : Shown()[0]);
+    EXPECT_TRUE(AnswersTaken()) << c.controller;
+    const std::string program = test_support::ReadFile(folder + c.file);
+    EXPECT_FALSE(program.empty()) << c.controller;
+    if (c.named != nullptr) {
+      EXPECT_NE(program.find(c.named), std::string::npos) << c.controller << "\n" << program;
+    }
+  }
+  nc::AskNcMazakTurret = keptTurret;
 }
 
 TEST_F(NcControllers, CancelledQuestionShowsAndStoresNothing) {
