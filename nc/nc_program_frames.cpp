@@ -218,7 +218,9 @@ struct TTemplateRow {
   std::string_view text;
 };
 
-// Controllers not listed write the comment group alone.
+// Controllers not listed write the comment group alone. A tape mark ("%"),
+// a program number or name stands alone, "{text}": no block number goes
+// before it in any numbering mode (the controls refuse "N1 %").
 const TTemplateRow kHeaders[] = {
     {{6, 21, 27, 30, 31, 41, 45, 47, 54, 60}, ""},
     {{16}, "{text}%1"},
@@ -248,14 +250,14 @@ const TTemplateRow kHeaders[] = {
     {{22, 69, 73, 93, 99, 105}, "BEGIN PGM {pgm} MM\n" GROUP},
     {{70, 71}, "BEGIN PGM {pgm} MM"},
     {{72, 83}, "{text}%_N_{mpf}_MPF\n" GROUP},
-    {{74}, "%_N_{mpf}_MPF\n{titleline}\n{exportline}\n;Gravur auf Mantelflaeche\n{rotline}\n{toollist}\n"
+    {{74}, "{text}%_N_{mpf}_MPF\n{titleline}\n{exportline}\n;Gravur auf Mantelflaeche\n{rotline}\n{toollist}\n"
            "GETD(AX5)\nTRANS\nTRAFOOF\nDIAMON\nM48\nSETMS()\nSYNC_OFF\nG0 Q1=20\nG54"},
-    {{75}, "%_N_{mpf}_MPF\n{titleline}\n{exportline}\n;Gravur auf Stirnflaeche\n{rotline}\n{toollist}\n"
+    {{75}, "{text}%_N_{mpf}_MPF\n{titleline}\n{exportline}\n;Gravur auf Stirnflaeche\n{rotline}\n{toollist}\n"
            "GETD(AX5)\nTRANS\nTRAFOOF\nDIAMON\nM48\nSETMS()\nSYNC_OFF\nG0 Q1=20\nG54"},
     {{77}, GROUP "\n{?aux1}{text}(Werkzeugvermessung mit Laser)\n"
                  "{?aux2}{text}(Werkzeugvermessung mit Me\xdf" "dose)\n{?aux3}{text}(keine Werkzeugvermessung)"},
     {{79}, "{text}[\n{text}\"{qname}\""},
-    {{82}, "% //Programmstart\n" GROUP},
+    {{82}, "{text}% //Programmstart\n" GROUP},
     {{84}, "{text}%\n{text}O1\n" GROUP},
     {{85}, "{text}%\n{text}O1233\n" GROUP},
     {{86, 101, 111}, "{text}%1\n" GROUP},
@@ -265,8 +267,8 @@ const TTemplateRow kHeaders[] = {
     {{90}, "{text}00001 ({cname})\n" GROUP},
     {{97}, "{text}%PM9{mind3}\n{text}N9{mind3}\n{bn9001}\n" GROUP "\n{bn1}"},
     {{98}, "{text}&%{pname}\n{text}%\n{text}(&%{cname}/000000\")"},
-    {{102}, "%\n{pname}\n{titleline}\n{exportline}\n{upper}(Gravur auf Mantelflaeche)\n{rotline}\n{toollist}"},
-    {{103}, "%\n{pname}\n{titleline}\n{exportline}\n{upper}(Gravur auf Stirnflaeche)\n{rotline}\n{toollist}"},
+    {{102}, "{text}%\n{text}{pname}\n{titleline}\n{exportline}\n{upper}(Gravur auf Mantelflaeche)\n{rotline}\n{toollist}"},
+    {{103}, "{text}%\n{text}{pname}\n{titleline}\n{exportline}\n{upper}(Gravur auf Stirnflaeche)\n{rotline}\n{toollist}"},
 };
 
 // ---- Start blocks ----
@@ -323,7 +325,7 @@ const TTemplateRow kStarts[] = {
            "G00 G40 G90 X{px} Y{py}{pset}"},
     {{34}, "G98 X{bx0} Y{by0} Z{bz0} I{bx1} J{by1} K{top}\n{take}{T}{M6}\n{S} M3\n{P}G00 Z{safe}\n"
            "G00 G40 G80 G90 G54 X{px} Y{py} M10{pset}"},
-    {{35}, "{take}{T}{M6}\n{S}\n{P}"},
+    {{35}, "{take}({tnote})\n{T}{M6}\n{S}\n{P}"},
     {{36}, "{take}L_KOPF\nG00 Z{safe}\nG54\nG00 G40 G90 X{px} Y{py}{pset}\n{T}{M6}\n{S} M3\n{P}"},
     {{37}, "{take}G98 X{wx0} Y{wy0} Z{bz0} I{wdx} J{wdy} K{bdz}\nG0 G17 G90 Z{safe}{zdone}\n{T}{M6}\n{S} M3\n"
            "{P}{firstxy}"},
@@ -351,7 +353,7 @@ const TTemplateRow kStarts[] = {
     {{49}, "G0 G76 Z0 M5 M70\nG22 V1\nG54\nG60 X0 Y0 Z0\n{take}{T}\n{M6}\n{S} M3\n{P}{firstxy}"},
     {{50}, "{take}{T}{M6}\n{S} M3\n{P}\n{?start}{safefirst}\n{?start}G0 X{fx} Y{fy}{fset}"},
     {{51}, "{take}G55 G00 Z{safe}\n{?start}G00 X{sx} Y{sy}\n{:}G0 X{fx} Y{fy}{fset}\n{T}{M6}\n{S} M3\n{P}"},
-    {{52}, "O1\n{take}G00 Z{safe}\n{?start}G00 X{sx} Y{sy}\n{:}G0 X{fx} Y{fy}{fset}\n{T}{M6}\n{S} M3\n{P}\n{C}"},
+    {{52}, "{text}O1\n{take}G00 Z{safe}\n{?start}G00 X{sx} Y{sy}\n{:}G0 X{fx} Y{fy}{fset}\n{T}{M6}\n{S} M3\n{P}\n{C}"},
     {{53}, "G17\nG51\nG54\n{take}{T}{M6}\nG40 {S} M3\n{P}{firstxy}"},
     {{54}, "BEGIN PGM {pgm} MM\nBLK FORM0.1 Z X{bx0} Y{by0} Z{bz0}\nBLK FORM0.2 X{bx1} Y{by1} Z{top}\n"
            "{take}{T} {S}\n{P}L Z{safe} R FMAX M03\nL X{px} Y{py} R FMAX M{pset}"},
@@ -363,7 +365,7 @@ const TTemplateRow kStarts[] = {
     {{100}, "{raw}%12345*%{eol}\n{take}G64 G17 G90\n{T}{M6}\n{S} M3\n{P}\n{C}\n{safefirst}\n"
             "{?start}G0 X{sx} Y{sy}\n{:}G0 X{fx} Y{0}{fx0}"},
     {{59}, "{p2011}\n" P2011_TAIL "G0{S} M3\n{spdwell}\n{firstxy}\n{P}\n{C}\nM10\n{g115}"},
-    {{60}, "O0200\n{take}G17 G40 G80 G90 G94 G98\n{P}{S} M3"},
+    {{60}, "{text}O0200\n{take}G17 G40 G80 G90 G94 G98\n{P}{S} M3"},
     {{61}, "G17 G40 G49 G80 G90\n{take}{T}\n{M6}\n{S} M3\n{P}G0 G58 G43 X{px} Y{py} Z{safe} H{n} {next} {C}{pset}"},
     {{62}, "{take}G90\nG94\nG17\nG0 G53 Z0\nG0 X0 Y0{XY0}\nM5\n{T}\n{M6}\n{S} M3\n{P}"},
     {{63}, "G55\nG92 X0 Y0 Z{extra}\n{take}{T}{M6}\n{S} M3\nM62\n{P}{firstxy}"},
@@ -409,7 +411,8 @@ const TTemplateRow kStarts[] = {
     {{99}, BLK "M126\n{take}{T} {S}\nM3\n{P}\n{C}\nL Z{safe} FMAX\n{?start}L X{sx} Y{sy} FMAX\n"
                "{?!start}{?rot}{?ra1}L X{0} Y{fy} FMAX{rnd}\n{?!start}{?rot}{?ra2}L X{fx} Y{0} FMAX{rnd}\n"
                "{?!start}{?rot}{?!ra1}{?!ra2}L X{0} Y{0} FMAX{rnd}\n{?!start}{?!rot}L X{fx} Y{fy} FMAX{fset}"},
-    {{101}, "{take}G17\nG90\nM160\nG0 Z0\nS2T0\nG0 X0 Y-1\nG22 L9055\nS0T0\n(HIER NULLPUNKTE EINGEBEN)\n{firstxy}\n"
+    // The ExC66's set-up moves in the plane run at the safe height.
+    {{101}, "{take}G17\nG90\nM160\nG0 Z{safe}{zdone}\nS2T0\nG0 X0 Y-1\nG22 L9055\nS0T0\n(HIER NULLPUNKTE EINGEBEN)\n{firstxy}\n"
             "G193 X0 Y0 S1\nS1T1\nG1 F=P711 E=P713\n{P}\n{C}\n{?m15any}M15\n{m15z}"},
     {{102}, "G98\nG01 E550 F12000\nG54\nG18\nG01 X250 T00\nZ150"},
     // On the face the tool axis is Z: it goes back before X moves.
@@ -473,7 +476,7 @@ const TTemplateRow kSwitchOffs[] = {
     {{88}, "M9"},
     {{90}, "{?cool}M09"},
     {{92}, "{?cool}M22"},
-    {{101}, "{?m15any}M15\n{m15z}\n{?cool}M71\nG1 E0\nG0 Z0"},
+    {{101}, "{?m15any}M15\n{m15z}\n{?cool}M71\nG1 E0\nG0 Z{safe}"},
 };
 
 // Not listed: "{endmove}".
@@ -520,8 +523,8 @@ const TTemplateRow kClosings[] = {
     {{55}, "M05\nM09\nM101\nM30"},
     {{56}, "S0 M5\nM30"},
     {{59}, "{?rotused}G115\nM05\nM11\nG0 Z{safe}\nM101\nM99\nM30"},
-    {{60}, "M30\n%"},
-    {{61}, "G00 G28 G91 Z0 Y0\nM30\n%\x14"},
+    {{60}, "M30\n{text}%"},
+    {{61}, "G00 G28 G91 Z0 Y0\nM30\n{text}%\x14"},
     {{62}, "M5\nM9\nM30"},
     {{63}, "M5\nM99"},
     {{64}, "M17"},

@@ -698,11 +698,15 @@ const TSequenceRow kSequences[] = {
            "{?!mazak}G50 H0.\n{?!mazak}G0 C0.\n{?!mazak}G12.1\n{?!mazak}M211\nG0{axes}\n{P}"},
     {{33}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG00{axes}"},
     {{34}, "G00 Z{safe}\n{T}{M6}\n{P}{C}\n{S} M3\nG0{axes}"},
-    {{35}, "G0 Z{safe}\n{T}{M6}\n{P}{C}\n{S}\nG0{axes}"},
+    // The 8M subprogram writes no tool, speed or feed words: its change says
+    // which tool to put in.
+    {{35}, "G0 Z{safe}\n({tnote})\n{T}{M6}\n{P}{C}\n{S}\nG0{axes}"},
     // Siemens 840D as its start block calls the first tool.
     {{36}, "G00 Z{safe}\n{T}{M6}\n{S} M3\nG00{axes}\n{P}"},
     {{37}, "G0 Z{safe}\nM5\n{T}{M6}\n{S} M3\nG0{axes}\n{P}"},
-    {{38}, "{noadopt}M21M24\nG0{axes}"},
+    // The wire machine cuts its wire at a change and waits, naming what the
+    // next contours need.
+    {{38}, "{noadopt}M21M24\n{adoptT}({tnote})\nM0\nG0{axes}"},
     {{39}, "{?away3}G0 Z{safe}\nM05\nM09\n{N}{T}{M6}\nM114\n{S} M03\n{spdwell}\nG0 X{sx} Y{sy} C0{atS}{atC0}\n"
            "G0 Z{safe} B0{zsafe}{atB0}\n{rapidBack}\n{P}{C}\n{F0}"},
     {{40}, "G0 Z{safe}\n{?cool}M9\nXcall $kontroll\nEndIf\n{panel}\n{T}{M6}\n{S} M3\n{toolvars}\n"
@@ -767,7 +771,9 @@ const TSequenceRow kSequences[] = {
     {{98}, "G00 Z{safe}\n{?cool}M9\n{T}{M6}\nG00 Z{safe} {S}\n{P}{C}\nG00{axes}\n{F0}"},
     {{99}, "L Z{safe} FMAX\n{T} {S}\nM3\n{C}\n{?rot}{?ra1}L X0 FMAX\n{?rot}{?ra2}L Y0 FMAX\n{?rot}{?!ra1}{?!ra2}L X0 Y0 FMAX\n"
            "{HXYline}\nL{axes} FMAX\n{P}{F0}"},
-    {{101}, "{?m15}M15\n{m15z}G0{axes}"},
+    // The ExC66 calls its tool in the start block only: a later change stops
+    // at the safe height naming the tool.
+    {{101}, "{?m15}M15\n{m15z}G0 Z{safe}\n({tnote})\nM0\nG0{axes}"},
     {{102}, "{?!firsttc}G01 X{safeRd} F12000\n{?!firsttc}M61\n{?!firsttc}M9\n{?!firsttc}G107 C0\n"
             "{?!firsttc}G01 X250 T00 F12000\n{?!firsttc}G01 Z150\n{?!firsttc}M25\n{firsttc0}{T}\nG98\n{S} M23 {C}\nM60\n"
             "G107 C{rdhalf}\nG01{axes} F12000"},

@@ -7,7 +7,8 @@
 // of the material before coolant and spindle stop and before a tool change
 // or program stop, the spindle turning with a speed at every cut (also
 // after a change or stop), a tool call or a stop for every change of tool,
-// no move beyond the path's box, and the program end.
+// naming the tool that comes (its number in the call, or a comment naming
+// it before the stop), no move beyond the path's box, and the program end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,11 +27,14 @@ struct TLimits {
   bool spindleSwitched = true;  // false: the dialect leaves starting the spindle to the machine
   double box[4] = {-1e9, -1e9, 1e9, 1e9};  // x and y a move may reach: left, bottom, right, top
   int toolChanges = 0;  // the changes of tool the path asks for
+  std::vector<int> tools;  // the numbers of the path's tools, in their order
+  bool movesRead = true;   // false: the dialect's moves have no reader, only its tool changes are judged
 };
 
 struct TCanonLine {
   std::string call;
   std::vector<double> args;
+  std::string text;  // the whole argument text (a comment's words)
 };
 
 // The calls of rs274's canonical output in order, with their numeric arguments.
@@ -41,7 +45,7 @@ inline std::vector<TCanonLine> CanonLines(const std::string& canon) {
   for (std::string text; std::getline(in, text);) {
     std::smatch m;
     if (!std::regex_search(text, m, call)) continue;
-    TCanonLine line{m[1], {}};
+    TCanonLine line{m[1], {}, m[2]};
     std::string list = m[2];
     std::replace(list.begin(), list.end(), ',', ' ');
     std::istringstream args(list);
@@ -77,6 +81,11 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
   bool anyMove = false, reset = false, unitsSet = false, spindleOn = false, coolantOn = false, feedSet = false,
        cutting = false, ended = false;
   int failures = 0, changes = 0;
+  // The tools a change after the first move names: by its number in the
+  // call, or by a comment naming it before the stop or the change.
+  std::vector<int> named;
+  int commentTool = -1;
+  static const std::regex toolNote("Werkzeug wechseln: T([0-9]+)");
   const auto fail = [&failures](const std::string& what) {
     if (++failures <= 5) ADD_FAILURE() << what;
   };
@@ -95,13 +104,19 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
     // A tool is changed, and a program stopped, only out of the material
     // (before the first move nothing is in it); the spindle must be started
     // again afterwards.
+    std::smatch note;
+    if (l.call == "COMMENT" && std::regex_search(l.text, note, toolNote)) commentTool = std::stoi(note[1]);
     if (l.call == "CHANGE_TOOL" || l.call == "PROGRAM_STOP") {
       if (anyMove && z < limits.retract - eps) fail(l.call + " in the material at Z " + std::to_string(z));
       spindleOn = false;
       changes += anyMove;
+      if (anyMove && commentTool >= 0) named.push_back(commentTool);
+      commentTool = -1;
     }
     // A tool word alone calls the tool where the control changes by it.
     if (l.call == "SELECT_POCKET" || l.call == "SELECT_TOOL") changes += anyMove;
+    const bool call = l.call == "SELECT_POCKET" || l.call == "SELECT_TOOL" || l.call == "CHANGE_TOOL";
+    if (call && anyMove && !l.args.empty()) named.push_back(int(std::lround(l.args[0])));
     if (l.call == "SET_SPINDLE_SPEED" && l.args.size() >= 2) speed = l.args[1];
     if (l.call == "START_SPINDLE_CLOCKWISE" || l.call == "START_SPINDLE_COUNTERCLOCKWISE") spindleOn = true;
     if (l.call == "STOP_SPINDLE_TURNING") spindleOn = false;
@@ -111,6 +126,11 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
     if (l.call == "SET_FEED_RATE" && l.args.size() == 1) feedSet = l.args[0] > 0;
     const bool traverse = l.call == "STRAIGHT_TRAVERSE", feed = l.call == "STRAIGHT_FEED", arc = l.call == "ARC_FEED";
     if (!traverse && !feed && !arc) continue;
+    if (!limits.movesRead) {  // no height is read: the changes and stops alone are judged
+      anyMove = true;
+      z = limits.retract;
+      continue;
+    }
     if (l.args.size() < (arc ? 6u : 3u)) {
       fail("a move without its end: " + l.call);
       continue;
@@ -144,7 +164,11 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
   EXPECT_TRUE(unitsSet || !limits.unitsAsked) << "rs274 saw no units of the program";
   EXPECT_TRUE(ended) << "no program end";
   EXPECT_GE(changes, limits.toolChanges) << "a change of tool without a tool call or a stop";
-  EXPECT_EQ(cutting, limits.deepest > 0.0) << "a cut, or none, where the path asks for the other";
+  for (size_t k = 1; k < limits.tools.size(); ++k)
+    if (limits.tools[k] != limits.tools[k - 1])
+      EXPECT_NE(std::find(named.begin(), named.end(), limits.tools[k]), named.end())
+          << "no change names tool " << limits.tools[k];
+  if (limits.movesRead) EXPECT_EQ(cutting, limits.deepest > 0.0) << "a cut, or none, where the path asks for the other";
 }
 
 }  // namespace machinist

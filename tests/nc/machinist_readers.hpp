@@ -108,17 +108,32 @@ inline std::string CanonOf(const TFamily& f, const std::string& program) {
   int motion = 0;
   if (f.feedByMachine) out << "SET_FEED_RATE(1)\n";
   std::istringstream in(program);
+  double selected = NAN;  // the tool a T word without a change selected
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A block number ("N10", Heidenhain's bare "10", Spinner's ":10") goes
+    // before the family's statements are read.
+    const size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos) line = line.substr(first);
+    const size_t digitsFrom = !line.empty() && (line[0] == 'N' || line[0] == ':') ? 1 : 0;
+    if (line.size() > digitsFrom && line[digitsFrom] >= '0' && line[digitsFrom] <= '9') {
+      const size_t code = line.find_first_not_of("0123456789", digitsFrom);
+      if (code == std::string::npos || line[code] == ' ')
+        line = code == std::string::npos ? std::string() : line.substr(code + 1);
+    }
+    // The note naming the tool a stop or a change waits for, as rs274
+    // writes a comment.
+    const size_t note = line.find("Werkzeug wechseln: ");
+    if (note != std::string::npos) {
+      const size_t noteEnd = line.find_first_of(")*", note);
+      out << "COMMENT(\"" << line.substr(note, noteEnd == std::string::npos ? std::string::npos : noteEnd - note)
+          << "\")\n";
+    }
     for (const TRewrite& r : rewrites) r.Apply(line);
     line = WithoutComments(line);
     const size_t lead = line.find_first_not_of(' ');
     if (lead == std::string::npos) continue;
     line = line.substr(lead);
-    if (line.size() > 1 && line[0] == 'N' && line[1] >= '0' && line[1] <= '9') {  // a block number
-      const size_t code = line.find_first_not_of("0123456789 ", 1);
-      line = code == std::string::npos ? std::string() : line.substr(code);
-    }
     const std::vector<std::pair<char, double>> words = Words(line);
     if (words.empty() || line[0] != words[0].first) continue;
     std::vector<int> g, m;
@@ -144,7 +159,8 @@ inline std::string CanonOf(const TFamily& f, const std::string& program) {
     if (!std::isnan(speed)) out << "SET_SPINDLE_SPEED(0, " << speed << ")\n";
     const bool change = hasM({6, 66});  // M66: the options' second change word
     if (!std::isnan(tool) && (change || f.toolWordChanges)) out << "CHANGE_TOOL(" << tool << ")\n";
-    if (std::isnan(tool) && change) out << "CHANGE_TOOL(0)\n";
+    if (!std::isnan(tool) && !change && !f.toolWordChanges) out << "SELECT_TOOL(" << tool << ")\n", selected = tool;
+    if (std::isnan(tool) && change) out << "CHANGE_TOOL(" << (std::isnan(selected) ? 0.0 : selected) << ")\n";
     if (spindleOn) out << "START_SPINDLE_CLOCKWISE()\n";
     const auto stops = [&] {
       if (hasM({5})) out << "STOP_SPINDLE_TURNING()\n";

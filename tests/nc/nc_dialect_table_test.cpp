@@ -410,7 +410,7 @@ TEST_F(NcDialectTable, WholeProgramsFollowTheirFirstToolRotaryStateAndToolList) 
       {"91 contour on the last X after a change", 91, noRotary, SecondToolStartingAt(35.0f), {"\nG0 X35 Y30\n"},
        {"\nG0 Y30\n"}},
       // 101's cutting mode ends with "M15" after the last cut.
-      {"101 end", 101, none, {}, {"G1 Z-0.3\nG1 F=P711\nG1 X8\nM15\nM71\nG1 E0\nG0 Z0\nS2T0\n"}, {}},
+      {"101 end", 101, none, {}, {"G1 Z-0.3\nG1 F=P711\nG1 X8\nM15\nM71\nG1 E0\nG0 Z10\nS2T0\n"}, {}},
       // 105 turns the rotary axis back, unless no letter is chosen.
       {"105 with A", 105, options(105, [](core::TNcControllerOptions& o) { o.RotaryLetter = 1; }), {},
        {"L Z10 F MAX M03\nL X0 Y0 F MAX\nL A0 F MAX\n", "\nL A0 F MAX\nL M30\n"}, {}},

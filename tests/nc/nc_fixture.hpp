@@ -195,6 +195,7 @@ inline machinist::TLimits LimitsOf(const std::vector<TPathRecord>& records) {
       box[2] = std::max(box[2], double(r.x)), box[3] = std::max(box[3], double(r.y));
     }
     tools += r.kind == 157;
+    if (r.kind == 157) limits.tools.push_back(int(std::lround(r.z)));
   }
   std::copy(std::begin(box), std::end(box), limits.box);
   limits.toolChanges = std::max(0, tools - 1);

@@ -201,7 +201,7 @@ TEST_F(NcRun, TwoToolsThroughTheBodyOfEveryDialect) {
       longest = std::max(longest, e - p);
     }
     EXPECT_LE(longest, 255u);
-    const bool adopts = n != 38 && n != 44;
+    const bool adopts = n != 44;
     EXPECT_EQ(c.ActiveToolNumber, adopts ? 2 : 1);
     for (float x : {20.0f, 25.0f}) {
       std::string word = nc::NcXWord(c, x).Str();

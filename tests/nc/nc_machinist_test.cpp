@@ -3,6 +3,7 @@
 // the surface, goes to a position no record gave, changes tools in the cut
 // or cuts one tool's work with another; and the block numbers each control
 // reads.
+#include <map>
 #include <regex>
 
 #include "machinist_readers.hpp"
@@ -126,6 +127,8 @@ class NcMachinistDialects : public NcMachinist {
       s.BlockNumberMode = 0;
     });
   }
+  // The controller's program of the job through the machinist's check.
+  bool ExpectMachinistAcceptsRun(int n, const std::vector<TPathRecord>& job);
 };
 
 // A path whose first cut comes without a contour start: every controller
@@ -484,8 +487,11 @@ namespace {
 
 // The jobs a machinist tries a controller on: a point raster (a start and
 // a plunge per dot), a line hatch (rows of depth points, in turns), a
-// circle drawn as two arcs cut in two depth passes, two tools, and a
-// rotary contour (its approach turns the axis, its start marker moves on).
+// circle drawn as two arcs cut in two depth passes, two tools, a rotary
+// contour (its approach turns the axis, its start marker moves on), and a
+// path whose first cut comes without a contour start.
+enum TJob : size_t { kRaster, kHatch, kCircles, kTwoTools, kRotary, kBareLine };
+
 std::vector<std::vector<TPathRecord>> MachinistsJobs() {
   std::vector<TPathRecord> raster = RasterHead(Tool(1, 0.1f, 12000));
   for (int i = 0; i < 4; ++i)
@@ -502,17 +508,20 @@ std::vector<std::vector<TPathRecord>> MachinistsJobs() {
                                  {19, 10, 5, 1}, {12, 10, 0, 0.2f}});
   std::vector<TPathRecord> rotary = RasterHead(Tool(1, 0.1f, 12000));
   rotary.insert(rotary.end(), {{11, 1, 2, 0}, {10, 5, 2, 0}, {132, 30, 6, 0}, {134, 5, 6, 0}, {10, 8, 6, 0}, {130, 0, 0, 0}});
-  return {raster, hatch, circles, TwoTools(), rotary};
+  std::vector<TPathRecord> bareLine = RasterHead(Tool(1, 0.1f, 12000));
+  bareLine.insert(bareLine.end(), {{10, 8, 2, 0}, {10, 9, 3, 0}});
+  return {raster, hatch, circles, TwoTools(), rotary, bareLine};
 }
 
 // A program of a G-code dialect as LinuxCNC reads it: the lines of the
 // dialect's own (program numbers and names, tape marks, comments of other
-// syntaxes, set-up statements LinuxCNC does not know) go, block ends go, and
-// absolute arc centres are said (G90.1). Everything else stands as written.
+// syntaxes, set-up statements LinuxCNC does not know) go, block numbers and
+// block ends go, and absolute arc centres are said (G90.1). Everything else
+// stands as written.
 std::string ForLinuxCnc(int controller, const std::string& program) {
   static const std::regex own(
       "^(G5[0-9]( |$)|G98 X|G150|G60 X|G114|M1[0-9][0-9]|L_|G115|G75$|M90$|G30?X0Y0|G00 G91 G30|M114|#$|T0 M66$)");
-  static const std::regex programNumber("^O[0-9]"), m13("\\bM13\\b");
+  static const std::regex programNumber("^O[0-9]"), m13("\\bM13\\b"), blockNumber("^N[0-9]+ ");
   // 0, 41, 58 and 107 take the settings' form, relative by the factory.
   const bool relative = nc::DialectOf(controller)->arc.relative || controller == 0 || controller == 41 ||
                         controller == 58 || controller == 107;
@@ -522,91 +531,68 @@ std::string ForLinuxCnc(int controller, const std::string& program) {
   for (std::string line : Lines(lines)) {
     if (controller == 1 && line.size() >= 2 && line.substr(line.size() - 2) == " *") line.resize(line.size() - 2);
     if (controller == 24 && !line.empty() && line.back() == ';') line.pop_back();
+    line = std::regex_replace(line, blockNumber, "", std::regex_constants::format_first_only);
     const size_t lead = line.find_first_not_of(' ');
-    if (lead == std::string::npos || std::string("%;[/(!$:&").find(line[lead]) != std::string::npos ||
-        uint8_t(line[lead]) < 32 || std::regex_search(line, programNumber) || std::regex_search(line, own))
+    const bool toolNote = line.find("(Werkzeug wechseln: ") != std::string::npos;  // rs274 reads it as a comment
+    if (lead == std::string::npos ||
+        (std::string("%;[/(!$:&").find(line[lead]) != std::string::npos && !toolNote) || uint8_t(line[lead]) < 32 ||
+        std::regex_search(line, programNumber) || std::regex_search(line, own))
       continue;
     text += std::regex_replace(line, m13, "M3 M8") + "\n";
   }
   return text + "M2\n";
 }
 
-// Every controller on the machinist's jobs: a complete program (or, on 31 and 44,
-// a refused change of tools) that never names the mark of an unwritten
-// position; and for the dialects of G-code LinuxCNC reads the program, and
-// a machinist's check passes over its moves: no rapid in the plane below
-// the retract height, the spindle turning with a speed at every cut (also
-// after a change), the retract before a tool change, a stop or the spindle
-// stopping, no cut deeper than asked, the program end.
-TEST_F(NcMachinistDialects, EveryControllerOnTheMachinistsJobs) {
-  // 42 and 62 lift by a reference return or in machine coordinates, which
-  // the judge does not follow; 107 writes the depth as a laser's power.
-  const std::set<int> gcode = {0,  2,  3,  6,  8,  10, 13, 15, 16, 17, 19, 21, 24, 26, 27, 28, 30, 33, 37, 41,
-                               46, 50, 52, 53, 56, 57, 58, 60, 65, 67, 76, 78, 85, 89, 94, 95, 96, 97, 104, 110};
-  // Their programs give the speed but leave the spindle's start to the machine.
-  const std::set<int> spindleByMachine = {2, 3, 13, 16, 30, 78};
-  static const std::regex mark("9999\\.99|9999999|393\\.70");
-  const std::vector<std::vector<TPathRecord>> jobs = MachinistsJobs();
-  for (int n = 0; n < core::kControllerCount; ++n) {
-    Settings([n](core::TNcSettings& s) { s.RotaryDiameter = n == 74 || n == 102 ? 50.0f : 0.0f; });
-    for (size_t k = 0; k < jobs.size(); ++k) {
-      SCOPED_TRACE("controller " + std::to_string(n) + ", job " + std::to_string(k));
-      ShownErrors().clear();
-      const nc::TNcRunStatus status = Run(n, jobs[k]);
-      if (k == 3 && nc::DialectOf(n)->refusesToolChanges) {
-        EXPECT_EQ(status, nc::TNcRunStatus::Failed);
-        continue;
-      }
-      ASSERT_EQ(status, nc::TNcRunStatus::Complete) << ::testing::PrintToString(ShownErrors());
-      const std::string program = Written();
-      EXPECT_FALSE(std::regex_search(program, mark)) << program;
-      if (!gcode.count(n)) continue;
-      const std::string judged = ForLinuxCnc(n, program);
-      const TJudgement j = Judge(judged, {1, 2});
-      EXPECT_EQ(j.exitCode, 0) << judged;
-      if (j.exitCode != 0) continue;
-      machinist::TLimits limits = LimitsOf(jobs[k]);
-      limits.unitsAsked = false;
-      limits.spindleSwitched = !spindleByMachine.count(n);
-      if (n == 46) {  // the path turned a quarter: x becomes -y, y becomes x
-        const double b[4] = {-limits.box[3], limits.box[0], -limits.box[1], limits.box[2]};
-        std::copy(std::begin(b), std::end(b), limits.box);
-      }
-      machinist::ExpectMachinistAccepts(judged, j.canon, limits);
-      if (HasFailure()) return;  // one program to look at
-    }
-  }
-}
+// How the machinist's check reads a controller's programs: through LinuxCNC
+// (no family) or through the reader of its family (machinist_readers.hpp).
+struct TReading {
+  const machinist::TFamily* family = nullptr;
+  bool spindleSwitched = true;  // false: the program gives the speed, the machine starts the spindle
+  bool boxed = true;            // false: set-up moves go to the machine's own places
+  bool movesRead = true;        // false: only the tool changes are read (no depth is written as Z)
+  double depthSlack = 0.0;      // mm a cut may go below the asked depth: half the dialect's resolution
+};
 
-// The dialects LinuxCNC does not read, each family through its own reader
-// (machinist_readers.hpp), on the same jobs and the same checks. Left
-// out: 38 (wire erosion), 93 (no Z) and the lathe 100 cut no depth, 107
-// and 111 write the depth as a laser's power, 101 takes its feeds from
-// parameters.
-TEST_F(NcMachinistDialects, EveryOtherDialectOnTheMachinistsJobsThroughItsFamilysReader) {
+// The controllers the check reads, each as it is read. Not read through
+// LinuxCNC: 42 and 62 lift by a reference return or in machine
+// coordinates, which rs274 does not follow; 107 writes the depth as a
+// laser's power. 38 (wire erosion), 93 (no Z) and the lathe 100 cut no
+// depth, 107 and 111 write the depth as a laser's power: of them the tool
+// changes are read.
+const std::map<int, TReading>& Readings() {
   using machinist::TFamily;
-  const std::pair<std::string, std::string> namedTool{"T=\"[^\"]*\"", "T1"}, speedE{"(^| )E([0-9])", "$1S$2"};
-  TFamily words;
-  TFamily toolWord;
+  static std::map<int, TReading> readings;
+  if (!readings.empty()) return readings;
+  for (int n : {0, 6, 8, 10, 15, 17, 19, 21, 24, 26, 27, 28, 33, 37, 41, 46, 50, 52, 53, 56, 57, 58, 60, 65, 67, 76, 85,
+                89, 94, 95, 96, 97, 104, 110})
+    readings[n] = {};
+  // Their programs give the speed but leave the spindle's start to the machine.
+  for (int n : {2, 3, 13, 16, 30, 78}) readings[n] = {nullptr, false};
+  const std::pair<std::string, std::string> speedE{"(^| )E([0-9])", "$1S$2"};
+  // Named tools are called by their names: the tools of the jobs.
+  const std::vector<std::pair<std::string, std::string>> namedTools = {{"T=\"V-Stichel\"", "T1"},
+                                                                       {"T=\"Fraeser\"", "T2"}};
+  static TFamily words;
+  static TFamily toolWord;
   toolWord.toolWordChanges = true;
-  TFamily blockEnds = words;
+  static TFamily blockEnds = words;
   blockEnds.rewrites = {{" \\*$", ""}};
-  TFamily eberle;  // its rapid is "R"
+  static TFamily eberle;  // its rapid is "R"
   eberle.rewrites = {{"(^| )R( |$)", "$1G0$2"}};
-  TFamily maho;  // the spindle lies: Y up, Z along the part's y
+  static TFamily maho;  // the spindle lies: Y up, Z along the part's y
   maho.letters = "XZY";
   maho.signs[0] = -1.0;
-  TFamily named;
-  named.rewrites = {namedTool};
-  TFamily namedCall = named;
+  static TFamily named;
+  named.rewrites = namedTools;
+  static TFamily namedCall = named;
   namedCall.toolWordChanges = true;
-  TFamily speedAsE;
+  static TFamily speedAsE;
   speedAsE.rewrites = {speedE};
-  TFamily p2000;
+  static TFamily p2000;
   p2000.rewrites = {{"P2000=", "S"}};
-  TFamily multicam = toolWord;  // depths as positive Z
+  static TFamily multicam = toolWord;  // depths as positive Z
   multicam.signs[2] = -1.0;
-  TFamily heidenhain;
+  static TFamily heidenhain;
   heidenhain.rewrites = {{"F MAX", "FMAX"},
                          {"^TOOL CALL ?0.*", ""},
                          {"^TOOL CALL ([0-9]+)[^S]*S([0-9.]+).*", "T$1 M6 S$2"},
@@ -615,111 +601,240 @@ TEST_F(NcMachinistDialects, EveryOtherDialectOnTheMachinistsJobsThroughItsFamily
                          {"^L ", "G1 "},
                          {"^C ", "G2 "}};
   heidenhain.stopsAfterMove = true;
-  TFamily isel;
+  static TFamily isel;
   isel.rewrites = {{"^FASTVEL.*", ""},    {"FASTABS", "G0"},     {"MOVEABS", "G1"},
                    {"VEL ", "F"},         {"GETTOOL ", "T"},     {"SPINDLE CW RPM([0-9]+).*", "M3 S$1"},
                    {"COOLANT ON", "M8"},  {"COOLANT OFF", "M9"}, {"PROGEND", "M30"},
                    {"CCWABS", "G3"},      {"CWABS", "G2"}};
   isel.unitsPerMm = 1000.0;
   isel.toolWordChanges = true;
-  TFamily kuka;  // the robot's speeds are set by its initial move
+  static TFamily kuka;  // the robot's speeds are set by its initial move
   kuka.rewrites = {{"^(PTP HOME|BAS).*", ""}, {"^PTP \\{(.*)\\}", "G0 $1"}, {"^LIN \\{(.*)\\}", "G1 $1"},
                    {"^CIRC \\{[^}]*\\},\\{(.*)\\}", "G2 $1"}, {"([XYZ]) ", "$1"}, {",", " "}, {"^END$", "M30"}};
   kuka.feedByMachine = true;
-  TFamily cobalm;
+  static TFamily cobalm;
   cobalm.rewrites = {{"^MOV ", "G0 "},  {"^LIN ", "G1 "},   {"^FED ", "F"},
                      {"^CIL X([-0-9.]+) [-0-9.]+ Y([-0-9.]+) [-0-9.]+", "G2 X$1 Y$2"},
                      {"^SEV VV99 ", "S"}, {"^SEO 99$", "M3"}, {"^SEO 111$", "M5"}, {"^@$", "M30"}};
   cobalm.signs[2] = -1.0;
-  TFamily kosy;  // outputs: 6 the spindle, 2 the coolant; the spindle's speed as a voltage
+  static TFamily kosy;  // outputs: 6 the spindle, 2 the coolant; the spindle's speed as a voltage
   kosy.rewrites = {{"^M10 O6\\.1", "M3"}, {"^M10 O6\\.0", "M5"}, {"^M10 O2\\.1", "M8"},
                    {"^M10 O2\\.0", "M9"}, {"^M25 U", "S"}};
-  TFamily deckel = toolWord;
+  static TFamily deckel = toolWord;
   deckel.unitsPerMm = 1000.0;
-  TFamily roeders = toolWord;
+  static TFamily roeders = toolWord;
   roeders.rewrites = {{"^TT=", "T"}};
-  TFamily noFeed;
+  static TFamily noFeed;
   noFeed.feedByMachine = true;
-  TFamily xenetech = toolWord;  // inches; "C" calls the tool
+  static TFamily xenetech = toolWord;  // inches; "C" calls the tool
   xenetech.rewrites = {{"^G0 C([0-9]+)$", "T$1"}};
   xenetech.unitsPerMm = 1.0 / 25.4;
   // The lathes: the length along the part is Z, the depth X; the Siemens
   // version's spindle is spindle 2; the tool changes at the turret's
   // positions far from the work (no box).
-  TFamily siemensLathe = toolWord;
+  static TFamily siemensLathe = toolWord;
   siemensLathe.rewrites = {{"S2=", "S"}, {"M2=([0-9]+)", "M$1"}};
-  TFamily tracyl = siemensLathe;  // the part turns: Y is the length around it, against y
+  static TFamily tracyl = siemensLathe;  // the part turns: Y is the length around it, against y
   tracyl.letters = "ZYX";
   tracyl.signs[1] = -1.0;
-  TFamily cylinderC = toolWord;  // G07.1: C in degrees, X the diameter less the depth
+  // The Fanuc lathes call a tool with its offset: "T0202" is tool 2.
+  const std::pair<std::string, std::string> toolAndOffset{"T([0-9]{2})[0-9]{2}(\\.[0-9])?", "T$1"};
+  static TFamily cylinderC = toolWord;  // G07.1: C in degrees, X the diameter less the depth
+  cylinderC.rewrites = {toolAndOffset};
   cylinderC.letters = "ZCX";
   cylinderC.signs[1] = -1.0;
   cylinderC.origins[2] = 50.0;
   cylinderC.spindleOnWords = {23};
-  TFamily faceC = toolWord;  // G112: X a diameter, C a length
+  static TFamily faceC = toolWord;  // G112: X a diameter, C a length
+  faceC.rewrites = {toolAndOffset};
   faceC.letters = "XCZ";
   faceC.signs[0] = 0.5;
   faceC.spindleOnWords = {23};
-  TFamily mazak = toolWord;
+  // The Eckelmann ExC66: feeds and speed from its parameters, the tool
+  // lowered to cut by M14 and raised by M15; "S1T1" and the like set up
+  // its drives.
+  static TFamily eckelmann;
+  eckelmann.rewrites = {{"^S[0-9]T[0-9]$", ""}};
+  eckelmann.feedByMachine = true;
+  static TFamily mazak = toolWord;
+  mazak.rewrites = {toolAndOffset};
   mazak.spindleOnWords = {203};
-  struct TCase {
+  const struct {
     std::vector<int> controllers;
-    const TFamily* family;
-    bool spindleSwitched = true;
-    bool boxed = true;
-  };
-  const TCase cases[] = {
-      {{5, 7, 12, 18, 34, 42, 43, 61, 62, 63, 77, 82, 84, 86, 90, 92}, &words},
-      {{14, 49, 64}, &toolWord},
-      {{1}, &blockEnds},
-      {{4}, &eberle},
-      {{11}, &maho},
-      {{36, 72, 83}, &named},
-      {{51}, &namedCall},
-      {{59, 66, 91, 108, 109}, &speedAsE},
-      {{20, 39, 55, 88}, &p2000},
-      {{25, 81}, &multicam, false},
-      {{45}, &multicam, false},
-      {{22, 47, 54, 68, 69, 70, 71, 73, 99, 105}, &heidenhain},
-      {{9, 106}, &isel},
-      {{44}, &kuka, false},
-      {{31}, &cobalm},
-      {{48}, &kosy},
-      {{87}, &deckel, false},
-      {{79, 98}, &toolWord, false},
-      {{40}, &roeders},
-      {{23}, &words, false},
-      {{29, 35}, &noFeed, false},
+    TReading reading;
+  } families[] = {
+      {{5, 7, 12, 18, 34, 42, 43, 61, 62, 63, 77, 82, 84, 86, 90, 92}, {&words}},
+      {{14, 49, 64}, {&toolWord}},
+      {{1}, {&blockEnds}},
+      {{4}, {&eberle}},
+      {{11}, {&maho}},
+      {{36, 72, 83}, {&named}},
+      {{51}, {&namedCall}},
+      {{59, 66, 91, 108, 109}, {&speedAsE}},
+      {{20, 39, 55, 88}, {&p2000}},
+      {{25, 81}, {&multicam, false}},
+      {{45}, {&multicam, false}},
+      {{22, 47, 54, 68, 69, 70, 71, 73, 99, 105}, {&heidenhain}},
+      {{9, 106}, {&isel}},
+      {{44}, {&kuka, false}},
+      {{31}, {&cobalm}},
+      {{48}, {&kosy}},
+      {{87}, {&deckel, false}},
+      {{79, 98}, {&toolWord, false}},
+      {{40}, {&roeders}},
+      {{23}, {&words, false}},
+      {{29, 35}, {&noFeed, false}},
       // its set-up line goes to X1 Y1 (inches) as the control asks
-      {{80}, &xenetech, false, false},
-      {{74}, &tracyl, true, false},
-      {{75}, &siemensLathe, true, false},
-      {{102}, &cylinderC, true, false},
-      {{103}, &faceC, true, false},
-      {{32}, &mazak, true, false},
+      {{80}, {&xenetech, false, false, true, 0.00127}},  // 0.0001 inch
+      {{74}, {&tracyl, true, false}},
+      {{75}, {&siemensLathe, true, false}},
+      {{102}, {&cylinderC, true, false}},
+      {{103}, {&faceC, true, false}},
+      {{32}, {&mazak, true, false}},
+      {{101}, {&eckelmann, false, false}},
+      {{38, 100, 107, 111}, {&toolWord, false, false, false}},
+      {{93}, {&heidenhain, false, false, false}},
   };
+  for (const auto& f : families)
+    for (int n : f.controllers) readings[n] = f.reading;
+  return readings;
+}
+
+// No block number stands before a tape mark ("%..."), a program number
+// ("O100") or the program's name: a header line stands alone. (The
+// Heidenhain DIN/ISO program ends in its own "N9999 %name G71".)
+void ExpectNoNumberedHeaderLine(const std::string& program) {
+  static const std::regex numbered("(^|\n)(N[0-9]+|:[0-9]+|[0-9]+) +(%(?!prog G71 \\*)|O[0-9]|prog\r)");
+  EXPECT_FALSE(std::regex_search(program, numbered)) << program;
+}
+
+// The table's programs stay in memory: a file put in place costs a sync of
+// the disk, and the table writes thousands.
+std::string& KeptProgram() {
+  static std::string kept;
+  return kept;
+}
+
+class TKeptSink final : public nc::TNcSink {
+ public:
+  bool Begin(const std::string&) override {
+    text_.clear();
+    return true;
+  }
+  size_t Write(const char* data, size_t size) override {
+    text_.append(data, size);
+    return size;
+  }
+  bool Finish(bool keep) override {
+    if (keep) KeptProgram() = text_;
+    return true;
+  }
+
+ private:
+  std::string text_;
+};
+
+// The controller's program of the job through the machinist's check, as
+// its reading says; false when it wrote none to read (31 and 44 refuse a
+// change of tools). Programs no reader reads are checked for the mark of an
+// unwritten position and their header lines alone.
+bool NcMachinistDialects::ExpectMachinistAcceptsRun(int n, const std::vector<TPathRecord>& job) {
+  static const std::regex mark("9999\\.99|9999999|393\\.70");
+  Settings([n](core::TNcSettings& s) { s.RotaryDiameter = n == 74 || n == 102 ? 50.0f : 0.0f; });
+  ShownErrors().clear();
+  KeptProgram().clear();
+  nc::NcSinkFactory = [] { return std::unique_ptr<nc::TNcSink>(std::make_unique<TKeptSink>()); };
+  const nc::TNcRunStatus status = nc::WriteNcProgram(WritePath(job), Path("prog.nc"), "prog", true, uint8_t(n));
+  nc::NcSinkFactory = nc::MakeNcFileSink;
+  const machinist::TLimits asked = LimitsOf(job);
+  if (asked.toolChanges > 0 && nc::DialectOf(n)->refusesToolChanges) {
+    EXPECT_EQ(status, nc::TNcRunStatus::Failed);
+    EXPECT_EQ(ShownErrors(), std::vector<uint16_t>{6005});
+    EXPECT_TRUE(KeptProgram().empty());
+    return false;
+  }
+  EXPECT_EQ(status, nc::TNcRunStatus::Complete) << ::testing::PrintToString(ShownErrors());
+  if (status != nc::TNcRunStatus::Complete) return false;
+  const std::string program = KeptProgram();
+  EXPECT_FALSE(std::regex_search(program, mark)) << program;
+  ExpectNoNumberedHeaderLine(program);
+  const auto reading = Readings().find(n);
+  if (reading == Readings().end()) return true;
+  const TReading& r = reading->second;
+  machinist::TLimits limits = asked;
+  limits.unitsAsked = false;
+  limits.spindleSwitched = r.spindleSwitched;
+  limits.movesRead = r.movesRead;
+  limits.deepest += r.depthSlack;
+  if (!r.boxed) limits.box[0] = limits.box[1] = -1e9, limits.box[2] = limits.box[3] = 1e9;
+  if (n == 46) {  // the path turned a quarter: x becomes -y, y becomes x
+    const double b[4] = {-limits.box[3], limits.box[0], -limits.box[1], limits.box[2]};
+    std::copy(std::begin(b), std::end(b), limits.box);
+  }
+  if (r.family == nullptr) {
+    const std::string judged = ForLinuxCnc(n, program);
+    const TJudgement j = Judge(judged, {1, 2});
+    EXPECT_EQ(j.exitCode, 0) << judged;
+    if (j.exitCode == 0) machinist::ExpectMachinistAccepts(judged, j.canon, limits);
+  } else {
+    const std::string canon = machinist::CanonOf(*r.family, program);
+    machinist::ExpectMachinistAccepts("", canon, limits);
+    if (HasFailure()) ADD_FAILURE() << program << "\n" << canon;
+  }
+  return true;
+}
+
+// Every controller on the machinist's jobs: a complete program (or, on 31
+// and 44, a refused change of tools) that never names the mark of an
+// unwritten position; and for the dialects of G-code LinuxCNC reads the
+// program, and a machinist's check passes over its moves: no rapid in the
+// plane below the retract height, the spindle turning with a speed at every
+// cut (also after a change), the retract before a tool change, a stop or the
+// spindle stopping, every change naming its tool, no cut deeper than asked,
+// the program end.
+TEST_F(NcMachinistDialects, EveryControllerOnTheMachinistsJobs) {
   const std::vector<std::vector<TPathRecord>> jobs = MachinistsJobs();
-  for (const TCase& c : cases) {
-    for (int n : c.controllers) {
-      Settings([n](core::TNcSettings& s) { s.RotaryDiameter = n == 74 || n == 102 ? 50.0f : 0.0f; });
-      for (size_t k = 0; k < jobs.size(); ++k) {
-        SCOPED_TRACE("controller " + std::to_string(n) + ", job " + std::to_string(k));
-        const nc::TNcRunStatus status = Run(n, jobs[k]);
-        if (k == 3 && nc::DialectOf(n)->refusesToolChanges) continue;
-        ASSERT_EQ(status, nc::TNcRunStatus::Complete);
-        const std::string program = Written();
-        const std::string canon = machinist::CanonOf(*c.family, program);
-        machinist::TLimits limits = LimitsOf(jobs[k]);
-        limits.unitsAsked = false;
-        limits.spindleSwitched = c.spindleSwitched;
-        if (c.family == &xenetech) limits.deepest += 0.00127;  // half its resolution, 0.0001 inch
-        if (!c.boxed) std::fill(std::begin(limits.box), std::end(limits.box), 0.0), limits.box[0] = limits.box[1] = -1e9,
-                      limits.box[2] = limits.box[3] = 1e9;
-        machinist::ExpectMachinistAccepts("", canon, limits);
-        if (HasFailure()) {
-          ADD_FAILURE() << program << "\n" << canon;
-          return;
-        }
+  for (int n = 0; n < core::kControllerCount; ++n) {
+    const auto reading = Readings().find(n);
+    if (reading != Readings().end() && reading->second.family != nullptr) continue;
+    for (size_t k = 0; k < jobs.size(); ++k) {
+      SCOPED_TRACE("controller " + std::to_string(n) + ", job " + std::to_string(k));
+      ExpectMachinistAcceptsRun(n, jobs[k]);
+      if (HasFailure()) return;  // one program to look at
+    }
+  }
+}
+
+// The dialects LinuxCNC does not read, each family through its own reader
+// (machinist_readers.hpp), on the same jobs and the same checks; of the
+// dialects that write no depth as Z (38, 93, 100, 107, 111) the tool changes.
+TEST_F(NcMachinistDialects, EveryOtherDialectOnTheMachinistsJobsThroughItsFamilysReader) {
+  const std::vector<std::vector<TPathRecord>> jobs = MachinistsJobs();
+  for (const auto& [n, reading] : Readings()) {
+    if (reading.family == nullptr) continue;
+    for (size_t k = 0; k < jobs.size(); ++k) {
+      SCOPED_TRACE("controller " + std::to_string(n) + ", job " + std::to_string(k));
+      ExpectMachinistAcceptsRun(n, jobs[k]);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Every controller in every block-number mode on two tools, arcs in depth
+// passes and a bare line first: block numbers change no move, every change
+// of tool names its tool (or the path is refused), and no header line
+// carries a number.
+TEST_F(NcMachinistDialects, EveryControllerInEveryBlockNumberMode) {
+  const std::vector<std::vector<TPathRecord>> jobs = MachinistsJobs();
+  EXPECT_EQ(Readings().size(), size_t(core::kControllerCount));
+  for (const int16_t mode : {1, 2, 3, 4}) {
+    Settings([mode](core::TNcSettings& s) { s.BlockNumberMode = mode; });
+    for (int n = 0; n < core::kControllerCount; ++n) {
+      for (const TJob k : {kCircles, kTwoTools, kBareLine}) {
+        SCOPED_TRACE("controller " + std::to_string(n) + ", mode " + std::to_string(mode) + ", job " +
+                     std::to_string(size_t(k)));
+        ExpectMachinistAcceptsRun(n, jobs[k]);
+        if (HasFailure()) return;
       }
     }
   }

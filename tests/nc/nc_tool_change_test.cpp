@@ -157,9 +157,9 @@ TEST(NcToolChange, StartWithItsDepthIsHeldAsWritten) {
   }
 }
 
-// The dialects without adoption write their sequence at every rapid while
-// the tool numbers differ; all others change once, and the next rapid is
-// plain. Every sequence takes the pieces it names: no brace is left over.
+// The robot (44), without adoption, writes its sequence at every rapid
+// while the tool numbers differ; all others change once, and the next rapid
+// is plain. Every sequence takes the pieces it names: no brace is left over.
 TEST(NcToolChange, OneChangePerToolAndEveryPieceKnown) {
   for (int n = 0; n < core::kControllerCount; ++n) {
     TMemoryRun run(n);
@@ -168,7 +168,7 @@ TEST(NcToolChange, OneChangePerToolAndEveryPieceKnown) {
     const std::string change = run.Lines();
     nc::WriteNcRapidMove(*run.c, nc::TNcText(" X5"));
     const std::string next = run.Lines();
-    const bool repeats = n == 38 || n == 44;
+    const bool repeats = n == 44;
     EXPECT_EQ(run.c->ActiveToolNumber, repeats ? 1 : 2) << n;
     if (!repeats) {
       const std::string plain = std::string(run.c->Dialect->rapidWord) + " X5" + std::string(run.c->Dialect->rapidSuffix);
