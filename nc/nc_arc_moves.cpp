@@ -302,7 +302,7 @@ void SetArcForm(TArcForm& f, int n) {
 
 void SetArcWriter(TNcDialect& d, int n) {
   d.AppendArcWords = AppendTableArcWords;
-  if (InControllers({0, 41, 58, 107}, n)) d.AppendArcWords = AppendSettingsArcWords;
+  if (StartsFromDinIso(n) || InControllers({41, 58, 107}, n)) d.AppendArcWords = AppendSettingsArcWords;
   if (n == 14) d.AppendArcWords = AppendInterleavedArcWords;
   if (InControllers({22, 47, 54, 68, 69, 70, 71, 73, 93, 99, 105}, n)) d.AppendArcWords = AppendHeidenhainArcWords;
   if (n == 31) d.AppendArcWords = AppendCobalmArcWords;

@@ -67,11 +67,12 @@ TNcDialect DinIsoDialect() {
 
 using TProfiles = std::array<TNcDialect, core::kControllerCount>;
 
-// Every controller starts from the plain profile; each area then sets what
-// its controllers do differently.
+// Every controller starts from the plain profile, those of
+// kDinIsoControllers from the DIN/ISO one; each area then sets what its
+// controllers do differently.
 TProfiles BuildProfiles() {
   TProfiles p{};
-  p[0] = DinIsoDialect();
+  for (const int n : kDinIsoControllers) p[size_t(n)] = DinIsoDialect();
   FillNumberProfiles(p.data(), int(p.size()));
   FillWordProfiles(p.data(), int(p.size()));
   FillRapidProfiles(p.data(), int(p.size()));

@@ -432,6 +432,19 @@ struct TNcDialect {
   std::string_view endClosing = "M30";
 };
 
+// The controllers whose profile starts as the plain DIN/ISO one, controller
+// 0's: its own start block (the user's start words, the first tool's call
+// with M6, the spindle on), the program end (M9, S0, M30 and the user's end
+// words), arc centres as the settings say and no coolant-off word. Each
+// area's tables then set only what such a controller does differently. A
+// new controller is best added here first: it writes a sound program at once.
+inline constexpr int kDinIsoControllers[] = {0};
+inline bool StartsFromDinIso(int controller) {
+  for (const int n : kDinIsoControllers)
+    if (n == controller) return true;
+  return false;
+}
+
 // The profile of a controller 0..111; null outside. A profile without its
 // writers (WriteHeader null) cannot write a program yet, but its numbers
 // and words can be formed.

@@ -563,7 +563,7 @@ template <typename TRow, typename TSet>
 void FillRows(TNcDialect* profiles, int count, const TRow& rows, TSet set) {
   for (const auto& row : rows)
     for (const int n : row.controllers)
-      if (n > 0 && n < count) set(profiles[n], row);
+      if (!StartsFromDinIso(n) && n >= 0 && n < count) set(profiles[n], row);
 }
 
 }  // namespace
@@ -571,8 +571,9 @@ void FillRows(TNcDialect* profiles, int count, const TRow& rows, TSet set) {
 void FillProgramFrameProfiles(TNcDialect* profiles, int count) {
   // The Heidenhain DIN/ISO blocks end in " *", the FANUC O-MD blocks in ";".
   if (count > 24) profiles[1].lineEnd = " *\r\n", profiles[24].lineEnd = ";\r\n";
-  // Controller 0 keeps its own writers.
-  for (int n = 1; n < count; ++n) {
+  // The DIN/ISO controllers keep their own writers.
+  for (int n = 0; n < count; ++n) {
+    if (StartsFromDinIso(n)) continue;
     TNcDialect& d = profiles[n];
     d.headerSequence = "{titleline}\n{exportline}\n{rotline}\n{toollist}";
     d.WriteHeader = RunHeaderTemplates;

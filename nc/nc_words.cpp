@@ -301,7 +301,7 @@ void SetFeed(TFeedWords& w, int n) {
 }
 
 void SetCoolant(TCoolantWords& w, int n) {
-  if (In({0, 2, 3, 4, 5, 13, 24, 78, 108, 109}, n)) w.off = "";
+  if (StartsFromDinIso(n) || In({2, 3, 4, 5, 13, 24, 78, 108, 109}, n)) w.off = "";
   if (In({1, 22, 47, 54, 69, 73, 93}, n)) w.on = "M13", w.off = "M03";
   if (In({8, 10, 19}, n)) w.on = "M3 M8", w.off = "M3";
   if (n == 105) w.on = "M3 M7", w.off = "M3";
