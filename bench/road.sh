@@ -12,10 +12,13 @@
 # PICTURE: any picture ImageMagick reads (default: a 2000 x 2000 grey
 # picture made from ImageMagick's built-in photograph "rose:"). The last
 # line reads
-#     road: ours S s M MB; image-to-gcode S s M MB; ratio Rx, by CPU time Cx (c s against C s)
+#     road: ours S s M MB; image-to-gcode S s M MB; ratio Rx (R1-R2x), by CPU time Cx (C1-C2x)
+#           (c s against C s); load L1-L2
 # for the line hatch (wall-clock seconds, each process's peak resident
 # size and CPU seconds, all from bench/timed_run.py; ours the median times
-# and the largest size of HOLVANE_ROAD_RUNS runs, 5 by default): like
+# and the largest size of HOLVANE_ROAD_RUNS runs, 5 by default; in brackets
+# the spread of the ratio over our slowest and fastest run; the machine's
+# one-minute load average as our runs began and as the last ended): like
 # image-to-gcode it cuts rows whose depth follows the picture. The log
 # gives the size each of our programs engraves (the extent of its feed
 # moves); the line hatch's must be the picture's stated size, or the run
@@ -245,10 +248,18 @@ run_ours() {
   done
   local cpu
   cpu=$(cat "$work/$name.time".* | awk '{ print $3 }' | sort -n | awk '{ c[NR] = $1 }
-    END { printf "%.3f\n", (NR % 2 ? c[(NR + 1) / 2] : (c[NR / 2] + c[NR / 2 + 1]) / 2) }')
+    END { printf "%.3f %.3f %.3f\n", (NR % 2 ? c[(NR + 1) / 2] : (c[NR / 2] + c[NR / 2 + 1]) / 2), c[1], c[NR] }')
+  # "wall MB cpu", then the spread: the fastest and slowest run by the wall
+  # clock and by CPU time.
   cat "$work/$name.time".* | sort -n | awk -v cpu="$cpu" '{ t[NR] = $1; if ($2 > m) m = $2 }
-    END { printf "%.3f %.0f %s\n", (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2), m / 1024, cpu }'
+    END { split(cpu, c, " ")
+          printf "%.3f %.0f %s %.3f %.3f %s %s\n", (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2),
+                 m / 1024, c[1], t[1], t[NR], c[2], c[3] }'
 }
+
+# The machine's load (the kernel's one-minute average) as the runs began and
+# ended: the figures move with it.
+load_start=$(cut -d' ' -f1 /proc/loadavg)
 
 dither=$(run_ours dither)
 raster=$(run_ours raster)
@@ -262,12 +273,19 @@ feeds=$(judge "$work/i2g.ngc" "$work/i2g.canon") || exit 1
 echo "image-to-gcode: $(wc -l < "$work/i2g.ngc") lines, rs274 accepts ($feeds feed moves)" >&2
 theirs=$(awk '{ printf "%.2f %.0f %.2f\n", $1, $2 / 1024, $3 }' "$work/i2g.time")
 
+load_end=$(cut -d' ' -f1 /proc/loadavg)
+echo "load: $load_start at the start, $load_end at the end ($(nproc) cores); ours $runs runs each, image-to-gcode one" >&2
+
+# The ratios of the medians, and in brackets their spread over our runs
+# (image-to-gcode's one run against our slowest and fastest).
 line() {
-  read -r s m c <<<"$1"
+  read -r s m c s1 s2 c1 c2 <<<"$1"
   read -r ts tm tc <<<"$theirs"
-  awk -v s="$s" -v m="$m" -v c="$c" -v ts="$ts" -v tm="$tm" -v tc="$tc" -v label="$2" \
-    'BEGIN { printf "%s: ours %.3f s %d MB; image-to-gcode %.2f s %d MB; ratio %.0fx, by CPU time %.0fx (%.3f s against %.2f s)\n",
-             label, s, m, ts, tm, ts / (s > 0.005 ? s : 0.005), tc / (c > 0.005 ? c : 0.005), c, tc }'
+  awk -v s="$s" -v m="$m" -v c="$c" -v s1="$s1" -v s2="$s2" -v c1="$c1" -v c2="$c2" -v ts="$ts" -v tm="$tm" -v tc="$tc" \
+    -v label="$2" -v load="$load_start-$load_end" '
+    function r(a, b) { return a / (b > 0.005 ? b : 0.005) }
+    BEGIN { printf "%s: ours %.3f s %d MB; image-to-gcode %.2f s %d MB; ratio %.0fx (%.0f-%.0fx), by CPU time %.0fx (%.0f-%.0fx) (%.3f s against %.2f s); load %s\n",
+             label, s, m, ts, tm, r(ts, s), r(ts, s2), r(ts, s1), r(tc, c), r(tc, c2), r(tc, c1), c, tc, load }'
 }
 line "$dither" "road, 4x4 dither"
 line "$raster" "road, point raster"
