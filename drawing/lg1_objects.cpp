@@ -138,7 +138,7 @@ bool EndLayerObject(int16_t channel, const core::TBox2D& box, TObjectHeader& hea
          WriteRecordsAt(channel, end, &header[kObjectHeaderRecords - 1], 1);
 }
 
-bool SetLg1ObjectHeaders(const std::string& fileName, bool clearDepth) {
+bool SetLg1ObjectHeaders(const std::string& fileName) {
   std::vector<core::TPathRecord> records;
   if (!LoadPathRecords(fileName, records)) return false;
   const core::TBox2D& area = core::WorkAreaBox;
@@ -153,10 +153,7 @@ bool SetLg1ObjectHeaders(const std::string& fileName, bool clearDepth) {
         open = -1;
         break;
       case 151: r.y = 0.0f; break;
-      case 155:
-        r.x = 0.0f, r.y = 0.0f;
-        if (clearDepth) r.z = 0.0f;
-        break;
+      case 155: r.x = 0.0f, r.y = 0.0f; break;
       default: break;
     }
   }
@@ -268,7 +265,7 @@ bool PrepareLg1Scratch(const std::string& scratch) {
     if (!AskLg1DepthOptions(o)) return false;
     if (!ConvertVectorFileForLg1(scratch, o.liftMoves != 0, o.liftDistance)) return false;
   }
-  return SetLg1ObjectHeaders(scratch, true);
+  return SetLg1ObjectHeaders(scratch);
 }
 
 bool ReadRecordsAt(const std::string& name, std::vector<core::TPathRecord>& records, size_t n) {

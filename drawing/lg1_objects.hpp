@@ -32,9 +32,10 @@ void CompleteObjectHeader(const core::TBox2D& box, TObjectHeader& header, int32_
 
 // In place: every kind 1 gets the work-area minimum and, at its kind 9, the
 // object's record count; kind 5 the work-area maximum; kind 151 y := 0; kind
-// 155 x, y := 0 and with clearDepth z := 0. false when the file could not be
+// 155 x, y := 0. The tool's Z feed in the z of 155 stays: a reader takes a
+// Z feed of 0 for a tool that lacks one. false when the file could not be
 // read or rewritten (it is then unchanged).
-bool SetLg1ObjectHeaders(const std::string& fileName, bool clearDepth);
+bool SetLg1ObjectHeaders(const std::string& fileName);
 
 // Asks whether the pen records (kind 128) are to be removed (the answer of
 // last time is offered and kept in settings block 21); on yes the file is

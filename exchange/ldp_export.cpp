@@ -170,7 +170,7 @@ TLdpResult WriteLdpFile(const std::string& pathFile, const std::string& ldpFile)
   const std::string work = drawing::WorkFilePath(core::kLdpExportWorkFile);
   std::vector<TPathRecord> records;
   if (!core::CopyWholeFile(pathFile, work) || !drawing::ConvertVectorFileForLg1(work, true, 1.0f) ||
-      !drawing::SetLg1ObjectHeaders(work, false) || !drawing::LoadPathRecords(work, records)) {
+      !drawing::SetLg1ObjectHeaders(work) || !drawing::LoadPathRecords(work, records)) {
     core::DeleteFileIfPresent(work);
     ShowExportWriteError();
     return TLdpResult::WriteFailed;

@@ -3,6 +3,7 @@
 // beyond the layers, and an export that never touches its source.
 #include "drawing/lg1_objects.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -279,6 +280,34 @@ TEST_F(Lg1Export, TheSourceStaysByteIdentical) {
   EXPECT_EQ(+out[0].x, +core::WorkAreaBox.min.x);
   EXPECT_EQ(IntOf(out[0].z), int32_t(out.size()));
   for (const TPathRecord& r : out) EXPECT_NE(+r.kind, 128);
+}
+
+// Our own export reads back with its tool whole: the Z feed stays in the
+// tool, so the reader finds nothing wanting and warns of nothing.
+TEST_F(Lg1Export, ReadsBackWithItsToolAndNoWarning) {
+  core::TToolRecord tool{};
+  core::InitToolRecord(tool, 4);
+  tool.FeedZ = 1.5f, tool.EngravingDepth = 0.2f;
+  drawing::TObjectHeader header{};
+  drawing::BuildObjectHeader(0, tool, header, 0.0f);
+  Records path(header.begin(), header.end() - 1);
+  for (const TPathRecord& r : Records{{11, 0, 0, 0}, {10, 4, 4, 0}, {10, 8, 0, 0}}) path.push_back(r);
+  path.push_back(header.back());
+  WritePath(Path("VekAR1.TMP"), path);
+  Export("file-dialog " + Path("out.lg1") + "\nwait 100\ntext n\nkey Tab\ntext 1\nkey Enter\n");
+  std::vector<std::string> boxes;
+  static std::vector<std::string>* seen = nullptr;
+  seen = &boxes;
+  core::MessageBoxObserver = [](const std::string&, const std::string& text) { seen->push_back(text); };
+  Start("answer ok\nwait 100000\n");
+  ASSERT_TRUE(drawing::ReadVectorFileIntoLayers(Path("out.lg1"), drawing::kReadNewDrawing | drawing::kReadQuiet));
+  core::MessageBoxObserver = nullptr;
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const Records back = ReadPath(drawing::LayerFileName(0));
+  const auto zFeed = std::find_if(back.begin(), back.end(), [](const TPathRecord& r) { return r.kind == 155; });
+  ASSERT_NE(zFeed, back.end());
+  EXPECT_EQ(+zFeed->z, 1.5f);
+  EXPECT_EQ(std::count_if(back.begin(), back.end(), [](const TPathRecord& r) { return r.kind == 10 || r.kind == 12; }), 2);
 }
 
 TEST_F(Lg1Export, ATargetWithoutRoomGetsAMessageAndNoFile) {
