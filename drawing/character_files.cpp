@@ -53,6 +53,21 @@ struct TZeiPoint {
   float x, y, z;
 };
 
+// A record of a known opcode, as long as its layout at least.
+bool ZeiRecordFits(const uint8_t* r, int32_t length) {
+  static constexpr std::array<std::pair<uint8_t, int32_t>, 8> kLayout{{{kZeiRelative, 10},
+                                                                        {kZeiAbsolute, 10},
+                                                                        {kZeiRelative3D, 12},
+                                                                        {kZeiArc, 12},
+                                                                        {kZeiTool, 2},
+                                                                        {kZeiSkip, 2},
+                                                                        {kZeiGroupStart, 2},
+                                                                        {kZeiGroupEnd, 2}}};
+  if (length < 2) return false;
+  const auto it = std::find_if(kLayout.begin(), kLayout.end(), [&](auto& e) { return e.first == r[1]; });
+  return it != kLayout.end() && length >= it->second;
+}
+
 class TZeiDecoder {
  public:
   TZeiDecoder(int16_t channel, const TGlyphPlacement& place, uint8_t steps, bool draw, core::TBox2D* box = nullptr)
@@ -81,16 +96,7 @@ class TZeiDecoder {
 
   // False ends the glyph: an unknown opcode, or a record shorter than its layout.
   bool Record(const uint8_t* r, int32_t length) {
-    static constexpr std::array<std::pair<uint8_t, int32_t>, 8> kLayout{{{kZeiRelative, 10},
-                                                                          {kZeiAbsolute, 10},
-                                                                          {kZeiRelative3D, 12},
-                                                                          {kZeiArc, 12},
-                                                                          {kZeiTool, 2},
-                                                                          {kZeiSkip, 2},
-                                                                          {kZeiGroupStart, 2},
-                                                                          {kZeiGroupEnd, 2}}};
-    const auto it = std::find_if(kLayout.begin(), kLayout.end(), [&](auto& e) { return e.first == r[1]; });
-    if (length < 2 || it == kLayout.end() || length < it->second) return false;
+    if (!ZeiRecordFits(r, length)) return false;
     switch (r[1]) {
       case kZeiAbsolute: Absolute(r); break;
       case kZeiRelative: Relative(r); break;
@@ -505,6 +511,23 @@ bool ZeiGlyphDefined(int slot) {
   const uint8_t* data;
   int32_t size;
   return SlotBytes(slot, data, size);
+}
+
+bool ZeiGlyphWhole(int slot) {
+  const uint8_t* data;
+  int32_t size;
+  if (!SlotBytes(slot, data, size)) return true;
+  // A glyph the read limit cut may end inside a record.
+  const bool cutByRead =
+      CharacterImageBytes >= kZeiMaxReadBytes && data + size == CharacterImage->data + (CharacterImageBytes - kZeiDataStart);
+  for (int32_t at = 0; at < size;) {
+    const int32_t length = data[at];
+    if (length == 0) return true;  // the end mark
+    if (length > size - at) return cutByRead;
+    if (!ZeiRecordFits(data + at, length)) return false;
+    at += length;
+  }
+  return true;
 }
 
 float ZeiGlyphWidth(int slot) {

@@ -66,6 +66,10 @@ void LoadCharacterFile(const std::string& name);
 void ResetCharacterImage();  // the head, '0' and every slot empty
 void FreeCharacterFile();
 bool ZeiGlyphDefined(int slot);
+// False when the slot's records do not hold together: an unknown opcode, a
+// record shorter than its layout, or one that runs past the slot's end
+// (unless the read limit cut the file there). A slot without a glyph is whole.
+bool ZeiGlyphWhole(int slot);
 float ZeiGlyphWidth(int slot);  // font units; 0 for a slot without an entry
 // The box of the slot's drawn strokes in font units (splines at 4 points a
 // span, as the picker draws them); false when nothing is drawn.

@@ -17,6 +17,7 @@
 #include "drawing/view_zoom.hpp"
 #include "exchange/arc_output.hpp"
 #include "exchange/file_choice.hpp"
+#include "exchange/number_runs.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/progress_bar.hpp"
 #include "ui/view_transform.hpp"
@@ -97,20 +98,9 @@ bool AptSource::Statement(std::string& s) {
   return true;
 }
 
-bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
-
-// The next number of the statement; false when there is none or it does not parse.
-bool Number(std::string_view& text, double& value) {
-  size_t p = 0;
-  while (p < text.size() && !IsNumberChar(text[p])) ++p;
-  size_t e = p;
-  while (e < text.size() && IsNumberChar(text[e])) ++e;
-  const std::string run(text.substr(p, e - p));
-  text.remove_prefix(e);
-  char* end = nullptr;
-  value = run.empty() ? 0 : std::strtod(run.c_str(), &end);
-  return !run.empty() && end == run.c_str() + run.size() && std::isfinite(value);
-}
+// The next number of the statement (its exponent read); false when there
+// is none or it does not parse.
+bool Number(std::string_view& text, double& value) { return NextNumber(text, value, true) == TNumberRun::Read; }
 
 bool Point(std::string_view text, double& x, double& y, double& z) {
   return Number(text, x) && Number(text, y) && Number(text, z);
@@ -128,6 +118,10 @@ class AptReader {
   }
   void Show(std::string_view text, TAptResult& result);
   std::vector<TPathRecord> Object() const;
+  // A value printed as not finite ("NAN", "INF"), counted as refused.
+  void NotFinite() { ++refused_.notFinite; }
+  // Counts a point that is read but not taken, as Goto would count it.
+  void CheckPoint(double x, double y, double z) { refused_.Check(x, y, z - fromZ_); }
   const drawing::TRefusedValues& refused() const { return refused_; }
   bool Empty() const { return path_.empty(); }
 
@@ -191,6 +185,25 @@ std::vector<TPathRecord> AptReader::Object() const {
   return r;
 }
 
+// The point of a GOTO or FROM statement: false for one without three
+// readable numbers; a value printed as not finite is counted as refused.
+bool ReadPoint(std::string_view text, AptReader& reader, double& x, double& y, double& z, bool& notFinite) {
+  notFinite = HoldsNotFiniteWord(text);
+  if (notFinite) reader.NotFinite();
+  return notFinite || Point(text, x, y, z);
+}
+
+// The statement after FROM is passed over, yet a point it holds must read
+// as any other: a file with a bad point there is refused all the same.
+TAptStatus CheckPassedOver(std::string_view text, AptReader& reader) {
+  if (text.substr(0, 5) != "GOTO/" && text.substr(0, 5) != "FROM/") return TAptStatus::Complete;
+  double x = 0, y = 0, z = 0;
+  bool notFinite = false;
+  if (!ReadPoint(text.substr(5), reader, x, y, z, notFinite)) return TAptStatus::BadPoint;
+  if (!notFinite) reader.CheckPoint(x, y, z);
+  return TAptStatus::Complete;
+}
+
 TAptStatus ReadStatements(core::TFile& file, int64_t size, TAptResult& result, AptReader& reader) {
   AptSource source(file);
   std::string s;
@@ -202,22 +215,24 @@ TAptStatus ReadStatements(core::TFile& file, int64_t size, TAptResult& result, A
     }
     std::string_view text(s);
     double x = 0, y = 0, z = 0;
+    bool notFinite = false;
     const auto prefix = [&](std::string_view p) {
       if (text.substr(0, p.size()) != p) return false;
       text.remove_prefix(p.size());
       return true;
     };
     if (prefix("GOTO/")) {
-      if (!Point(text, x, y, z)) return TAptStatus::BadPoint;
-      reader.Goto(x, y, z);
+      if (!ReadPoint(text, reader, x, y, z, notFinite)) return TAptStatus::BadPoint;
+      if (!notFinite) reader.Goto(x, y, z);
     } else if (prefix("FROM/")) {
-      if (!Point(text, x, y, z)) return TAptStatus::BadPoint;
-      reader.From(x, y, z);
-      source.Statement(s);  // the statement after FROM/ is passed over
-    } else if (prefix("FEDRAT/")) {
-      if (Number(text, x)) reader.Feed(x);
-    } else if (prefix("SPINDL/")) {
-      if (Number(text, x)) reader.Spindle(x);
+      if (!ReadPoint(text, reader, x, y, z, notFinite)) return TAptStatus::BadPoint;
+      if (!notFinite) reader.From(x, y, z);
+      source.Statement(s);
+      if (CheckPassedOver(s, reader) != TAptStatus::Complete) return TAptStatus::BadPoint;
+    } else if (prefix("FEDRAT/") || prefix("SPINDL/")) {
+      const bool feed = s[0] == 'F';
+      if (HoldsNotFiniteWord(text)) reader.NotFinite();
+      else if (Number(text, x)) feed ? reader.Feed(x) : reader.Spindle(x);
     } else if (prefix("CUTTER/") || prefix("$$")) {
       reader.Show(text, result);
     }

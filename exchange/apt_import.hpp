@@ -20,12 +20,14 @@ struct TAptResult {
 // Statements longer than this are cut there.
 inline constexpr size_t kAptStatementChars = 255;
 
-// Appends the object to the target. The target changes only when the whole
-// file was read: Esc, a GOTO or FROM without three readable numbers (text
-// 28), a point, feed or speed not finite or beyond the drawing's limit
+// Appends the object to the target. Numbers are read with their exponent
+// ("1.5E1" is 15). The target changes only when the whole file was read:
+// Esc, a GOTO or FROM without three readable numbers (text 28), a point,
+// feed or speed not finite ("NAN", "INF") or beyond the drawing's limit
 // (Refused, with the message of how many), a file without a FROM or GOTO
 // point (Empty, with a message) and a failed write (text 8) leave it as it
-// was.
+// was. The statement after a FROM is passed over, yet a point it holds is
+// checked as any other.
 TAptResult ReadAptFile(const std::string& aptFile, const std::string& targetPathFile);
 
 // Command 3028: the file dialog (".APT", from the import folder), then the import.

@@ -24,6 +24,7 @@
 #include "drawing/view_zoom.hpp"
 #include "exchange/arc_output.hpp"
 #include "exchange/file_choice.hpp"
+#include "exchange/number_runs.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/progress_bar.hpp"
@@ -63,6 +64,8 @@ bool InList(std::string_view command, std::string_view list) {
 constexpr std::string_view kSkipAndList =
     "EW PM WG AC FT LA LT PW RF WU IW PG RO RP SC AD CF CP DI DR DT DV ES LO SD SI SL SR TD BP CT DL EC MC MG "
     "MT PS QL ST CR NP PC SV TR Z0 SF ";
+// Commands whose parameters are coordinates.
+constexpr std::string_view kPointCommands = "PA PR PD PU A  D  U  AA AR AT RT CI EA RA ER RR IP IR ";
 constexpr std::string_view kListOnly = "PE UL LB EP FP SA SS FR OH OI OP OS FI N  SB DC DP OD ";
 
 class HpglReader {
@@ -84,6 +87,9 @@ class HpglReader {
     if (pos_ < end_ && window_[size_t(pos_)] == c) ++pos_;
   }
   bool NumberFollows() const { return pos_ < end_ && IsNumberChar(window_[size_t(pos_)]); }
+  bool NotFiniteAhead() const {
+    return NotFiniteWord(std::string_view(window_.data() + pos_, size_t(std::max(0, end_ - pos_))));
+  }
   double ReadNumber();
   void ReadPair(double& x, double& y);
   void SkipParameters();
@@ -192,7 +198,10 @@ void HpglReader::Escape() {
 // Numbers are found within 39 characters and take at most 39; a number cut
 // by the window's end, or none, stops the import.
 double HpglReader::ReadNumber() {
-  for (int n = 0; n < kNumberChars && pos_ < end_ && !IsNumberChar(window_[size_t(pos_)]); ++n) ++pos_;
+  for (int n = 0; n < kNumberChars && pos_ < end_ && !IsNumberChar(window_[size_t(pos_)]); ++n) {
+    if (NotFiniteAhead()) break;
+    ++pos_;
+  }
   const int32_t start = pos_;
   while (pos_ < end_ && pos_ - start < kNumberChars && IsNumberChar(window_[size_t(pos_)])) ++pos_;
   const std::string text(window_.data() + start, size_t(pos_ - start));
@@ -243,6 +252,12 @@ void HpglReader::Command() {
   const char name[2] = {Upper(window_[size_t(pos_)]), Upper(pos_ + 1 < end_ ? window_[size_t(pos_ + 1)] : ' ')};
   const std::string_view c(name, 2);
   pos_ += 2;
+  // "PDnan,5": a coordinate printed as not finite reads as no number, and
+  // the file is refused (it would otherwise pass as a command "NA").
+  if (InList(c, kPointCommands) && NotFiniteAhead()) {
+    stop_ = true;
+    return;
+  }
   if (c == "PA" || c == "A ") {
     absolute_ = true;
   } else if (c == "PR") {

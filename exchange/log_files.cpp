@@ -22,6 +22,7 @@
 #include "exchange/file_choice.hpp"
 #include "exchange/mcr_files.hpp"
 #include "exchange/nci_files.hpp"
+#include "exchange/number_runs.hpp"
 #include "platform/files.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/view_input.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <string_view>
 
@@ -21,6 +22,7 @@
 #include "drawing/vector_arrays.hpp"
 #include "exchange/arc_output.hpp"
 #include "exchange/file_choice.hpp"
+#include "exchange/number_runs.hpp"
 #include "platform/files.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/input_forms.hpp"
@@ -46,10 +48,6 @@ constexpr uint8_t kAnyFileKind = 0, kFormEscape = 3;
 constexpr size_t kEscCheckRecords = 5000;
 constexpr const char* kWorkFile = core::kPathWorkFile2;
 constexpr int16_t kCopyPen = 13;
-
-bool IsNumberChar(char c, bool exponent) {
-  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || (exponent && c == 'E');
-}
 
 // The lines of a text file: CR LF or LF ends a line, each is cut to 255
 // characters as the reader's line buffer holds.
@@ -128,12 +126,14 @@ void TNciReader::Run(const std::vector<std::string>& lines) {
 }
 
 // Reads up to n values; stops at the first that does not parse (the rest keep
-// what they held).
+// what they held). Numbers may carry an exponent; one beyond a float's range
+// is held at the float's largest, where the drawing's limit refuses it.
 bool TNciReader::Values(std::string& line, float* v, int n) {
+  constexpr double kFloatMax = std::numeric_limits<float>::max();
   for (int k = 0; k < n; ++k) {
-    float x = 0;
-    if (!ReadFrontNumber(line, x)) return false;
-    v[k] = x;
+    double x = 0;
+    if (TakeFrontNumber(line, x, true) != TNumberRun::Read) return false;
+    v[k] = float(std::clamp(x, -kFloatMax, kFloatMax));
   }
   return true;
 }
@@ -195,8 +195,10 @@ void TNciReader::Move(bool rapid, std::string& params) {
   TPathRecord r{};
   if (threeD_) r = {rapid ? kRapid3D : kPoint3D, x, y, depth};
   else r = rapid ? TPathRecord{kMove, x, y, 0} : TPathRecord{kLine, x, y, depth};
+  // The first rapid is written even at the origin: the lines after it are
+  // not to start from wherever the layer ended.
   const float lx = last_.x, ly = last_.y;
-  if (threeD_ || x != lx || y != ly) Emit(r);
+  if (threeD_ || x != lx || y != ly || (rapid && last_.kind == 0)) Emit(r);
   last_ = r;
 }
 
@@ -206,6 +208,8 @@ void TNciReader::Arc(bool clockwise, std::string& params) {
   const double x = v[2], y = v[3], cx = v[4], cy = v[5];
   const float z = -v[6];
   const uint8_t kind = threeD_ ? kPoint3D : kLine;
+  // An end or centre beyond the limit refuses the file: no arc is traced to it.
+  if (!refused.Check(x, y, z) || !refused.Check(cx, cy)) return;
   const double r = std::hypot(x - cx, y - cy);
   // An arc without radius has no angles: the cut goes straight to its end.
   if (r > 0 && std::isfinite(r)) {
@@ -315,9 +319,11 @@ void TNciWriter::Record(TPathRecord r) {
         StartContour(depth_), ArcTo(r), arcPending_ = false;
         return;
       }
+      // A contour starts before its first line is compared with where the
+      // tool stands: a line ending where the contour before ended is cut.
       r.x = Round3(r.x), r.y = Round3(r.y);
-      if (r.x == last_.x && r.y == last_.y && last_.z == depth_) return;
       StartContour(depth_);
+      if (r.x == last_.x && r.y == last_.y && last_.z == depth_) return;
       r.z = depth_;
       Linear(r, xyFeed_);
       return;
@@ -327,9 +333,9 @@ void TNciWriter::Record(TPathRecord r) {
         return;
       }
       r.x = Round3(r.x), r.y = Round3(r.y);
+      StartContour(start_.z);
       const bool sameXY = r.x == last_.x && r.y == last_.y;
       if (sameXY && r.z == last_.z) return;
-      StartContour(start_.z);
       Linear(r, sameXY ? zFeed_ : xyFeed_);
       return;
     }
@@ -408,26 +414,6 @@ void TNciWriter::ArcTo(const TPathRecord& e) {
 }
 
 }  // namespace
-
-bool ReadFrontNumber(std::string& line, float& value, bool exponent, bool* unusable) {
-  value = 0;
-  if (unusable) *unusable = false;
-  size_t pos = 0;
-  while (pos + 1 < line.size() && !IsNumberChar(line[pos], exponent)) ++pos;
-  size_t end = pos;
-  while (end < line.size() && IsNumberChar(line[end], exponent)) ++end;
-  const std::string run = line.substr(pos, end - pos);
-  line.erase(0, std::min(line.size(), end + 1));
-  if (run.empty()) return false;
-  int16_t error = 0;
-  const float v = core::ParseFloat(run, error);
-  if (error != 0 || !std::isfinite(v)) {
-    if (unusable) *unusable = true;
-    return false;
-  }
-  value = v;
-  return true;
-}
 
 TNciImportResult ConvertNciToPath(const std::string& nciFile, const std::string& vectorFile, TNciMode mode) {
   TNciImportResult result;

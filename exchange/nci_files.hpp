@@ -13,15 +13,6 @@
 
 namespace exchange {
 
-// Takes the next number from the front of a text line and removes it with
-// the character after it: characters that are not number characters are
-// skipped (never the last one of the line). Number characters: digits, "+",
-// "-", "." and, with exponent, "E". false (value 0) when no number parses.
-// The point lists and the LOG reader read their numbers the same way.
-// unusable (when given) tells a run of number characters that gives no
-// finite float (1E300, "1-2") from a line without one.
-bool ReadFrontNumber(std::string& line, float& value, bool exponent = false, bool* unusable = nullptr);
-
 // The records of an import appended to the layer file (through the work
 // file "VekAR2.TMP"); false when nothing could be appended.
 bool AppendImportedRecords(std::vector<core::TPathRecord>& records, const std::string& layerFile);
@@ -35,8 +26,9 @@ struct TNciImportResult {
   drawing::TRefusedValues refused;    // points beyond the drawing's limit: then nothing is written
   bool draws = false;                 // a line or a curve was read (moves alone draw nothing)
 };
-// Converts the NCI file into the vector file (created anew). Nothing is
-// written when the NCI file cannot be read or holds a point beyond the
+// Converts the NCI file into the vector file (created anew). Numbers are
+// read with their exponent ("1.5e1" is 15). Nothing is written when the NCI
+// file cannot be read or holds a point (or an arc's centre) beyond the
 // drawing's limit (refused counts them).
 TNciImportResult ConvertNciToPath(const std::string& nciFile, const std::string& vectorFile, TNciMode mode);
 // ConvertNciToPath into "VekAR2.TMP" of the work folder, then appended to

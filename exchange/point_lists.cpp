@@ -1,6 +1,5 @@
 #include "exchange/point_lists.hpp"
 
-#include <cctype>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "drawing/view_zoom.hpp"
 #include "exchange/file_choice.hpp"
 #include "exchange/nci_files.hpp"
+#include "exchange/number_runs.hpp"
 #include "platform/files.hpp"
 #include "ui/choice_menu.hpp"
 #include "ui/info_lines.hpp"
@@ -41,28 +41,6 @@ std::vector<std::string> Lines(const std::string& text) {
 
 bool FarFrom(float x, float y, float lx, float ly, float tolerance) {
   return std::fabs(x - lx) > tolerance || std::fabs(y - ly) > tolerance;
-}
-
-// A value printed as not finite ("nan", "-inf", "Infinity", as C's printf
-// and others write it) at the front of the text.
-bool NotFiniteWord(std::string_view text) {
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
-  std::string word;
-  for (char c : text.substr(0, 8)) {
-    if (!std::isalpha(static_cast<unsigned char>(c))) break;
-    word += char(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return word == "nan" || word == "inf" || word == "infinity";
-}
-
-// A DOC line that holds such a value in one of its words.
-bool HoldsNotFiniteWord(const std::string& line) {
-  constexpr std::string_view kSeparators = " \t,;";
-  for (size_t pos = 0; pos < line.size(); ++pos) {
-    const bool wordStart = pos == 0 || kSeparators.find(line[pos - 1]) != std::string_view::npos;
-    if (wordStart && NotFiniteWord(std::string_view(line).substr(pos))) return true;
-  }
-  return false;
 }
 
 bool Cancelled(size_t line) { return line > 0 && line % kEscCheckLines == 0 && ui::CheckEscCancel(); }

@@ -40,6 +40,7 @@ constexpr int16_t kTextBadName = 3, kInfoBackground = 261, kInfoText = 274;
 constexpr size_t kFileStemChars = 6, kObjectStemChars = 5;
 constexpr char kProjectLetters[] = "SA54321";
 constexpr uint8_t kObjectEnd = 9, kObjectLayer = 7;
+constexpr int16_t kTextDamaged = 6212, kTextLayerKept = 6202;
 
 float IntBits(int32_t v) { return std::bit_cast<float>(v); }
 int32_t BitsOf(float v) { return std::bit_cast<int32_t>(v); }
@@ -84,6 +85,23 @@ core::TToolRecord ProjectTool(int16_t counter) {
   tool.ToolNumber = 1;
   tool.ColorNumber = int16_t(ui::LayerColor(counter));
   return tool;
+}
+
+// A character file whose glyph records do not hold together (other bytes
+// than a character file) is refused before anything is appended.
+void ShowDamaged() {
+  core::ShowWarning(core::LanguageText(kTextDamaged, -39) + "\r\n" + core::LanguageText(kTextLayerKept, -39));
+}
+
+// Every file of the series holds the drawing's slot whole.
+bool SeriesWhole(const std::string& stem, const std::string& extension) {
+  for (int number = 1; number <= 99; ++number) {
+    const std::string name = SeriesFileName(stem, number, extension);
+    if (!platform::FileExists(name)) break;
+    drawing::LoadCharacterFile(name);
+    if (!drawing::ZeiGlyphWhole(drawing::kZeiExportSlot)) return false;
+  }
+  return true;
 }
 
 // One series read into one layer object at the end of the target; false
@@ -231,6 +249,12 @@ bool ImportZeiProjectNamed(const std::string& name, const std::string& targetPat
   drawing::FreeCharacterFile();
   std::string stem, extension;
   if (!SplitZeiProjectName(name, stem, extension)) return core::ShowErrorText(kTextBadName), false;
+  for (const char letter : std::string_view(kProjectLetters)) {
+    if (SeriesWhole(stem + letter, extension)) continue;
+    drawing::FreeCharacterFile();
+    ShowDamaged();
+    return false;
+  }
   ui::ClearView();
   int16_t counter = 0;
   bool drew = false, failed = false;
@@ -264,10 +288,15 @@ void ImportZeiGlyph(const std::string& targetPathFile) {
   const std::string name = SelectZeiFile(false);
   if (name.empty()) return;
   drawing::LoadCharacterFile(name);
-  // A file without one glyph (empty, cut before its table, other bytes)
-  // offers nothing to pick.
-  bool any = false;
-  for (int slot = 0; slot < drawing::kZeiSlots && !any; ++slot) any = drawing::ZeiGlyphDefined(slot);
+  // A file without one glyph (empty, cut before its table) offers nothing
+  // to pick; one whose glyphs do not hold together (other bytes) is refused.
+  bool any = false, whole = true;
+  for (int slot = 0; slot < drawing::kZeiSlots; ++slot)
+    any = any || drawing::ZeiGlyphDefined(slot), whole = whole && drawing::ZeiGlyphWhole(slot);
+  if (!whole) {
+    drawing::FreeCharacterFile();
+    return ShowDamaged();
+  }
   if (!any) {
     drawing::FreeCharacterFile();
     return drawing::ShowNothingTaken();

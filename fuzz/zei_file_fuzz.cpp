@@ -5,7 +5,7 @@
 // starts and record lengths past the bytes read, records of length 0 and
 // spline groups of any size must give records or nothing, never a fault.
 // The same bytes as a path file are written out as character files and
-// read back.
+// read back, their glyphs whole.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& name : {plain, tabled}) {
     drawing::LoadCharacterFile(name);
     if (drawing::CharacterImageBytes > drawing::kZeiMaxReadBytes) std::abort();
+    for (int slot = 0; slot < drawing::kZeiSlots; ++slot) drawing::ZeiGlyphWhole(slot);
     RenderEverySlot(out, steps);
   }
 
@@ -90,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drawing::ExportVectorFileToZei(path, folder + "X", number, error);
   if (!error && number > 0) {
     drawing::LoadCharacterFile(folder + "X01.ZEI");
+    // What the export writes, the imports take whole.
+    for (int slot = 0; slot < drawing::kZeiSlots; ++slot)
+      if (!drawing::ZeiGlyphWhole(slot)) std::abort();
     RenderEverySlot(out, steps);
   }
   drawing::FreeCharacterFile();

@@ -4,8 +4,8 @@
 // can tell, for the DXF, G-code, plot-file, HP-GL, APT, ASCII point, NCI,
 // SOR, character-file, LG1, Excellon, ZQ3, EPS, WMF and DOC/FIA point
 // imports (and the empty files of the MCR, DIG and LOG commands). Each gives
-// a message,
-// and the layer's file and the work area stay byte for byte as they were.
+// one message, and the layer's file and the work area stay byte for byte as
+// they were. Numbers with an exponent are read whole where a format has one.
 #include <random>
 
 #include "core/work_area.hpp"
@@ -124,6 +124,7 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"HP-GL 1e39 steps", kHpgl, "IN;PA;PU0,0;PD10,10;PD" + digits + ",0;"},
       {"HP-GL circle of 1e39 steps", kHpgl, "IN;PA;PU0,0;PD10,10;CI" + digits + ";"},
       {"HP-GL nan", kHpgl, "IN;PA;PD1,nan;"},
+      {"HP-GL nan first", kHpgl, "IN;PA;PU0,0;PDnan,5;"},
       {"APT empty", kApt, ""},
       {"APT random bytes", kApt, RandomBytes(4096)},
       {"APT 2 MB line", kApt, "FROM/0,0,0\nGOTO/1,1,0\nGOTO/" + mb2 + ",0,0\n"},
@@ -131,6 +132,12 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"APT FROM height 1e300", kApt, "FROM/0,0," + digits + digits + "\nGOTO/1,1,0\n"},
       {"APT feed 1e300", kApt, "FROM/0,0,0\nGOTO/0,0,0\nFEDRAT/" + digits + digits + "\nGOTO/1,1,0\n"},
       {"APT nan", kApt, "FROM/0,0,0\nGOTO/0,0,0\nGOTO/nan,0,0\n"},
+      {"APT nan before numbers", kApt, "FROM/0,0,0\nGOTO/0,0,0\nGOTO/nan,5,-1,7\n"},
+      {"APT 1.0E300", kApt, "FROM/0,0,0\nGOTO/0,0,0\nGOTO/1.0E300,5,-1\n"},
+      {"APT feed 1E300", kApt, "FROM/0,0,0\nGOTO/0,0,0\nFEDRAT/1E300\nGOTO/1,1,0\n"},
+      {"APT nan after FROM", kApt, "FROM/0,0,0\nGOTO/nan\n"},
+      {"APT 1e300 after FROM", kApt, "FROM/0,0,0\nGOTO/1e300\n"},
+      {"APT 1e300 point after FROM", kApt, "FROM/0,0,0\nGOTO/1e300,0,0\n"},
       {"ASCII empty", kAscii, ""},
       {"ASCII random bytes", kAscii, RandomBytes(4096)},
       {"ASCII 2 MB line", kAscii, "PA 0 0 0\nPE " + mb2 + " 0 0\n"},
@@ -141,6 +148,8 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"NCI random bytes", kNci, RandomBytes(4096)},
       {"NCI 2 MB line", kNci, "0\n0 0. 0. 0. 0.\n1\n0 " + mb2 + ". 0. 0. 100.\n"},
       {"NCI beyond the limit", kNci, "0\n0 0. 0. 0. 0.\n1\n0 2000000. 0. 0. 100.\n"},
+      {"NCI 1e300", kNci, "0\n0 0. 0. 0. 0.\n1\n0 1e300 0. 0. 100.\n"},
+      {"NCI arc centre 1.0E300", kNci, "0\n0 0. 0. 0. 0.\n2\n0 0 10. 0. 1.0E300 0. 0. 100.\n"},
       {"NCI arc of 1e38", kNci, "0\n0 0. 0. 0. 0.\n2\n0 0 " + digits.substr(1) + ". 0. 0. 0. 0. 100.\n"},
       {"SOR empty", kSor, ""},
       {"SOR random bytes", kSor, RandomBytes(4096)},
@@ -152,7 +161,9 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"SOR nan", kSor, "PR MAIN\nM 0 0\nD nan 0\nEND\n"},
       {"ZEI project empty", kZeiProject, ""},
       {"ZEI project cut before its glyphs", kZeiProject, std::string(300, '\0')},
+      {"ZEI project random bytes", kZeiProject, RandomBytes(4096)},
       {"ZEI glyph file empty", kZeiGlyph, ""},
+      {"ZEI glyph file random bytes", kZeiGlyph, RandomBytes(4096)},
       {"LG1 empty", kLg1, ""},
       {"LG1 random bytes", kLg1, RandomBytes(13 * 300)},
       {"LG1 cut inside a record", kLg1, Lg1({{11, 0, 0, 0}, {10, 5, 5, 0}}).substr(0, 20)},
@@ -239,11 +250,43 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
     if (c.importer == kZq3Command) exchange::ImportZq3(layer);
     if (c.importer == kExcellonCommand) exchange::ImportExcellon(layer);
     EXPECT_FALSE(taken);
-    EXPECT_FALSE(Boxes().empty()) << "a message";
+    EXPECT_EQ(Boxes().size(), 1u) << "one message";
     EXPECT_EQ(test_support::ReadFile(layer), before);
     EXPECT_EQ(std::memcmp(&area, &core::WorkAreaBox, sizeof area), 0);
   }
   core::MessageBoxObserver = nullptr;
+}
+
+// Numbers with an exponent are read whole: "1.5E1" is 15, not 1.5 and a
+// second number 1.
+TEST_F(BadImports, NumbersWithAnExponentAreReadWhole) {
+  const std::string layer = drawing::CurrentLayerFileName();
+  const struct {
+    const char* name;
+    bool apt;
+    std::string file;
+  } cases[] = {
+      {"APT", true, "FROM/0,0,0\nGOTO/0,0,0\nGOTO/1.5E1,5,-1\nGOTO/2.5e+1,5.0E0,-1.0e0\n"},
+      {"NCI", false, "0\n0 0. 0. 0. 0.\n1\n0 1.5e1 5. 1. 100.\n1\n0 2.5E+1 5.0e0 1.0E0 100.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start("wait 100000\n");
+    WritePath(layer, {});
+    std::ofstream(Path("in.txt"), std::ios::binary | std::ios::trunc) << c.file;
+    const bool taken = c.apt ? exchange::ReadAptFile(Path("in.txt"), layer).status == exchange::TAptStatus::Complete
+                             : exchange::ReadNciIntoLayer(Path("in.txt"), layer, exchange::TNciMode::ThreeD);
+    ASSERT_TRUE(taken);
+    Records cuts;
+    for (const TPathRecord& r : ReadPath(layer))
+      if (r.kind == 12 && r.x > 1) cuts.push_back(r);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(+cuts[0].x, 15.0f);
+    EXPECT_EQ(+cuts[0].y, 5.0f);
+    EXPECT_EQ(std::fabs(cuts[0].z), 1.0f);
+    EXPECT_EQ(+cuts[1].x, 25.0f);
+    EXPECT_EQ(+cuts[1].y, 5.0f);
+  }
 }
 
 }  // namespace

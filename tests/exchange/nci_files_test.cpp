@@ -279,6 +279,47 @@ TEST_F(NciFiles, FittedArcsLeaveAsArcEntriesAndReadBackOnTheirCircles) {
   }
 }
 
+// Contours and their length as cut: a contour begins where a cut follows a
+// move or a rapid.
+std::pair<int, double> ContoursAndLength(const Records& path) {
+  int contours = 0;
+  double length = 0;
+  for (size_t i = 1; i < path.size(); ++i) {
+    const uint8_t k = path[i].kind, before = path[i - 1].kind;
+    if (k != 10 && k != 12) continue;
+    if (before == 11 || before == 27) ++contours;
+    if (before == 10 || before == 11 || before == 12 || before == 27)
+      length += std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y);
+  }
+  return {contours, length};
+}
+
+// Every contour leaves and reads back, also one whose single line ends
+// where the contour before it ended (it used to be taken for a repeat of
+// that point and dropped).
+TEST_F(NciFiles, RoundTripKeepsEveryContourAndItsLength) {
+  for (const auto& [kind, mode] : {std::pair{uint8_t(10), exchange::TNciMode::TwoD},
+                                   std::pair{uint8_t(12), exchange::TNciMode::ThreeD}}) {
+    const float z = kind == 10 ? 0 : -0.3f;
+    Records path = {{156, 1.0f, 0.3f, 2.0f}, {157, 10000, 0, 1}};
+    for (int k = 0; k < 12; ++k) {
+      const float x = float(k) * 30;
+      // A square, a single line to its last corner, another to the same corner.
+      path.push_back({11, x, 0, 0});
+      for (const auto& [px, py] : {std::pair{x + 20, 0.0f}, {x + 20, 20.0f}, {x, 20.0f}, {x, 0.0f}})
+        path.push_back({kind, px, py, z});
+      path.push_back({11, x + 10, 10, 0});
+      path.push_back({kind, x, 0, z});
+      path.push_back({11, x + 5, 25, 0});
+      path.push_back({kind, x, 0, z});
+    }
+    const auto [contours, length] = ContoursAndLength(path);
+    const auto [contoursBack, lengthBack] = ContoursAndLength(Import(Export(path), mode));
+    EXPECT_EQ(contoursBack, contours) << int(kind);
+    EXPECT_NEAR(lengthBack, length, length * 0.001) << int(kind);
+  }
+}
+
 TEST_F(NciFiles, FailedWriteKeepsTheOldFile) {
   WritePath(Path("path.tmp"), {{11, 0, 0, 0}, {10, 1, 1, 0}});
   std::ofstream(Path("old.nci"), std::ios::binary) << "old program";
