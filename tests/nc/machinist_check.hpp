@@ -164,11 +164,15 @@ inline void ExpectMachinistAccepts(const std::string& program, const std::string
   EXPECT_TRUE(unitsSet || !limits.unitsAsked) << "rs274 saw no units of the program";
   EXPECT_TRUE(ended) << "no program end";
   EXPECT_GE(changes, limits.toolChanges) << "a change of tool without a tool call or a stop";
-  for (size_t k = 1; k < limits.tools.size(); ++k)
-    if (limits.tools[k] != limits.tools[k - 1])
+  for (size_t k = 1; k < limits.tools.size(); ++k) {
+    if (limits.tools[k] != limits.tools[k - 1]) {
       EXPECT_NE(std::find(named.begin(), named.end(), limits.tools[k]), named.end())
           << "no change names tool " << limits.tools[k];
-  if (limits.movesRead) EXPECT_EQ(cutting, limits.deepest > 0.0) << "a cut, or none, where the path asks for the other";
+    }
+  }
+  if (limits.movesRead) {
+    EXPECT_EQ(cutting, limits.deepest > 0.0) << "a cut, or none, where the path asks for the other";
+  }
 }
 
 }  // namespace machinist
