@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "core/base_drawing.hpp"
+#include "core/dos_charset.hpp"
 #include "core/language_texts.hpp"
 #include "core/program_folders.hpp"
+#include "core/program_hooks.hpp"
 #include "core/record_channels.hpp"
+#include "core/system_helpers.hpp"
 #include "core/work_area.hpp"
 #include "core/work_file_names.hpp"
 #include "drawing/engraving_font.hpp"
@@ -339,15 +342,22 @@ void WarnMissingGlyphs(const core::TTextParams& params) {
   key.append(missing);
   if (key == gMissingWarned) return;
   gMissingWarned = key;
+  // The box shows Windows 1252 as it stands: the message's own text from
+  // the DOS code page, the characters from the fonts' 437 (what 1252 lacks
+  // by its number).
   std::string shown;
   for (const char c : missing) {
     if (!shown.empty()) shown.push_back(' ');
-    shown.push_back(c);
+    const uint8_t win = core::Dos437ToWinChar(uint8_t(c));
+    if (win != 0) shown.push_back(char(win));
+    else shown.append("#").append(std::to_string(uint8_t(c)));
   }
   if (shown.size() > 39) shown.resize(39);
   std::string message = core::LanguageText(kTextMissingGlyphs, -39);
+  for (char& c : message) c = char(core::DosToWinChar(uint8_t(c)));
   message.append(" ").append(std::to_string(count)).append("\r\n").append(shown);
-  core::ShowWarning(message);
+  core::CallHook(core::Hooks.WaitMouseRelease);
+  core::ShowMessageBoxZ(core::EditionName(), message, core::kMbOk);
 }
 
 bool PlacementCleared(const core::TTextPlacement& pl) {

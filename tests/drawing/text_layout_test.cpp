@@ -69,21 +69,25 @@ class TextLayout : public FontFixture {
 
 // Characters the font has no glyph for are named in one warning, with how
 // many were left out; the same text laid out again does not warn again.
+// The box shows Windows 1252: each character of the fonts' code page 437 by
+// its letter there (Æ, æ, £), the diameter sign of DXF's "%%c" (437's
+// 0xED) as 'ø', and a character 1252 lacks by its number.
 TEST_F(TextLayout, CharactersWithoutAGlyphAreNamedOnce) {
   static std::vector<std::string> shown;
   shown.clear();
   core::MessageBoxObserver = [](const std::string&, const std::string& text) { shown.push_back(text); };
   Start("answer ok\nanswer ok\nwait 100000\n");
   core::TTextPlacement pl{};
-  for (const char* text : {"A\x92" "A\x91\x92", "A\x92" "A\x91\x92", "AA", "A\x9C"}) {
+  for (const char* text : {"A\x92" "A\x91\x92\xED\xB3", "A\x92" "A\x91\x92\xED\xB3", "AA", "A\x9C"}) {
     core::TTextParams p = Line(text);
     drawing::LayoutTextLine(head, p, pl, 13, 15, false);
   }
   core::MessageBoxObserver = nullptr;
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_NE(shown[0].find("Text 6222 3"), std::string::npos) << shown[0];
-  EXPECT_NE(shown[0].find("\x92 \x91"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("Text 6222 5"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("\xC6 \xE6 \xF8 #179"), std::string::npos) << shown[0];
   EXPECT_NE(shown[1].find("Text 6222 1"), std::string::npos) << shown[1];
+  EXPECT_NE(shown[1].find("\xA3"), std::string::npos) << shown[1];
 }
 
 TEST_F(TextLayout, LengthModesSetWidthFactorAndFrame) {
