@@ -1,7 +1,6 @@
 #include "exchange/dxf_import.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -23,7 +22,9 @@
 #include "drawing/vector_arrays.hpp"
 #include "drawing/vector_files.hpp"
 #include "drawing/view_zoom.hpp"
-#include "exchange/dxf_curves.hpp"
+#include "exchange/dxf_entities.hpp"
+#include "exchange/dxf_groups.hpp"
+#include "exchange/dxf_placement.hpp"
 #include "exchange/dxf_text.hpp"
 #include "platform/file_stream.hpp"
 #include "ui/file_dialog.hpp"
@@ -43,147 +44,22 @@ constexpr double kDegToRad = 0.017453292519943295;
 constexpr size_t kNameLength = 31;
 constexpr size_t kMaxTableEntries = 256;  // indexes are one byte
 constexpr int kMaxElements = 12;
-constexpr uint8_t kNoLineType = 255;
-
-// ---- Lines of the file ------------------------------------------------------------
-// Reads the file in blocks and hands out its lines; CR LF, LF and a lone CR
-// each end a line, so files of every line-end kind read alike.
-class TLineReader {
- public:
-  bool Open(const std::string& name) { return file_.Open(name, platform::OpenMode::Read) == 0; }
-  // False at the end of the file or on a read error (error set). The line
-  // stays valid until the next call.
-  bool Next(std::string_view& line) {
-    for (;;) {
-      const size_t end = FindEnd();
-      if (end != std::string::npos) {
-        line = std::string_view(buffer_).substr(pos_, end - pos_);
-        pos_ = end + 1;
-        if (buffer_[end] == '\r') skipLf_ = true;
-        ++lineNo_;
-        return true;
-      }
-      if (eof_) {
-        if (pos_ >= buffer_.size()) return false;
-        line = std::string_view(buffer_).substr(pos_);
-        pos_ = buffer_.size();
-        ++lineNo_;
-        return true;
-      }
-      Fill();
-    }
-  }
-  int32_t LineNumber() const { return lineNo_; }
-  bool Failed() const { return failed_; }
-
- private:
-  size_t FindEnd() {
-    if (skipLf_ && pos_ < buffer_.size()) {
-      if (buffer_[pos_] == '\n') ++pos_;
-      skipLf_ = false;
-    }
-    if (skipLf_) return std::string::npos;
-    for (size_t i = pos_; i < buffer_.size(); ++i)
-      if (buffer_[i] == '\n' || buffer_[i] == '\r') return i;
-    return std::string::npos;
-  }
-  void Fill() {
-    buffer_.erase(0, pos_);
-    pos_ = 0;
-    const size_t kept = buffer_.size();
-    buffer_.resize(kept + kBlock);
-    int err = 0;
-    const size_t n = file_.Read(buffer_.data() + kept, kBlock, err);
-    buffer_.resize(kept + n);
-    if (err != 0) failed_ = true;
-    if (n == 0 || err != 0) {
-      eof_ = true;
-      skipLf_ = false;
-    }
-  }
-  static constexpr size_t kBlock = 1 << 16;
-  platform::FileStream file_;
-  std::string buffer_;
-  size_t pos_ = 0;
-  int32_t lineNo_ = 0;
-  bool eof_ = false, skipLf_ = false, failed_ = false;
-};
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-bool ParseInt(std::string_view s, int32_t& v) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool ParseNumber(std::string_view s, double& v) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
-}
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return u;
-}
 
 std::string CutName(std::string_view s) { return std::string(s.substr(0, kNameLength)); }
 
-double AngleOf(double x, double y) {
-  const double a = std::atan2(y, x);
-  return a < 0 ? a + kTwoPi : a;
-}
+// A drawing's z is the height above the work's surface; the records hold
+// the depth below it, as the DXF export and the G-code import do.
+double DepthOf(double z) { return z == 0 ? 0 : -z; }
 
-// ---- The parser's records -----------------------------------------------------------
-enum : uint8_t { kNone, kPoint, kLine, kCircle, kArc, kInsert, kText, kSegment, kSolid,
-                 // Entities of later releases: read whole, then made into the kinds above.
-                 kLwPolyline, kEllipse, kSpline, kMText };
-bool IsLaterKind(uint8_t kind) { return kind >= kLwPolyline; }
+// ---- The parser's state ------------------------------------------------------------
 enum : uint8_t {
   kStNone, kStBlock, kStStyle, kStLayer, kStLType, kStCodePage, kStEntity, kStLtScale, kStExtMin, kStExtMax,
   kStPolyline
 };
 
-struct TDxfEntity {
-  uint8_t kind = kNone;
-  uint8_t layer = 0;
-  std::string layerName;
-  uint8_t lineType = kNoLineType;
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0, z1 = 0, z2 = 0, x3 = 1, y3 = 1, z3 = 1, x4 = 0, y4 = 0;
-  int32_t block = -1;  // INSERT: the block
-  std::string text;    // TEXT: group 1
-  bool hasSecond = false;  // polyline segment: its later vertex was read
-  double axis = 0;         // CIRCLE or ARC scaled to an ellipse: the turn of its x axis
-  double normalZ = 1;      // group 230: a negative z mirrors the entity's own x axis
-  // A polyline's segments: the pen goes on from the segment before
-  // (continues), an arc may run clockwise (reversed), and a mirror keeps
-  // the way along the polyline (inPolyline).
-  bool continues = false, reversed = false, inPolyline = false;
-};
-
-void MirrorAngles(TDxfEntity& e, bool mirrorX, bool mirrorY);
-
-// What an entity of a later release holds until it is complete.
-struct TLaterEntity {
-  std::vector<double> xs, ys, bulges;  // LWPOLYLINE vertices; SPLINE control points
-  std::vector<double> fitX, fitY, knots, weights;
-  int32_t flags = 0, degree = 3, attachment = 1;
-  double elevation = 0, ratio = 1, majorX = 0, majorY = 0, startParam = 0, endParam = kTwoPi;
-  double tangent[2][2] = {}, directionX = 0, directionY = 0;
-  bool hasTangent[2] = {}, hasDirection = false;
-  std::string text;
-};
-
 struct TDxfLayer {
   std::string name;
-  uint8_t lineType = kNoLineType;
+  uint8_t lineType = kDxfNoLineType;
 };
 struct TDxfLineType {
   std::string name;
@@ -202,10 +78,6 @@ struct TDxfBlock {
 };
 // Block definitions stay in memory: nested inserts may multiply them only so far.
 int64_t BlockEntityLimit() { return std::min<int64_t>(DxfRecordLimit, 2000000); }
-
-struct TPlacement {
-  double bx = 0, by = 0, ix = 0, iy = 0, sx = 1, sy = 1, a = 0;
-};
 
 // The 160-byte text record: the first part of a text line.
 #pragma pack(push, 1)
@@ -267,30 +139,25 @@ class TDxfParser {
   uint8_t LineTypeIndex(std::string_view name);
   uint8_t StyleIndex(std::string_view name);
   int32_t FindBlock(std::string_view name) const;
-  uint8_t LayerLineType(uint8_t layer) const { return layer < layers_.size() ? layers_[layer].lineType : kNoLineType; }
+  uint8_t LayerLineType(uint8_t layer) const { return layer < layers_.size() ? layers_[layer].lineType : kDxfNoLineType; }
   bool TableFull(size_t size);
   // Entities
   void NewEntity(uint8_t kind);
   void CompleteEntity();
   void Place(const TDxfEntity& e);
   void CompleteLaterEntity();
-  void PlaceLwPolyline(const TDxfEntity& base);
-  void PlaceEllipse(const TDxfEntity& base);
-  void PlaceSpline(const TDxfEntity& base);
-  void PlaceMText(const TDxfEntity& base);
-  void Transform(TDxfEntity& e, const TPlacement& p) const;
-  static void BulgeToArc(TDxfEntity& e);
+  TDxfMatrix InsertMatrix(const TDxfEntity& insert) const;
   void Output(const TDxfEntity& e);
-  void InsertBlock(int32_t block, uint8_t lineType, const TPlacement& p);
-  void CopyBlockIntoBlock(int32_t block, const TPlacement& p);
+  void InsertBlock(int32_t block, uint8_t lineType, const TDxfMatrix& m);
+  void CopyBlockIntoBlock(int32_t block, const TDxfMatrix& m);
   void OutputText(const TDxfEntity& e);
-  void OutputEllipse(const TDxfEntity& e, double start, double sweep, bool move);
+  void OutputEllipse(const TDxfEllipseForm& e, double start, double sweep, bool move);
   void Write(uint8_t kind, double x, double y, double z);
   void WritePayload(uint8_t kind, const uint8_t payload[12]);
   void WriteExtents();
   std::string LineTypeRecords() const;
 
-  TLineReader reader_;
+  TDxfGroupReader reader_;
   TDxfParseResult result_;
   // The pair at hand
   int32_t code_ = 0;
@@ -310,7 +177,7 @@ class TDxfParser {
   // The entity being read: in ENTITIES the one record; in a block definition
   // it joins the block when complete.
   TDxfEntity entity_;
-  TLaterEntity later_;
+  TDxfLaterEntity later_;
   bool entityInBlock_ = false;
   // The section at hand, for the entities this reader skips (kind, count).
   std::string section_;
@@ -335,23 +202,17 @@ class TDxfParser {
 
 bool TDxfParser::ReadGroup() {
   if (result_.error != kDxfOk) return false;
-  std::string_view codeLine;
-  if (!reader_.Next(codeLine)) return false;
-  const int32_t lineNo = reader_.LineNumber();
-  // Parsed before the value is read: reading on may move the line's bytes.
-  int32_t code = 0;
-  const bool isNumber = ParseInt(Trim(codeLine), code);
-  if (!reader_.Next(value_)) value_ = {};
-  if (!isNumber || code < -32768 || code > 32767) {
+  const bool more = reader_.Next();
+  if (reader_.BadCodeLine() != 0) {
     result_.error = kDxfNotANumber;
-    result_.errorLine = lineNo;
+    result_.errorLine = reader_.BadCodeLine();
     return false;
   }
-  code_ = code;
-  value_ = Trim(value_);
-  numberValid_ = false;
-  if (code >= 10 && code <= 999 && code != 310) numberValid_ = ParseNumber(value_, number_);
-  return !reader_.Failed();
+  code_ = reader_.Code();
+  value_ = reader_.Value();
+  numberValid_ = reader_.HasNumber();
+  number_ = reader_.Number();
+  return more;
 }
 
 // The pair's number for a state that uses it; a value that does not parse
@@ -398,43 +259,43 @@ void TDxfParser::HandleKeyword() {
   } else if (v == "LTYPE") {
     state_ = kStLType;
   } else if (v == "LINE") {
-    NewEntity(kLine);
+    NewEntity(kDxfLine);
   } else if (v == "3DLINE") {
-    NewEntity(kLine);
+    NewEntity(kDxfLine);
     result_.warnings |= kDxfSimplified3D;
   } else if (v == "SOLID" || v == "TRACE") {
-    NewEntity(kSolid);
+    NewEntity(kDxfSolid);
     result_.warnings |= kDxfSimplified3D;
   } else if (v == "CIRCLE") {
-    NewEntity(kCircle);
+    NewEntity(kDxfCircle);
   } else if (v == "ARC") {
-    NewEntity(kArc);
+    NewEntity(kDxfArc);
   } else if (v == "POINT") {
-    NewEntity(kPoint);
+    NewEntity(kDxfPoint);
   } else if (v == "INSERT") {
-    NewEntity(kInsert);
+    NewEntity(kDxfInsert);
   } else if (v == "TEXT") {
-    NewEntity(kText);
+    NewEntity(kDxfText);
   } else if (v == "LWPOLYLINE") {
-    NewEntity(kLwPolyline);
+    NewEntity(kDxfLwPolyline);
   } else if (v == "ELLIPSE") {
-    NewEntity(kEllipse);
+    NewEntity(kDxfEllipse);
   } else if (v == "SPLINE") {
-    NewEntity(kSpline);
+    NewEntity(kDxfSpline);
   } else if (v == "MTEXT") {
-    NewEntity(kMText);
+    NewEntity(kDxfMText);
   } else if (v == "POLYLINE") {
     state_ = kStPolyline;
     secondVertex_ = false;
     vertices_ = 0;
   } else if (v == "VERTEX") {
     if (state_ == kStPolyline) {
-      NewEntity(kSegment);
+      NewEntity(kDxfSegment);
       pendingBulge_ = 0;
       secondVertex_ = false;
     } else if (secondVertex_) {
       const TDxfEntity previous = entity_;
-      NewEntity(kSegment);
+      NewEntity(kDxfSegment);
       entity_.layer = previous.layer;
       entity_.layerName = previous.layerName;
       entity_.lineType = previous.lineType;
@@ -444,7 +305,7 @@ void TDxfParser::HandleKeyword() {
       entity_.x4 = pendingBulge_;
       entity_.continues = entity_.inPolyline = true;
       pendingBulge_ = 0;
-    } else if (entity_.kind == kSegment) {
+    } else if (entity_.kind == kDxfSegment) {
       firstX_ = entity_.x1;
       firstY_ = entity_.y1;
       firstZ_ = entity_.z1;
@@ -454,7 +315,7 @@ void TDxfParser::HandleKeyword() {
   } else if (v == "SEQEND") {
     if (closed_ && vertices_ >= 2 && secondVertex_) {
       const TDxfEntity previous = entity_;
-      NewEntity(kSegment);
+      NewEntity(kDxfSegment);
       entity_.layer = previous.layer;
       entity_.layerName = previous.layerName;
       entity_.lineType = previous.lineType;
@@ -486,7 +347,7 @@ void TDxfParser::CountSkipped(std::string_view kind) {
   if (section_ != "ENTITIES" && section_ != "BLOCKS") return;
   if (kind == "VIEWPORT" || kind.empty()) return;
   if (section_ == "BLOCKS" && currentBlock_ >= 0 &&
-      Upper(blocks_[size_t(currentBlock_)].name).starts_with("*PAPER_SPACE"))
+      DxfUpper(blocks_[size_t(currentBlock_)].name).starts_with("*PAPER_SPACE"))
     return;
   for (auto& [name, count] : skipped_)
     if (name == kind) {
@@ -498,7 +359,7 @@ void TDxfParser::CountSkipped(std::string_view kind) {
 
 void TDxfParser::HandleName() {
   if (sectionNamePending_) {
-    section_ = Upper(value_);
+    section_ = DxfUpper(value_);
     sectionNamePending_ = false;
   }
   if (state_ == kStBlock) {
@@ -506,12 +367,12 @@ void TDxfParser::HandleName() {
   } else if (state_ == kStNone && value_ == "ENTITIES") {
     inEntities_ = true;
     WriteExtents();
-  } else if (state_ == kStEntity && entity_.kind == kInsert) {
+  } else if (state_ == kStEntity && entity_.kind == kDxfInsert) {
     entity_.block = FindBlock(value_);
   } else if (state_ == kStStyle) {
     if (!TableFull(styles_.size())) styles_.push_back({CutName(value_), {}});
   } else if (state_ == kStLayer) {
-    if (!TableFull(layers_.size())) layers_.push_back({CutName(value_), kNoLineType});
+    if (!TableFull(layers_.size())) layers_.push_back({CutName(value_), kDxfNoLineType});
   } else if (state_ == kStLType) {
     if (!TableFull(lineTypes_.size())) lineTypes_.push_back({CutName(value_)});
   }
@@ -525,7 +386,7 @@ void TDxfParser::HandleHeaderVariable() {
   else state_ = kStNone;
 }
 
-void TDxfParser::SetCodePage() { coding_ = DxfTextCoding(Trim(value_)); }
+void TDxfParser::SetCodePage() { coding_ = DxfTextCoding(DxfTrim(value_)); }
 
 void TDxfParser::HandleByState() {
   double v = 0;
@@ -583,10 +444,10 @@ void TDxfParser::HandleByState() {
 
 void TDxfParser::HandleEntityGroup() {
   TDxfEntity& e = entity_;
-  const bool text = e.kind == kText, segment = e.kind == kSegment;
+  const bool text = e.kind == kDxfText, segment = e.kind == kDxfSegment;
   const bool second = segment && secondVertex_;
   double v = 0;
-  const bool mtext = e.kind == kMText;
+  const bool mtext = e.kind == kDxfMText;
   switch (code_) {
     case 1:
       if (text) e.text.assign(value_.substr(0, 255));
@@ -605,11 +466,11 @@ void TDxfParser::HandleEntityGroup() {
       return;
     default: break;
   }
-  if (IsLaterKind(e.kind)) {
+  if (IsLaterDxfKind(e.kind)) {
     HandleLaterGroup();
     return;
   }
-  if (code_ == 230 && (e.kind == kArc || e.kind == kCircle)) {
+  if (code_ == 230 && (e.kind == kDxfArc || e.kind == kDxfCircle || e.kind == kDxfInsert)) {
     if (Num(v)) e.normalZ = v;
     return;
   }
@@ -680,7 +541,7 @@ void TDxfParser::HandleEntityGroup() {
     case 50: e.x4 = v * kDegToRad; break;
     case 51: e.y4 = v * kDegToRad; break;
     case 67:
-      if (inEntities_ && v != 0) e.kind = kNone;  // paper space
+      if (inEntities_ && v != 0) e.kind = kDxfNone;  // paper space
       break;
     case 72:
       if (text) {
@@ -699,89 +560,14 @@ void TDxfParser::HandleEntityGroup() {
 }
 
 // The number groups each entity of a later release uses.
-struct TLaterGroups {
-  uint8_t kind;
-  std::initializer_list<int16_t> codes;
-};
-const TLaterGroups kLaterGroups[] = {
-    {kLwPolyline, {10, 20, 38, 42, 67, 70, 230}},
-    {kEllipse, {10, 20, 11, 21, 40, 41, 42, 67, 230}},
-    {kSpline, {10, 20, 11, 21, 12, 22, 13, 23, 40, 41, 67, 70, 71}},
-    {kMText, {10, 20, 11, 21, 40, 50, 67, 71}},
-};
-
-bool UsesLaterGroup(uint8_t kind, int32_t code) {
-  for (const TLaterGroups& g : kLaterGroups)
-    if (g.kind == kind) return std::find(g.codes.begin(), g.codes.end(), code) != g.codes.end();
-  return false;
-}
-
-// More points than any drawing needs are not kept (a damaged count).
-constexpr size_t kMaxLaterPoints = 4000000;
-
-void PushPoint(std::vector<double>& xs, std::vector<double>& ys, double x) {
-  if (xs.size() >= kMaxLaterPoints) return;
-  xs.push_back(x);
-  ys.push_back(0);
-}
-
 void TDxfParser::HandleLaterGroup() {
-  TDxfEntity& e = entity_;
-  TLaterEntity& m = later_;
   double v = 0;
-  if (!UsesLaterGroup(e.kind, code_) || !Num(v)) return;
+  if (!UsesLaterDxfGroup(entity_.kind, code_) || !Num(v)) return;
   if (code_ == 67) {
-    if (inEntities_ && v != 0) e.kind = kNone;  // paper space
+    if (inEntities_ && v != 0) entity_.kind = kDxfNone;  // paper space
     return;
   }
-  if (code_ == 230) {
-    e.normalZ = v;
-    return;
-  }
-  const int32_t whole = int32_t(std::clamp(std::round(v), -1e9, 1e9));
-  switch (e.kind) {
-    case kLwPolyline:
-      if (code_ == 10) {
-        PushPoint(m.xs, m.ys, v);
-        m.bulges.resize(m.xs.size());
-      }
-      if (code_ == 20 && !m.ys.empty()) m.ys.back() = v;
-      if (code_ == 42 && !m.bulges.empty()) m.bulges.back() = v;
-      if (code_ == 38) m.elevation = v;
-      if (code_ == 70) m.flags = whole;
-      break;
-    case kEllipse:
-      if (code_ == 10) e.x1 = v;
-      if (code_ == 20) e.y1 = v;
-      if (code_ == 11) m.majorX = v;
-      if (code_ == 21) m.majorY = v;
-      if (code_ == 40) m.ratio = v;
-      if (code_ == 41) m.startParam = v;
-      if (code_ == 42) m.endParam = v;
-      break;
-    case kSpline:
-      if (code_ == 10) PushPoint(m.xs, m.ys, v);
-      if (code_ == 20 && !m.ys.empty()) m.ys.back() = v;
-      if (code_ == 11) PushPoint(m.fitX, m.fitY, v);
-      if (code_ == 21 && !m.fitY.empty()) m.fitY.back() = v;
-      if (code_ == 12 || code_ == 13) m.tangent[code_ - 12][0] = v, m.hasTangent[code_ - 12] = true;
-      if (code_ == 22 || code_ == 23) m.tangent[code_ - 22][1] = v;
-      if (code_ == 40 && m.knots.size() < kMaxLaterPoints) m.knots.push_back(v);
-      if (code_ == 41 && m.weights.size() < kMaxLaterPoints) m.weights.push_back(v);
-      if (code_ == 70) m.flags = whole;
-      if (code_ == 71) m.degree = whole;
-      break;
-    case kMText:
-      if (code_ == 10) e.x1 = v;
-      if (code_ == 20) e.y1 = v;
-      if (code_ == 40) e.x2 = v;
-      if (code_ == 50) e.x4 = v * kDegToRad;
-      if (code_ == 11) m.directionX = v, m.hasDirection = true;
-      if (code_ == 21) m.directionY = v, m.hasDirection = true;
-      if (code_ == 71) m.attachment = whole;
-      break;
-    default: break;
-  }
+  TakeLaterDxfGroup(entity_, later_, code_, v);
 }
 
 // ---- Tables ---------------------------------------------------------------------------
@@ -821,23 +607,20 @@ void TDxfParser::NewEntity(uint8_t kind) {
   entity_ = TDxfEntity{};
   entity_.kind = kind;
   entity_.layer = layer;
-  if (IsLaterKind(kind)) later_ = TLaterEntity{};
-  if (kind == kText) entity_.x3 = entity_.y3 = entity_.z3 = 0;
+  if (IsLaterDxfKind(kind)) later_ = TDxfLaterEntity{};
+  if (kind == kDxfText) entity_.x3 = entity_.y3 = entity_.z3 = 0;
   entityInBlock_ = inBlock;
   state_ = kStEntity;
 }
 
 void TDxfParser::CompleteEntity() {
   TDxfEntity& e = entity_;
-  if (IsLaterKind(e.kind)) {
+  if (IsLaterDxfKind(e.kind)) {
     CompleteLaterEntity();
   } else {
-    if (e.kind == kNone || (e.kind == kSegment && !e.hasSecond)) return;
-    if (e.normalZ < 0 && (e.kind == kArc || e.kind == kCircle)) {
-      // Drawn seen from below: the entity's own x axis runs along -X.
-      e.x1 = -e.x1;
-      MirrorAngles(e, true, false);
-    }
+    if (e.kind == kDxfNone || (e.kind == kDxfSegment && !e.hasSecond)) return;
+    // Drawn seen from below: the entity's own x axis runs along -X.
+    if (e.normalZ < 0 && (e.kind == kDxfArc || e.kind == kDxfCircle)) TransformDxfEntity(e, DxfMirrorX());
     Place(e);
   }
   const uint8_t layer = e.layer;
@@ -852,273 +635,81 @@ void TDxfParser::CompleteEntity() {
 
 // An entity into the block being defined, or into the records.
 void TDxfParser::Place(const TDxfEntity& e) {
-  const TPlacement identity;
+  const TDxfMatrix identity;
   if (entityInBlock_) {
     if (currentBlock_ >= 0 && blockEntities_ < BlockEntityLimit()) {
-      if (e.kind == kInsert) {
-        CopyBlockIntoBlock(e.block, {0, 0, e.x1, e.y1, e.x3, e.y3, e.x4});
+      if (e.kind == kDxfInsert) {
+        CopyBlockIntoBlock(e.block, InsertMatrix(e));
       } else {
         TDxfEntity copy = e;
-        Transform(copy, identity);
+        TransformDxfEntity(copy, identity);
         blocks_[size_t(currentBlock_)].entities.push_back(std::move(copy));
         ++blockEntities_;
       }
     }
-  } else if (e.kind == kInsert) {
+  } else if (e.kind == kDxfInsert) {
     if (e.block < 0) result_.warnings |= kDxfMissingBlock;
-    InsertBlock(e.block, e.lineType, {0, 0, e.x1, e.y1, e.x3, e.y3, e.x4});
+    InsertBlock(e.block, e.lineType, InsertMatrix(e));
   } else {
     TDxfEntity copy = e;
-    Transform(copy, identity);
+    TransformDxfEntity(copy, identity);
     Output(copy);
   }
 }
 
-void TDxfParser::BulgeToArc(TDxfEntity& e) {
-  const double dx = e.x2 - e.x1, dy = e.y2 - e.y1;
-  const double d = std::hypot(dx, dy);
-  if (d == 0) return;
-  const double t = 4 * std::atan(e.x4);
-  double r = d / (2 * std::sin(t / 2));
-  const double u = std::atan2(dy, dx) + (kPi - t) / 2;
-  const double cx = e.x1 + r * std::cos(u), cy = e.y1 + r * std::sin(u);
-  double a0 = AngleOf(e.x1 - cx, e.y1 - cy), a1 = AngleOf(e.x2 - cx, e.y2 - cy);
-  // A negative bulge turns clockwise: the arc held counter-clockwise, run
-  // backwards so that a polyline goes on from the segment's end.
-  if (r < 0) {
-    r = -r;
-    std::swap(a0, a1);
-    e.reversed = true;
+// An INSERT's map: from its block's base point to the insertion point,
+// scaled, turned, and seen from below where its normal says so.
+TDxfMatrix TDxfParser::InsertMatrix(const TDxfEntity& insert) const {
+  TDxfInsertPlacement p;
+  if (insert.block >= 0 && size_t(insert.block) < blocks_.size()) {
+    const TDxfBlock& b = blocks_[size_t(insert.block)];
+    p.baseX = b.bx, p.baseY = b.by, p.baseZ = b.bz;
   }
-  e.x1 = cx, e.y1 = cy, e.x2 = r, e.y2 = 0, e.x4 = a0, e.y4 = a1;
-  e.kind = kArc;
+  p.x = insert.x1, p.y = insert.y1, p.z = insert.z1;
+  p.scaleX = insert.x3, p.scaleY = insert.y3, p.scaleZ = insert.z3;
+  p.turn = insert.x4;
+  p.normalZ = insert.normalZ;
+  return DxfInsertMatrix(p);
 }
 
-// A mirrored circle or ellipse: its parameter angles mirrored, start and
-// end trading places (the arc still runs counter-clockwise), the axis turn
-// mirrored.
-void MirrorAngles(TDxfEntity& e, bool mirrorX, bool mirrorY) {
-  if (!mirrorX && !mirrorY) return;
-  const double a0 = e.x4, a1 = e.y4;
-  auto norm = [](double a) { return a < 0 ? a + kTwoPi : a >= kTwoPi ? a - kTwoPi : a; };
-  if (mirrorX && mirrorY) {
-    e.x4 = norm(a0 + kPi), e.y4 = norm(a1 + kPi);
-    return;
-  }
-  if (e.kind == kArc) {
-    if (mirrorX) e.x4 = norm(kPi - a1), e.y4 = norm(kPi - a0);
-    else e.x4 = norm(-a1), e.y4 = norm(-a0);
-    // Start and end traded places: a polyline's arc still starts where the segment before ends.
-    if (e.inPolyline) e.reversed = !e.reversed;
-  }
-  e.axis = -e.axis;
-}
-
-void TDxfParser::Transform(TDxfEntity& e, const TPlacement& p) const {
-  if (std::fabs(e.x4) > kTwoPi) e.x4 = std::fmod(e.x4, kTwoPi);
-  if (e.kind == kSegment) {
-    e.kind = kLine;
-    if (e.x4 != 0) BulgeToArc(e);
-  }
-  const double c = std::cos(p.a), s = std::sin(p.a);
-  auto map = [&](double& x, double& y) {
-    const double px = p.sx * (x - p.bx), py = p.sy * (y - p.by);
-    if (p.a == 0) x = p.ix + px, y = p.iy + py;
-    else x = p.ix + c * px - s * py, y = p.iy + s * px + c * py;
-  };
-  auto turn = [&](double& angle) {
-    angle += p.a;
-    if (angle > kTwoPi) angle -= kTwoPi;
-  };
-  switch (e.kind) {
-    case kPoint: map(e.x1, e.y1); break;
-    case kLine:
-      map(e.x1, e.y1);
-      map(e.x2, e.y2);
-      break;
-    case kSolid:
-      map(e.x1, e.y1);
-      map(e.x2, e.y2);
-      map(e.x3, e.y3);
-      map(e.x4, e.y4);
-      break;
-    case kCircle:
-    case kArc: {
-      map(e.x1, e.y1);
-      const double rx = p.sx * e.x2, ry = p.sy * (e.y2 != 0 ? e.y2 : e.x2);
-      MirrorAngles(e, rx < 0, ry < 0);
-      e.x2 = std::fabs(rx), e.y2 = std::fabs(ry);
-      // A circle turns its angles; an ellipse turns its axes and keeps the
-      // angles of its parameter.
-      if (e.x2 == e.y2) {
-        if (e.kind == kArc) turn(e.x4), turn(e.y4);
-      } else {
-        e.axis += p.a;
-      }
-      break;
-    }
-    case kText:
-      if (e.y3 == 0) e.y3 = e.x1;
-      if (e.z3 == 0) e.z3 = e.y1;
-      map(e.x1, e.y1);
-      map(e.y3, e.z3);
-      turn(e.x4);
-      break;
-    default: break;
-  }
-}
-
-void TDxfParser::InsertBlock(int32_t block, uint8_t lineType, const TPlacement& p) {
+void TDxfParser::InsertBlock(int32_t block, uint8_t lineType, const TDxfMatrix& m) {
   if (block < 0 || size_t(block) >= blocks_.size()) return;
   TDxfBlock& b = blocks_[size_t(block)];
-  TPlacement q = p;
-  q.bx = b.bx, q.by = b.by;
   for (TDxfEntity& e : b.entities) {
     if (result_.error != kDxfOk) return;
-    if (e.lineType == kNoLineType) e.lineType = e.layer != 0 ? LayerLineType(e.layer) : lineType;
+    if (e.lineType == kDxfNoLineType) e.lineType = e.layer != 0 ? LayerLineType(e.layer) : lineType;
     TDxfEntity copy = e;
-    Transform(copy, q);
+    TransformDxfEntity(copy, m);
     Output(copy);
   }
 }
 
-void TDxfParser::CopyBlockIntoBlock(int32_t block, const TPlacement& p) {
+// A block inserted into the block being defined: its entities go in
+// through the insert's map, so that nested inserts compose their maps.
+void TDxfParser::CopyBlockIntoBlock(int32_t block, const TDxfMatrix& m) {
   if (block < 0 || size_t(block) >= blocks_.size() || currentBlock_ < 0) {
     result_.warnings |= kDxfMissingBlock;
     return;
   }
   // A copy first: the source may be the block being defined.
   const TDxfBlock source = blocks_[size_t(block)];
-  TPlacement q = p;
-  q.bx = source.bx, q.by = source.by;
   std::vector<TDxfEntity>& target = blocks_[size_t(currentBlock_)].entities;
   for (TDxfEntity copy : source.entities) {
     if (blockEntities_ >= BlockEntityLimit()) {
       result_.error = kDxfTooLarge;
       return;
     }
-    Transform(copy, q);
+    TransformDxfEntity(copy, m);
     target.push_back(std::move(copy));
     ++blockEntities_;
   }
 }
 
-// ---- Entities of later releases ----------------------------------------------------
-
-// Curves are made into points no farther than this from the curve.
-constexpr double kCurveTolerance = 0.0005;
-constexpr size_t kMaxCurvePoints = 1000000;
-
-double NormalAngle(double a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
-}
-
-// A piece of an entity: its layer and line type.
-TDxfEntity PieceOf(const TDxfEntity& base, uint8_t kind) {
-  TDxfEntity e;
-  e.kind = kind;
-  e.layer = base.layer;
-  e.layerName = base.layerName;
-  e.lineType = base.lineType;
-  return e;
-}
-
 void TDxfParser::CompleteLaterEntity() {
-  const TDxfEntity base = entity_;
-  if (base.kind == kLwPolyline) PlaceLwPolyline(base);
-  else if (base.kind == kEllipse) PlaceEllipse(base);
-  else if (base.kind == kSpline) PlaceSpline(base);
-  else if (base.kind == kMText) PlaceMText(base);
-}
-
-// Each line of an MTEXT as a text line: its column's alignment, on its
-// baseline below the one before (line spacing 5/3 of the height), the
-// block of lines hung from the attachment point's row.
-void TDxfParser::PlaceMText(const TDxfEntity& base) {
-  const TLaterEntity& m = later_;
-  const std::vector<std::string> lines = MTextLines(m.text);
-  const int32_t attachment = std::clamp(m.attachment, 1, 9) - 1;
-  const int32_t column = attachment % 3, row = attachment / 3;
-  const double h = base.x2, spacing = h * 5 / 3;
-  const double height = h + spacing * double(lines.size() - 1);
-  const double top = row == 0 ? 0 : row == 1 ? height / 2 : height;
-  const double angle = m.hasDirection ? std::atan2(m.directionY, m.directionX) : base.x4;
-  const double c = std::cos(angle), s = std::sin(angle);
-  for (size_t i = 0; i < lines.size() && result_.error == kDxfOk; ++i) {
-    if (lines[i].empty()) continue;
-    TDxfEntity t = PieceOf(base, kText);
-    const double dy = top - h - spacing * double(i);
-    t.x1 = base.x1 - s * dy, t.y1 = base.y1 + c * dy;
-    t.y3 = t.x1, t.z3 = t.y1;
-    t.x2 = h, t.y2 = base.y2;
-    t.x3 = 0, t.x4 = angle, t.y4 = 0;
-    t.z1 = column, t.z2 = 0;
-    t.text = lines[i].substr(0, 1000);
-    Place(t);
-  }
-}
-
-// Bulged segments as arcs, widths left aside, the elevation as z; seen
-// from below (normal -Z) the polyline's x runs along -X.
-void TDxfParser::PlaceLwPolyline(const TDxfEntity& base) {
-  const TLaterEntity& m = later_;
-  const size_t n = m.xs.size();
-  if (n < 2) return;
-  const double mirror = base.normalZ < 0 ? -1.0 : 1.0;
-  const size_t segments = (m.flags & 1) != 0 ? n : n - 1;
-  for (size_t i = 0; i < segments && result_.error == kDxfOk; ++i) {
-    const size_t j = (i + 1) % n;
-    TDxfEntity s = PieceOf(base, kSegment);
-    s.x1 = mirror * m.xs[i], s.y1 = m.ys[i];
-    s.x2 = mirror * m.xs[j], s.y2 = m.ys[j];
-    s.z1 = s.z2 = mirror * m.elevation;
-    s.x4 = mirror * m.bulges[i];
-    s.hasSecond = true;
-    s.continues = i > 0;
-    s.inPolyline = true;
-    Place(s);
-  }
-}
-
-// An ellipse is an arc of two radii turned by its major axis; seen from
-// below its parameter runs the other way.
-void TDxfParser::PlaceEllipse(const TDxfEntity& base) {
-  const TLaterEntity& m = later_;
-  const double a = std::hypot(m.majorX, m.majorY);
-  if (!(a > 0) || !(m.ratio > 0) || !std::isfinite(a * m.ratio)) return;
-  double start = m.startParam, end = m.endParam;
-  if (base.normalZ < 0) start = -m.endParam, end = -m.startParam;
-  TDxfEntity e = PieceOf(base, kArc);
-  e.x1 = base.x1, e.y1 = base.y1;
-  e.x2 = a, e.y2 = a * m.ratio;
-  e.axis = std::atan2(m.majorY, m.majorX);
-  const double sweep = NormalAngle(end - start);
-  if (std::fabs(end - start) >= kTwoPi - 1e-9 || sweep < 1e-9) e.kind = kCircle;
-  if (e.x2 == e.y2) start += e.axis, end += e.axis, e.axis = 0;  // a circle: its angles carry the turn
-  e.x4 = NormalAngle(start), e.y4 = NormalAngle(end);
-  Place(e);
-}
-
-void TDxfParser::PlaceSpline(const TDxfEntity& base) {
-  TLaterEntity& m = later_;
-  TDxfSplineData d;
-  d.degree = m.degree;
-  d.controlX = std::move(m.xs), d.controlY = std::move(m.ys);
-  d.knots = std::move(m.knots), d.weights = std::move(m.weights);
-  d.fitX = std::move(m.fitX), d.fitY = std::move(m.fitY);
-  d.hasStartTangent = m.hasTangent[0], d.hasEndTangent = m.hasTangent[1];
-  std::copy(m.tangent[0], m.tangent[0] + 2, d.startTangent);
-  std::copy(m.tangent[1], m.tangent[1] + 2, d.endTangent);
-  const std::vector<TDxfPoint> points = FlattenDxfSpline(d, kCurveTolerance, kMaxCurvePoints);
-  for (size_t i = 1; i < points.size() && result_.error == kDxfOk; ++i) {
-    TDxfEntity s = PieceOf(base, kLine);
-    s.x1 = points[i - 1].x, s.y1 = points[i - 1].y;
-    s.x2 = points[i].x, s.y2 = points[i].y;
-    s.continues = i > 1;
-    s.inPolyline = true;
-    Place(s);
-  }
+  MakeLaterDxfPieces(entity_, later_, [this](const TDxfEntity& piece) {
+    Place(piece);
+    return result_.error == kDxfOk;
+  });
 }
 
 void TDxfParser::Output(const TDxfEntity& e) {
@@ -1136,48 +727,52 @@ void TDxfParser::Output(const TDxfEntity& e) {
     WritePayload(153, payload);
     lastLayer_ = e.layer;
   }
-  uint8_t lineType = e.lineType != kNoLineType ? e.lineType : LayerLineType(e.layer);
-  if (lineType == kNoLineType) {
+  uint8_t lineType = e.lineType != kDxfNoLineType ? e.lineType : LayerLineType(e.layer);
+  if (lineType == kDxfNoLineType) {
     result_.warnings |= kDxfMissingLineType;
     lineType = 0;
     for (size_t i = 0; i < lineTypes_.size(); ++i)
-      if (Upper(lineTypes_[i].name) == "CONTINUOUS") lineType = uint8_t(i);
+      if (DxfUpper(lineTypes_[i].name) == "CONTINUOUS") lineType = uint8_t(i);
   }
   if (lineType != lastLineType_) {
     Write(22, lineType, 0, 0);
     lastLineType_ = lineType;
   }
   switch (e.kind) {
-    case kPoint:
+    case kDxfPoint:
       Write(11, e.x1, e.y1, 0);
-      Write(10, e.x1, e.y1, e.z1);
+      if (e.z1 != 0) Write(12, e.x1, e.y1, DepthOf(e.z1));
+      else Write(10, e.x1, e.y1, 0);
       break;
-    case kLine:
+    case kDxfLine:
       // A polyline's later segment goes on from where the one before ended.
       if (!e.continues) Write(11, e.x1, e.y1, 0);
       if (e.z1 != 0 || e.z2 != 0) {
-        if (!e.continues) Write(12, e.x1, e.y1, e.z1);
-        Write(12, e.x2, e.y2, e.z2);
+        if (!e.continues) Write(12, e.x1, e.y1, DepthOf(e.z1));
+        Write(12, e.x2, e.y2, DepthOf(e.z2));
       } else {
         Write(10, e.x2, e.y2, 0);
       }
       break;
-    case kSolid:
+    case kDxfSolid:
       Write(11, e.x1, e.y1, 0);
       Write(10, e.x2, e.y2, 0);
       Write(10, e.x4, e.y4, 0);
       Write(10, e.x3, e.y3, 0);
       Write(10, e.x1, e.y1, 0);
       break;
-    case kCircle: OutputEllipse(e, 0, -kTwoPi, true); break;
-    case kArc: {
-      double sweep = e.y4 - e.x4;
+    case kDxfCircle: OutputEllipse(DxfEllipseFormOf(e), 0, -kTwoPi, true); break;
+    case kDxfArc: {
+      const TDxfEllipseForm f = DxfEllipseFormOf(e);
+      double sweep = f.end - f.start;
       if (sweep < 0) sweep += kTwoPi;
-      if (e.reversed) OutputEllipse(e, e.y4, -sweep, !e.continues);
-      else OutputEllipse(e, e.x4, sweep, !e.continues);
+      // Mirrored, a polyline's arc still starts where the segment before ends.
+      const bool reversed = e.reversed != (f.flipped && e.inPolyline);
+      if (reversed) OutputEllipse(f, f.end, -sweep, !e.continues);
+      else OutputEllipse(f, f.start, sweep, !e.continues);
       break;
     }
-    case kText: OutputText(e); break;
+    case kDxfText: OutputText(e); break;
     default: break;
   }
 }
@@ -1186,14 +781,14 @@ void TDxfParser::Output(const TDxfEntity& e) {
 // ellipse whose axes are turned by other than a quarter has no record of
 // its own: it goes out as points close enough to lie on it.
 // Without move the pen already stands at the start.
-void TDxfParser::OutputEllipse(const TDxfEntity& e, double start, double sweep, bool move) {
+void TDxfParser::OutputEllipse(const TDxfEllipseForm& e, double start, double sweep, bool move) {
   // The axis turned by half turns to within a quarter of 0; each half turn
   // moves the parameter of every point by pi.
   const double halfTurns = std::round(e.axis / kPi);
-  double rx = e.x2, ry = e.y2, axis = e.axis - halfTurns * kPi;
+  double rx = e.rx, ry = e.ry, axis = e.axis - halfTurns * kPi;
   if (std::fmod(std::fabs(halfTurns), 2.0) == 1.0) start += kPi;
   if (rx == ry) {
-    if (move) Write(11, e.x1 + rx * std::cos(start), e.y1 + rx * std::sin(start), 0);
+    if (move) Write(11, e.cx + rx * std::cos(start), e.cy + rx * std::sin(start), 0);
     Write(13, rx, start, sweep);
     return;
   }
@@ -1203,7 +798,7 @@ void TDxfParser::OutputEllipse(const TDxfEntity& e, double start, double sweep, 
     axis = 0;
   }
   if (std::fabs(axis) < 1e-9) {
-    if (move) Write(11, e.x1 + rx * std::cos(start), e.y1 + ry * std::sin(start), 0);
+    if (move) Write(11, e.cx + rx * std::cos(start), e.cy + ry * std::sin(start), 0);
     Write(20, rx, ry, 0);
     Write(21, start, sweep, 0);
     return;
@@ -1213,7 +808,7 @@ void TDxfParser::OutputEllipse(const TDxfEntity& e, double start, double sweep, 
   const int n = int(std::clamp(std::ceil(std::fabs(sweep) / step), 1.0, 100000.0));
   for (int i = move ? 0 : 1; i <= n && result_.error == kDxfOk; ++i) {
     const double t = start + sweep * i / n, px = rx * std::cos(t), py = ry * std::sin(t);
-    Write(i == 0 ? 11 : 10, e.x1 + c * px - s * py, e.y1 + s * px + c * py, 0);
+    Write(i == 0 ? 11 : 10, e.cx + c * px - s * py, e.cy + s * px + c * py, 0);
   }
 }
 
@@ -1312,7 +907,7 @@ TDxfParseResult TDxfParser::Run(const std::string& dxfName, const std::string& p
   CheckDxfVersion(dxfName, result_.version);
   const size_t digit = result_.version.find_first_of("0123456789");
   int32_t release = 0;
-  if (digit != std::string::npos) ParseInt(std::string_view(result_.version).substr(digit), release);
+  if (digit != std::string::npos) ParseDxfInt(std::string_view(result_.version).substr(digit), release);
   utf8_ = release >= 1021;
   if (!reader_.Open(dxfName)) {
     result_.error = kDxfCannotOpen;
@@ -1369,37 +964,6 @@ void ResetDxfImportState() {
 
 namespace {
 
-// Code page 850 and Windows 1252 (upper halves) into the text lines' code
-// page 437; characters 437 has no glyph for become '-'.
-constexpr uint8_t kCp850To437[128] = {
-    128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143,
-    144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 45, 156, 45, 45, 159,
-    160, 161, 162, 163, 164, 165, 166, 167, 168, 45, 170, 171, 172, 173, 174, 175,
-    176, 177, 178, 179, 180, 45, 45, 45, 45, 185, 186, 187, 188, 155, 157, 191,
-    192, 193, 194, 195, 196, 197, 45, 45, 200, 201, 202, 203, 204, 205, 206, 45,
-    45, 45, 45, 45, 45, 45, 45, 45, 45, 217, 218, 219, 220, 45, 45, 223,
-    45, 225, 45, 45, 45, 45, 230, 45, 45, 45, 45, 45, 45, 45, 45, 45,
-    45, 241, 45, 45, 45, 45, 246, 45, 248, 45, 250, 45, 45, 253, 254, 255,
-};
-// The pilcrow goes to 227, where the engraving fonts keep it.
-constexpr uint8_t kAnsiTo437[128] = {
-    45, 45, 45, 159, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45,
-    45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45,
-    255, 173, 155, 156, 45, 157, 45, 45, 45, 45, 166, 174, 170, 45, 45, 45,
-    248, 241, 253, 45, 45, 230, 227, 250, 45, 45, 167, 175, 172, 171, 45, 168,
-    45, 45, 45, 45, 142, 143, 146, 128, 45, 144, 45, 45, 45, 45, 45, 45,
-    45, 165, 45, 45, 45, 45, 153, 45, 45, 45, 45, 45, 154, 45, 45, 225,
-    133, 160, 131, 45, 132, 134, 145, 135, 138, 130, 136, 137, 141, 161, 140, 139,
-    45, 164, 149, 162, 147, 45, 148, 246, 45, 151, 163, 150, 129, 45, 45, 152,
-};
-
-void MapUpperHalf(std::string& text, const uint8_t (&table)[128]) {
-  for (char& c : text) {
-    const uint8_t b = uint8_t(c);
-    if (b >= 128) c = char(table[b - 128]);
-  }
-}
-
 std::string Work(const char* name) { return drawing::WorkFilePath(name); }
 
 std::string ReadBytes(const std::string& name) {
@@ -1416,105 +980,10 @@ std::string ReadBytes(const std::string& name) {
 
 constexpr int16_t kMsgCannotRead = 28, kMsgWriteError = 8, kMsgInvalidData = 58;
 constexpr int16_t kMsgSimplified3D = 807, kMsgJoinContours = 3721, kMsgNothingTaken = 1451, kMsgLayerKept = 6202;
-constexpr int16_t kMsgVersionLines[] = {3154, 3155, 3156, 3157, 2486, 2487};
 constexpr int16_t kInfoBackground = 261, kInfoText = 12, kVersionBackground = 274;
 constexpr float kTitleVersion = 7036.0f;
 constexpr int kImportFolderBlock = 50;
 constexpr uint8_t kAnyFileKind = 0, kOpenMode = 0, kDrawingMode = 2;
-
-// ---- Dashing ----------------------------------------------------------------------------
-
-class TDasher {
- public:
-  explicit TDasher(std::vector<TDxfLineTypeRecord> types) : types_(std::move(types)) {}
-  void Put(const TPathRecord& r, std::vector<TPathRecord>& out);
-
- private:
-  void Select(float x);
-  void LoadElement();
-  void Line(const TPathRecord& r, std::vector<TPathRecord>& out);
-  std::vector<TDxfLineTypeRecord> types_;
-  int32_t current_ = -1;
-  int count_ = 1, index_ = 0;
-  float elements_[12] = {};
-  double remaining_ = 0;
-  bool penDown_ = true;
-  TPathRecord last_{11, 0, 0, 0};
-};
-
-void TDasher::Select(float x) {
-  const int32_t n = std::isfinite(x) ? int32_t(std::clamp(std::round(x), -1.0f, 1e6f)) : -1;
-  if (n == current_) return;
-  current_ = n;
-  count_ = 1;
-  if (n < 0 || size_t(n) >= types_.size()) return;
-  const TDxfLineTypeRecord& t = types_[size_t(n)];
-  const float pattern = t.patternLength;
-  double total = 0;
-  const int count = std::min<int>(t.count, 12);
-  for (int i = 0; i < count; ++i) {
-    elements_[i] = t.elements[i];
-    total += std::fabs(double(elements_[i]));
-  }
-  // A pattern of no length (or of zero elements only) draws solid: it would never advance.
-  if (!(pattern > 0.0001f) || !(total > 0.0001)) return;
-  count_ = count;
-  index_ = 0;
-  LoadElement();
-}
-
-void TDasher::LoadElement() {
-  if (index_ >= count_) index_ = 0;
-  const float e = elements_[index_++];
-  remaining_ = std::fabs(double(e));
-  penDown_ = e >= 0;
-}
-
-void TDasher::Line(const TPathRecord& r, std::vector<TPathRecord>& out) {
-  const double lx = last_.x, ly = last_.y, dx = double(r.x) - lx, dy = double(r.y) - ly;
-  const double length = std::hypot(dx, dy);
-  if (length == 0) {
-    // A point (a move and a line to where it stands) is drawn whatever the dash.
-    out.push_back(r);
-    last_ = r;
-    return;
-  }
-  double l = length;
-  while (l > 0.001 && l >= remaining_ && std::isfinite(l)) {
-    const double t = (length - l + remaining_) / length;
-    const TPathRecord q{penDown_ ? r.kind : uint8_t(11), float(lx + dx * t), float(ly + dy * t), r.z};
-    out.push_back(q);
-    l -= remaining_;
-    LoadElement();
-    if (int64_t(out.size()) > DxfRecordLimit) {
-      count_ = 1;  // no more dashes: the rest runs solid
-      break;
-    }
-  }
-  if (l > 0 && penDown_) out.push_back(r);
-  remaining_ -= l;
-  last_ = r;
-}
-
-void TDasher::Put(const TPathRecord& r, std::vector<TPathRecord>& out) {
-  switch (r.kind) {
-    case 22: Select(r.x); return;
-    case 11:
-      out.push_back(r);
-      last_ = r;
-      return;
-    case 10:
-    case 12:
-      if (count_ < 2) {
-        out.push_back(r);
-        last_ = r;
-      } else {
-        Line(r, out);
-      }
-      return;
-    default: out.push_back(r); return;
-  }
-}
 
 // ---- Joining ----------------------------------------------------------------------------
 
@@ -1636,37 +1105,29 @@ bool HoldsDrawing(const TDxfParseResult& r) {
 
 }  // namespace
 
-void AnsiToDosText(std::string& text) { MapUpperHalf(text, kAnsiTo437); }
-void Cp850ToDosText(std::string& text) { MapUpperHalf(text, kCp850To437); }
 
 bool CheckDxfVersion(const std::string& fileName, std::string& version) {
   version.clear();
-  TLineReader reader;
+  TDxfLineReader reader;
   if (!reader.Open(fileName)) return true;
   std::string_view line;
   for (int n = 0; n < 51 && reader.Next(line); ++n) {
-    if (Trim(line) != "$ACADVER") continue;
+    if (DxfTrim(line) != "$ACADVER") continue;
     int32_t code = 0;
-    if (!reader.Next(line) || !ParseInt(Trim(line), code) || code != 1 || !reader.Next(line)) return true;
-    version = std::string(Trim(line).substr(0, 40));
+    if (!reader.Next(line) || !ParseDxfInt(DxfTrim(line), code) || code != 1 || !reader.Next(line)) return true;
+    version = std::string(DxfTrim(line).substr(0, 40));
     break;
   }
   const size_t digit = version.find_first_of("0123456789");
   int32_t v = 0;
-  if (digit == std::string::npos || !ParseInt(std::string_view(version).substr(digit), v)) return true;
+  if (digit == std::string::npos || !ParseDxfInt(std::string_view(version).substr(digit), v)) return true;
+  // Entities of every release are read; what is not is named after the
+  // import, so the release is only shown, not warned about.
   std::string shown = version;
-  if (v == 1012) {
-    shown += " Ver. 13 (R13 DXF)";
-  } else if (v == 1014) {
-    shown += " Ver. 14 (R14 DXF)";
-  } else {
-    ui::ClearInfoArea();
-    ui::GridText(1, 1, shown, kVersionBackground, 0, false);
-  }
-  if (v > 1009) {
-    for (int16_t n : kMsgVersionLines) shown += "\r\n" + core::LanguageText(n, -39);
-    core::ShowWarning(shown);
-  }
+  if (v == 1012) shown += " Ver. 13 (R13 DXF)";
+  if (v == 1014) shown += " Ver. 14 (R14 DXF)";
+  ui::ClearInfoArea();
+  ui::GridText(1, 1, shown, kVersionBackground, 0, false);
   return true;
 }
 
@@ -1678,12 +1139,10 @@ void ApplyDxfLineTypes() {
   if (n < 2) return;  // one line type can only be the solid one
   std::vector<TDxfLineTypeRecord> types(n);
   std::memcpy(types.data(), bytes.data(), n * sizeof(TDxfLineTypeRecord));
-  std::vector<TPathRecord> records, out;
+  std::vector<TPathRecord> records;
   if (!drawing::LoadPathRecords(Work(core::kSelectionWorkFile), records)) return;
-  out.reserve(records.size());
-  TDasher dasher(std::move(types));
-  for (const TPathRecord& r : records) dasher.Put(r, out);
-  drawing::SavePathRecords(Work(core::kSelectionWorkFile), out);
+  std::vector<TPathRecord> dashed = DashDxfContours(std::move(types), records);
+  drawing::SavePathRecords(Work(core::kSelectionWorkFile), dashed);
 }
 
 int32_t AppendDxfTexts() {

@@ -5,7 +5,7 @@
 // ("VekAR2.TMP") and the line types ("Linetype.TMP"); the import then
 // flattens the curves, dashes by line type, optionally joins open contours
 // and splits the result over the drawing layers. Later releases are read
-// too (with a warning); entities a R12 reader does not know are skipped.
+// too; the entities the reader does not know are skipped and named.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,6 +13,7 @@
 
 #include "core/work_file_names.hpp"
 #include "drawing/import_limits.hpp"
+#include "exchange/dxf_line_types.hpp"
 
 namespace exchange {
 
@@ -52,17 +53,6 @@ enum : int16_t {
   kMsgDxfCharacters = 6201,    // "characters" (that have no place in the text lines)
 };
 
-// The 54-byte record of "Linetype.TMP".
-#pragma pack(push, 1)
-struct TDxfLineTypeRecord {
-  uint8_t index;
-  uint8_t count;        // the LTYPE's element count (group 73)
-  float patternLength;  // x $LTSCALE
-  float elements[12];   // x $LTSCALE; positive dash, negative gap
-};
-#pragma pack(pop)
-static_assert(sizeof(TDxfLineTypeRecord) == 54);
-
 struct TDxfParseResult {
   uint8_t error = kDxfOk;
   uint8_t warnings = 0;
@@ -87,8 +77,8 @@ extern bool (*DxfEscCheck)();
 // none is left in place of a good one, except after Esc).
 TDxfParseResult ParseDxfFile(const std::string& dxfName, const std::string& pathOut, const std::string& textOut,
                              const std::string& lineTypeOut);
-// The version check of the file's first 51 lines: the warning for releases
-// after R12; always true.
+// The file's release ("$ACADVER" in its first 51 lines), shown in the info
+// area; always true.
 bool CheckDxfVersion(const std::string& fileName, std::string& version);
 
 // The whole import of a file into the drawing (empty name: nothing).
@@ -96,11 +86,8 @@ void ImportDxfFile(const std::string& fileName, bool askJoin);
 // Command 3026: asks for the file, then ImportDxfFile with the join question.
 void ImportDxf();
 
-// Text conversions into the text lines' code page 437.
-void AnsiToDosText(std::string& text);
-void Cp850ToDosText(std::string& text);
-
 // Steps after the parser, on the work folder's files.
+// Dashes the selection work file by "Linetype.TMP", then deletes that.
 void ApplyDxfLineTypes();
 // Appends the text records of "VekAR2.TMP" to the text lines; returns how
 // many did not fit.

@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "exchange/dxf_code_pages.hpp"
-#include "exchange/dxf_import.hpp"
 
 namespace exchange {
 namespace {
@@ -108,6 +107,37 @@ bool PercentCode(std::string_view text, size_t& i, const TDxfTextCoding& coding,
   return true;
 }
 
+// Code page 850 and Windows 1252 (upper halves) into the text lines' code
+// page 437; characters 437 has no glyph for become '-'.
+constexpr uint8_t kCp850To437[128] = {
+    128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143,
+    144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 45, 156, 45, 45, 159,
+    160, 161, 162, 163, 164, 165, 166, 167, 168, 45, 170, 171, 172, 173, 174, 175,
+    176, 177, 178, 179, 180, 45, 45, 45, 45, 185, 186, 187, 188, 155, 157, 191,
+    192, 193, 194, 195, 196, 197, 45, 45, 200, 201, 202, 203, 204, 205, 206, 45,
+    45, 45, 45, 45, 45, 45, 45, 45, 45, 217, 218, 219, 220, 45, 45, 223,
+    45, 225, 45, 45, 45, 45, 230, 45, 45, 45, 45, 45, 45, 45, 45, 45,
+    45, 241, 45, 45, 45, 45, 246, 45, 248, 45, 250, 45, 45, 253, 254, 255,
+};
+// The pilcrow goes to 227, where the engraving fonts keep it.
+constexpr uint8_t kAnsiTo437[128] = {
+    45, 45, 45, 159, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45,
+    45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45, 45,
+    255, 173, 155, 156, 45, 157, 45, 45, 45, 45, 166, 174, 170, 45, 45, 45,
+    248, 241, 253, 45, 45, 230, 227, 250, 45, 45, 167, 175, 172, 171, 45, 168,
+    45, 45, 45, 45, 142, 143, 146, 128, 45, 144, 45, 45, 45, 45, 45, 45,
+    45, 165, 45, 45, 45, 45, 153, 45, 45, 45, 45, 45, 154, 45, 45, 225,
+    133, 160, 131, 45, 132, 134, 145, 135, 138, 130, 136, 137, 141, 161, 140, 139,
+    45, 164, 149, 162, 147, 45, 148, 246, 45, 151, 163, 150, 129, 45, 45, 152,
+};
+
+void MapUpperHalf(std::string& text, const uint8_t (&table)[128]) {
+  for (char& c : text) {
+    const uint8_t b = uint8_t(c);
+    if (b >= 128) c = char(table[b - 128]);
+  }
+}
+
 }  // namespace
 
 TDxfTextCoding DxfTextCoding(std::string_view codePage) {
@@ -198,5 +228,8 @@ std::vector<std::string> MTextLines(std::string_view text) {
   }
   return lines;
 }
+
+void AnsiToDosText(std::string& text) { MapUpperHalf(text, kAnsiTo437); }
+void Cp850ToDosText(std::string& text) { MapUpperHalf(text, kCp850To437); }
 
 }  // namespace exchange

@@ -28,4 +28,8 @@ std::string DxfTextToDos(std::string_view text, const TDxfTextCoding& coding, in
 // end a line); escapes and "%%" codes are left for DxfTextToDos.
 std::vector<std::string> MTextLines(std::string_view text);
 
+// The upper halves of Windows 1252 and code page 850 into 437, in place.
+void AnsiToDosText(std::string& text);
+void Cp850ToDosText(std::string& text);
+
 }  // namespace exchange

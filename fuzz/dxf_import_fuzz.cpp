@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = fuzz_files::PrivateFolder("dxf_fuzz");
   exchange::DxfRecordLimit = 200000;
-  // A later release brings up the version warning: answered on a fresh screen.
+  // The reader shows the file's release in the info area: a fresh screen.
   fuzz_screen::StartScreen(640, 480, fuzz_screen::Answers(2));
   const std::string dxf = folder + "in.dxf";
   fuzz_files::WriteFile(dxf, data, size);

@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numbers>
 #include <sstream>
 
 #include "core/text_lines_head.hpp"
 #include "drawing/text_head_file.hpp"
+#include "exchange/dxf_export.hpp"
 #include "exchange/dxf_import.hpp"
+#include "exchange/gcode_import.hpp"
 #include "exchange/hooks.hpp"
 #include "exchange_fixture.hpp"
 
@@ -53,7 +56,7 @@ class DxfImport : public exchange_test::ExchangeFixture {
     exchange::ResetDxfImportState();
     ExchangeFixture::TearDown();
   }
-  // The version warnings of later releases each take an answer.
+  // Messages each take an answer.
   void Answers(size_t n) {
     std::string script;
     for (size_t i = 0; i < n; ++i) script += "answer ok\n";
@@ -575,9 +578,9 @@ TEST_F(DxfImport, BlocksAndOtherToolsFilesMatchEzdxfsGeometry) {
 }
 
 // LibreCAD's parts library: real files of later releases (AC1015, AC1021),
-// CR LF and LF, code pages 1252 and 1251. Each is read with the version
-// warning, and its geometry matches ezdxf's.
-TEST_F(DxfImport, LibreCadLibraryReadsWithTheVersionWarningAndMatchesEzdxf) {
+// CR LF and LF, code pages 1252 and 1251. Each is read without a word
+// about its release, and its geometry matches ezdxf's.
+TEST_F(DxfImport, LibreCadLibraryReadsWithoutAVersionWarningAndMatchesEzdxf) {
   const std::filesystem::path library = "/usr/share/librecad/library";
   if (!std::filesystem::exists(library)) GTEST_SKIP() << "librecad-data is not installed";
   std::vector<std::filesystem::path> files;
@@ -603,8 +606,8 @@ TEST_F(DxfImport, LibreCadLibraryReadsWithTheVersionWarningAndMatchesEzdxf) {
     const std::string rec = Path("c" + std::to_string(n++) + ".TMP");
     const auto r = exchange::ParseDxfFile(file.string(), rec, Path("VekAR2.TMP"), Path("Linetype.TMP"));
     ASSERT_EQ(+r.error, 0) << file << " line " << r.errorLine;
-    ASSERT_EQ(Shown().size(), 1u) << file << ": " << r.version;
-    EXPECT_EQ(Shown()[0].substr(0, r.version.size()), r.version) << file;
+    EXPECT_TRUE(Shown().empty()) << file << ": " << r.version << ": " << Shown()[0];
+    EXPECT_TRUE(r.version.starts_with("AC10")) << file << ": " << r.version;
     list += file.string() + "\n" + rec + "\n";
   }
 #if defined(HOLVANE_SANITIZED)
@@ -739,6 +742,66 @@ doc.saveas("poly.dxf")
   for (int i = 1; i < 5; ++i) EXPECT_NEAR(ours[i], theirs[i], 0.01) << "box " << i;
 }
 
+// The exact shape of nested inserts: every entity of the fixture's blocks
+// flattened by ezdxf in its block's own coordinates, its points taken
+// through the INSERT matrices (ezdxf's explode is not the judge: it loses
+// the shear of nested uneven scales too). Each entity's points lie on our
+// records within 0.01 mm, and each of our points on the entities.
+const std::string kInsertJudge = kOurSegments + R"(
+from ezdxf import path as ezpath
+from ezdxf.math import Matrix44
+def points(e):
+    t = e.dxftype()
+    if t == "LINE": return [e.dxf.start, e.dxf.end]
+    if t in ("LWPOLYLINE", "POLYLINE"): return list(ezpath.make_path(e).flattening(0.0005))
+    return list(e.flattening(0.0005))
+def placed(layout, m, name, out):
+    for e in layout:
+        if e.dxftype() == "INSERT": placed(e.block(), e.matrix44() * m, name + e.dxf.name + "/", out)
+        else: out.append((name + e.dxftype(), [m.transform(p) for p in points(e)]))
+def dist(px, py, s):
+    ax, ay, bx, by = s; dx, dy = bx - ax, by - ay; l = dx * dx + dy * dy
+    t = 0.0 if l == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / l))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+CELL = 0.5
+def grid(segs):
+    g = {}
+    for s in segs:
+        for gx in range(int(math.floor(min(s[0], s[2]) / CELL)) - 1, int(math.floor(max(s[0], s[2]) / CELL)) + 2):
+            for gy in range(int(math.floor(min(s[1], s[3]) / CELL)) - 1, int(math.floor(max(s[1], s[3]) / CELL)) + 2):
+                g.setdefault((gx, gy), []).append(s)
+    return g
+def farthest(ps, g):
+    return max(min((dist(x, y, s) for s in g.get((int(math.floor(x / CELL)), int(math.floor(y / CELL))), [])),
+                   default=CELL) for x, y in ps)
+theirs = []
+placed(ezdxf.readfile(sys.argv[1]).modelspace(), Matrix44(), "", theirs)
+ours = our_segments(sys.argv[2])
+g = grid(ours)
+for name, ps in theirs: print(name, "%.6f" % farthest([(p.x, p.y) for p in ps], g))
+g = grid([(a.x, a.y, b.x, b.y) for _, ps in theirs for a, b in zip(ps, ps[1:])])
+print("ours", "%.6f" % farthest([(s[i], s[i + 1]) for s in ours for i in (0, 2)], g))
+)";
+
+TEST_F(DxfImport, NestedInsertsScaledUnevenlyAndTurnedKeepTheExactShapeOfEveryCurve) {
+  const std::string file = Fixture("nested_inserts.dxf");
+  const Records g = ParseGeometry(file);
+  ASSERT_FALSE(g.empty());
+  std::istringstream lines(Python(kInsertJudge, " '" + file + "' '" + Path("VekAR3.TMP") + "'"));
+  std::map<std::string, int> kinds;
+  std::string name;
+  double worst = 0;
+  while (lines >> name >> worst) {
+    EXPECT_LE(worst, 0.01) << name;
+    kinds[name.substr(name.rfind('/') + 1)]++;
+  }
+  EXPECT_EQ(name, "ours");
+  // Two inserts of the outer block, each with the inner block's entities and one circle of its own.
+  const std::map<std::string, int> expected = {{"ARC", 4},        {"CIRCLE", 4}, {"ELLIPSE", 4}, {"LINE", 2},
+                                               {"LWPOLYLINE", 2}, {"POLYLINE", 2}, {"SPLINE", 4}, {"ours", 1}};
+  EXPECT_EQ(kinds, expected);
+}
+
 // Files of other programs and of ezdxf's own sheets: LibreCAD's coffee
 // table and toilet bowl (LWPOLYLINE, ELLIPSE, SPLINE in blocks) when
 // librecad-data is installed, and the R2000 fixtures.
@@ -823,6 +886,80 @@ TEST_F(DxfImport, JoiningTakesEachLayerWholeAndKeepsPointsAndSkippedKindsAreName
   exchange::ImportDxfFile(Path("empty.dxf"), true);
   ASSERT_EQ(Shown().size(), 1u);
   EXPECT_NE(Shown()[0].find("Text 6202"), std::string::npos) << Shown()[0];
+}
+
+// One depth for every reader and writer: a drawing's z is the height above
+// the surface, the records hold the depth below it. An LWPOLYLINE at
+// elevation +3 lies 3 above (depth -3); a 3D polyline, a LINE and a POINT
+// below Z 0 come in at their depths.
+TEST_F(DxfImport, ZIsTheHeightAboveTheSurfaceAndTheRecordsHoldTheDepth) {
+  const std::string lw = "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n38\n3\n10\n0\n20\n0\n10\n5\n20\n0\n";
+  const std::string poly3d = "0\nPOLYLINE\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n8\n"
+                             "0\nVERTEX\n8\n0\n10\n10\n20\n0\n30\n-0.5\n70\n32\n"
+                             "0\nVERTEX\n8\n0\n10\n12\n20\n0\n30\n1.25\n70\n32\n0\nSEQEND\n";
+  const std::string line = "0\nLINE\n8\n0\n10\n20\n20\n0\n30\n-1\n11\n22\n21\n0\n31\n-2\n";
+  const std::string point = "0\nPOINT\n8\n0\n10\n30\n20\n0\n30\n-0.7\n";
+  std::string r2000 = R12(lw + poly3d + line + point);
+  r2000.replace(r2000.find("AC1009"), 6, "AC1015");
+  WriteText("depths.dxf", r2000);
+  Records depths;
+  for (const TPathRecord& r : ParseGeometry(Path("depths.dxf")))
+    if (r.kind == 12) depths.push_back(r);
+  const Records expected = {{12, 0, 0, -3},  {12, 5, 0, -3},  {12, 10, 0, 0.5}, {12, 12, 0, -1.25},
+                            {12, 20, 0, 1},  {12, 22, 0, 2},  {12, 30, 0, 0.7}};
+  ASSERT_EQ(depths.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    ExpectRecord(depths[i], 12, expected[i].x, expected[i].y, expected[i].z, "record " + std::to_string(i));
+}
+
+// G-code in, DXF 3D polylines out and back in: every point keeps its depth
+// and its sign, those below the surface and the one above it (Z+0.5).
+TEST_F(DxfImport, GcodeDepthsLeaveAndComeBackThroughDxfWithTheirSigns) {
+  std::ofstream(Path("in.nc"), std::ios::binary)
+      << "G0 X0 Y0 Z2\nG1 Z-0.25\nG1 X5 Z-0.991\nG1 X10 Y3 Z0.5\nG1 X12 Z-0.125\nG0 Z2\n"
+         "G0 X20 Y0\nG1 Z-1\nG1 X25 Y5 Z-0.75\nG0 Z2\nM2\n";
+  const auto g = exchange::ReadGcodeFile(Path("in.nc"), Path("gcode.tmp"), exchange::kGcodeAbsolute | exchange::kGcode3D);
+  auto cuts = [](const Records& records) {
+    Records out;
+    for (const TPathRecord& r : records)
+      if (r.kind == 12 && r.z != 0) out.push_back(r);
+    return out;
+  };
+  const Records written = cuts(ReadPath(Path("gcode.tmp")));
+  ASSERT_EQ(written.size(), 6u);
+  EXPECT_NEAR(+written[0].z, 0.25, 1e-6) << "the G-code import's own sign: Z-0.25 is 0.25 deep";
+  ASSERT_TRUE(exchange::WriteDxfFile(Path("gcode.tmp"), Path("out.dxf"), 4, exchange::kDxfPolylines, 1));
+  const Records back = cuts(ParseGeometry(Path("out.dxf")));
+  ASSERT_EQ(back.size(), written.size());
+  for (size_t i = 0; i < written.size(); ++i)
+    ExpectRecord(back[i], 12, written[i].x, written[i].y, written[i].z, "point " + std::to_string(i));
+  (void)g;
+}
+
+// Entities of every release are read, so a later release brings no
+// warning of its own; only what is skipped is named.
+TEST_F(DxfImport, LaterReleasesWarnOnlyOfWhatIsSkipped) {
+  exchange::InstallFormatEntries();
+  drawing::LayerCount = 15;
+  std::string r2000 = R12("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n");
+  r2000.replace(r2000.find("AC1009"), 6, "AC1015");
+  WriteText("plain.dxf", r2000);
+  WriteText("hatch.dxf", r2000.substr(0, r2000.find("0\nENDSEC\n0\nEOF")) + "0\nHATCH\n8\n0\n0\nENDSEC\n0\nEOF\n");
+  // Each import asks whether to take the layer names as tool names.
+  auto warnings = [] {
+    std::vector<std::string> out;
+    for (const std::string& text : Shown())
+      if (text.find("Text 1637") == std::string::npos) out.push_back(text);
+    return out;
+  };
+  Start("answer no\nanswer no\nanswer ok\nwait 100000\n");
+  Shown().clear();
+  exchange::ImportDxfFile(Path("plain.dxf"), false);
+  EXPECT_TRUE(warnings().empty()) << warnings()[0];
+  Shown().clear();
+  exchange::ImportDxfFile(Path("hatch.dxf"), false);
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_NE(warnings()[0].find("Text 6200 HATCH 1"), std::string::npos) << warnings()[0];
 }
 
 // Texts by the file's release and code page: UTF-8 from R2007 on, the

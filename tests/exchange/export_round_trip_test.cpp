@@ -167,7 +167,7 @@ const TRoundTrip kFormats[] = {
      ReadDxf},
     {"DXF 3D polylines", "p3.dxf", true, 0.0001, 0,
      [](const std::string& p, const std::string& f) { return exchange::WriteDxfFile(p, f, 4, exchange::kDxfPolylines, 1); },
-     ReadDxf, -1},
+     ReadDxf},
     {"DXF lines and arcs", "l.dxf", false, 0.02, 0.01f,
      [](const std::string& p, const std::string& f) {
        return exchange::WriteDxfFile(p, f, 4, exchange::kDxfLinesAndArcs, 1);
