@@ -148,21 +148,39 @@ std::string ReadReplyLine(uint8_t (*read)(), char end) {
   return line;
 }
 
-double NextReplyNumber(std::string_view text, size_t& pos) {
+namespace {
+
+// The first number from pos on, when there is one; pos moves behind the run.
+bool ReadReplyNumber(std::string_view text, size_t& pos, double& value) {
   const auto numeric = [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; };
   while (pos < text.size() && !numeric(text[pos])) ++pos;
   const size_t start = pos;
   while (pos < text.size() && numeric(text[pos])) ++pos;
   // A run longer than any number is no number; the copy keeps strtod inside it.
-  if (pos == start || pos - start > 40) return 0;
+  if (pos == start || pos - start > 40) return false;
   char run[48];
   std::memcpy(run, text.data() + start, pos - start);
   run[pos - start] = 0;
   char* stop = nullptr;
   const double v = std::strtod(run, &stop);
+  if (stop == run || !std::isfinite(v)) return false;
   // No machine answers with more than this; the caller's float stays finite.
   constexpr double kLargest = 1.0e9;
-  return stop != run && std::isfinite(v) ? std::clamp(v, -kLargest, kLargest) : 0;
+  value = std::clamp(v, -kLargest, kLargest);
+  return true;
+}
+
+}  // namespace
+
+double NextReplyNumber(std::string_view text, size_t& pos) {
+  double v = 0;
+  return ReadReplyNumber(text, pos, v) ? v : 0;
+}
+
+bool ReplyHoldsNumber(std::string_view text) {
+  double v = 0;
+  size_t pos = 0;
+  return ReadReplyNumber(text, pos, v);
 }
 
 std::string StepText(float mm, float step) { return WholeText(double(mm) / double(step)); }

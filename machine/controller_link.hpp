@@ -97,5 +97,9 @@ std::string ReadReplyLine(uint8_t (*read)(), char end);
 // and "." after any other characters; pos moves behind it. 0 when there is
 // none or the run is no number; kept within +-1e9.
 double NextReplyNumber(std::string_view text, size_t& pos);
+// Whether the first run of number characters of the text is a number: what
+// NextReplyNumber reads from the start is the machine's, not a 0 put in for
+// a reply without one.
+bool ReplyHoldsNumber(std::string_view text);
 
 }  // namespace machine

@@ -119,7 +119,9 @@ bool EstimateJobTime(float done, float total, uint32_t elapsedMs, int32_t& total
   // exactly 1/1000 still shows no time.
   const float share = done / total;
   if (!(share > 0.001f)) return false;
-  double f = share;
+  // More done than the tool's measured path (a job whose length was not
+  // measured whole) is all done: no time remains, none below zero.
+  double f = std::min(double(share), 1.0);
   if (f < 0.55) f *= 1.0 + std::pow((0.55 - f) / 0.55, 2);
   const double t = std::min(std::round(double(elapsedMs) / f), 2.0e9);
   totalMs = int32_t(t);

@@ -1,9 +1,11 @@
 #include "machine/job_run.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "machine/jog_dialog.hpp"
 #include "machine/machine_driver.hpp"
 #include "machine/restart_point.hpp"
+#include "machine/serial_port.hpp"
 #include "platform/files.hpp"
 #include "ui/input_forms.hpp"
 
@@ -449,6 +452,10 @@ void StartJobTool(TRun& r) {
   r.spindle = t.SpindleSpeed, r.depth = t.EngravingDepth, r.retract = t.RetractHeight;
   const float life = t.ToolLife;
   r.lifeLimit = life > 1.0f ? life : kUnlimited;
+  // The progress window goes on showing the last tool's work while the
+  // change waits for the machine; the new tool's count starts after it.
+  ChangeJobTool(r);
+  if (MachineErrorCode != 0) return;
   r.progress.toolLifeLimit = r.lifeLimit;
   r.progress.toolLengthTotal = t.Value108;  // the tool's path length
   r.progress.toolLengthDone = 0;
@@ -456,8 +463,6 @@ void StartJobTool(TRun& r) {
   r.progress.contoursTotal = int16_t(JobStats(r).contourCount);
   r.progress.deepestZ = JobStats(r).deepestZ;
   r.progress.contoursDone = 0;
-  ChangeJobTool(r);
-  if (MachineErrorCode != 0) return;
   r.prevPassDepth = 0;
   if (r.startPass >= 2) {
     r.prevPassDepth = t.StepDepths[std::min(r.startPass, int16_t(6)) - 2];
@@ -653,8 +658,10 @@ struct TCellSpread {
 TCellSpread ArraySpread(const core::TMachineRecord& rec) {
   TCellSpread c;
   if (rec.Repetitions > 0 || !Yes(rec.ArrayRun)) return c;
-  const float dx = float(std::max<int16_t>(rec.ArrayColumns, 1) - 1) * rec.ArrayPitchX;
-  const float dy = float(std::max<int16_t>(rec.ArrayRows, 1) - 1) * rec.ArrayPitchY;
+  // Copies of the packed fields: std::max takes references.
+  const int16_t columns = rec.ArrayColumns, rows = rec.ArrayRows;
+  const float dx = float(std::max<int16_t>(columns, 1) - 1) * rec.ArrayPitchX;
+  const float dy = float(std::max<int16_t>(rows, 1) - 1) * rec.ArrayPitchY;
   c.loX = std::min(0.0f, dx), c.hiX = std::max(0.0f, dx), c.loY = std::min(0.0f, dy), c.hiY = std::max(0.0f, dy);
   return c;
 }
@@ -704,8 +711,53 @@ int32_t RecordBeyondTravel(const TRun& r, uint8_t detail, const TCellSpread& c) 
   return 0;
 }
 
-// Before the machine is opened: a job cut short, a value that is no number
-// or (with the travel check on) a place beyond the travel is refused whole,
+// The most a run adds to a record's own values on their way to the
+// machine, each part at its largest: the centring shift, the fixture, the
+// array cells, the per-tool X offset, a tool length, a retract and the
+// clearance.
+double PositionAllowance(const TRun& r, const TCellSpread& c) {
+  float fx, fy, fz;
+  FixtureOffsets(r.rec, fx, fy, fz);
+  const core::TFixture* f = Fixture(r.rec);
+  const core::TBox3D& e = r.job.extents;
+  double centre = 0;
+  if (f != nullptr && Yes(f->CentreX)) centre = std::fabs((double(e.min.x) + e.max.x) / 2);
+  if (f != nullptr && Yes(f->CentreY)) centre = std::max(centre, std::fabs((double(e.min.y) + e.max.y) / 2));
+  double length = 0, retract = 0;
+  for (const core::TToolPlace& p : r.rec.ToolPlaces) length = std::max(length, std::fabs(double(p.ToolLengthOffset)));
+  for (int16_t i = 0; i < std::min<int16_t>(r.job.toolCount, int16_t(r.job.tools.size())); ++i)
+    retract = std::max(retract, std::fabs(double(r.job.tools[size_t(i)].RetractHeight)));
+  const double cells = std::max({std::fabs(c.loX), std::fabs(c.hiX), std::fabs(c.loY), std::fabs(c.hiY)});
+  const double fixture = std::max({std::fabs(fx), std::fabs(fy), std::fabs(fz)});
+  const double perTool = std::fabs(double(r.rec.XOffsetPerTool)) * r.job.toolCount;
+  return centre + fixture + cells + perTool + length + retract + std::fabs(double(SurfaceClearance(r.rec)));
+}
+
+// Every position of the job fits the numbers of the machine's protocol: a
+// larger one would go out cut to the largest number the controller takes,
+// and the machine would run to the end of its travel. The first record
+// that may not fit is refused as damaged, whatever the travel check says.
+bool WithinProtocolReach(const TRun& r, const TCellSpread& cells) {
+  const double reach = ProtocolReach(r.rec);
+  if (!std::isfinite(reach)) return true;
+  const double room = reach - PositionAllowance(r, cells);
+  for (size_t i = 0; i < r.records.size(); ++i) {
+    const core::TPathRecord& p = r.records[i];
+    const float v[3] = {p.x, p.y, p.z};
+    const std::array<bool, 3> position = RunValuesOf(p.kind, true);
+    for (size_t a = 0; a < 3; ++a) {
+      if (!position[a] || std::fabs(double(v[a])) <= room) continue;
+      MachineErrorCode = MachineError(kErrDamagedJob, kDamageBeyondProtocol);
+      MachineErrorRecord = int32_t(i) + 1, MachineErrorAxis = char('X' + int(a));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Before the machine is opened: a job cut short, a value that is no number,
+// lies beyond a kilometre or beyond the reach of the protocol's numbers, or
+// (with the travel check on) a place beyond the travel is refused whole,
 // so that no byte goes out for it. The error names the record.
 bool JobRecordsSound(TRun& r) {
   if (r.truncated) {
@@ -713,14 +765,15 @@ bool JobRecordsSound(TRun& r) {
     return false;
   }
   for (size_t i = 0; i < r.records.size(); ++i) {
-    if (const char axis = NonFiniteAxis(r.records[i]); axis != 0) {
-      MachineErrorCode = kErrDamagedJob;
-      MachineErrorRecord = int32_t(i) + 1, MachineErrorAxis = axis;
+    if (const TDamagedValue bad = DamagedValue(r.records[i]); bad.axis != 0) {
+      MachineErrorCode = MachineError(kErrDamagedJob, bad.why);
+      MachineErrorRecord = int32_t(i) + 1, MachineErrorAxis = bad.axis;
       return false;
     }
   }
-  if (!Yes(r.rec.CheckTravel)) return true;
   const TCellSpread cells = ArraySpread(r.rec);
+  if (!WithinProtocolReach(r, cells)) return false;
+  if (!Yes(r.rec.CheckTravel)) return true;
   const uint8_t detail = TravelDetail(r.rec, r.job.extents, cells);
   if (detail == 0) return true;
   MachineErrorCode = MachineError(kErrTravel, detail);
@@ -840,6 +893,40 @@ void BeginRunView(TRun& r) {
   r.view.lineColor = lineColour;
 }
 
+// While a run waits for the machine, its progress window shows what has
+// been sent so far (a fast port takes thousands of moves within one
+// refresh slot, and a wait would otherwise show the values of the start).
+TJobProgress* gWaitingProgress = nullptr;
+
+void ShowProgressOfWaitingRun() {
+  if (gWaitingProgress != nullptr) ShowJobProgressNow(*gWaitingProgress);
+}
+
+class TProgressAtWaits {
+ public:
+  explicit TProgressAtWaits(TJobProgress& p) : keptProgress_(gWaitingProgress), keptHook_(ComWaitHook) {
+    gWaitingProgress = &p;
+    ComWaitHook = ShowProgressOfWaitingRun;
+  }
+  ~TProgressAtWaits() {
+    gWaitingProgress = keptProgress_;
+    ComWaitHook = keptHook_;
+  }
+  TProgressAtWaits(const TProgressAtWaits&) = delete;
+  TProgressAtWaits& operator=(const TProgressAtWaits&) = delete;
+
+ private:
+  TJobProgress* keptProgress_;
+  void (*keptHook_)();
+};
+
+// An Esc during a wait of the port stops the job: the message says at
+// which record it stopped.
+void NoteRecordOfEsc(const TRun& r) {
+  if ((MachineErrorCode & 0xFF) == kErrSerial && (MachineErrorCode >> 8) >= 9 && MachineErrorRecord == 0)
+    MachineErrorRecord = std::max(r.record, 1);
+}
+
 void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
   TRun r{rec, job, open};
   r.budget = JobRunRecordBudget;
@@ -863,7 +950,8 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     r.toolIndex = job.startTool;
     r.startPass = job.startPass;
     r.progress.piece = r.progress.pieceTotal = 1;
-    if (sound) OpenJobProgressWindow(r.progress);
+    std::optional<TProgressAtWaits> shownAtWaits;
+    if (sound) OpenJobProgressWindow(r.progress), shownAtWaits.emplace(r.progress);
     r.spindleTool = rec.SpindleTool;
     r.toolOffset = PlaceOffset(rec, r.spindleTool);
     // The file driver lists the job's tools in its header.
@@ -924,11 +1012,12 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
       if (r.viewOn) drawing::EndProjection3D(r.view);
     }
     rec.LastX = r.curX, rec.LastY = r.curY;
-    // An Esc during a wait of the port stops the job: the message says at
-    // which record it stopped.
-    if ((MachineErrorCode & 0xFF) == kErrSerial && (MachineErrorCode >> 8) >= 9) MachineErrorRecord = r.record;
+    NoteRecordOfEsc(r);
     if (sound) ShowJobProgressNow(r.progress);
+    // The closing commands may wait for the machine too (the moves a driver
+    // still holds): an Esc there ends the job at its last record.
     if (open && sound) CloseMachineNormal(rec);
+    NoteRecordOfEsc(r);
     SetDinIsoToolTable(nullptr);
     if (sound) CloseJobProgressWindow(r.progress);
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/language_texts.hpp"
 #include "core/string_helpers.hpp"
 #include "machine/arc_run.hpp"
 #include "machine/controller_link.hpp"
@@ -106,6 +107,7 @@ std::string StepsPerUnit(const core::TMachineRecord& rec, const char* separator)
 std::string Travel(float v) { return core::StripLeadingBlanks(ui::FloatText(10, 3, v)); }
 
 constexpr int32_t kConnectNoticeDelayMs = 20000;
+constexpr int16_t kTextNoAnswer = 6103;
 
 void ConnectSequence(const core::TMachineRecord& rec);
 
@@ -115,6 +117,17 @@ void Connect(const core::TMachineRecord& rec) {
   ComNoticeDelayMs = kConnectNoticeDelayMs;
   ConnectSequence(rec);
   if (MachineErrorCode == 0) ComNoticeDelayMs = kComNoticeDelayMs;
+}
+
+// The reply as the message shows it: its printable characters, or "no
+// answer".
+void NoteUnknownReply(const char* question, const std::string& reply) {
+  std::string shown;
+  for (const char c : reply)
+    if (uint8_t(c) >= 32 && shown.size() < 30) shown += c;
+  MachineErrorCode = MachineError(kErrUnknownReply, 0);
+  MachineErrorReply = std::string(question) + ": " +
+                      (shown.empty() ? core::LanguageText(kTextNoAnswer, -39) : "\"" + shown + "\"");
 }
 
 void ConnectSequence(const core::TMachineRecord& rec) {
@@ -134,6 +147,13 @@ void ConnectSequence(const core::TMachineRecord& rec) {
     Send("OX ");
     if (MachineErrorCode == 0) {
       const std::string reply = ReadReplyLine([] { return ReadComByteTimeout(kComBriefTimeOutMs); }, '\n');
+      // The answer's number makes the line the machine waits for: a reply
+      // without one (or none within the brief wait) is not taken as 0.
+      if (SerialStatus == kSerialNoByte || (SerialStatus == 0 && !ReplyHoldsNumber(reply))) {
+        SerialStatus = 0;
+        NoteUnknownReply("OX", reply);
+        return;
+      }
       if (SerialStatus != 0) NoteSerialError(true);
       Send(KuhlmannOxLine(reply) + "\r\n");
       Send(rec.OptionFlags.Get() + "  1\r\n");
@@ -328,13 +348,17 @@ void Close(TRec rec, uint8_t) {
     if (gate.AfterError()) Send(kSpindleOff);
     Output(kSprayOutput, false);
     Output(kExtractionOutput, false);
-    if (gate.AfterError() && s->lastZ != kUnknown) s->SendMove(true, s->lastX, s->lastY, 0);
+    // Up to Z 0 at the last place sent, when the tool is below it.
+    if (gate.AfterError() && s->lastZ != kUnknown && s->lastZ > 0) s->SendMove(true, s->lastX, s->lastY, 0);
     if (Yes(rec.KuhlmannStopOnClose)) Send("STOP");
   }
   CloseComPort();
   if (State() != nullptr) FreeDriverState();
 }
 
+// The abort of a run: the spindle and the outputs go off at once. The
+// state stays for the close, which raises the tool from where the last
+// move left it.
 void MachineFlushOp(TRec) {
   if (State() == nullptr) return;
   TClosingGate gate(ComPortOpen != 0);
@@ -342,7 +366,6 @@ void MachineFlushOp(TRec) {
   Send(kSpindleOff);
   Output(kSprayOutput, false);
   Output(kExtractionOutput, false);
-  FreeDriverState();
   Send("\x1b\x20\x4f\x2a\x41\x0a");
 }
 

@@ -1,6 +1,9 @@
 #include "machine/machine_driver.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "core/language_texts.hpp"
@@ -12,6 +15,7 @@ namespace machine {
 uint16_t MachineErrorCode = 0;
 int32_t MachineErrorRecord = 0;
 char MachineErrorAxis = 0;
+std::string MachineErrorReply;
 
 namespace {
 
@@ -153,6 +157,46 @@ void ReadMachinePosition(core::TPathRecord& position, TRec rec) { MACHINE_CALL(R
 
 #undef MACHINE_CALL
 
+namespace {
+
+// The position numbers of each type's protocol: the largest it carries and
+// its unit, the axis step (0) or a fixed one in mm; largest 0 where the
+// numbers have no bound of their own (text in mm, no driver).
+struct TPositionNumbers {
+  double largest;
+  float unitMm;
+};
+constexpr double kInt32 = 2147483647.0;
+constexpr std::array<TPositionNumbers, kMachineTypeCount> kPositionNumbers = {{
+    {kInt32, 0},       // MIMAKI: steps
+    {0, 0},            // no driver
+    {8388607.0, 0},    // LANG MCG: 24-bit steps
+    {0, 0},            // DIN/ISO file: text in mm
+    {kInt32, 0},       // vhf cnc750: steps
+    {0, 0},            // Kuhlmann: text in mm
+    {kInt32, 0.001f},  // PC - NC: micrometres
+    {0, 0},            // isel CPM: no driver
+    {kInt32, 0},       // Gravograph: steps
+    {kInt32, 0},       // Roland 3D: steps
+    {kInt32, 0},       // Roland 2D: steps
+}};
+
+}  // namespace
+
+double ProtocolReach(TRec rec) {
+  constexpr double kNoBound = std::numeric_limits<double>::infinity();
+  if (rec.MachineType >= kMachineTypeCount) return kNoBound;
+  const TPositionNumbers n = kPositionNumbers[rec.MachineType];
+  if (n.largest == 0) return kNoBound;
+  double reach = kNoBound;
+  for (const float step : {+rec.StepX, +rec.StepY, +rec.StepZ}) {
+    const float unit = n.unitMm > 0 ? n.unitMm : step;
+    // A step of 0 or no number is refused when the machine connects.
+    if (unit > 0 && std::isfinite(unit)) reach = std::min(reach, n.largest * double(unit));
+  }
+  return reach;
+}
+
 std::string TravelErrorLine(uint8_t detail) {
   static constexpr const char* kAxes[] = {"X", "Y", "Z"};
   if (detail >= kTravelXMin && detail <= kTravelZMin) return std::string(kAxes[detail - 1]) + "Min < 0!";
@@ -163,8 +207,10 @@ std::string TravelErrorLine(uint8_t detail) {
 
 namespace {
 
-constexpr int16_t kTextDamagedJob = 6100, kTextRecord = 6101, kTextNoNumber = 6102, kTextStoppedByEsc = 6107,
-                  kTextNoMachine = 6108;
+constexpr int16_t kTextDamagedJob = 6100, kTextRecord = 6101, kTextStoppedByEsc = 6107, kTextNoMachine = 6108,
+                  kTextReplyNotUnderstood = 6033;
+// What is wrong with the value, by the detail of a damaged job.
+constexpr std::array<int16_t, 3> kTextDamage = {6102, 6030, 6031};
 
 // "No machine answers on COM1" and the device the port stands for.
 std::string NoMachineText(uint8_t port) {
@@ -179,11 +225,14 @@ std::string SerialReason(uint8_t detail) {
   return " (" + core::LanguageText(kReasons[detail - 5], -39) + ")";
 }
 
-// "Record no. 17: X is not a number" under the message, when a record is named.
-std::string RecordLine() {
+// "Record no. 17: X is not a number" under the message, when a record is
+// named; `why` is the detail of a damaged job.
+std::string RecordLine(uint8_t why = 0) {
   if (MachineErrorRecord <= 0) return {};
   std::string line = "\r\n" + core::LanguageText(kTextRecord, -39) + " " + std::to_string(MachineErrorRecord);
-  if (MachineErrorAxis != 0) line += std::string(": ") + MachineErrorAxis + " " + core::LanguageText(kTextNoNumber, -39);
+  if (MachineErrorAxis != 0)
+    line += std::string(": ") + MachineErrorAxis + " " +
+            core::LanguageText(kTextDamage[std::min<size_t>(why, kTextDamage.size() - 1)], -39);
   return line;
 }
 
@@ -207,8 +256,11 @@ void ReportMachineError() {
       core::ShowWarning(core::LanguageText(836, -39) + (line.empty() ? "" : "\r\n" + line) + RecordLine());
       break;
     }
-    case kErrDamagedJob: core::ShowErrorBox(core::LanguageText(kTextDamagedJob, -39) + RecordLine()); break;
+    case kErrDamagedJob: core::ShowErrorBox(core::LanguageText(kTextDamagedJob, -39) + RecordLine(detail)); break;
     case kErrNoMachine: core::ShowErrorBox(NoMachineText(detail)); break;
+    case kErrUnknownReply:
+      core::ShowErrorBox(core::LanguageText(kTextReplyNotUnderstood, -39) + "\r\n" + MachineErrorReply);
+      break;
     case kErrUserStop:
     case kErrToolLengthCheck: break;
     case 6: core::ShowErrorText(837); break;
@@ -222,6 +274,7 @@ void ReportMachineError() {
   }
   MachineErrorCode = 0;
   MachineErrorRecord = 0, MachineErrorAxis = 0;
+  MachineErrorReply.clear();
 }
 
 // ---- The driver's state ------------------------------------------------------------
@@ -244,6 +297,7 @@ void ResetMachineDriverState() {
   driverState.reset();
   MachineErrorCode = 0;
   MachineErrorRecord = 0, MachineErrorAxis = 0;
+  MachineErrorReply.clear();
 }
 
 }  // namespace machine

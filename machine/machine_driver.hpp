@@ -38,12 +38,17 @@ inline constexpr uint16_t kErrReadFailed = 1, kErrJobNotLoadable = 2, kErrSerial
 // A machine record whose axis step is 0 or less (a damaged record): the
 // LANG MCG driver refuses to connect, as every move would divide by it.
 inline constexpr uint16_t kErrMachineSteps = 13;
-// A job with a coordinate or feed that is no number (a damaged path file):
-// refused before anything is sent. MachineErrorRecord names the record.
+// A job with a coordinate or feed that is no number, lies beyond a
+// kilometre, or needs a larger number than the machine's protocol carries
+// (a damaged path file): refused before anything is sent. The detail says
+// which (kDamageNoNumber ...); MachineErrorRecord names the record.
 inline constexpr uint16_t kErrDamagedJob = 14;
 // No controller answered the first question on the port; the detail is the
 // port number. The message names the port and its device.
 inline constexpr uint16_t kErrNoMachine = 15;
+// A reply of the controller that the driver does not understand: nothing
+// more is sent. MachineErrorReply holds the question and the reply.
+inline constexpr uint16_t kErrUnknownReply = 16;
 // Details of kind 4.
 inline constexpr uint8_t kTravelXMin = 1, kTravelYMin = 2, kTravelZMin = 3, kTravelXMax = 4, kTravelYMax = 5,
                          kTravelZMax = 6;
@@ -54,6 +59,9 @@ extern uint16_t MachineErrorCode;
 // with the error; ReportMachineError names them and clears them.
 extern int32_t MachineErrorRecord;
 extern char MachineErrorAxis;
+// The question and the reply an error of kind 16 is about ("OX: \"zz\"");
+// ReportMachineError shows it and clears it.
+extern std::string MachineErrorReply;
 constexpr uint16_t MachineError(uint16_t kind, uint8_t detail) { return uint16_t(kind | uint16_t(detail) << 8); }
 
 // The operations, in the order of their definition; a driver fills what
@@ -145,6 +153,11 @@ bool MachineAnswers(TRec rec);
 void ReportMachineError();
 // The detail line of a travel error (kind 4), empty for an unknown detail.
 std::string TravelErrorLine(uint8_t detail);
+// How far (mm) from the machine's zero a position of the record's type can
+// lie, as the protocol's numbers carry it on the axis with the smallest
+// reach (LANG MCG: 24-bit steps; PC - NC: 32-bit micrometres); infinite for
+// the types whose numbers have no such bound.
+double ProtocolReach(TRec rec);
 
 // ---- The driver's state ------------------------------------------------------------
 // The record of the driver that is open. One owner holds it: installing a

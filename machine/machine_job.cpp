@@ -33,8 +33,8 @@ struct TLoadState {
   float depth = 0, retract = 0;  // of the current tool
   bool toolDefined = false, contourPending = true;
   bool toolsCut = false;  // stopped at the table's end with the file going on
-  int32_t damaged = 0;    // 1-based number of the first record that is no number
-  char damagedAxis = 0;
+  int32_t damaged = 0;    // 1-based number of the first record that cannot be run
+  TDamagedValue damagedValue;
 
   void Widen(float x, float y) {
     minX = std::min(minX, x), maxX = std::max(maxX, x);
@@ -164,8 +164,8 @@ void ReadJobFile(TLoadState& st) {
     uint16_t read = 0;
     if (!in.Read(page.data(), core::kPageRecords, read)) return;
     for (uint16_t k = 0; k < read; ++k, ++number) {
-      if (const char axis = NonFiniteAxis(page[k]); axis != 0) {
-        st.damaged = number + 1, st.damagedAxis = axis;
+      if (const TDamagedValue bad = DamagedValue(page[k]); bad.axis != 0) {
+        st.damaged = number + 1, st.damagedValue = bad;
         return;
       }
       if (!st.Take(page[k], number)) return;
@@ -221,8 +221,8 @@ void LoadMachineJob(TMachineJob& job, bool computeExtents, float retractOverride
     // Nothing of the job is trusted: no default tool is offered for it.
     job.status = kJobDamaged;
     job.extents = {};
-    MachineErrorCode = kErrDamagedJob;
-    MachineErrorRecord = st.damaged, MachineErrorAxis = st.damagedAxis;
+    MachineErrorCode = MachineError(kErrDamagedJob, st.damagedValue.why);
+    MachineErrorRecord = st.damaged, MachineErrorAxis = st.damagedValue.axis;
     ReportMachineError();
     ui::WaitMouseRelease();
     return;
@@ -248,19 +248,24 @@ void LoadMachineJob(TMachineJob& job, bool computeExtents, float retractOverride
   ui::WaitMouseRelease();
 }
 
-char NonFiniteAxis(const core::TPathRecord& r) {
-  const float x = r.x, y = r.y, z = r.z;
-  bool useX = false, useY = false, useZ = false;
-  switch (r.kind) {
-    case 10: case 11: case 13: case 27: useX = useY = true; break;
-    case 12: case 156: useX = useY = useZ = true; break;  // 156: feed, depth, retract
-    case 155: useZ = true; break;                          // the Z feed
-    default: break;
+std::array<bool, 3> RunValuesOf(uint8_t kind, bool positionsOnly) {
+  switch (kind) {
+    case 10: case 11: case 13: case 27: return {true, true, false};
+    case 12: return {true, true, true};
+    case 156: return {!positionsOnly, true, true};  // feed, depth, retract
+    case 155: return {false, false, !positionsOnly};  // the Z feed
+    default: return {false, false, false};
   }
-  if (useX && !std::isfinite(x)) return 'X';
-  if (useY && !std::isfinite(y)) return 'Y';
-  if (useZ && !std::isfinite(z)) return 'Z';
-  return 0;
+}
+
+TDamagedValue DamagedValue(const core::TPathRecord& r) {
+  const float v[3] = {r.x, r.y, r.z};
+  const std::array<bool, 3> use = RunValuesOf(r.kind, false);
+  for (size_t a = 0; a < 3; ++a)
+    if (use[a] && !std::isfinite(v[a])) return {char('X' + int(a)), kDamageNoNumber};
+  for (size_t a = 0; a < 3; ++a)
+    if (use[a] && std::fabs(v[a]) > kJobValueLimit) return {char('X' + int(a)), kDamageBeyondLimit};
+  return {};
 }
 
 int32_t FindFirstPathRecord(const TMachineJob& job) {

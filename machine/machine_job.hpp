@@ -6,6 +6,7 @@
 // run begins and ends.
 //
 // Record numbers are 0-based indices into the file.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ inline constexpr int16_t kJobLoaded = 0;
 inline constexpr int16_t kJobRestartFailed = -1;  // never set by the loader; the restart dialog tests it
 inline constexpr int16_t kJobEmpty = -2;          // no XY extent
 inline constexpr int16_t kJobNoTool = -3;         // no tool definition
-inline constexpr int16_t kJobDamaged = -4;        // a coordinate or feed that is no number
+inline constexpr int16_t kJobDamaged = -4;        // a coordinate or feed that is no number or lies beyond 1 km
 
 // One entry per tool section.
 struct TToolStatistics {
@@ -70,13 +71,27 @@ struct TMachineJob {
 // otherwise the status stays -3. No XY extent gives status -2 and an error
 // box. At most kJobToolLimit tools are loaded; a file with more says that
 // the rest was not loaded. A record whose coordinate is no number (see
-// NonFiniteAxis) ends the load with status -4 and an error box naming it.
+// DamagedValue) ends the load with status -4 and an error box naming it.
 void LoadMachineJob(TMachineJob& job, bool computeExtents, float retractOverride);
-// The axis letter ('X', 'Y' or 'Z') of the first value of the record that
-// the run would use as a position, depth or feed and that is not a finite
-// number; 0 when the record is sound. Such a record would move the machine
-// to a place the job does not hold (a NaN becomes step 0 on the way out).
-char NonFiniteAxis(const core::TPathRecord& r);
+
+// Why a value of a record cannot be run (the detail of error kind 14).
+inline constexpr uint8_t kDamageNoNumber = 0, kDamageBeyondLimit = 1, kDamageBeyondProtocol = 2;
+// No machine table is a kilometre long, and the imports refuse points
+// farther out: a value beyond it comes from a damaged file.
+inline constexpr float kJobValueLimit = 1.0e6f;  // mm (and m/min for feeds)
+struct TDamagedValue {
+  char axis = 0;  // 'X', 'Y' or 'Z'; 0: the record is sound
+  uint8_t why = kDamageNoNumber;
+};
+// The first value of the record that the run would use as a position,
+// depth or feed and that is no finite number or lies beyond
+// kJobValueLimit. Such a record would move the machine to a place the job
+// does not hold (a NaN becomes step 0 on the way out, 1e30 the largest
+// number the protocol carries).
+TDamagedValue DamagedValue(const core::TPathRecord& r);
+// Which of x, y and z of a record of the kind the run takes: positions
+// (points, depths, retracts) and, unless positionsOnly, feeds.
+std::array<bool, 3> RunValuesOf(uint8_t kind, bool positionsOnly);
 
 // Restart fields for a whole run.
 void ResetJobRestart(TMachineJob& job);

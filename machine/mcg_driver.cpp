@@ -289,6 +289,8 @@ void Connect(TRec rec, bool extraction, bool spray) {
 
 void Open(TRec rec, const core::TToolRecord&, bool extraction, bool spray) { Connect(rec, extraction, spray); }
 
+constexpr int16_t kTextNoStatusAnswer = 6032;
+
 // One status question before a job moves: any answer, busy or not, is a
 // controller; none within the data time-out (the notice and Esc come
 // meanwhile) is no machine on this port.
@@ -296,7 +298,9 @@ bool Answers(TRec rec) {
   PurgeComAll();
   Command(kStatus);
   if (MachineErrorCode != 0) return false;
+  ComWaitReason = core::LanguageText(kTextNoStatusAnswer, -core::kTextColumns);
   ReadComByte();
+  ComWaitReason.clear();
   if (SerialStatus == kSerialTimeOut) {
     SerialStatus = 0;
     MachineErrorCode = MachineError(kErrNoMachine, rec.ComPort);
@@ -307,10 +311,22 @@ bool Answers(TRec rec) {
   return MachineErrorCode == 0;
 }
 
+// After an error the tool goes straight up to Z 0 where it stands (the
+// controller's absolute rapid to the same X and Y), when it is below it.
+void RaiseInPlace(McgDriverState& s) {
+  if (s.stepZ <= 0) return;
+  SelectChannel(s, kMcgChannelRapid);
+  SetSpeed(s, kFastestCode);
+  std::array<uint8_t, 9> b{};
+  Put24(b, 0, s.stepX), Put24(b, 3, s.stepY), Put24(b, 6, 0);
+  Command(kRapid, {b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8]});
+  if (MachineErrorCode == 0) s.stepZ = 0;
+}
+
 // While the port is open the outputs always go off and the controller is
 // told goodbye, even after a stop, an Esc or a time-out: spindle, spray,
-// extraction and clamp must not stay on. A pending error stays for the
-// report.
+// extraction and clamp must not stay on, and after an error the tool
+// rises out of the work. A pending error stays for the report.
 void Close(TRec rec, uint8_t) {
   McgDriverState& s = State();
   if (ComPortOpen) {
@@ -322,6 +338,7 @@ void Close(TRec rec, uint8_t) {
     OutputOff(kMcgOutExtraction), SetFlag(s, kMcgExtraction, false);
     OutputOff(kMcgOutSpindleA), OutputOff(kMcgOutSpindleB), SetFlag(s, kMcgSpindle, false);
     if (SendsSpindleSpeed(rec)) SpindleCommand(0);
+    if (pending != 0) RaiseInPlace(s);
     if (MachineErrorCode == 0) WriteComByte(kDisconnect);
     SetFlag(s, kMcgConnected, false);
     UpdateStatusWindow(s);
@@ -537,6 +554,7 @@ void ShowWaitReason(std::string& shown, const std::string& reason) {
   shown = reason;
   WaitNotice() = core::LanguageText(kTextWaiting, -core::kTextColumns) + " " + reason;
   ui::WriteInfoLine(-1, WaitNotice(), 261, 12);
+  NoteComWaitNotice(WaitNotice());
 }
 
 std::string UnknownAnswerText(uint8_t b) {

@@ -19,8 +19,13 @@ platform::SerialLineState SavedComState;
 int16_t SerialStatus = 0;
 int32_t ComNoticeDelayMs = kComNoticeDelayMs;
 std::function<void()> SerialPumpHook;
+void (*ComWaitHook)() = nullptr;
+std::string ComWaitReason;
 
 namespace {
+
+bool outputGivenUp = false;
+std::string lastWaitNotice;
 
 constexpr int16_t kTextWaiting = 759;
 constexpr int16_t kTextCancelWork = 29;
@@ -34,6 +39,7 @@ using platform::SerialIo;
 void MarkClosed() {
   ComPortOpen = 0;
   ComHandle = -1;
+  outputGivenUp = false;
 }
 
 void CloseHandle() {
@@ -67,6 +73,12 @@ enum class TWaitSide : uint8_t { Receive, Send };
 template <typename Holds>
 void WaitWhile(TWaitSide side, Holds holds) {
   if (!holds()) return;
+  if (side == TWaitSide::Send && outputGivenUp) {
+    // The user has given up on this machine's input once: a closing
+    // command it does not take now is dropped, not waited for again.
+    if (SerialStatus == 0) SerialStatus = kSerialEscape;
+    return;
+  }
   uint32_t start = core::TickCountMs();
   bool notice = false;
   for (;;) {
@@ -82,16 +94,21 @@ void WaitWhile(TWaitSide side, Holds holds) {
                                    core::LanguageText(kTextCancelWork, -core::kTextColumns);
       if (core::AskYesNo(question)) {
         SerialStatus = kSerialGaveUp;
+        outputGivenUp = true;
         break;
       }
       start = core::TickCountMs();
     } else if (elapsed > uint32_t(ComNoticeDelayMs) && !notice) {
-      ui::WriteInfoLine(-1, core::LanguageText(kTextWaiting, -core::kTextColumns), kNoticeBackground, kNoticeText);
+      const std::string reason = side == TWaitSide::Receive ? ComWaitReason : std::string();
+      const std::string text = core::LanguageText(kTextWaiting, -core::kTextColumns) + (reason.empty() ? "" : " " + reason);
+      ui::WriteInfoLine(-1, text, kNoticeBackground, kNoticeText);
+      NoteComWaitNotice(text);
       core::ClearKeyBuffer();
       notice = true;
     }
     if (notice && ui::CheckEscCancel()) {
       SerialStatus = kSerialEscape;
+      if (side == TWaitSide::Send) outputGivenUp = true;
       break;
     }
   }
@@ -111,6 +128,15 @@ bool OutputCannotGo() {
 bool ValidParity(char parity) { return parity == ' ' || parity == 'E' || parity == 'N' || parity == 'O'; }
 
 }  // namespace
+
+const std::string& LastComWaitNotice() { return lastWaitNotice; }
+
+void NoteComWaitNotice(const std::string& notice) {
+  lastWaitNotice = notice;
+  if (ComWaitHook != nullptr) ComWaitHook();
+}
+
+bool ComOutputGivenUp() { return outputGivenUp; }
 
 std::string SerialConfigPath() { return core::FolderJoin(core::WorkFolder, platform::kConfigFileName); }
 
@@ -293,7 +319,7 @@ void WriteComByte(uint8_t b) {
 
 void SendComByte(uint8_t b) {
   ByteDelay();
-  while (ComOutputBlocked()) {
+  while (ComOutputBlocked() && !outputGivenUp) {
     if (ui::CheckEscCancel()) {
       SerialStatus = kSerialEscape;
       break;
@@ -321,8 +347,10 @@ bool ComPortReadyToSend() {
 
 void PurgeComAll() {
   if (!ComPortOpen) return;
-  WaitWhile(TWaitSide::Send, [] { return platform::SerialBytesUnsent(ComHandle) > 0 && !PortGone(); });
-  if (SerialStatus == kSerialNoByte || SerialStatus == kSerialEscape) {
+  // After the user's abort the output is not waited for again.
+  const bool aborted = SerialStatus == kSerialNoByte || SerialStatus == kSerialEscape || outputGivenUp;
+  if (!aborted) WaitWhile(TWaitSide::Send, [] { return platform::SerialBytesUnsent(ComHandle) > 0 && !PortGone(); });
+  if (aborted || SerialStatus == kSerialNoByte || SerialStatus == kSerialEscape) {
     platform::DiscardSerialAll(ComHandle);
   } else {
     platform::DiscardSerialInput(ComHandle);
@@ -342,6 +370,9 @@ void ResetSerialPortState() {
   SerialStatus = 0;
   ComNoticeDelayMs = kComNoticeDelayMs;
   SerialPumpHook = nullptr;
+  ComWaitHook = nullptr;
+  ComWaitReason.clear();
+  lastWaitNotice.clear();
 }
 
 }  // namespace machine

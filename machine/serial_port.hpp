@@ -55,6 +55,23 @@ extern int16_t SerialStatus;
 // looked at: the simulated machine of the tests answers in it.
 extern std::function<void()> SerialPumpHook;
 
+// Called whenever a wait for the machine shows its notice (here, and in a
+// driver's own waits): the job run shows what it has sent so far.
+extern void (*ComWaitHook)();
+// What a receiving wait waits for, said after "Waiting for the machine..."
+// in its notice; the caller sets it around the read and clears it.
+extern std::string ComWaitReason;
+// The notice of the last wait that showed one (a driver's own waits note
+// theirs too); empty when none did since the port was reset.
+const std::string& LastComWaitNotice();
+void NoteComWaitNotice(const std::string& notice);
+
+// Whether the user gave up on output the machine did not take (Esc or the
+// 10-minute question during a blocked send): until the port is opened
+// again nothing more waits for it. The closing commands are tried, and
+// dropped at once (status 1000) when the machine still takes nothing.
+bool ComOutputGivenUp();
+
 // The config file that maps port numbers to devices.
 std::string SerialConfigPath();
 
@@ -81,8 +98,8 @@ void WriteComString(const std::string& s, uint8_t terminator);
 bool ComPortReadyToSend();
 
 // Lets the output drain (inside the wait, so Esc ends it), then discards
-// the input; the output is thrown away only after a user's abort (status 9
-// or 1000).
+// the input; after a user's abort (status 9 or 1000, or output given up)
+// the output is not waited for but thrown away.
 void PurgeComAll();
 void PurgeComReceive();
 

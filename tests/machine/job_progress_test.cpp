@@ -45,7 +45,7 @@ TEST_F(JobProgress, TheTimeEstimateCorrectsTheEarlyShare) {
     bool shown;
     int32_t total, remaining;  // seconds after 60 s
   };
-  const Case cases[] = {{10, true, 359, 299}, {60, true, 100, 40}, {55, true, 109, 49},
+  const Case cases[] = {{10, true, 359, 299}, {60, true, 100, 40}, {55, true, 109, 49}, {150, true, 60, 0},
                         {0.1f, false, 0, 0},  {0.05f, false, 0, 0}, {0, false, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.done);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "controller_peers.hpp"
 #include "core/tool_record.hpp"
@@ -71,6 +73,47 @@ TEST_F(KuhlmannDriver, TheConnectIsByteExactAndAsksForTheOptionsUnlessReady) {
   }
 }
 
+// An "OX " reply without a number (or none within its brief wait) is not
+// taken as 0: the job goes no further than the connect, and the message
+// shows the reply.
+TEST_F(KuhlmannDriver, AnOxReplyWithoutANumberIsNotUnderstood) {
+  struct Case {
+    const char* ox;
+    std::string shown;
+  } cases[] = {
+      {"OX zz\r\n", "OX: \"OX zz\""},
+      {"+-.\r\n", "OX: \"+-.\""},
+      {"", "OX: Text 6103"},
+  };
+  std::vector<core::TPathRecord> all = {{1, 0, 0, 0}, {5, 20, 20, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}};
+  core::TToolRecord t;
+  core::InitToolRecord(t, 7);
+  t.ToolNumber = 1, t.EngravingDepth = 0.2f, t.RetractHeight = 0.5f, t.SpindleSpeed = 20000;
+  for (const core::TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
+  all.push_back({11, 10, 10, 0});
+  all.push_back({10, 20, 10, 0});
+  std::ofstream(folder + "job.tmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(all.data()), std::streamsize(all.size() * sizeof(core::TPathRecord)));
+  rec.ToolChanger = 0, rec.ToolLengthMethod = 3, rec.SpindleTool = 1, rec.CheckTravel = 'N';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ox);
+    m::TMachineJob job;
+    job.pathFile = folder + "job.tmp";
+    m::LoadMachineJob(job, false, 0);
+    ASSERT_EQ(job.status, m::kJobLoaded);
+    machine.oxReply = c.ox;
+    const size_t before = Sent(0).size();
+    Start("answer ok\nwait 100000000\n");
+    boxes.clear();
+    m::RunMachineJob(rec, job, m::kRunJob);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Text 6033\r\n" + c.shown});
+    const std::string sent = Sent(0).substr(before);
+    EXPECT_EQ(sent.find("OX 0.00"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Z "), std::string::npos) << "no move: " << sent;
+    peer.MapAsPort(folder, 1);
+  }
+}
+
 TEST_F(KuhlmannDriver, SpindleSpeedsBecomeSteps) {
   const std::pair<float, int> cases[] = {{100, 100}, {7200, 0}, {7201, 1}, {60000, 127}, {44700, 121},
                                          {46000, 122}, {48700, 123}, {58500, 126}, {-5, 0}};
@@ -98,8 +141,9 @@ TEST_F(KuhlmannDriver, ToolChangesAndTheAbortBytes) {
   m::MachineFlush(rec);
   const std::string expected = "WZ 3\n\x1b O*H\nFKSA\r\nFK8A FK9A \x1b O*A\n";
   EXPECT_EQ(SentAfter(before, expected.size()), expected);
+  EXPECT_NE(m::MachineDriverState(), nullptr) << "kept for the close, which raises the tool after an error";
+  m::CloseMachine(rec, 1);
   EXPECT_EQ(m::MachineDriverState(), nullptr);
-  m::CloseMachine(rec, 1);  // finds no state: only the port closes
   EXPECT_EQ(m::ComPortOpen, 0);
 }
 

@@ -17,7 +17,8 @@
 //
 // Besides: a log of every byte the program sent, XOFF/XON from the
 // machine, a stall (the peer stops reading until the pty's buffers are
-// full) and a hang-up (the master closed).
+// full, at once or once a number of bytes came) and a hang-up (the master
+// closed).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -25,6 +26,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -114,6 +116,9 @@ class PtyPeer {
   }
   // Stops (or resumes) reading what the program sends.
   void Stall(bool on) { stalled_ = on; }
+  // Stops reading once the log holds `bytes` bytes: a machine that stops
+  // taking commands in the middle of a job.
+  void StallAt(size_t bytes) { stallAt_ = bytes; }
   // Closes the master: the program's port hangs up.
   void HangUp() {
     if (master_ >= 0) close(master_);
@@ -153,7 +158,11 @@ class PtyPeer {
     if (master_ < 0 || stalled_) return;
     char buf[4096];
     for (;;) {
-      const ssize_t n = read(master_, buf, sizeof buf);
+      if (log_.size() >= stallAt_) {
+        stalled_ = true;
+        return;
+      }
+      const ssize_t n = read(master_, buf, std::min(sizeof buf, stallAt_ - log_.size()));
       if (n <= 0) return;
       log_.append(buf, size_t(n));
     }
@@ -217,6 +226,7 @@ class PtyPeer {
   std::vector<Rule> rules_;
   std::vector<Due> due_;
   bool stalled_ = false;
+  size_t stallAt_ = std::string::npos;
   std::function<void()> onPump_;
 };
 

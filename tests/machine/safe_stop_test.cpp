@@ -1,18 +1,25 @@
 // Whole job runs on every serial driver against simulated controllers on
-// pseudo-terminals, every byte recorded: a damaged job goes nowhere, and
-// after an error the spindle is stopped while the port still works.
+// pseudo-terminals, every byte recorded: a damaged job goes nowhere, after
+// an error the spindle is stopped and the tool raised while the port still
+// works, and a machine that stops taking commands is left with one Esc.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <optional>
+#include <sstream>
 
 #include "controller_peers.hpp"
 #include "core/tool_record.hpp"
 #include "machine/job_run.hpp"
 #include "machine/machine_job.hpp"
+#include "machine/serial_port.hpp"
 #include "mcg_peer.hpp"
 
 namespace {
@@ -47,6 +54,32 @@ class SafeStop : public ControllerFixture {
   void TearDown() override {
     m::ResetMcgDriverState();
     ControllerFixture::TearDown();
+    ownKuhlmann_.reset();
+    ownLine_.reset();
+  }
+
+ private:
+  std::optional<machine_test::PtyPeer> ownLine_;
+  std::optional<machine_test::KuhlmannPeer> ownKuhlmann_;
+
+ protected:
+
+  // A simulated controller of the type of its own on COM1 (LANG MCG: the
+  // fixture's), for a test that leaves its line full; its line.
+  machine_test::PtyPeer& OwnController(uint8_t type) {
+    if (type == m::kLangMcg) {
+      Attach(type);
+      return mcg.pty;
+    }
+    ownKuhlmann_.reset();
+    ownLine_.reset();
+    rec.MachineType = type;
+    m::InstallHooks();
+    machine_test::PtyPeer& line = ownLine_.emplace();
+    line.MapAsPort(folder, 1);
+    if (type == m::kKuhlmann) ownKuhlmann_.emplace(line);
+    if (type == m::kPcNc) line.Reply("$Hzxy", "OK\r");
+    return line;
   }
 
   // The port of the type's simulated controller as COM1; PC - NC answers
@@ -172,21 +205,69 @@ TEST_F(SafeStop, ADamagedJobSendsNoByteOnAnyDriver) {
   }
 }
 
+// A finite coordinate far beyond any table moves no machine, whether the
+// travel is checked or not: beyond a kilometre the record is damaged (as
+// the imports say of such points), and a place the protocol's numbers
+// cannot carry (LANG MCG's 24 bits of steps, a vhf machine set to 0.1 um)
+// is refused as well. The loader refuses the first itself.
+TEST_F(SafeStop, AHugeCoordinateSendsNoByteWithTheTravelCheckOff) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> types;
+    float step, x;
+    std::string box;
+    bool loaderRefuses;
+  } cases[] = {
+      {"x 1e30", {std::begin(kSerialTypes), std::end(kSerialTypes)}, 0.01f, 1e30f,
+       "Text 6100\r\nText 6101 14: X Text 6030", true},
+      {"x 100 m in 24-bit steps", {m::kLangMcg}, 0.01f, 100000, "Text 6100\r\nText 6101 14: X Text 6031", false},
+      {"x 300 m in 0.1 um steps", {m::kVhf}, 0.0001f, 300000, "Text 6100\r\nText 6101 14: X Text 6031", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Job({{11, 10, 10, 0}, {10, c.x, 10, 0}, {10, 10, 20, 0}});
+    {
+      m::TMachineJob loaded;
+      loaded.pathFile = job.pathFile;
+      Start("answer ok\nwait 100000000\n");
+      boxes.clear();
+      m::LoadMachineJob(loaded, false, 0);
+      EXPECT_EQ(loaded.status == m::kJobDamaged, c.loaderRefuses);
+      EXPECT_EQ(boxes, c.loaderRefuses ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    }
+    for (const uint8_t type : c.types) {
+      SCOPED_TRACE(int(type));
+      Attach(type);
+      rec.CheckTravel = 'N';
+      rec.StepX = rec.StepY = rec.StepZ = c.step;
+      const size_t before = Received(type).size();
+      Start("answer ok\nwait 100000000\n");
+      boxes.clear();
+      m::RunMachineJob(rec, job, m::kRunJob);
+      EXPECT_EQ(Received(type).size(), before) << "not a byte";
+      EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+      EXPECT_EQ(m::ComPortOpen, 0);
+    }
+  }
+}
+
 // What stops the spindle on each driver, and what starts it. PC - NC has
-// no spindle command: its tool is raised instead ("V0,Z0").
+// no spindle command: its tool is raised instead ("V0,Z0"). Where a move
+// can be refused, the end of the raise to Z 0 where the tool stands (LANG
+// MCG's is a binary rapid, looked for in its frames).
 struct TSpindleWords {
   uint8_t type;
-  std::string on, off;
+  std::string on, off, raise;
 };
 const TSpindleWords kSpindle[] = {
-    {m::kMimaki, "!MC1;\r", "!MC0;\r"},
-    {m::kLangMcg, "h<", "g<"},
-    {m::kVhf, "RM1;", "RM0;"},
-    {m::kKuhlmann, "FKT 11 E 3.00 0.00 FKSE\r\n", "FKSA\r\n"},
-    {m::kPcNc, "V0,X", "V0,Z0\r"},
-    {m::kGravograph, "! 1", "! 0"},
-    {m::kRoland3D, "!MC 1", "!MC 0"},
-    {m::kRoland2D, "!MC1", "!MC0"},
+    {m::kMimaki, "!MC1;\r", "!MC0;\r", ",0;\r"},
+    {m::kLangMcg, "h<", "g<", ""},
+    {m::kVhf, "RM1;", "RM0;", "ZA0;"},
+    {m::kKuhlmann, "FKT 11 E 3.00 0.00 FKSE\r\n", "FKSA\r\n", " 0\r\n"},
+    {m::kPcNc, "V0,X", "V0,Z0\r", ""},
+    {m::kGravograph, "! 1", "! 0", ""},
+    {m::kRoland3D, "!MC 1", "!MC 0", ""},
+    {m::kRoland2D, "!MC1", "!MC0", ""},
 };
 
 // After every kind of stop the last start of the spindle is followed by
@@ -222,10 +303,28 @@ TEST_F(SafeStop, TheSpindleStopsAfterEveryErrorOnEveryDriver) {
       Start(e.script);
       boxes.clear();
       m::RunMachineJob(rec, job, m::kRunJob);
+      mcg.Sync();
+      const size_t frames = mcg.Frames().size();
       const std::string sent = Received(type).substr(before);
       const size_t on = sent.rfind(w.on), off = sent.rfind(w.off);
       ASSERT_NE(on, std::string::npos) << sent;
       EXPECT_TRUE(off != std::string::npos && off > on) << sent;
+      if (e.refusedMove) {
+        // The refused point lay below the cut: the tool was in the work.
+        // After the spindle's stop it rises straight up to Z 0.
+        if (type == m::kLangMcg) {
+          size_t lastOff = 0, lastRapid = 0;
+          for (size_t i = 0; i < frames; ++i) {
+            const auto& f = mcg.Frames()[i];
+            if (f.cmd == 'g' && f.args == "<") lastOff = i;
+            if (f.cmd == '0') lastRapid = i;
+          }
+          EXPECT_GT(lastRapid, lastOff);
+          EXPECT_EQ(mcg.Pos(2), 0) << "the tool is up";
+        } else {
+          EXPECT_NE(sent.find(w.raise, off), std::string::npos) << sent.substr(off);
+        }
+      }
       EXPECT_EQ(boxes.size(), e.boxes.size() + (e.refusedMove ? 0 : 1)) << "the stop question";
       if (!e.boxes.empty()) {
         EXPECT_EQ(boxes, e.boxes);
@@ -233,6 +332,95 @@ TEST_F(SafeStop, TheSpindleStopsAfterEveryErrorOnEveryDriver) {
       EXPECT_EQ(m::MachineErrorCode, 0);
       EXPECT_EQ(m::ComPortOpen, 0);
     }
+  }
+}
+
+// A controller that stops taking commands in the middle of a job (its
+// buffers fill, the port's output waits): after the notice one Esc and its
+// question end the job on every driver; nothing waits for the machine
+// again, and the message names the record the job had reached.
+TEST_F(SafeStop, AStalledControllerIsLeftWithOneEsc) {
+  constexpr int kMoves = 30000;
+  std::vector<TPathRecord> body = {{11, 10, 10, 0}};
+  for (int i = 1; i <= kMoves; ++i) body.push_back({10, i % 2 == 1 ? 400.0f : 10.0f, 10, 0});
+  for (const uint8_t type : kSerialTypes) {
+    SCOPED_TRACE(int(type));
+    machine_test::PtyPeer* pty = &OwnController(type);
+    Job(body);
+    pty->StallAt(pty->Log().size() + 3000);
+    Start("wait 10000\nkey Esc\nanswer yes\nanswer ok\nwait 100000000\n");
+    boxes.clear();
+    m::RunMachineJob(rec, job, m::kRunJob);
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0], "Text 29") << "one question";
+    const std::string stopped = "Text 6107\r\nText 6101 ";
+    ASSERT_EQ(boxes[1].rfind(stopped, 0), 0u) << boxes[1];
+    const int reached = std::atoi(boxes[1].c_str() + stopped.size());
+    EXPECT_GT(reached, 13) << "a record of the body";
+    EXPECT_LT(reached, 13 + kMoves) << "not the end";
+    EXPECT_EQ(m::ComPortOpen, 0);
+    EXPECT_TRUE(m::LastComWaitNotice().rfind("Text 759", 0) == 0) << m::LastComWaitNotice();
+  }
+}
+
+// The progress window while the run waits for the machine shows what has
+// gone out so far, not the zeros of the start: a LANG MCG that stays
+// silent at the change to the second tool (the first one's contour cut
+// whole), and a Kuhlmann machine that stops taking commands. The pictures
+// are saved beside the texts the screen showed.
+TEST_F(SafeStop, TheProgressWindowShowsTheWorkSentWhileTheRunWaits) {
+  struct Case {
+    const char* name;
+    uint8_t type;
+  } cases[] = {
+      {"LANG MCG tool change", m::kLangMcg},
+      {"Kuhlmann stall", m::kKuhlmann},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine_test::PtyPeer& line = OwnController(c.type);
+    rec.ZeroAtEveryConnect = 'N', rec.SpindleTool = 1, rec.LastX = rec.LastY = 0;
+    if (c.type == m::kLangMcg) {
+      LoadTwoToolJob(10.0f);
+      mcg.Script(" ");  // ready before the first move; then nothing more
+    } else {
+      std::vector<TPathRecord> body = {{11, 10, 10, 0}};
+      for (int i = 1; i <= 20000; ++i) body.push_back({i % 50 == 0 ? uint8_t(11) : uint8_t(10), i % 2 ? 400.0f : 10.0f, 10, 0});
+      Job(body);
+      job = {};  // loaded as the program loads it: the tool's path length measured
+      job.pathFile = folder + "job.tmp";
+      m::LoadMachineJob(job, false, 0);
+      ASSERT_EQ(job.status, m::kJobLoaded);
+      line.StallAt(line.Log().size() + 3000);
+    }
+    const std::string shot = folder + "waiting_" + std::to_string(c.type);
+    Start("wait 5000\nshot " + shot + ".png\ntexts " + shot + ".txt\nkey Esc\nanswer yes\nanswer ok\nwait 100000000\n");
+    m::RunMachineJob(rec, job, m::kRunJob);
+    // The values right of the labels in the window's rows (the window
+    // stands at the right edge, 4 pixels down on a 480-line screen).
+    std::ifstream words(shot + ".txt");
+    ASSERT_TRUE(words.good());
+    std::map<int, std::string> row;  // top -> the value text
+    for (std::string l; std::getline(words, l);) {
+      std::istringstream in(l);
+      int left = 0, top = 0, right = 0, bottom = 0;
+      std::string whole, text;
+      in >> left >> top >> right >> bottom >> whole;
+      std::getline(in >> std::ws, text);
+      if (left > core::ScreenMaxX - 150 && right > core::ScreenMaxX - 20) row[top] = text;
+    }
+    const auto at = [&](int y) {
+      for (const auto& [top, text] : row)
+        if (std::abs(top - y) <= 4) return text;
+      return std::string("(none)");
+    };
+    constexpr int kTop = 4;
+    EXPECT_NE(at(kTop + 104), "0") << "contours";
+    EXPECT_NE(at(kTop + 104), "(none)") << "contours";
+    EXPECT_NE(at(kTop + 152), "0") << "per cent of the path";
+    EXPECT_LE(std::atoi(at(kTop + 152).c_str()), 100) << "per cent of the path";
+    EXPECT_NE(at(kTop + 168), "0") << "millimetres";
+    EXPECT_TRUE(std::filesystem::exists(shot + ".png"));
   }
 }
 
@@ -353,6 +541,7 @@ TEST_F(SafeStop, NoMachineOnThePortStopsBeforeTheFirstMove) {
     const std::string device = c.type == m::kLangMcg ? mcg.pty.SlaveName() : peer.SlaveName();
     EXPECT_EQ(boxes, std::vector<std::string>{"Text 61081\r\n(" + device + ")"});  // "... an COM" 1
     if (c.type == m::kLangMcg) {
+      EXPECT_EQ(m::LastComWaitNotice(), "Text 759 Text 6032") << "what the wait is for";
       mcg.Sync();
       for (size_t i = frames; i < mcg.Frames().size(); ++i) {
         const uint8_t cmd = mcg.Frames()[i].cmd;

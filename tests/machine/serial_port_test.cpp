@@ -324,6 +324,30 @@ TEST_F(SerialPort, AStalledMachineIsWaitedForNeverSpunOn) {
   EXPECT_GT(noticeAt_, 2000u);
 }
 
+// Once the user has given up on a machine that takes nothing, the drivers'
+// closing commands are tried but not waited for again (a driver that
+// clears the status writes on): the one question stays the only one, and
+// the close throws the output away at once. A new open waits again.
+TEST_F(SerialPort, OutputGivenUpIsNotWaitedForAgain) {
+  Start("wait 3000\nkey Esc\nanswer yes\nwait 100000000\n");
+  Open(4);
+  peer_.Stall(true);
+  while (m::SerialStatus == 0) m::WriteComByte('x');
+  EXPECT_EQ(m::SerialStatus, 1000);
+  EXPECT_TRUE(m::ComOutputGivenUp());
+  m::SerialStatus = 0;
+  for (int i = 0; i < 100; ++i) m::SendComByte('y');
+  EXPECT_EQ(m::SerialStatus, 1000) << "dropped, not waited for";
+  m::SerialStatus = 0;
+  m::WriteComByte('z');
+  EXPECT_EQ(m::SerialStatus, 1000);
+  m::SerialStatus = 0;
+  m::CloseComPort();
+  EXPECT_EQ(+m::ComPortOpen, 0);
+  Open(4);
+  EXPECT_FALSE(m::ComOutputGivenUp());
+}
+
 TEST_F(SerialPort, AHungUpMachineGivesEightAndClosesAtOnce) {
   struct Case {
     const char* what;
