@@ -20,6 +20,7 @@ std::vector<std::function<std::string()>> gHeldWarnings;
 constexpr uint16_t kFileErrorBase = 10000;
 constexpr size_t kErrorTextMax = 40;
 constexpr const char* kErrorCaption = "Error";
+constexpr int16_t kTextErrorCaption = 3382;
 
 // A text that lies (partly) beyond the file's end is a failed read, as the
 // block read of a whole text would have been: report it the same way.
@@ -138,7 +139,23 @@ std::string ErrorTextOf(uint16_t n) {
 
 void ShowErrorText(uint16_t n) { ShowErrorBox(ErrorTextOf(n)); }
 
-void ShowErrorBox(const std::string& text) { Box(kErrorCaption, text, kMbOk); }
+namespace {
+
+// The caption in the session's language; its own word while no text file is
+// open or holds none. Looking it up leaves the error being reported as it was.
+std::string ErrorCaption() {
+  if (!LanguageTextFile.stream.IsOpen()) return kErrorCaption;
+  const int32_t code = IoErrorCode;
+  const int16_t state = FileErrorState;
+  const std::string s = LanguageText(kTextErrorCaption, -20);
+  IoErrorCode = code;
+  FileErrorState = state;
+  return s.empty() ? kErrorCaption : s;
+}
+
+}  // namespace
+
+void ShowErrorBox(const std::string& text) { Box(ErrorCaption(), text, kMbOk); }
 
 void ResetLanguageTextsState() {
   gHoldWarnings = false;

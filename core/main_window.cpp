@@ -21,6 +21,7 @@ ScreenHook ViewRedrawHook = nullptr;
 ScreenHook HelpHook = nullptr;
 platform::Rect UpdateRect{};
 bool CloseRequested = false;
+uint32_t CloseRequestCount = 0;
 
 namespace {
 
@@ -108,6 +109,7 @@ void MainWindowProc(const platform::Message& m) {
     case kMsgClose:
     case kMsgQuit:
       CloseRequested = true;
+      ++CloseRequestCount;
       break;
     case kMsgKeyDown:
       HandleKeyDown(m.wParam, m.lParam);

@@ -22,6 +22,11 @@ extern platform::Rect UpdateRect;  // of the paint message being handled
 // A close request (window close button, SDL quit, WM_CLOSE) waits here until
 // the outer loop answers it with the exit question at a safe point.
 extern bool CloseRequested;
+// Close requests so far. A loop that reads the window's messages itself
+// (the text editor, its find form) compares it with the count it has
+// answered: a request taken meanwhile by a message box it opened is still
+// its own to honour once the box is answered.
+extern uint32_t CloseRequestCount;
 
 inline constexpr int32_t kWsMaximize = 0x01000000;
 

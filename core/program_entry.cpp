@@ -83,6 +83,8 @@ void ProgramEntry() {
   platform::LoadFontConfigurationAhead();
   std::srand(unsigned(std::time(nullptr)));
   platform::InstallTerminationHandler();
+  // Losing the display ends the program as SIGTERM does, in whatever state.
+  platform::SetWindowSystemLostHandler(TerminateOnSignal);
   CallHook(Hooks.SetEditionIdentity, std::string(kProgramIdentification), uint8_t(0));
   EnterProgramFolder();
   MenuTextFileName = FolderJoin(ProgramFolder, "TRUV.TXT");

@@ -256,7 +256,7 @@ BoxResult RunBoxResult(const std::string& caption, const std::string& text, uint
     const platform::BoxAnswer a = script->TakeAnswer(
         ExitQuestionShowing, [&](uint32_t ms) { host.Sleep(ms); }, [&] { return host.TickCount(); }, shown);
     if (a == platform::BoxAnswer::None) platform::FailRun("a message box has no answer in the script: " + shown);
-    return FromScript(a);
+    if (a != platform::BoxAnswer::ByHand) return FromScript(a);
   }
   return RunInteractiveBox(caption, text, set, convert);
 }

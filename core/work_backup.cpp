@@ -30,10 +30,27 @@ constexpr const char* kSelectionFile = core::kSelectionWorkFile;
 constexpr const char* kPropertiesFile = core::kPropertiesWorkFile;
 constexpr const char* kGatheredFile = core::kGatheredWorkFile;
 constexpr const char* kDefaultReliefWork = "RELAR0.TMR";
-constexpr const char* kDiskFullText = "Laufwerk voll - keine Datensicherung!";
-constexpr const char* kTooLittleStorageText = "Too little storage capacity for data back-up.";
-constexpr const char* kUndoUnavailableText = "UnDo is not available!";
-constexpr const char* kRedoUnavailableText = "ReDo is not available!";
+// Texts of the catalogue, with the words used while no text file is open
+// (the tests of this layer).
+struct TOwnText {
+  int16_t number;
+  const char* fallback;
+};
+constexpr TOwnText kDiskFullText{6226, "Laufwerk voll - keine Datensicherung!"};
+constexpr TOwnText kTooLittleStorageText{6227, "Too little storage capacity for data back-up."};
+constexpr TOwnText kUndoUnavailableText{6228, "UnDo is not available!"};
+constexpr TOwnText kRedoUnavailableText{6229, "ReDo is not available!"};
+
+// Looking a text up leaves the file error state of the work as it was.
+std::string Said(const TOwnText& t) {
+  if (!LanguageTextFile.stream.IsOpen()) return t.fallback;
+  const int32_t code = IoErrorCode;
+  const int16_t state = FileErrorState;
+  const std::string s = LanguageText(t.number, -39);
+  IoErrorCode = code;
+  FileErrorState = state;
+  return s.empty() ? t.fallback : s;
+}
 
 constexpr int32_t kFreeSpaceLimit = 2147483647;
 constexpr int32_t kFilePage = 65000;  // bytes of a work file moved into a slot at a time
@@ -116,8 +133,8 @@ void Alert() {
   }
 }
 
-void NotAvailable(const char* text) {
-  InfoLine(1, text);
+void NotAvailable(const TOwnText& text) {
+  InfoLine(1, Said(text));
   Alert();
 }
 
@@ -368,8 +385,8 @@ bool DataFits(uint16_t flags, int16_t layer) {
   if (flags & kUndoOverlay) total += PartEstimate(FileByteSize(InWorkFolder(OverlayLayerFile)));
   if (flags & kUndoWorkArea) total += 39;
   if (total < kUndoSlotLimit) return true;
-  InfoLine(0, kTooLittleStorageText);
-  InfoLine(1, kUndoUnavailableText);
+  InfoLine(0, Said(kTooLittleStorageText));
+  InfoLine(1, Said(kUndoUnavailableText));
   Alert();
   return false;
 }
@@ -518,7 +535,7 @@ int16_t RecordedLayer(const std::vector<SlotPart>& parts) {
 // Writes the point of `from` back after `keepPresent` has recorded the
 // present state of the same parts; then `dropFrom` removes the point.
 template <typename Keep, typename Drop>
-bool RestorePoint(TUndoSlot& from, const char* unavailable, Keep keepPresent, Drop dropFrom) {
+bool RestorePoint(TUndoSlot& from, const TOwnText& unavailable, Keep keepPresent, Drop dropFrom) {
   uint16_t flags = 0;
   std::vector<SlotPart> parts;
   if (UndoSlotEmpty(from)) {
@@ -623,7 +640,7 @@ void SaveReliefUndoCopy() {
 
 bool ReliefBackupFits(const std::string& name) {
   if (FileByteSize(InWorkFolder(name)) < FreeSpaceOfWorkDrive()) return true;
-  ShowWarning(kDiskFullText);
+  ShowWarning(Said(kDiskFullText));
   return false;
 }
 

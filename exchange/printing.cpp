@@ -261,10 +261,16 @@ int PrinterListIndex(const std::string& queue) {
   return -1;
 }
 
+namespace {
+
+void ShowNoPrinter() { core::ShowWarning(Text(kNoPrinterText) + "\r\n" + Text(kNoPrinterText + 2)); }
+
+}  // namespace
+
 bool PrinterSetupDialog() {
   const std::vector<platform::TPrinterDestination> all = platform::ListPrinters();
   if (all.empty()) {
-    core::ShowWarning(Text(kNoPrinterText) + "\r\n" + Text(kNoPrinterText + 2));
+    ShowNoPrinter();
     return false;
   }
   ui::TChoiceMenu menu = PrinterMenu(all);
@@ -295,6 +301,11 @@ bool BeginPrinting(int32_t& width, int32_t& height, int32_t& dpiX, int32_t& dpiY
   gJob.active = true;
   width = page.width, height = page.height, dpiX = page.dpiX, dpiY = page.dpiY;
   return true;
+}
+
+void ShowCannotPrint() {
+  if (platform::ListPrinters().empty()) ShowNoPrinter();
+  else core::ShowWarning(kPrinterErrorText);
 }
 
 bool EndPrinting() {
@@ -485,7 +496,7 @@ void PrintDrawing(const std::string& pathFile) {
     DrawPrintPage(file, width, height, dpiX, dpiY);
     EndPrinting();
   } else {
-    core::ShowWarning(kPrinterErrorText);
+    ShowCannotPrint();
   }
   ui::ClearInfoArea();
 }
@@ -495,7 +506,7 @@ void PrintFileFullScale(const std::string& pathFile, bool quick) {
   if (!quick && !PrinterSetupDialog()) return;
   int32_t width = 0, height = 0, dpiX = 0, dpiY = 0;
   if (!BeginPrinting(width, height, dpiX, dpiY)) {
-    core::ShowWarning(kPrinterErrorText);
+    ShowCannotPrint();
     return;
   }
   UseDisplayPalette();
@@ -556,7 +567,7 @@ bool PrintTextPages(const std::string& text, const std::string& title) {
   do {
     int32_t width = 0, height = 0, dpiX = 0, dpiY = 0;
     if (!BeginPrinting(width, height, dpiX, dpiY)) {
-      core::ShowWarning(kPrinterErrorText);
+      ShowCannotPrint();
       return false;
     }
     const int cellW = std::max(1, int(std::lround(kEditorCellWidth * dpiX / kEditorDpi)));

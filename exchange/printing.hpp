@@ -39,6 +39,9 @@ void HoldPrinter(const std::string& name);
 // white, width x height printable pixels at dpiX x dpiY. false when there
 // is no printer or its page has no size; nothing changed then.
 bool BeginPrinting(int32_t& width, int32_t& height, int32_t& dpiX, int32_t& dpiY);
+// Why a print could not begin, one cause one message: no printer at all is
+// said as the printer choice says it (text 4960); anything else is "Printer error!".
+void ShowCannotPrint();
 // Sends the page and gives the drawing surface back. false when the page
 // did not reach the printer ("Printer error!" shown).
 bool EndPrinting();

@@ -17,6 +17,7 @@
 #include "drawing/layers.hpp"
 #include "drawing/tool_dialog.hpp"
 #include "photo/line_cut.hpp"
+#include "photo/raster_dialogs.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
 #include "ui/choice_menu.hpp"
@@ -62,12 +63,8 @@ constexpr TPatternEntry kPatterns[10] = {
 std::string Text(int16_t n, int16_t length) { return core::LanguageText(n, length); }
 std::string Value(float v, uint8_t decimals) { return ui::FloatText(0, decimals, v); }
 
-// A label whose text already ends in a colon takes no second one.
 std::string Labelled(int16_t n, int16_t length, const std::string& literal, const std::string& value) {
-  std::string text = Text(n, length), trimmed = text;
-  ui::TrimTrailingBlanks(trimmed);
-  if (!literal.empty() && literal[0] == ':' && !trimmed.empty() && trimmed.back() == ':') return text + value;
-  return text + literal + value;
+  return LabelledValue(Text(n, length), literal, value);
 }
 
 class TLineCutPage {

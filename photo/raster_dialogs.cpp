@@ -61,11 +61,7 @@ std::string Value(float v, uint8_t decimals) { return ui::FloatText(0, decimals,
 
 // A label that already ends in a colon takes no second one.
 std::string Labelled(int16_t n, int16_t length, const std::string& literal, const std::string& value) {
-  std::string text = Text(n, length);
-  std::string trimmed = text;
-  ui::TrimTrailingBlanks(trimmed);
-  if (!literal.empty() && literal[0] == ':' && !trimmed.empty() && trimmed.back() == ':') return text + value;
-  return text + literal + value;
+  return LabelledValue(Text(n, length), literal, value);
 }
 
 // ---- The info window --------------------------------------------------------------
@@ -364,6 +360,14 @@ std::string RasterPatternName(uint16_t pattern) {
 std::string DitherPatternName(uint16_t pattern) {
   const char* size = pattern == 8 ? "  9p" : pattern == 10 ? " 25p" : " 16p";
   return core::LanguageText(kMsgDitherCaption, -39) + size;
+}
+
+std::string LabelledValue(const std::string& paddedLabel, const std::string& literal, const std::string& value) {
+  std::string label = paddedLabel;
+  ui::TrimTrailingBlanks(label);
+  if (!literal.empty() && !(literal[0] == ':' && !label.empty() && label.back() == ':')) label += literal;
+  if (label.size() < paddedLabel.size()) label.append(paddedLabel.size() - label.size(), ' ');
+  return label + value;
 }
 
 std::string InvertStateText(uint8_t flag) { return core::LanguageText(flag != 0 ? kMsgYes : kMsgNo, 5); }

@@ -56,4 +56,10 @@ std::string RasterPatternName(uint16_t pattern);
 std::string DitherPatternName(uint16_t pattern);
 std::string InvertStateText(uint8_t flag);
 
+// A menu line of a catalogue label padded to its column, a literal (a unit,
+// a colon) and a value: the literal follows the label's last word and the
+// padding comes after it, so the values still line up and no gap opens in
+// the label; a label that ends in a colon takes no second one.
+std::string LabelledValue(const std::string& paddedLabel, const std::string& literal, const std::string& value);
+
 }  // namespace photo

@@ -15,6 +15,8 @@ namespace {
 std::unique_ptr<Backend> gHost;
 void (*gHostReplaced)() = nullptr;
 volatile std::sig_atomic_t gTermination = 0;
+void (*gWindowSystemLostHandler)() = nullptr;
+bool gWindowSystemLost = false;
 
 void OnTerminate(int) { gTermination = 1; }
 
@@ -80,6 +82,11 @@ bool Backend::TakeQueued(Message& msg) {
     return false;
   }
   msg = queue_[queueHead_++];
+  if (msg.id == kMsgLButtonDown || msg.id == kMsgLButtonDblClk) {
+    ++leftPresses_;
+    leftPressTime_ = pressTimes_.empty() ? TickCount() : pressTimes_.front();
+    if (!pressTimes_.empty()) pressTimes_.pop_front();
+  }
   if (change) {
     buttons_ = uint32_t(after);
     changeTick_ = TickCount();
@@ -146,5 +153,17 @@ void InstallTerminationHandler() {
 bool TerminationRequested() { return gTermination != 0; }
 
 void ResetTerminationRequest() { gTermination = 0; }
+
+void SetWindowSystemLostHandler(void (*handler)()) { gWindowSystemLostHandler = handler; }
+
+void OnWindowSystemLost() {
+  gWindowSystemLost = true;
+  std::fprintf(stderr, "holvane: the connection to the window system is lost; ending\n");
+  std::fflush(stderr);
+  if (gWindowSystemLostHandler != nullptr) gWindowSystemLostHandler();
+  std::_Exit(1);
+}
+
+bool WindowSystemLost() { return gWindowSystemLost; }
 
 }  // namespace platform

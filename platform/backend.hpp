@@ -5,6 +5,7 @@
 // virtual clock, input from a script). The rest of the program cannot tell
 // them apart, except by the client size.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,7 +49,9 @@ class ScriptRunner;
 enum class CursorKind : uint8_t { Arrow, Cross, Hidden, Relief, Help };
 
 // Answers of a message box, as the script names them.
-enum class BoxAnswer : uint8_t { None, Yes, No, Ok, Cancel, Abort, Retry, Ignore };
+// ByHand: the box is shown and waits for the input (clicks, keys, the
+// window's close button) as in a run without a script.
+enum class BoxAnswer : uint8_t { None, Yes, No, Ok, Cancel, Abort, Retry, Ignore, ByHand };
 
 class Backend {
  public:
@@ -90,6 +93,13 @@ class Backend {
 
   virtual bool Headless() const = 0;
 
+  // Left presses handed on so far, and the clock time (TickCount) at which
+  // the last one happened, as the window system timed it: a loop that tells
+  // a double click from two clicks counts by these, not by when it looked,
+  // and a press that came and went while it was busy still counts.
+  uint32_t LeftPresses() const { return leftPresses_; }
+  uint32_t LeftPressTime() const { return leftPressTime_; }
+
   // The input script, or nullptr when the run is interactive.
   ScriptRunner* Script() { return script_.get(); }
 
@@ -119,6 +129,9 @@ class Backend {
   // counts as a click, and the two clicks of a double click as two.
   bool TakeQueued(Message& msg);
   bool QueueEmpty() const { return queueHead_ >= queue_.size(); }
+  // When the left presses still queued happened, oldest first, where the
+  // window system says so (SDL's event times); others happen when handed on.
+  std::deque<uint32_t> pressTimes_;
   bool StepDue(int idlePeeks) const { return idlePeeks >= stepGap_; }
 
  private:
@@ -126,6 +139,7 @@ class Backend {
   uint32_t buttons_ = 0;  // the buttons' key-state bits as the last mouse message handed on left them
   uint32_t changeTick_ = 0;
   int pumpsSinceChange_ = kPressHeldPumpsAtMost;  // pumps that ended (found nothing to hand on) since they changed
+  uint32_t leftPresses_ = 0, leftPressTime_ = 0;
 };
 
 // The backend of this run. Host() creates it from the environment on first
@@ -150,5 +164,13 @@ std::unique_ptr<Backend> CreateSdlBackend(int width, int height, bool fixedSize,
 void InstallTerminationHandler();
 bool TerminationRequested();
 void ResetTerminationRequest();
+
+// The window system went away under the program (its server ended, the
+// display dropped): `handler` saves what has to be saved and ends the
+// process; it must not return. Called from inside the window system's
+// library, where nothing may talk to the window system any more.
+void SetWindowSystemLostHandler(void (*handler)());
+[[noreturn]] void OnWindowSystemLost();
+bool WindowSystemLost();
 
 }  // namespace platform

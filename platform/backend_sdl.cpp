@@ -140,6 +140,7 @@ class SdlBackend final : public Backend {
     if (scripted) script_ = std::make_unique<ScriptRunner>(std::move(steps));
   }
   ~SdlBackend() override {
+    if (WindowSystemLost()) return;  // the process ends; SDL would only wait on the dead connection
     StopSound();
     if (audio_ != 0) Sdl().CloseAudioDevice(audio_);
     for (SDL_Cursor* c : cursors_)
@@ -190,6 +191,7 @@ class SdlBackend final : public Backend {
     cursors_[2] = MakeCursor(kReliefCursor, 7, 7);
     cursors_[3] = MakeCursor(kHelpCursor, 0, 0);
     connectionFd_ = WindowConnectionFd(Sdl(), window_);
+    if (connectionFd_ >= 0) WatchWindowConnection(OnWindowSystemLost);
     PumpSdl();  // let the window appear and report its real size
     queue_.push_back({kMsgPaint, 0, 0, {0, 0, screen_.width, screen_.height}});
     return true;
@@ -497,6 +499,8 @@ class SdlBackend final : public Backend {
                                                                       : MouseButton::None;
         mouseX_ = e.button.x, mouseY_ = e.button.y;
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        // SDL stamps each event with its own clock, which TickCount reads too.
+        if (down && b == MouseButton::Left) pressTimes_.push_back(e.button.timestamp);
         t.MouseButtonEvent(b, down, mouseX_, mouseY_, queue_);
         if (down && e.button.clicks == 2 && b != MouseButton::None && !QueueEmpty()) {
           Message& m = queue_.back();

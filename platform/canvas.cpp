@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/codepage.hpp"
 #include "platform/fonts.hpp"
 
 namespace platform {
@@ -268,14 +269,15 @@ void Canvas::Text(int32_t x, int32_t y, std::string_view s) {
   int pen = 0;
   Rect ink{0, 0, 0, 0};
   std::vector<int32_t> at;
-  for (char ch : s) {
-    const uint8_t b = uint8_t(ch);
+  for (size_t i = 0; i < s.size();) {
+    const size_t from = i;
+    const uint8_t b = NextDrawnByte(s, i);  // a file name's character beyond the code page is one
     const int32_t gx = int32_t(std::lround(bx + pen * c)), gy = int32_t(std::lround(by - pen * sn));
     const GlyphBitmap& g = f.Glyph(b);
     DrawGlyph(g, gx, gy, op, rgb, copy);
     pen += f.Advance(b);
     if (!KeepDrawnTexts) continue;
-    at.push_back(gx);
+    at.insert(at.end(), i - from, gx);
     if (g.width > 0 && g.height > 0) {
       const Rect r{gx + g.left, gy + g.top, gx + g.left + g.width, gy + g.top + g.height};
       ink = ink.Empty() ? r : Rect{std::min(ink.left, r.left), std::min(ink.top, r.top), std::max(ink.right, r.right),

@@ -77,10 +77,94 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   }
 }
 
+namespace {
+
+constexpr uint8_t kEscapeBasic = 0x8D, kEscapeBeyond = 0x8F, kEscapeByte = 0x90;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The value of the n hex digits at s[at], or -1.
+int64_t HexValue(std::string_view s, size_t at, size_t n) {
+  if (at + n > s.size()) return -1;
+  int64_t v = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const int d = HexDigit(s[at + k]);
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+void AppendEscape(std::string& out, uint8_t escape, uint32_t value, int digits) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += char(escape);
+  for (int k = digits - 1; k >= 0; --k) out += kHex[(value >> (4 * k)) & 15];
+}
+
+}  // namespace
+
+uint32_t NextTextCodePoint(std::string_view s, size_t& i, int* rawByte) {
+  if (rawByte != nullptr) *rawByte = -1;
+  const auto b = uint8_t(s[i]);
+  const size_t digits = b == kEscapeBasic ? 4 : b == kEscapeBeyond ? 6 : b == kEscapeByte ? 2 : 0;
+  if (digits > 0) {
+    const int64_t v = HexValue(s, i + 1, digits);
+    if (v >= 0 && (b != kEscapeBeyond || v <= 0x10FFFF)) {
+      i += 1 + digits;
+      if (b != kEscapeByte) return uint32_t(v);
+      if (rawByte != nullptr) *rawByte = int(v);
+      return 0xFFFD;
+    }
+  }
+  ++i;
+  return Cp1252ToUnicode(b);
+}
+
+uint8_t NextDrawnByte(std::string_view s, size_t& i) {
+  const size_t at = i;
+  const uint32_t cp = NextTextCodePoint(s, i);
+  if (i == at + 1) return uint8_t(s[at]);
+  const int c = UnicodeToCp1252(cp);
+  return c >= 0 ? uint8_t(c) : uint8_t('?');
+}
+
 std::string Cp1252ToUtf8(std::string_view cp1252) {
   std::string out;
   out.reserve(cp1252.size());
-  for (char c : cp1252) AppendUtf8(out, Cp1252ToUnicode(uint8_t(c)));
+  for (size_t i = 0; i < cp1252.size();) {
+    int raw = -1;
+    const uint32_t cp = NextTextCodePoint(cp1252, i, &raw);
+    if (raw >= 0) out += char(raw);
+    else AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::string Utf8ToCp1252Escaped(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t at = i;
+    const uint32_t cp = NextUtf8CodePoint(utf8, i);
+    // A byte that is no UTF-8 comes back as U+FFFD, one byte consumed (the
+    // character U+FFFD itself takes three); an overlong form would come back
+    // shorter: such bytes are kept one by one.
+    std::string again;
+    AppendUtf8(again, cp);
+    if (utf8.substr(at, i - at) != again) {
+      for (size_t k = at; k < i; ++k) AppendEscape(out, kEscapeByte, uint8_t(utf8[k]), 2);
+      continue;
+    }
+    const int c = UnicodeToCp1252(cp);
+    if (c >= 0 && c != kEscapeBasic && c != kEscapeBeyond && c != kEscapeByte) out += char(c);
+    else if (cp <= 0xFFFF) AppendEscape(out, kEscapeBasic, cp, 4);
+    else AppendEscape(out, kEscapeBeyond, cp, 6);
+  }
   return out;
 }
 

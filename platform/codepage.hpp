@@ -15,7 +15,28 @@ uint32_t Cp1252ToUnicode(uint8_t c);
 // The Windows-1252 byte of a code point, or -1 when the code page has none.
 int UnicodeToCp1252(uint32_t cp);
 
+// Decodes the escapes below back into the bytes they stand for.
 std::string Cp1252ToUtf8(std::string_view cp1252);
+
+// Names from the file system hold characters Windows-1252 lacks (Polish,
+// Czech, Cyrillic, CJK) and now and then bytes that are no UTF-8 at all. In
+// the program's text they travel as escapes that typed text never holds,
+// made of bytes the DOS conversion leaves as they are: 0x8D and four hex
+// digits for a character of the basic plane, 0x8F and six for one beyond
+// it, 0x90 and two for a byte that is no UTF-8. Cp1252ToUtf8 turns them back
+// into the same bytes, so every such name leads back to its file, and the
+// drawing shows the character where the screen font has it.
+std::string Utf8ToCp1252Escaped(std::string_view utf8);
+
+// One character of the program's text at s[i], advancing i: a byte's code
+// point, or an escape's. `rawByte` (if given) is set to the byte an escape
+// of a non-UTF-8 byte stands for (its code point is then U+FFFD), else -1.
+uint32_t NextTextCodePoint(std::string_view s, size_t& i, int* rawByte = nullptr);
+
+// The byte of the program's text at s[i] that draws its next character,
+// advancing i: the byte itself, or "?" for an escape of a character the
+// code page lacks (the screen's glyphs are reached by the code page).
+uint8_t NextDrawnByte(std::string_view s, size_t& i);
 
 // Characters outside Windows-1252 (and malformed UTF-8) are dropped.
 std::string Utf8ToCp1252(std::string_view utf8);

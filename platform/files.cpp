@@ -195,16 +195,10 @@ std::string SplitFolder(const std::string& path, std::string& name) {
 
 std::string ToOsName(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
 
-std::string FromOsName(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    const uint32_t cp = NextUtf8CodePoint(utf8, i);
-    const int c = cp == 0xFFFD ? -1 : UnicodeToCp1252(cp);
-    out += c < 0 ? '?' : char(c);
-  }
-  return out;
-}
+// A character the code page lacks, or a byte that is no UTF-8, becomes an
+// escape that ToOsName turns back into the same bytes (codepage.hpp), not a
+// "?": every name a listing gives leads back to its file.
+std::string FromOsName(std::string_view utf8) { return Utf8ToCp1252Escaped(utf8); }
 
 std::string OsPath(const std::string& path) { return ResolveOs(ToOsName(path)); }
 

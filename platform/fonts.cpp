@@ -243,7 +243,7 @@ int Font::Advance(uint8_t c) const {
 int Font::TextWidth(std::string_view s) const {
   if (!impl_->face) return 0;
   int w = 0;
-  for (char c : s) w += Advance(uint8_t(c));
+  for (size_t i = 0; i < s.size();) w += Advance(NextDrawnByte(s, i));
   return w;
 }
 

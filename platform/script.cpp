@@ -46,7 +46,7 @@ BoxAnswer AnswerOf(std::string_view w) {
   static const std::pair<const char*, BoxAnswer> kAnswers[] = {
       {"yes", BoxAnswer::Yes}, {"no", BoxAnswer::No}, {"ok", BoxAnswer::Ok},
       {"cancel", BoxAnswer::Cancel}, {"abort", BoxAnswer::Abort}, {"retry", BoxAnswer::Retry},
-      {"ignore", BoxAnswer::Ignore}};
+      {"ignore", BoxAnswer::Ignore}, {"by-hand", BoxAnswer::ByHand}};
   const std::string l = Lower(w);
   for (auto [n, a] : kAnswers)
     if (l == n) return a;
@@ -328,7 +328,7 @@ void ScriptRunner::Apply(const ScriptStep& s, std::vector<Message>& out, const S
 namespace {
 
 const char* AnswerName(BoxAnswer a) {
-  static const char* const kNames[] = {"none", "yes", "no", "ok", "cancel", "abort", "retry", "ignore"};
+  static const char* const kNames[] = {"none", "yes", "no", "ok", "cancel", "abort", "retry", "ignore", "by hand"};
   return kNames[size_t(a)];
 }
 

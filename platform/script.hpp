@@ -3,7 +3,7 @@
 //   key F5 | key Ctrl+Home       text Hallo          click 120 45 [right|middle|double] [quick] [shift] [ctrl]
 //   move 300 200                 drag 10 10 200 200  wheel -1
 //   press 10 10                  release 200 200     (the left button held across other steps)
-//   wait 500                     answer yes          shot main.png
+//   wait 500                     answer yes|by-hand  shot main.png
 //   file-dialog /abs/path.jpg    close
 //   idle                         mark import-end     texts words.txt
 // Steps are taken one at a time when the program polls an empty queue, so

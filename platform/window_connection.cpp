@@ -4,10 +4,29 @@
 #include "platform/window_connection.hpp"
 
 #include <SDL_syswm.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
 
 #include "platform/sdl_library.hpp"
 
 namespace platform {
+namespace {
+
+void (*gLost)() = nullptr;
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+int OnConnectionLost(Display*) {
+  static bool inside = false;  // the clean-up of a lost connection must not begin again
+  if (gLost != nullptr && !inside) {
+    inside = true;
+    gLost();
+  }
+  std::_Exit(1);
+}
+#endif
+
+}  // namespace
 
 int WindowConnectionFd(const SdlLibrary& sdl, SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -20,6 +39,20 @@ int WindowConnectionFd(const SdlLibrary& sdl, SDL_Window* window) {
   (void)window;
 #endif
   return -1;
+}
+
+void WatchWindowConnection(void (*lost)()) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  gLost = lost;
+  // Xlib came with SDL's X11 driver, loaded at run time: it is looked up, not linked.
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"))) set(OnConnectionLost);
+  dlclose(x11);  // the load SDL made keeps it
+#else
+  (void)lost;
+#endif
 }
 
 }  // namespace platform

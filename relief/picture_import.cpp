@@ -13,6 +13,7 @@
 #include "relief/relief_scale.hpp"
 #include "relief/tiff_relief.hpp"
 #include "ui/file_dialog.hpp"
+#include "ui/form_parts.hpp"
 #include "ui/work_report.hpp"
 
 namespace relief {
@@ -22,7 +23,7 @@ namespace {
 constexpr int kPictureFolderBlock = 10;
 constexpr uint8_t kKindPictures = 15;
 constexpr uint8_t kModeReliefView = 7;
-constexpr int32_t kCodeOpenError = 1001;
+constexpr int16_t kTextCannotOpen = 2042;  // "File cannot be opened!"
 constexpr int32_t kCodeNoPicture = 200;
 constexpr uint16_t kTextTiffNotRead = 4019;
 constexpr uint16_t kTextReadError = 28;
@@ -75,7 +76,8 @@ bool AskPictureFileName(std::string& name) {
 
 bool PictureToReliefByExtension(const std::string& name) {
   if (!core::FileNameExists(name)) {
-    ShowCodeMessage(kCodeOpenError);
+    // In words, with the name, as the file system spells it.
+    core::ShowErrorBox(core::LanguageText(kTextCannotOpen, -39) + "\r\n" + ui::WinToDosText(name));
     return false;
   }
   const std::string work = ReliefWorkFileName();

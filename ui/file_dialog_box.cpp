@@ -16,6 +16,7 @@
 #include "core/string_helpers.hpp"
 #include "core/system_helpers.hpp"
 #include "platform/backend.hpp"
+#include "platform/codepage.hpp"
 #include "platform/files.hpp"
 #include "platform/script.hpp"
 #include "ui/drawing_previews.hpp"
@@ -272,6 +273,14 @@ void Text(int16_t x, int16_t y, const std::string& s, uint32_t rgb, bool dosText
   else core::DrawTextXYRaw(x, int16_t(y + 3), s);
 }
 
+// The first n characters of a text; a file name's character beyond the code
+// page (an escape of several bytes, see platform/codepage.hpp) is one.
+std::string FirstCharacters(const std::string& s, size_t n) {
+  size_t i = 0;
+  for (size_t k = 0; k < n && i < s.size(); ++k) platform::NextTextCodePoint(s, i);
+  return s.substr(0, i);
+}
+
 void Label(const TDialog& d, int x, int y, const std::string& s) {
   core::SetDrawColorRGB(0);
   core::DrawLabelText(int16_t(d.g.left + x), int16_t(d.g.top + y + 3), s);
@@ -283,8 +292,8 @@ void DrawField(const TButtonRect& r, const std::string& text, int caret, bool fo
   DrawSunkenFrame(r.left, r.top, r.right, r.bottom);
   const int fit = std::max(1, (r.right - r.left - 6) / 8);
   const int from = std::max(0, std::max(caret, 0) - fit + 1);
-  Text(int16_t(r.left + 3), int16_t(r.top + 2), text.substr(size_t(std::min<int>(from, int(text.size()))), size_t(fit)),
-       0, dosText);
+  Text(int16_t(r.left + 3), int16_t(r.top + 2),
+       FirstCharacters(text.substr(size_t(std::min<int>(from, int(text.size())))), size_t(fit)), 0, dosText);
   if (!focused) return;
   const int16_t cx = int16_t(r.left + 3 + 8 * (caret - from));
   core::SetDrawColorRGB(0);
@@ -306,7 +315,7 @@ void DrawList(const TDialog& d) {
       rgb = 0xFFFFFF;
     }
     const std::string shown = e.folder ? "[" + e.name + "]" : e.name;
-    Text(int16_t(r.left + 4), y, shown.substr(0, size_t(fit)), rgb, false);
+    Text(int16_t(r.left + 4), y, FirstCharacters(shown, size_t(fit)), rgb, false);
   }
 }
 
@@ -635,10 +644,13 @@ Outcome ClickList(TDialog& d, int16_t y, TRedraw& r) {
   r.fields = true;
   const int i = d.firstShown + (y - d.g.list.top - 2) / kRowHeight;
   if (y < d.g.list.top + 2 || i >= int(d.entries.size())) return kGoingOn;
-  // A second click on the same entry soon after the first opens it.
-  const bool second = i == d.clickEntry && Now() - d.clickClock <= kDoubleClickMs;
+  // A second click on the same entry soon after the first opens it; the
+  // presses are timed as they happened, not as the loop found them (a
+  // preview drawn after the first may take longer than the gap).
+  const uint32_t pressed = platform::Host().LeftPressTime();
+  const bool second = i == d.clickEntry && pressed - d.clickClock <= kDoubleClickMs;
   d.clickEntry = i;
-  d.clickClock = Now();
+  d.clickClock = pressed;
   MoveSelection(d, i, r);
   if (!second) return kGoingOn;
   d.clickEntry = -1;
@@ -750,11 +762,16 @@ Outcome RunDialog(TDialog& d) {
   TDialogInput in;
   in.lastButtons = uint8_t(core::MouseButtons());
   Outcome outcome = kGoingOn;
+  uint32_t presses = platform::Host().LeftPresses();
   while (outcome == kGoingOn) {
     Redraw(d, r);
     PollDialogInput(in);
+    // A press that came and went while a preview was drawn (its Esc checks
+    // hand messages on) never shows in the buttons: it counts all the same.
+    if (!in.leftPress && in.key < 0 && platform::Host().LeftPresses() != presses) in.leftPress = true, in.closeRequested = false;
     outcome = HandleInput(d, in, r);
     in.lastButtons = uint8_t(core::MouseButtons());  // a nested form may have taken the release
+    presses = platform::Host().LeftPresses();
   }
   NoteView(d);
   CloseWindow(w);
@@ -765,12 +782,15 @@ Outcome RunDialog(TDialog& d) {
 }
 
 // A pending "file-dialog" step of a scripted run answers without a dialog.
+// The script names the file in UTF-8, as the file system does: it becomes
+// the program's text as the dialog's own list makes it.
 bool TakeScriptedName(TFileDialogParams& p, bool& chosen) {
   if (!platform::HostCreated() || platform::Host().Script() == nullptr) return false;
-  const std::optional<std::string> name = platform::Host().Script()->TakeFileDialogName();
-  if (!name) return false;
-  const size_t n = std::min<size_t>(name->size(), kFileNameBufferSize);
-  std::memcpy(p.fileName, name->data(), n);
+  const std::optional<std::string> given = platform::Host().Script()->TakeFileDialogName();
+  if (!given) return false;
+  const std::string name = platform::FromOsName(*given);
+  const size_t n = std::min<size_t>(name.size(), kFileNameBufferSize);
+  std::memcpy(p.fileName, name.data(), n);
   p.fileName[n] = '\0';
   chosen = n > 0;
   return true;

@@ -143,6 +143,7 @@ class EditorForm {
     core::ClearKeyBuffer();
     Load();
     Draw();
+    closesAnswered_ = core::CloseRequestCount;
     while (!closed_) {
       if (dirty_) Draw();
       platform::Host().Present();
@@ -150,6 +151,7 @@ class EditorForm {
       if (platform::TerminationRequested()) core::TerminateOnSignal();
       platform::Message m;
       while (!closed_ && platform::Host().PeekMessage(m)) Handle(m);
+      if (!closed_ && core::CloseRequestCount != closesAnswered_) TryCloseOnRequest();
     }
     gView.text = text_.Text();
     gView.modified = text_.modified;
@@ -286,6 +288,12 @@ class EditorForm {
 
   // Closing: a changed text asks whether to store it into the edited file,
   // naming that file (after "Öffnen..." it is not the one the text came from).
+  // The window's close button, also when a message box of a command took it.
+  void TryCloseOnRequest() {
+    closesAnswered_ = core::CloseRequestCount;
+    TryClose();
+  }
+
   void TryClose() {
     if (!text_.modified) {
       closed_ = true;
@@ -458,6 +466,7 @@ class EditorForm {
   int32_t topLine_ = 0, leftColumn_ = 0, wantedColumn_ = -1;
   bool shift_ = false, ctrl_ = false, selecting_ = false, closed_ = false, dirty_ = true, swallowChar_ = false;
   int openMenu_ = -1, menuRow_ = -1;  // the drop-down shown and its highlighted row
+  uint32_t closesAnswered_ = 0;       // of core::CloseRequestCount
   int dragBar_ = 0, grabOffset_ = 0;  // 1 vertical, 2 horizontal thumb held
   std::string findText_, withText_;
   bool matchCase_ = false;
@@ -476,7 +485,7 @@ void EditorForm::Handle(const platform::Message& m) {
     case kMsgClose:
     case kMsgQuit:
       core::MainWindowProc(m);  // stays pending for the main loop
-      TryClose();
+      TryCloseOnRequest();
       break;
     case kMsgKeyDown:
     case kMsgSysKeyDown:
@@ -864,12 +873,14 @@ class EditorForm::Search {
   void Run() {
     OpenWindow(under_);
     Draw();
+    const uint32_t closes = core::CloseRequestCount;
     while (!done_) {
       platform::Host().Present();
       core::WaitForMessage();
       if (platform::TerminationRequested()) core::TerminateOnSignal();
       platform::Message m;
       while (!done_ && platform::Host().PeekMessage(m)) Handle(m);
+      done_ = done_ || core::CloseRequestCount != closes;  // the editor answers it
     }
     CloseWindow(under_);
   }
@@ -934,7 +945,6 @@ class EditorForm::Search {
       case kMsgClose:
       case kMsgQuit:
         core::MainWindowProc(m);
-        done_ = true;
         break;
       case kMsgKeyDown:
         if (fields_[focus_].HandleKey(m.wParam)) Draw();

@@ -19,6 +19,7 @@ namespace ui {
 namespace {
 
 constexpr int16_t kTextCaption = 1651, kTextFile = 692, kTextNew = 747, kTextOpen = 598, kTextSaveAs = 597;
+constexpr int16_t kTextPrinterSetup = 6223, kTextPrint = 6224;
 constexpr int16_t kTextFirstEditCaption = 3369;  // "&Beenden" .. "Alles &markieren": 3369-3379
 constexpr int16_t kTextQuestionCaption = 3380, kTextQuestion = 3381, kTextErrorCaption = 3382,
                   kTextLoadError = 3383, kTextWriteError = 3384, kTextTextFiles = 3385, kTextAllFiles = 3386;
@@ -40,6 +41,8 @@ void FillTextFileSetup(TTextFileSetup& s, const std::string& fileName, int16_t c
   s.menuCaptions[kMiNeu] = EditorText(kTextNew, 8);
   s.menuCaptions[kMiOeffnen] = EditorText(kTextOpen, 29);
   s.menuCaptions[kMiSpeichernUnter] = EditorText(kTextSaveAs, 29);
+  s.menuCaptions[kMiDruckeinrichtung] = EditorText(kTextPrinterSetup, 29);
+  s.menuCaptions[kMiDrucken] = EditorText(kTextPrint, 29);
   for (int i = kMiBeenden; i <= kMiAllesMarkieren; ++i)
     s.menuCaptions[size_t(i)] = EditorText(int16_t(kTextFirstEditCaption + i - kMiBeenden), 20);
   s.questionCaption = EditorText(kTextQuestionCaption, 20);

@@ -34,6 +34,42 @@ TEST_F(ProgramRun, CloseRequestEndsTheRubberBandAndTheViewPad) {
   }
 }
 
+// The window's close button while a message box stands over the text
+// editor: the box takes the request, and once it is answered the editor
+// closes and the exit question comes (the journal from "Program/language",
+// its File menu, "Print..." with no printer known). The box is left to the
+// input ("answer by-hand"), as a person meets it. No printer is said in
+// words, as the printer choice says it, in either language.
+TEST_F(ProgramRun, ACloseRequestTakenByAMessageBoxOverTheEditorIsHonouredOnceItIsAnswered) {
+  const struct {
+    const char* lang;
+    const char* box;
+  } cases[] = {
+      {"en_US.UTF-8", "message box answered by hand: Holvane: No printer found: | CUPS is not running or knows none."},
+      {"de_DE.UTF-8", "message box answered by hand: Holvane: Kein Drucker gefunden: | CUPS läuft nicht oder kennt keinen."},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = Run(
+        "wait 2500\nclick 600 400 right\nwait 500\nclick 1170 467\nwait 800\nclick 1134 535\nwait 800\n"
+        "click 527 102\nwait 500\nanswer by-hand\nclick 560 211\nwait 500\nclose\nwait 500\nkey Enter\nwait 500\n"
+        "answer no\nwait 1000\nmark after-the-box\nclose\n",
+        "1280x781", c.lang, {"CUPS_SERVER=" + (root_ / "no-scheduler.sock").string()});
+    EXPECT_EQ(r.exitCode, 0) << c.lang << "\n" << r.stderrText;
+    EXPECT_EQ(Count(r.stderrText, c.box), 1) << c.lang << "\n" << r.stderrText;
+    EXPECT_EQ(Count(r.stderrText, "Printer error"), 0) << c.lang << "\n" << r.stderrText;
+    // The close during the box brings the first question (answered no)
+    // before the script's own close brings the second.
+    EXPECT_EQ(Count(r.stderrText, "exit question answered no"), 1) << c.lang << "\n" << r.stderrText;
+    EXPECT_EQ(Count(r.stderrText, "exit question answered yes"), 1) << c.lang << "\n" << r.stderrText;
+    const size_t no = r.stderrText.find("exit question answered no");
+    EXPECT_LT(r.stderrText.find("answered by hand"), no) << r.stderrText;
+    EXPECT_LT(no, r.stderrText.find("mark after-the-box")) << r.stderrText;
+    fs::remove(program_ / "MENUREC.TXT");
+    fs::remove(program_ / "TRUV.PAR");
+    RestoreGermanSet();
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -236,7 +236,7 @@ TEST_F(ProgramRun, EveryLineOfTheTitlesBlocksAnswers) {
   EXPECT_EQ(Count(r.stderrText, "Noch nicht verf"), 0) << r.stderrText;
   // "Bahnen in Layer" without a tool path says so too.
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Keine Werkzeugbahn f"), 1) << r.stderrText;
-  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Error: \n"), 0);
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Fehler: \n"), 0);
   const std::string journal = test_support::ReadFile((program_ / "MENUREC.TXT").string());
   for (const auto& [code, times] : chosen) {
     if (code == 9926 || code == 9927) continue;  // the export's own entry is not journalled

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,6 +147,97 @@ TEST_F(LanguageRun, TheSettingsPagesNameWhatEachValueSets) {
         EXPECT_EQ(others, 1);
       }
     }
+}
+
+// The words only one language's catalogue and menus use (three letters or
+// more): what a session of the other language must never show.
+std::set<std::string> WordsOf(const std::string& utf8) {
+  std::set<std::string> words;
+  std::string w;
+  for (size_t i = 0; i <= utf8.size(); ++i) {
+    const unsigned char c = i < utf8.size() ? static_cast<unsigned char>(utf8[i]) : ' ';
+    if (std::isalpha(c) || c >= 0x80) {
+      w += char(c);
+      continue;
+    }
+    if (w.size() >= 3) words.insert(w);
+    w.clear();
+  }
+  return words;
+}
+
+std::pair<std::set<std::string>, std::set<std::string>> OwnWordsOfEachLanguage() {
+  std::set<std::string> german, english;
+  for (const auto& [n, texts] : CatalogueTexts()) {
+    for (const std::string& w : WordsOf(texts.first)) german.insert(w);
+    for (const std::string& w : WordsOf(texts.second)) english.insert(w);
+  }
+  std::istringstream menus(ReadFile(std::string(HOLVANE_SOURCE_DIR) + "/data/texts/menus.tsv"));
+  std::string line;
+  while (std::getline(menus, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+    if (f.size() < 4 || line[0] == '#') continue;
+    for (const std::string& w : WordsOf(f[2])) german.insert(w);
+    for (const std::string& w : WordsOf(f[3])) english.insert(w);
+  }
+  std::set<std::string> onlyGerman, onlyEnglish;
+  for (const std::string& w : german)
+    if (!english.count(w)) onlyGerman.insert(w);
+  for (const std::string& w : english)
+    if (!german.count(w)) onlyEnglish.insert(w);
+  return {onlyGerman, onlyEnglish};
+}
+
+// The text editor's menus and its message box, and the raster dialogs with
+// the blast dot raster's box, walked in each language: no word that only
+// the other language's texts use (the journal's editor from
+// "Program/language"; "Print..." with no printer known; then a picture
+// imported and each raster method's dialog). The boxes are left to the
+// input ("answer by-hand") so that they are drawn.
+TEST_F(LanguageRun, TheEditorTheRasterDialogsAndTheBoxesSpeakTheSessionsLanguageOnly) {
+  const auto [onlyGerman, onlyEnglish] = OwnWordsOfEachLanguage();
+  const std::string picture = std::string(HOLVANE_TEST_FIXTURES) + "/pictures/jpeg_baseline.jpg";
+  std::string steps = "wait 2500\nclick 600 400 right\nwait 500\n";
+  int shot = 0;
+  const auto texts = [&] { return "texts " + (root_ / ("words" + std::to_string(shot++) + ".txt")).string() + "\n"; };
+  // The editor: its File menu, its Edit menu, the box of "Print...".
+  steps += "click 1170 467\nwait 800\nclick 1134 535\nwait 800\nclick 527 102\nwait 500\n" + texts();
+  steps += "move 570 102\nwait 500\n" + texts() + "key Esc\nwait 300\n";
+  steps += "click 527 102\nwait 500\nanswer by-hand\nclick 560 211\nwait 500\n" + texts() + "key Enter\nwait 500\n";
+  // File, Exit; the program menu, back after the journal, closed by the right button.
+  steps += "click 527 102\nwait 500\nclick 540 237\nwait 800\nclick 600 400 right\nwait 500\n";
+  // The raster dialogs over an imported picture.
+  steps += "click 1170 110\nfile-dialog " + picture + "\nidle\nclick 777 334\nwait 500\nidle\n";
+  for (const char* method : {"161", "178", "195", "212"})
+    steps += std::string("click 1170 ") + method + "\nwait 1000\nidle\n" + texts() + "key Esc\nwait 500\nidle\n";
+  // The blast dot raster first says what picture it needs, in a box.
+  steps += "answer by-hand\nclick 1170 229\nwait 1000\n" + texts() + "key Enter\nwait 1000\nidle\n" + texts() +
+           "key Esc\nwait 500\nidle\n";
+  steps += "close\nanswer yes\n";
+  for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    fs::remove(program_ / "TRUV.PAR");  // a first start: the locale's language
+    RestoreGermanSet();
+    const RunResult r = Run(steps, "1280x781", lang, {"CUPS_SERVER=" + (root_ / "no-scheduler.sock").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::set<std::string>& foreign = lang[0] == 'e' ? onlyGerman : onlyEnglish;
+    int lines = 0;
+    for (int k = 0; k < shot; ++k) {
+      const fs::path file = root_ / ("words" + std::to_string(k) + ".txt");
+      ASSERT_TRUE(fs::exists(file)) << file;
+      for (const TShownText& t : ShownTexts(file)) {
+        if (t.text.rfind("#", 0) == 0) continue;  // the journal's lines in the editor: data, in any language
+        ++lines;
+        // A caption's "[file]" names a path, not a text of the program.
+        for (const std::string& w : WordsOf(t.text.substr(0, t.text.find('['))))
+          EXPECT_EQ(foreign.count(w), 0u) << k << ": \"" << t.text << "\"";
+      }
+      fs::remove(file);
+    }
+    EXPECT_GT(lines, 100);
+  }
 }
 
 }  // namespace

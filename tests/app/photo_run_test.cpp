@@ -40,15 +40,17 @@ void MakePicture(const fs::path& name) {
 // Import (the picture 15 mm wide in the size dialog), the filter and mirror
 // menus opened and closed with the right button, the method chooser's point
 // raster with the factory values.
-std::string WizardToTheRaster(const fs::path& picture) {
-  return "wait 2500\nclick " + std::to_string(kWizardX) + " " + std::to_string(WizardY(1)) + "\nfile-dialog " +
-         picture.string() +
+// `choose`: the steps that choose the picture in the file dialog.
+std::string WizardToTheRasterChoosing(const std::string& choose) {
+  return "wait 2500\nclick " + std::to_string(kWizardX) + " " + std::to_string(WizardY(1)) + "\n" + choose +
          "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) + "wait 1000\n" +
          Click(kWizardX, WizardY(2)) + "wait 500\n" + Click(600, 400, " right") + Click(kWizardX, WizardY(3)) +
          "wait 500\n" + Click(600, 400, " right") +
          Click(kWizardX, WizardY(4)) + "wait 500\n" + Click(kMenuX, 251) + "wait 500\n" + Click(kMenuX, 409) +
          "wait 2000\n";
 }
+
+std::string WizardToTheRaster(const fs::path& picture) { return WizardToTheRasterChoosing("file-dialog " + picture.string()); }
 
 // The export menu of the tool path, opened by a click at y (it stands 32
 // pixels above the pointer): its first entry, the latest export "DIN/ISO",
@@ -197,9 +199,10 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Punkte brauchen ein Bild mit 2 Werten;"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Werkzeug ohne Schnittbreite!"), 1) << r.stderrText;
-  EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Kein Bild gew"), 1) << r.stderrText;
-  EXPECT_EQ(Count(r.stderrText, "answered ok: Error: Keine Daten vorhanden!"), 1) << r.stderrText;
-  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Error: \n"), 0);
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Fehler: Kein Bild gew"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Fehler: Keine Daten vorhanden!"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Fehler: \n"), 0);
+  EXPECT_EQ(Count(r.stderrText, ": Error: "), 0) << r.stderrText;  // the caption speaks the session's language
   // The tool table's line opens the tool table at the top left: its blue caption bar.
   std::vector<uint8_t> rgb;
   ASSERT_TRUE(ReadRgb(infoShot, rgb));
@@ -315,6 +318,33 @@ TEST_F(ProgramRun, TheElementListingShowsTheWholeToolName) {
   ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
   const std::string listed = ReadFile(words.string());
   EXPECT_NE(listed.find(" whole T3   \"RasterCut2\"\n"), std::string::npos) << listed;
+}
+
+// Pictures in folders whose names Windows-1252 cannot spell ("Zdjęcia") or
+// can ("Über"), chosen in the file dialog by double clicks (each name the
+// list gives leads to its file) and named by the script's "file-dialog"
+// step in UTF-8: each is imported and engraved by the point raster.
+TEST_F(ProgramRun, PicturesInFoldersOfAnyNameAreImportedAndEngraved) {
+  const fs::path home = root_ / "home";
+  const std::string polish = "Zdj\xC4\x99" "cia", german = "\xC3\x9C" "ber";
+  fs::create_directories(home / polish);
+  fs::create_directories(home / german);
+  MakePicture(home / polish / ("zdj\xC4\x99" "cie.bmp"));
+  MakePicture(home / german / ("Bl\xC3\xBC" "mchen.bmp"));
+  // The dialog opens in the home folder: [..], [Zdjęcia], [Über]; in a
+  // folder: [..] and the picture. Rows 16 pixels apart, the first at y 246.
+  const std::string byDialog = "wait 1500\nclick 420 270 double\nwait 800\nclick 420 270 double";
+  const std::string byScript = "file-dialog " + (home / german / ("Bl\xC3\xBC" "mchen.bmp")).string();
+  for (const std::string& choose : {byDialog, byScript}) {
+    SCOPED_TRACE(choose);
+    fs::remove(program_ / "WLayer0.TMP");
+    const RunResult r = Run(WizardToTheRasterChoosing(choose) + "close\nanswer yes\n", "1280x800", "de_DE.UTF-8",
+                            {"HOME=" + home.string()});
+    ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(Count(r.stderrText, "IOResult"), 0) << r.stderrText;
+    const std::string got = Lines(test_support::ReadFileBytes((program_ / "WLayer0.TMP").string()));
+    EXPECT_GT(Count(got, "\n12 "), 100) << r.stderrText;
+  }
 }
 
 }  // namespace

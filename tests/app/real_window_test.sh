@@ -25,7 +25,12 @@
 #    the file dialog count; after the question's no, a click on the start
 #    wizard's "End" ends it; a tool name changed in the tool table and taken
 #    with OK is on the disk while the program still runs (it is then killed
-#    with SIGKILL, as by a crash).
+#    with SIGKILL, as by a crash); the close button clicked while a message
+#    box stands over the text editor brings the exit question once the box
+#    is answered; ten instant double clicks on a picture file with its
+#    preview on open it ten times;
+# 7. the X server ended under the program (start wizard, file dialog, a
+#    message box): it saves its settings and ends within seconds.
 #
 # It holds on a loaded machine. By hand, four busy loops beside it on two cores:
 #   taskset -c 0,1 bash -c 'for i in 1 2 3 4; do (while :; do :; done) & done
@@ -417,9 +422,16 @@ echo "wizard walk in the real window: nine pictures, NC program written"
 # script, an answer on stderr, a changed screen), never a fixed time; the
 # scripts answer the exit questions the close button brings, and hold still
 # (a long wait) while the real X input works.
-for run in wmfile wmtable wmsave; do fresh_copy "$work/$run"; done
+for run in wmfile wmtable wmsave wmeditor wmdouble; do fresh_copy "$work/$run"; done
+# For part 7: the start wizard, the file dialog, a message box ("Point
+# raster" with no picture), each left waiting.
+printf 'wait 2500\nidle\nmark ready\nwait 600000\n' > "$work/gonewizard.script"
+printf 'wait 2500\nidle\nclick 600 400 right\nwait 500\nidle\nclick 1170 110\nidle\nmark ready\nwait 600000\n' > "$work/gonefile.script"
+printf 'wait 2500\nidle\nclick 600 400 right\nwait 500\nidle\nanswer by-hand\nclick 1170 178\nidle\nmark ready\nwait 600000\n' > "$work/gonebox.script"
+
 mkdir -p "$work/home/aaa" "$work/home/bbb"
 cp "$work/photo.jpg" "$work/home/bbb/"
+cp "$work/photo.jpg" "$work/home/pic.jpg"  # below the folders: their rows stay
 wm_start='wait 2500
 idle
 click 600 400 right
@@ -430,6 +442,11 @@ printf '%s\nclick 1170 433\nidle\nmark ready\nanswer no\nwait 600000\n' "$wm_sta
 # The tool table's name field has the caret; its OK is the green tick.
 printf '%s\nclick 1170 433\nidle\ntext ProbeX\nwait 300\nclick 602 15\nidle\nmark ready\nwait 600000\n' \
   "$wm_start" > "$work/wmsave.script"
+printf '%s\nclick 1170 110\nidle\nmark ready\nwait 600000\n' "$wm_start" > "$work/wmdouble.script"
+# The journal's editor ("Program/language", "Show journal"), its File menu,
+# "Print..." with no printer known: the box stays for real input.
+printf '%s\nclick 1170 467\nidle\nclick 1134 535\nidle\nclick 527 102\nidle\nanswer by-hand\nclick 560 211\nidle\nmark ready\nanswer no\nwait 600000\n' \
+  "$wm_start" > "$work/wmeditor.script"
 cat > "$work/run_wm.sh" <<'INNER'
 #!/bin/bash
 work=$1
@@ -446,7 +463,8 @@ wm=$!
 until_true 30 test -e "$work/wm.ready" || fail "no window manager"
 start() {  # start RUN: the program of $work/RUN with its script, until its mark
   run=$1
-  HOME="$work/home" HOLVANE_SCRIPT="$work/$run.script" SDL_AUDIODRIVER=dummy "$work/$run/holvane" \
+  HOME="$work/home" CUPS_SERVER="$work/no-scheduler.sock" HOLVANE_SCRIPT="$work/$run.script" SDL_AUDIODRIVER=dummy \
+    "$work/$run/holvane" \
     2>"$work/$run.err" </dev/null &
   pid=$!
   until_true 90 grep -qs "mark ready" "$work/$run.err" || { fail "$run: the program did not get ready"; return 1; }
@@ -502,6 +520,50 @@ if start wmtable; then
   close_button
 fi
 kill -KILL $pid; wait $pid 2>/dev/null
+# The close button while a message box stands over the text editor: the
+# exit question comes once the box is answered (OK clicked).
+if start wmeditor; then
+  xdotool mousemove 1270 9 mousedown 1 sleep 0.05 mouseup 1
+  sleep 0.5
+  answered && fail "wmeditor: the exit question came while the box stood"
+  xdotool mousemove 639 444 click 1
+  until_true 20 answered || fail "wmeditor: a close request taken by the box over the editor was lost"
+fi
+kill -KILL $pid; wait $pid 2>/dev/null
+# Ten instant double clicks (each press with its release at once, the
+# second 60 ms after the first, as a touchpad's double tap) on a
+# photo-sized picture with its preview on open it ten times: the preview
+# drawn after the first click takes longer than the double-click time.
+# Each opening is seen by the file dialog going and the picture's size
+# dialog coming (by a pixel of each, as headless draws them); its OK and
+# the side menu's "Import picture" bring the file dialog back.
+pixel() { xwd -root -silent | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }
+file_dialog_up() { [ "$(pixel 700 209)" = 6C7CA6 ]; }
+size_dialog_up() { [ "$(pixel 779 352)" = 208A30 ]; }
+# The program idle: at most a clock tick of processor time in half a second.
+settled() {
+  local a
+  a=$(awk '{ print $14 + $15 }' /proc/$pid/stat)
+  sleep 0.5
+  [ $(($(awk '{ print $14 + $15 }' /proc/$pid/stat) - a)) -le 1 ]
+}
+if start wmdouble; then
+  opened=0
+  for i in $(seq 1 10); do
+    until_true 60 file_dialog_up || { fail "wmdouble: no file dialog for try $i"; break; }
+    sleep 0.7  # past the double-click time of any click before
+    xdotool mousemove 420 310 mousedown 1 mouseup 1 sleep 0.06 mousedown 1 mouseup 1
+    until_true 15 eval '! file_dialog_up' || continue
+    opened=$((opened + 1))
+    until_true 60 size_dialog_up || { fail "wmdouble: no size dialog after try $i"; break; }
+    xdotool mousemove 777 353 click 1
+    until_true 60 eval '! size_dialog_up' || { fail "wmdouble: the size dialog stays after try $i"; break; }
+    until_true 60 settled  # the import done: long work takes no clicks
+    xdotool mousemove 1170 129 click 1
+  done
+  [ $opened = 10 ] || fail "wmdouble: ten instant double clicks on a picture with its preview opened it $opened times"
+fi
+kill -KILL $pid; wait $pid 2>/dev/null
 # The name is on the disk while the program runs; then it dies as by a crash.
 if start wmsave; then
   until_true 30 grep -qs ProbeX "$work/wmsave/TRUV.PAR" || fail "the tool name taken with OK is not on the disk"
@@ -516,3 +578,45 @@ if [ -s "$work/wm.fail" ]; then
 fi
 [ "$(stat -c %s "$work/wmsave/TRUV.PAR" 2>/dev/null)" = 63913 ] || { echo "no whole settings file after SIGKILL"; exit 1; }
 echo "under a window manager: no pointer grab, the close button answered, quick and double clicks count, settings saved at OK"
+
+# 7. The X server goes away under the running program (a logout, a dropped
+# display): with the start wizard open, the file dialog open, and a message
+# box waiting, the program saves its settings, as on SIGTERM, and ends
+# within seconds. The server is ended with SIGTERM (a server shutdown) and,
+# for the file dialog, with SIGKILL (a crash).
+gone_fail=""
+xserver=""
+stop_xserver() { [ -n "$xserver" ] && kill -KILL "$xserver" 2>/dev/null; wait "$xserver" 2>/dev/null; xserver=""; }
+trap 'stop_xserver; rm -rf "$work"' EXIT
+for item in "gonewizard TERM" "gonefile KILL" "gonebox TERM"; do
+  set -- $item
+  run=$1 signal=$2
+  fresh_copy "$work/$run"
+  rm -f "$work/$run.display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/$run.display" >/dev/null 2>&1 &
+  xserver=$!
+  for i in $(seq 1 100); do [ -s "$work/$run.display" ] && break; sleep 0.1; done
+  display=:$(head -n 1 "$work/$run.display" 2>/dev/null)
+  if [ "$display" = ":" ]; then gone_fail+="$run: no X server; "; stop_xserver; continue; fi
+  HOME="$work/home" DISPLAY=$display HOLVANE_SIZE=1280x800 HOLVANE_SCRIPT="$work/$run.script" SDL_AUDIODRIVER=dummy \
+    "$work/$run/holvane" 2>"$work/$run.err" </dev/null &
+  pid=$!
+  for i in $(seq 1 900); do grep -qs 'mark ready' "$work/$run.err" && break; sleep 0.1; done
+  grep -qs 'mark ready' "$work/$run.err" || gone_fail+="$run: the program did not get ready; "
+  kill -$signal $xserver
+  stop_xserver
+  ended=0
+  for i in $(seq 1 150); do kill -0 $pid 2>/dev/null || { ended=1; break; }; sleep 0.1; done
+  if [ $ended = 0 ]; then
+    gone_fail+="$run: still running 15 s after the X server went; "
+    kill -KILL $pid
+  fi
+  wait $pid
+  rc=$?
+  [ $ended = 0 ] || [ $rc = 255 ] || gone_fail+="$run: exit code $rc, expected 255; "
+  [ "$(stat -c %s "$work/$run/TRUV.PAR" 2>/dev/null)" = 63913 ] || gone_fail+="$run: no saved settings; "
+done
+if [ -n "$gone_fail" ]; then
+  echo "the X server gone: $gone_fail"; cat "$work"/gone*.err; exit 1
+fi
+echo "the X server gone: the program saved its settings and ended, in the wizard, the file dialog and a message box"

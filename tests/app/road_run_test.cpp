@@ -246,7 +246,7 @@ TEST_F(RoadRun, DirectChainToDinIsoAndAFlatPictureRefused) {
               "answer yes\nwait 1000\n" + kExit,
           "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  EXPECT_EQ(Count(r.stderrText, "message box answered ok: Error: Bild zu klein oder ohne Kontrast!"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "message box answered ok: Fehler: Bild zu klein oder ohne Kontrast!"), 1) << r.stderrText;
   EXPECT_EQ(ReadFile((program_ / "Default.TAP").string()), program);
   // The relief before the chain comes back from its undo copy.
   EXPECT_EQ(ReadFile((program_ / "RELAR0.TMR").string()), relief);

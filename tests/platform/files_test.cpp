@@ -83,8 +83,41 @@ TEST(Files, NamesAreWindows1252OutsideAndUtf8OnDisk) {
   FindEntry e;
   ASSERT_EQ(FindFirst(t / "*.TXT", 0, s, e), 0);
   EXPECT_EQ(e.name, name);
-  EXPECT_EQ(FromOsName("a\xE2\x82\xAC" "b\xE6\x97\xA5" "c\xFF"), "a\x80" "b?c?");  // euro sign, CJK, bad byte
+  // Euro sign, CJK, a byte that is no UTF-8: the last two as escapes.
+  EXPECT_EQ(FromOsName("a\xE2\x82\xAC" "b\xE6\x97\xA5" "c\xFF"), "a\x80" "b\x8D" "65E5" "c\x90" "FF");
   EXPECT_EQ(ToOsName("\xE4"), "\xC3\xA4");
+}
+
+// Every name the file system gives leads back to the same file: folders and
+// files named in Polish, Czech, Cyrillic, CJK, beyond the basic plane, with
+// bytes that are no UTF-8 or an overlong form, are listed, found, entered
+// and read under the names the listing gives.
+TEST(Files, EveryListedNameLeadsBackToItsFile) {
+  TempFolder t;
+  const std::string names[] = {"Zdj\xC4\x99" "cia", "\xC5\x98" "ezy", "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE",
+                               "\xE5\x86\x99\xE7\x9C\x9F", "\xF0\x9F\x8C\xB9", "bad\xFF\xC0\x80", "\xC3\x9C" "ber",
+                               "x\xC2\x8D" "0041"};
+  for (const std::string& n : names) {
+    fs::create_directory(fs::path(t.path) / n);
+    std::ofstream(fs::path(t.path) / n / (n + ".jpg")) << n;
+  }
+  FindState s;
+  FindEntry e;
+  std::vector<std::string> listed;
+  for (int r = FindFirst(t / "*", kFileAttrAny, s, e); r == 0; r = FindNext(s, e))
+    if (e.isFolder && e.name[0] != '.') listed.push_back(e.name);
+  FindClose(s);
+  ASSERT_EQ(listed.size(), std::size(names));
+  for (const std::string& folder : listed) {
+    const std::string os = ToOsName(folder);
+    EXPECT_EQ(FromOsName(os), folder);
+    EXPECT_TRUE(FolderExists(t / folder)) << os;
+    std::string bytes;
+    EXPECT_EQ(ReadWholeFile(t / folder + "/" + folder + ".jpg", bytes), 0) << os;
+    EXPECT_EQ(bytes, os);
+    EXPECT_EQ(ResolveExistingPath(t / folder), t / folder);
+  }
+  EXPECT_EQ(FromOsName("\xC3\x9C" "ber"), "\xDC" "ber");  // what Windows-1252 has stays plain
 }
 
 TEST(Files, ExistsSizeDeleteRenameCopy) {
