@@ -130,6 +130,57 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
 stage_done "Sanitizer tests"
 
+echo "== Whole test programs, shuffled, from a long temp folder"
+# ctest runs each test in a process of its own, in a fixed order, from the
+# machine's temp folder. Here every unit-test program runs whole in one
+# process with its tests shuffled (two seeds, printed: give them to
+# --gtest_random_seed to run the same order again), with a temp folder whose
+# path is 100 characters long and holds a dot, and a HOME of its own. The
+# tests must pass, and leave nothing in that temp folder or HOME.
+seeds=${HOLVANE_SHUFFLE_SEEDS:-"$((RANDOM % 99998 + 1)) $((RANDOM % 99998 + 1))"}
+echo "shuffle seeds: $seeds"
+whole_root=$(mktemp -d /tmp/holvane_whole.XXXXXX)
+whole_tmp=$whole_root/temp.folder_
+whole_tmp=$whole_tmp$(printf '%*s' $((100 - ${#whole_tmp})) '' | tr ' ' t)
+whole_home=$whole_root/home
+whole_logs=$whole_root/logs
+mkdir -p "$whole_tmp" "$whole_home" "$whole_logs"
+run_whole() {
+  local program=$1 seed=$2 name log
+  name=$(basename "$program")
+  log=$whole_logs/$name.$seed.log
+  if (cd "$(dirname "$program")" && TMPDIR="$whole_tmp" HOME="$whole_home" HOLVANE_HEADLESS=1 \
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        LSAN_OPTIONS="suppressions=$top/fuzz/lsan.supp" \
+        "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$log" 2>&1); then
+    echo "$name, seed $seed: $(grep -oE '^\[  PASSED  \] [0-9]+ tests' "$log" | grep -oE '[0-9]+') passed"
+  else
+    echo "$name, seed $seed: FAILED"
+    grep -E '^\[  FAILED  \]|^work folder kept' "$log" | head -40
+    tail -20 "$log"
+    touch "$whole_logs/failed"
+  fi
+}
+for seed in $seeds; do
+  for program in "$top"/build-asan/tests/holvane_tests_*; do
+    [ -x "$program" ] || continue
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    run_whole "$program" "$seed" &
+  done
+done
+wait
+whole_ok=1
+[ -e "$whole_logs/failed" ] && whole_ok=0
+for folder in "$whole_tmp" "$whole_home"; do
+  if [ -n "$(ls -A "$folder")" ]; then
+    echo "the tests left files in $folder:"
+    find "$folder" -maxdepth 2 | head -20
+    whole_ok=0
+  fi
+done
+[ "$whole_ok" -eq 1 ] && rm -rf "$whole_root"
+stage_done "Whole test programs"
+
 echo "== Fuzz targets"
 fuzz_runs=${HOLVANE_FUZZ_RUNS:-2000}
 corpus_root="$top/build-asan/fuzz_corpus"
@@ -179,4 +230,5 @@ if [ "$(machine_printers)" != "$printers_before" ]; then
   printers_ok=0
 fi
 echo "== All stages: $SECONDS s"
-[ "$fuzz_failed" -eq 0 ] && [ "$printers_ok" -eq 1 ]
+[ "$whole_ok" -eq 1 ] || echo "the whole test programs failed or left files (their logs are in $whole_root)"
+[ "$fuzz_failed" -eq 0 ] && [ "$printers_ok" -eq 1 ] && [ "$whole_ok" -eq 1 ]
