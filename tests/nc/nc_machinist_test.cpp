@@ -522,9 +522,10 @@ std::string ForLinuxCnc(int controller, const std::string& program) {
   static const std::regex own(
       "^(G5[0-9]( |$)|G98 X|G150|G60 X|G114|M1[0-9][0-9]|L_|G115|G75$|M90$|G30?X0Y0|G00 G91 G30|M114|#$|T0 M66$)");
   static const std::regex programNumber("^O[0-9]"), m13("\\bM13\\b"), blockNumber("^N[0-9]+ ");
-  // 0, 41, 58 and 107 take the settings' form, relative by the factory.
-  const bool relative = nc::DialectOf(controller)->arc.relative || controller == 0 || controller == 41 ||
-                        controller == 58 || controller == 107;
+  // The DIN/ISO controllers, 41, 58 and 107 take the settings' form,
+  // relative by the factory.
+  const bool relative = nc::DialectOf(controller)->arc.relative || nc::StartsFromDinIso(controller) ||
+                        controller == 41 || controller == 58 || controller == 107;
   std::string text = relative ? "" : "G90.1\n";
   std::string lines = program;
   if (!lines.empty() && (lines.back() == 4 || lines.back() == 26)) lines.pop_back();
