@@ -1,5 +1,8 @@
 #include "core/program_entry.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -56,15 +59,15 @@ void ApplyDisplaySettings() {
   SetCrosshairPattern(block3[62]);
 }
 
-// Block 0: the running time of this run (ms at +48) goes into the total (s at +52).
+// Block 0: the running time of this run goes into the total (s at +52); the
+// run's own field (ms at +48) is left at 0.
 void AddRunningTime() {
   uint8_t block0[56];
   ReadParamBlock(0, block0, int(sizeof block0));
-  int32_t runMs, totalS;
-  std::memcpy(&runMs, block0 + 48, 4);
+  int32_t totalS;
   std::memcpy(&totalS, block0 + 52, 4);
-  totalS += runMs / 1000;
-  runMs = 0;
+  totalS = int32_t(std::min<int64_t>(int64_t(std::max(totalS, 0)) + ProgramRunSeconds(), INT32_MAX));
+  const int32_t runMs = 0;
   std::memcpy(block0 + 48, &runMs, 4);
   std::memcpy(block0 + 52, &totalS, 4);
   WriteParamBlock(0, block0, int(sizeof block0));
@@ -105,6 +108,7 @@ void InitFolders() {
 }
 
 void StartUpProgram(uint8_t options, int16_t showMode) {
+  MarkProgramStart();
   InitImageColorTable();
   IoErrorCode = 0;
   DisplayMode = 254;

@@ -30,6 +30,12 @@ struct TOpenedSound {
 };
 std::vector<TOpenedSound> gOpened;
 
+// The clock's time when this run started; the settings block's "this run"
+// field is only brought into the total at the exit, so the run's own time
+// is measured from here.
+uint32_t gStartTick = 0;
+bool gStartMarked = false;
+
 const std::string* PathOfAlias(const std::string& alias) {
   for (const auto& s : gOpened)
     if (s.alias == alias) return &s.path;
@@ -96,20 +102,32 @@ std::string ElapsedTimeText(int32_t seconds) {
   return std::to_string(h) + "h : " + TwoDigits(m) + "min : " + TwoDigits(s) + "sec";
 }
 
+void MarkProgramStart() {
+  gStartTick = TickCountMs();
+  gStartMarked = true;
+}
+
+int32_t ProgramRunSeconds() {
+  if (!gStartMarked) return 0;
+  return int32_t((TickCountMs() - gStartTick) / 1000);
+}
+
 void RunningTimeLines(std::string& line1, std::string& line2) {
   uint8_t block0[56];
   ReadParamBlock(0, block0, int(sizeof block0));
-  int32_t runMs = 0, totalS = 0;
-  std::memcpy(&runMs, block0 + 48, 4);
+  int32_t totalS = 0;
   std::memcpy(&totalS, block0 + 52, 4);
-  const int64_t total = std::clamp<int64_t>(int64_t(runMs / 1000) + totalS, 0, INT32_MAX);
-  line1 = LanguageText(3019, -29) + ": " + ElapsedTimeText(runMs / 1000);
+  const int32_t runS = ProgramRunSeconds();
+  const int64_t total = std::clamp<int64_t>(int64_t(runS) + std::max(totalS, 0), 0, INT32_MAX);
+  line1 = LanguageText(3019, -29) + ": " + ElapsedTimeText(runS);
   line2 = LanguageText(3020, -39) + ": " + ElapsedTimeText(int32_t(total));
 }
 
 void ResetSoundsState() {
   LastSoundAlias.clear();
   gOpened.clear();
+  gStartTick = 0;
+  gStartMarked = false;
 }
 
 }  // namespace core

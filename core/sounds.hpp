@@ -28,8 +28,12 @@ std::string VersionText();  // "Ver.: 7.036.0 251211"
 // "1h : 02min : 05sec": hours without leading zeros, minutes and seconds
 // with two digits.
 std::string ElapsedTimeText(int32_t seconds);
-// This run's working time (settings block 0 +48, ms) and the total with
-// the earlier runs (+52, s), each after its label (texts 3019, 3020).
+// The start of this run, taken from the clock when the program starts; the
+// seconds since then (0 before it was marked).
+void MarkProgramStart();
+int32_t ProgramRunSeconds();
+// This run's time since its start and the total with the earlier runs
+// (settings block 0 +52, s), each after its label (texts 3019, 3020).
 void RunningTimeLines(std::string& line1, std::string& line2);
 
 void ResetSoundsState();

@@ -74,15 +74,24 @@ TEST(RunningTime, TextsOfSecondsAndTheTwoLinesOfTheInfoBox) {
   ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/TRUV_EN.TX0"));
   uint8_t block0[56];
   core::ReadParamBlock(0, block0, 56);
-  const int32_t runMs = 125000, totalS = 3600;
-  std::memcpy(block0 + 48, &runMs, 4);
+  // A stale "this run" field of an earlier run is no part of this run's time:
+  // the time is the clock's since the start.
+  const int32_t staleMs = 474000, totalS = 3600;
+  std::memcpy(block0 + 48, &staleMs, 4);
   std::memcpy(block0 + 52, &totalS, 4);
   core::WriteParamBlock(0, block0, 56);
+  platform::Host().Sleep(40000);
+  core::MarkProgramStart();
+  platform::Host().Sleep(125400);
   std::string line1, line2;
   core::RunningTimeLines(line1, line2);
   EXPECT_EQ(line1, core::LanguageText(3019, -29) + ": 0h : 02min : 05sec");
   EXPECT_EQ(line2, core::LanguageText(3020, -39) + ": 1h : 02min : 05sec");
   EXPECT_EQ(line1.rfind("Running time now: ", 0), 0u) << line1;
+  platform::Host().Sleep(60000);
+  core::RunningTimeLines(line1, line2);
+  EXPECT_EQ(line1, core::LanguageText(3019, -29) + ": 0h : 03min : 05sec");
+  core::ResetSoundsState();
   core::ResetLanguageTextsState();
   core::ResetParamStoreState();
   core::WorkFolder.clear();
