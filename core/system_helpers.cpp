@@ -299,9 +299,9 @@ uint32_t TickCountMs() { return platform::Host().TickCount(); }
 
 std::string EditionName() { return EditionCode == 18 ? "Holvane" : ""; }
 
-bool RunProgram(const std::vector<std::string>& argv) {
+bool RunProgram(const std::vector<std::string>& argv, const std::string& folder) {
   int err = 0;
-  if (!argv.empty() && platform::StartProgram(argv, err)) return true;
+  if (!argv.empty() && platform::StartProgram(argv, err, folder)) return true;
   ShowWarning(argv.empty() ? std::string("?") : argv.front() + ": " + std::strerror(err));
   return false;
 }

@@ -42,9 +42,9 @@ void CaptureMouse();
 void ReleaseMouseCapture();
 uint32_t TickCountMs();
 std::string EditionName();
-// Starts a program and returns at once; a program that cannot be started is
-// reported with a warning naming it.
-bool RunProgram(const std::vector<std::string>& argv);
+// Starts a program and returns at once, in the folder given (else in ours);
+// a program that cannot be started is reported with a warning naming it.
+bool RunProgram(const std::vector<std::string>& argv, const std::string& folder = {});
 // Starts a program and waits for its end; false when it could not be started
 // (reported) or its end could not be read.
 bool RunProcessAndWait(const std::vector<std::string>& argv, bool hidden);

@@ -121,11 +121,16 @@ void HandOverNcProgram(const std::string& pathFile, core::TNcSettings s) {
       HandOverServices.WriteNcProgram(pathFile, dataFile, nc::ProgramNameOfFile(dataFile), true, controller);
   if (status == nc::TNcRunStatus::Complete && mode != 7) {
     std::vector<std::string> argv = {program};
-    if (mode == 1) argv.push_back(FileArgument(NameWithoutFolder(dataFile)));
+    // The bare name is the data file only in the data file's own folder.
+    std::string folder;
+    if (mode == 1) {
+      argv.push_back(FileArgument(NameWithoutFolder(dataFile)));
+      folder = core::PathComponent(dataFile, 'D');
+    }
     if (mode == 2 || mode == 3) argv.push_back(FileArgument(dataFile));
     if (mode == 3) argv.push_back("/RESTORE");
     if (mode == 6) argv.insert(argv.end(), {"-q", "-u" + dataFile});
-    HandOverServices.RunProgram(argv);
+    HandOverServices.RunProgram(argv, folder);
   }
   core::RedrawMainWindow();
   if (mode == 6) core::RedrawMainWindow();
@@ -154,7 +159,7 @@ void HandOverWinPcNc(const std::string& pathFile, core::TNcSettings s) {
     StoreNcSettings(s);
   }
   if (!platform::FileExists(core::PathComponent(program, 'D') + kWinPcNcRunningFile))
-    HandOverServices.RunProgram({program});
+    HandOverServices.RunProgram({program}, std::string());
   if (mode == 4) HandOverServices.WriteNcProgram(pathFile, dataFile, core::PathComponent(dataFile, 'N'), true, kWinPcNc);
   else WritePlotFile(pathFile, dataFile);
   core::RedrawMainWindow();
@@ -205,12 +210,22 @@ void ChooseHandOverMode(core::TNcSettings& s) {
   if (menu.selection >= 1 && menu.selection <= kModeCount) s.HandOverMode = int16_t(menu.selection - 1);
 }
 
+// Each file's dialog starts as the dialogs of the user's files do: at the
+// file chosen last, while its folder is one of the user's, else in the home
+// folder (never in this program's own folder, where the factory settings
+// point).
+std::string SettingsFileStart(const std::string& current) {
+  const std::string folder = core::PathComponent(current, 'D');
+  const std::string start = ui::UserFilesStartFolder(folder);
+  return !folder.empty() && start == folder ? current : start;
+}
+
 // A name the dialog gives is whole and absolute; a field that cannot hold
 // it warns and keeps its old value.
 void ChooseSettingsFile(core::TNcSettings& s, const TSettingsFile& f, int16_t label) {
   core::PathString<255>& field = s.*(f.field);
   std::string name;
-  ui::RunFileDialog(field.Get(), std::string(), kEveryFileKind, f.dialogMode, name);
+  ui::RunFileDialog(SettingsFileStart(field.Get()), std::string(), kEveryFileKind, f.dialogMode, name);
   if (!name.empty()) core::SetPathField(field, name, "TRUV.PAR, Block 14: " + Text(label));
 }
 

@@ -7,7 +7,8 @@
 // line, and is started only when its full path names an existing
 // executable file: the name is resolved once, through every link, and the
 // file checked is the file started. A data file named "-..." is passed as
-// "./-...". The program is not waited for and nothing is read back from it.
+// "./-...". Where the program gets the data file's bare name (mode 1), it
+// starts in the data file's folder, so that the name leads to the file. The program is not waited for and nothing is read back from it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ inline constexpr const char* kWinPcNcRunningFile = "winpcnc.fil";
 struct THandOverServices {
   nc::TNcRunStatus (*WriteNcProgram)(const std::string& pathFile, const std::string& ncFile,
                                      const std::string& programName, bool automatic, uint8_t controller);
-  bool (*RunProgram)(const std::vector<std::string>& argv);
+  // argv started in the folder given (empty: this program's folder).
+  bool (*RunProgram)(const std::vector<std::string>& argv, const std::string& folder);
 };
 extern THandOverServices HandOverServices;
 

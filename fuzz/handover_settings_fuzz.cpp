@@ -34,7 +34,7 @@ nc::TNcRunStatus FakeWriter(const std::string&, const std::string&, const std::s
   return nc::TNcRunStatus(gWriteOutcome % 4);
 }
 
-bool FakeLauncher(const std::vector<std::string>& argv) {
+bool FakeLauncher(const std::vector<std::string>& argv, const std::string&) {
   if (argv.empty() || !platform::IsExecutableFile(argv[0])) std::abort();
   return true;
 }

@@ -61,7 +61,7 @@ void PrepareSpawn(SpawnSetup& s, bool quiet) {
   posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
-int Spawn(const std::vector<std::string>& argv, bool quiet, pid_t& pid) {
+int Spawn(const std::vector<std::string>& argv, bool quiet, pid_t& pid, const std::string& folder = {}) {
   if (argv.empty() || argv[0].empty()) return ENOENT;
   std::vector<std::string> osArgs;
   osArgs.reserve(argv.size());
@@ -71,6 +71,10 @@ int Spawn(const std::vector<std::string>& argv, bool quiet, pid_t& pid) {
   ptrs.push_back(nullptr);
   SpawnSetup setup;
   PrepareSpawn(setup, quiet);
+  // The child's own working folder; ours stays as it is. A folder that
+  // cannot be entered fails the start, as a missing program does.
+  const std::string osFolder = folder.empty() ? std::string() : ToOsName(folder);
+  if (!osFolder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, osFolder.c_str());
   // glibc reports a failed exec (missing or not executable program) here.
   return posix_spawnp(&pid, osArgs[0].c_str(), &setup.actions, &setup.attr, ptrs.data(), environ);
 }
@@ -83,10 +87,10 @@ int DecodeStatus(int status) {
 
 }  // namespace
 
-bool StartProgram(const std::vector<std::string>& argv, int& err) {
+bool StartProgram(const std::vector<std::string>& argv, int& err, const std::string& folder) {
   ReapFinishedChildren();
   pid_t pid = 0;
-  err = Spawn(argv, false, pid);
+  err = Spawn(argv, false, pid, folder);
   if (err) return false;
   StartedChildren.push_back(pid);
   return true;

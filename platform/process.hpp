@@ -12,8 +12,10 @@ namespace platform {
 // Starts argv[0] (searched on PATH unless it holds a "/") and returns at
 // once. The child is not waited for; finished children are collected by the
 // next call and by ReapFinishedChildren. False with err when the program
-// could not be started (missing, not executable).
-bool StartProgram(const std::vector<std::string>& argv, int& err);
+// could not be started (missing, not executable). A folder given is the
+// child's working folder (a relative argv[0] is then found from there);
+// without one it works in ours.
+bool StartProgram(const std::vector<std::string>& argv, int& err, const std::string& folder = {});
 
 // Starts the program and waits for it without a time limit. True when it was
 // started and its exit status read; exitCode is then its exit code, or 128 +

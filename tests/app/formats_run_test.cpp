@@ -147,44 +147,60 @@ TEST_F(ProgramRun, EachFurtherExportWritesItsFormatFromItsLine) {
             test_support::ReadFileBytes((elsewhere_ / "i.SLD").string()));
 }
 
-// The hand-over set in its form (mode 2: the program gets the data file with
-// its folder) and run from its line after a point raster: the program named
-// in the form starts on the data file, which is complete when it starts.
+// The hand-over set in its form and run from its line after a point
+// raster: the program named in the form starts on the data file, which is
+// complete when it starts, and reads it by the name it was given. Mode 2
+// gives the name with its folder; mode 1 the bare name ("hand over.ncp", in
+// a folder of the user's), which leads to the file because the program
+// starts in the data file's folder.
 TEST_F(ProgramRun, HandOverSetInItsFormStartsTheProgramOnTheWholeFile) {
   const fs::path picture = root_ / "stripes.bmp";
   const std::string cmd = "convert -size 30x20 xc:white -fill 'gray(0)' -draw 'rectangle 0,0 9,19' "
                           "-fill 'gray(128)' -draw 'rectangle 10,0 19,19' -type TrueColor BMP3:'" +
                           picture.string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  // Stands in for the machine's program: its arguments, and the data file as it is at its start.
+  // Stands in for the machine's program: its arguments, and the data file
+  // as it is at its start, read by the name it was given.
   const fs::path program = root_ / "machine program.sh", argv = root_ / "argv.txt", atStart = root_ / "atstart.nc";
   std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (root_ / "argv.tmp").string()
                          << "'\ncp \"$1\" '" << atStart.string() << "'\nmv '" << (root_ / "argv.tmp").string()
                          << "' '" << argv.string() << "'\n";
   fs::permissions(program, fs::perms::owner_all);
-  const fs::path data = elsewhere_ / "job.nc";
+  fs::create_directories(elsewhere_ / "NC out");
+  const struct {
+    int mode, modeRow, programRow;  // the mode's line in its list, the program's row of the form
+    fs::path data;
+    std::string argument, dialect;
+  } cases[] = {
+      {2, 503, 518, elsewhere_ / "job.nc", (elsewhere_ / "job.nc").string(), "CHARLYROBOT"},
+      {1, 482, 497, elsewhere_ / "NC out" / "hand over.ncp", "hand over.ncp", "PROGEND"},
+  };
   // The settings menu opens beside the line; its rows, then the mode's list.
-  constexpr int kSettingsX = 1080, kModeRow = 455, kDataFileRow = 476, kProgram2Row = 518;
-  const std::string script =
-      kCloseWizard + "click 1180 110\nfile-dialog " + picture.string() +
-      "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) + Click(kMenuX, MenuY(6)) +
-      Click(kMenuX, 409) + "wait 2000\n" + Line(kFormatsTitleX, 22) + Click(kSettingsX, kModeRow) +
-      Click(1160, 503) +  // "2: Charly Robot"
-      "click " + std::to_string(kSettingsX) + " " + std::to_string(kDataFileRow) + "\nfile-dialog " +
-      data.string() + "\nwait 400\nclick " + std::to_string(kSettingsX) + " " + std::to_string(kProgram2Row) +
-      "\nfile-dialog " + program.string() + "\nwait 400\nkey Esc\nwait 400\n" + Line(kFormatsTitleX, 21) +
-      "wait 2000\n";
-  const RunResult r = Run(script, "1280x800");
-  ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
-  EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
-  // The program is not waited for: give it its moment.
-  for (int i = 0; i < 100 && !fs::exists(argv); ++i) ::usleep(50000);
-  ASSERT_TRUE(fs::exists(argv)) << r.stderrText;
-  EXPECT_EQ(test_support::ReadFile(argv.string()), data.string() + "\n");
-  const std::string nc = test_support::ReadFile(data.string());
-  EXPECT_NE(nc.find("CHARLYROBOT"), std::string::npos) << nc.substr(0, 300);
-  EXPECT_GT(nc.size(), 1000u);
-  EXPECT_EQ(test_support::ReadFile(atStart.string()), nc);
+  constexpr int kSettingsX = 1080, kModeRow = 455, kDataFileRow = 476;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    fs::remove(argv);
+    fs::remove(atStart);
+    const std::string script =
+        kCloseWizard + "click 1180 110\nfile-dialog " + picture.string() +
+        "\nwait 1500\ntext 15\nkey Enter\nwait 300\n" + Click(777, 334) + Click(kMenuX, MenuY(6)) +
+        Click(kMenuX, 409) + "wait 2000\n" + Line(kFormatsTitleX, 22) + Click(kSettingsX, kModeRow) +
+        Click(1160, c.modeRow) + "click " + std::to_string(kSettingsX) + " " + std::to_string(kDataFileRow) +
+        "\nfile-dialog " + c.data.string() + "\nwait 400\nclick " + std::to_string(kSettingsX) + " " +
+        std::to_string(c.programRow) + "\nfile-dialog " + program.string() + "\nwait 400\nkey Esc\nwait 400\n" +
+        Line(kFormatsTitleX, 21) + "wait 2000\n";
+    const RunResult r = Run(script, "1280x800");
+    ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
+    EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
+    // The program is not waited for: give it its moment.
+    for (int i = 0; i < 100 && !fs::exists(argv); ++i) ::usleep(50000);
+    ASSERT_TRUE(fs::exists(argv)) << r.stderrText;
+    EXPECT_EQ(test_support::ReadFile(argv.string()), c.argument + "\n");
+    const std::string nc = test_support::ReadFile(c.data.string());
+    EXPECT_NE(nc.find(c.dialect), std::string::npos) << nc.substr(0, 300);
+    EXPECT_GT(nc.size(), 1000u);
+    EXPECT_EQ(test_support::ReadFile(atStart.string()), nc);
+  }
 }
 
 // The property texts of the contours open from their line in the editor; a
