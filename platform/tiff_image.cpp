@@ -56,9 +56,8 @@ struct TiffReader::State {
   Road road = Road::Scanlines;
   uint16_t bits = 8;
   // MinIsWhite samples are turned round, so that 0 is black as in every
-  // other kind; an alpha that libtiff hands on unmultiplied (grey with alpha)
-  // is laid over white differently from a premultiplied one.
-  bool invert = false, straightAlpha = false;
+  // other kind.
+  bool invert = false;
   bool transparent = false;  // a pixel with alpha below 255 was read
   uint32_t nextRow = 0;
   // Rows [bandFirst, bandFirst + bandRows) decoded ahead (tiles and colours).
@@ -94,6 +93,46 @@ bool StoredGrey(TIFF* tif, uint16_t bits) {
          (bits == 1 || bits == 8 || bits == 16);
 }
 
+// Grey with an alpha sample, interleaved, as libtiff's colours take it:
+// libtiff's own put of 16-bit grey drops the alpha, and that of 8 bits
+// hands it on unmultiplied while every other kind comes premultiplied.
+bool GreyWithAlpha(const TIFFRGBAImage& img) {
+  return (img.photometric == PHOTOMETRIC_MINISBLACK || img.photometric == PHOTOMETRIC_MINISWHITE) &&
+         img.alpha != 0 && img.samplesperpixel >= 2 && (img.bitspersample == 8 || img.bitspersample == 16) &&
+         Field16(img.tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_CONTIG;
+}
+
+// A sample's top 8 bits (16-bit samples are in the machine's order).
+uint32_t Top8(const unsigned char* p, int bits) {
+  if (bits == 8) return *p;
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v >> 8;
+}
+
+// Grey and alpha into libtiff's colour words as every other kind gives
+// them: premultiplied, MinIsWhite turned round first. fromskew is in
+// pixels, toskew in words, as libtiff passes them to its own puts.
+void PutGreyWithAlpha(TIFFRGBAImage* img, uint32_t* cp, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromskew,
+                      int32_t toskew, unsigned char* pp) {
+  const int bits = img->bitspersample, bytes = bits / 8;
+  const size_t pixel = size_t(img->samplesperpixel) * size_t(bytes);
+  const bool whiteZero = img->photometric == PHOTOMETRIC_MINISWHITE;
+  const bool associated = img->alpha == EXTRASAMPLE_ASSOCALPHA;
+  for (; h > 0; --h) {
+    for (uint32_t x = w; x > 0; --x) {
+      uint32_t g = Top8(pp, bits);
+      const uint32_t a = Top8(pp + bytes, bits);
+      if (whiteZero) g = associated ? a - std::min(g, a) : 255 - g;
+      if (!associated) g = (g * a + 127) / 255;
+      *cp++ = g | g << 8 | g << 16 | a << 24;  // as TIFFGetR, G, B, A read it
+      pp += pixel;
+    }
+    cp += toskew;
+    pp += ptrdiff_t(fromskew) * ptrdiff_t(pixel);
+  }
+}
+
 }  // namespace
 
 TiffResult TiffReader::Open(const std::string& path) {
@@ -122,7 +161,6 @@ TiffResult TiffReader::Open(const std::string& path) {
     info.samples = s->bits == 16 ? TiffSamples::Grey16 : TiffSamples::Grey8;
     s->invert = photometric == PHOTOMETRIC_MINISWHITE;
   } else {
-    s->straightAlpha = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     char message[1024] = {};
     if (Lib().TIFFRGBAImageOK(tif, message) != 1) return TiffResult::Unsupported;
     s->road = Road::Colours;
@@ -143,8 +181,13 @@ TiffResult TiffReader::Open(const std::string& path) {
     char message[1024] = {};
     if (Lib().TIFFRGBAImageBegin(&s->rgba, tif, 0, message) != 1) return TiffResult::Unsupported;
     s->rgbaBegun = true;
-    s->rgba.req_orientation = ORIENTATION_TOPLEFT;
+    // Rows as stored: libtiff would flip each band of rows on its own, not
+    // the picture, and it never exchanges rows and columns.
+    s->rgba.req_orientation = s->rgba.orientation;
+    if (GreyWithAlpha(s->rgba)) s->rgba.put.contig = PutGreyWithAlpha;
   }
+  info.orientation = Field16(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  if (info.orientation < ORIENTATION_TOPLEFT || info.orientation > ORIENTATION_LEFTBOT) info.orientation = 1;
   state_ = std::move(s);
   info_ = info;
   return TiffResult::Done;
@@ -164,12 +207,9 @@ void InvertBytes(uint8_t* row, size_t count) {
   for (size_t i = 0; i < count; ++i) row[i] = uint8_t(~row[i]);
 }
 
-// A channel of a pixel with alpha a laid over white: premultiplied (libtiff's
-// colours) c + (255 - a), straight (c a + 255 (255 - a)) / 255, rounded.
-uint8_t OverWhite(uint32_t c, uint32_t a, bool straight) {
-  if (straight) return uint8_t((c * a + 255 * (255 - a) + 127) / 255);
-  return uint8_t(std::min<uint32_t>(255, c + 255 - a));
-}
+// A channel of a pixel with alpha a laid over white: c + (255 - a), the
+// colour being premultiplied as libtiff's colours are.
+uint8_t OverWhite(uint32_t c, uint32_t a) { return uint8_t(std::min<uint32_t>(255, c + 255 - a)); }
 
 }  // namespace
 
@@ -222,9 +262,9 @@ bool TiffReader::NextRow(uint8_t* row) {
         }
         // See-through pixels show the white background.
         s->transparent = true;
-        s->band[3 * i] = OverWhite(TIFFGetR(c), a, s->straightAlpha);
-        s->band[3 * i + 1] = OverWhite(TIFFGetG(c), a, s->straightAlpha);
-        s->band[3 * i + 2] = OverWhite(TIFFGetB(c), a, s->straightAlpha);
+        s->band[3 * i] = OverWhite(TIFFGetR(c), a);
+        s->band[3 * i + 1] = OverWhite(TIFFGetG(c), a);
+        s->band[3 * i + 2] = OverWhite(TIFFGetB(c), a);
       }
     }
     s->bandFirst = first, s->bandRows = rows;

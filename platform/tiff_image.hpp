@@ -5,8 +5,13 @@
 // their samples, MinIsWhite ones turned round (0 black, as a viewer shows
 // them); 1-bit images give 0 for black and 255 for white by their
 // photometric interpretation; every other kind libtiff can turn into
-// colours comes as R, G, B bytes, a pixel with alpha laid over white. Samples of a signed or floating-point format and
-// kinds libtiff cannot read at all are refused.
+// colours comes as R, G, B bytes, a pixel with alpha laid over white (grey
+// with alpha too, 8 or 16 bits, associated or not, in strips or tiles).
+// Samples of a signed or floating-point format and kinds libtiff cannot
+// read at all are refused.
+//
+// Rows come as stored, whatever the Orientation tag says; Info tells the
+// tag, for the reader to turn the picture as a viewer shows it.
 //
 // Rows are read in order and a band at a time, so a picture is never held
 // whole in memory. libtiff's error and warning messages are not shown.
@@ -40,6 +45,7 @@ struct TiffImageInfo {
   double resolutionX = 0, resolutionY = 0;
   uint16_t resolutionUnit = 1;
   bool moreImages = false;  // further images follow the first
+  uint16_t orientation = 1;  // the Orientation tag (1..8; 1 when missing)
 };
 
 // Bytes one pixel of a kind takes in a row.

@@ -14,6 +14,7 @@
 #include "platform/images.hpp"
 #include "platform/pcx_image.hpp"
 #include "relief/new_relief.hpp"
+#include "relief/picture_orientation.hpp"
 #include "relief/relief_grids.hpp"
 #include "relief/relief_header.hpp"
 #include "ui/picture_grids.hpp"
@@ -161,8 +162,12 @@ void GifPixelStep(int32_t width, int32_t height, float& stepX, float& stepY) {
   stepX = stepY = longer > 1 ? kGifSide / float(longer - 1) : kGifSide;
 }
 
-void JpegDensitySteps(std::span<const uint8_t> b, float& stepX, float& stepY) {
-  stepX = stepY = kJpegDefaultStep;
+namespace {
+
+// Each marker segment of a JPEG's head (before the scan) as visit(marker,
+// its data), every span within the file's bytes.
+template <typename Visit>
+void ForEachJpegHeadSegment(std::span<const uint8_t> b, Visit visit) {
   if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return;
   size_t i = 2;
   while (i + 1 < b.size()) {
@@ -171,7 +176,7 @@ void JpegDensitySteps(std::span<const uint8_t> b, float& stepX, float& stepY) {
       continue;
     }
     const uint8_t marker = b[i + 1];
-    if (marker == 0xDA || marker == 0xD9) return;  // the scan or the end: no density after it counts
+    if (marker == 0xDA || marker == 0xD9) return;  // the scan or the end: nothing after it counts
     if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no segment length
       i += 2;
       continue;
@@ -179,22 +184,68 @@ void JpegDensitySteps(std::span<const uint8_t> b, float& stepX, float& stepY) {
     if (i + 4 > b.size()) return;
     const size_t length = U16BE(&b[i + 2]);
     const size_t data = i + 4, end = i + 2 + length;
-    if (marker == 0xE0 && length >= 16 && end <= b.size() && std::memcmp(&b[data], "JFIF", 5) == 0) {
-      const uint8_t units = b[data + 7];
-      const uint16_t x = U16BE(&b[data + 8]), y = U16BE(&b[data + 10]);
-      const float length = units == 1 ? 25.4f : units == 2 ? 10.0f : 0;
-      stepX = stepY = kJpegDefaultStep;
-      if (length > 0 && x > 0) stepX = length / float(x);
-      if (length > 0 && y > 0) stepY = length / float(y);
-    }
+    if (length >= 2 && end <= b.size()) visit(marker, b.subspan(data, end - data));
     i = std::max(end, i + 2);
   }
 }
 
+// The Orientation (0x0112) of IFD0 of an EXIF block ("Exif\0\0" and a TIFF
+// head, either byte order); 0 when it has none.
+uint16_t ExifOrientation(std::span<const uint8_t> e) {
+  if (e.size() < 14 || std::memcmp(e.data(), "Exif\0\0", 6) != 0) return 0;
+  const std::span<const uint8_t> t = e.subspan(6);
+  const bool little = t[0] == 'I' && t[1] == 'I';
+  if (!little && !(t[0] == 'M' && t[1] == 'M')) return 0;
+  const auto u16 = [&](size_t at) { return little ? uint16_t(t[at] | t[at + 1] << 8) : U16BE(&t[at]); };
+  const auto u32 = [&](size_t at) {
+    return little ? uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16 : uint32_t(u16(at)) << 16 | u16(at + 2);
+  };
+  if (u16(2) != 42) return 0;
+  const uint32_t ifd = u32(4);
+  if (ifd > t.size() || t.size() - ifd < 2) return 0;
+  const uint32_t count = u16(ifd);
+  for (uint32_t k = 0; k < count; ++k) {
+    const size_t entry = size_t(ifd) + 2 + size_t(k) * 12;
+    if (entry + 12 > t.size()) return 0;
+    if (u16(entry) == 0x0112 && u16(entry + 2) == 3 && u32(entry + 4) >= 1) return u16(entry + 8);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void JpegDensitySteps(std::span<const uint8_t> b, float& stepX, float& stepY) {
+  stepX = stepY = kJpegDefaultStep;
+  ForEachJpegHeadSegment(b, [&](uint8_t marker, std::span<const uint8_t> d) {
+    if (marker != 0xE0 || d.size() < 12 || std::memcmp(d.data(), "JFIF", 5) != 0) return;
+    const uint8_t units = d[7];
+    const uint16_t x = U16BE(&d[8]), y = U16BE(&d[10]);
+    const float length = units == 1 ? 25.4f : units == 2 ? 10.0f : 0;
+    stepX = stepY = kJpegDefaultStep;
+    if (length > 0 && x > 0) stepX = length / float(x);
+    if (length > 0 && y > 0) stepY = length / float(y);
+  });
+}
+
+uint16_t JpegOrientation(std::span<const uint8_t> b) {
+  uint16_t orientation = 0;
+  ForEachJpegHeadSegment(b, [&](uint8_t marker, std::span<const uint8_t> d) {
+    if (marker == 0xE1 && orientation == 0) orientation = ExifOrientation(d);
+  });
+  return KnownOrientation(orientation);
+}
+
 void JpegPixelStep(const std::string& name, float& stepX, float& stepY) {
+  uint16_t orientation = 1;
+  JpegHead(name, stepX, stepY, orientation);
+}
+
+void JpegHead(const std::string& name, float& stepX, float& stepY, uint16_t& orientation) {
   std::string bytes;
   if (platform::ReadWholeFile(name, bytes) != 0) bytes.clear();
-  JpegDensitySteps({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, stepX, stepY);
+  const std::span<const uint8_t> b(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  JpegDensitySteps(b, stepX, stepY);
+  orientation = JpegOrientation(b);
 }
 
 // ---- Grey grids -----------------------------------------------------------------------
@@ -208,19 +259,41 @@ void FinishGreyRange(core::TReliefHeader& head, const TCellRange& range) {
 
 // The grey rows of a JPEG go into the relief as they are decoded: a big
 // photograph is never held whole, neither as a picture nor as a grid.
+// An EXIF orientation turns the picture: its rows are held whole, then
+// written as a viewer shows them (sides and steps exchanged where it
+// exchanges them).
 bool JpegToRelief(const std::string& pictureName, const std::string& reliefName) {
   float stepX = 1, stepY = 1;
-  JpegPixelStep(pictureName, stepX, stepY);
+  uint16_t orientation = 1;
+  JpegHead(pictureName, stepX, stepY, orientation);
   std::unique_ptr<TReliefRows> rows;
+  std::unique_ptr<TTurnedPicture> turned;
   int32_t width = 0, height = 0;
-  const bool decoded = ui::LoadJpegGreyRows(pictureName, true, width, height, [&](int32_t, const int16_t* values) {
-    if (!rows) {
-      core::TReliefHeader h{};
-      InitReliefHeader(h, height, width, 0, kFineGreyMax, stepX, stepY, kGridZScale, 0, 0, 0, NamePart(pictureName));
-      rows = std::make_unique<TReliefRows>(reliefName, h);
+  const auto start = [&](int32_t columns, int32_t lines, float sx, float sy) {
+    core::TReliefHeader h{};
+    InitReliefHeader(h, lines, columns, 0, kFineGreyMax, sx, sy, kGridZScale, 0, 0, 0, NamePart(pictureName));
+    rows = std::make_unique<TReliefRows>(reliefName, h);
+  };
+  const bool decoded = ui::LoadJpegGreyRows(pictureName, true, width, height, [&](int32_t row, const int16_t* values) {
+    if (orientation == 1) {
+      if (!rows) start(width, height, stepX, stepY);
+      return rows->Add(values);
     }
-    return rows->Add(values);
+    if (!turned) turned = std::make_unique<TTurnedPicture>(uint32_t(width), uint32_t(height), 2, orientation);
+    if (!turned->Fits() || row < 0 || row >= height) return false;
+    std::memcpy(turned->StoredRow(uint32_t(row)), values, size_t(width) * 2);
+    return true;
   });
+  if (turned && turned->Fits() && decoded) {
+    const bool exchanged = OrientationExchangesSides(orientation);
+    start(int32_t(turned->ShownWidth()), int32_t(turned->ShownHeight()), exchanged ? stepY : stepX,
+          exchanged ? stepX : stepY);
+    std::vector<int16_t> shown(turned->ShownWidth());
+    for (uint32_t r = 0; r < turned->ShownHeight(); ++r) {
+      turned->ShownRow(r, reinterpret_cast<uint8_t*>(shown.data()));
+      if (!rows->Add(shown.data())) break;
+    }
+  }
   if (!rows) {
     core::ShowErrorText(kTextReadError);
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures into int16 reliefs: a cell per pixel, the picture's top line as
-// relief row 0, origin (0, 0), z offset 0.
+// relief row 0, origin (0, 0), z offset 0. A JPEG whose EXIF block names an
+// orientation is turned as a viewer shows it.
 //
 //   road                raw value of a cell          ZScale                  steps (mm per pixel)
 //   BMP, GIF, JPEG      grey grid value (0..255,     0.02 below 256,         BMP 1000 / pixels per metre,
@@ -35,6 +36,11 @@ void GifPixelStep(int32_t width, int32_t height, float& stepX, float& stepY);
 // 10 / density; units 0 (an aspect ratio) keeps 25.4 / 72.
 void JpegPixelStep(const std::string& name, float& stepX, float& stepY);
 void JpegDensitySteps(std::span<const uint8_t> file, float& stepX, float& stepY);
+// The orientation of the first EXIF block (APP1 "Exif") before the scan
+// that has one, as a TIFF orientation (picture_orientation.hpp); 1 without.
+uint16_t JpegOrientation(std::span<const uint8_t> file);
+// The steps and the orientation of a JPEG file.
+void JpegHead(const std::string& name, float& stepX, float& stepY, uint16_t& orientation);
 
 // ---- Conversions --------------------------------------------------------------------
 // A BMP, GIF or JPEG picture through its grey grid (fine values). A picture

@@ -10,6 +10,7 @@
 #include "platform/files.hpp"
 #include "platform/tiff_image.hpp"
 #include "relief/new_relief.hpp"
+#include "relief/picture_orientation.hpp"
 #include "relief/relief_header.hpp"
 #include "ui/picture_grids.hpp"
 
@@ -34,8 +35,8 @@ void SamplesToCells(const uint8_t* samples, int32_t width, bool sixteen, int16_t
 
 // The header made for the samples, then the rows as nextRow gives them; the
 // range written is stored and the file put in place.
-int16_t WriteSampleRelief(const std::string& reliefName, core::TReliefHeader h, bool sixteen,
-                          const std::function<bool(uint8_t*)>& nextRow) {
+int16_t WriteStoredSampleRelief(const std::string& reliefName, core::TReliefHeader h, bool sixteen,
+                                const std::function<bool(uint8_t*)>& nextRow) {
   TNewReliefFile file(reliefName);
   if (!file.IsOpen() || !file.WriteHeader(h)) return kTiffDamaged;
   const int32_t width = h.Columns;
@@ -51,6 +52,27 @@ int16_t WriteSampleRelief(const std::string& reliefName, core::TReliefHeader h, 
   }
   h.RawMin = int16_t(low), h.RawMax = int16_t(high);
   return file.RewriteHeader(h) && file.Commit() ? kTiffDone : kTiffDamaged;
+}
+
+// The same for a picture whose orientation tag turns it: the rows as stored
+// are taken whole first, and the relief gets the picture as it is shown
+// (sides and steps exchanged where the tag exchanges them).
+int16_t WriteSampleRelief(const std::string& reliefName, core::TReliefHeader h, bool sixteen, uint16_t orientation,
+                          const std::function<bool(uint8_t*)>& nextRow) {
+  if (KnownOrientation(orientation) == 1) return WriteStoredSampleRelief(reliefName, h, sixteen, nextRow);
+  TTurnedPicture picture(uint32_t(h.Columns), uint32_t(h.Rows), sixteen ? 2 : 1, orientation);
+  if (!picture.Fits()) return kTiffUnsupported;
+  for (uint32_t r = 0; r < uint32_t(h.Rows); ++r)
+    if (!nextRow(picture.StoredRow(r))) return kTiffDamaged;
+  if (OrientationExchangesSides(orientation)) {
+    std::swap(h.Columns, h.Rows);
+    std::swap(h.StepX, h.StepY);
+  }
+  uint32_t shown = 0;
+  return WriteStoredSampleRelief(reliefName, h, sixteen, [&](uint8_t* row) {
+    picture.ShownRow(shown++, row);
+    return true;
+  });
 }
 
 bool MakeSampleHeader(core::TReliefHeader& h, uint32_t width, uint32_t height, bool sixteen, float stepX,
@@ -78,6 +100,7 @@ struct TTiffTags {
   uint32_t width = 0, length = 0, rowsPerStrip = std::numeric_limits<uint32_t>::max();
   // Without tag 258 a sample has one bit (bilevel files often leave it out).
   uint32_t bits = 1, compression = 1, photometric = 0, samples = 1, sampleFormat = 1, unit = 1, subfile = 0;
+  uint32_t orientation = 1;
   bool tiled = false;
   TTiffEntry offsets, counts, xResolution, yResolution;
   bool hasOffsets = false, hasCounts = false, hasX = false, hasY = false;
@@ -120,6 +143,7 @@ void TakeEntry(TTiffTags& t, const TTiffEntry& e) {
     case 259: t.compression = e.Scalar(); break;
     case 262: t.photometric = e.Scalar(), t.hasPhotometric = true; break;
     case 273: t.offsets = e, t.hasOffsets = true; break;
+    case 274: t.orientation = e.Scalar(); break;
     case 277: t.samples = e.Scalar(); break;
     case 278: t.rowsPerStrip = e.Scalar(); break;
     case 279: t.counts = e, t.hasCounts = true; break;
@@ -242,7 +266,7 @@ void TiffToRelief(const std::string& pictureName, const std::string& reliefName,
   const uint64_t rowBytes = uint64_t(t.width) * (sixteen ? 2 : 1);
   const bool invert = t.hasPhotometric && t.photometric == 0;
   uint32_t row = 0;
-  status = WriteSampleRelief(reliefName, h, sixteen, [&](uint8_t* samples) {
+  status = WriteSampleRelief(reliefName, h, sixteen, uint16_t(KnownOrientation(t.orientation)), [&](uint8_t* samples) {
     const uint32_t strip = row / rowsPerStrip;
     const uint64_t within = uint64_t(row % rowsPerStrip) * rowBytes;
     ++row;
@@ -283,6 +307,7 @@ int16_t ConvertTiffWithImageConverter(const std::string& pictureName, const std:
       samples[k] = uint8_t(ui::GreyOfColor(colours[3 * k], colours[3 * k + 1], colours[3 * k + 2], false));
     return true;
   };
+  raw.orientation = info.orientation;
   const int16_t status = RawToRelief(raw, next, reliefName, core::PathComponent(pictureName, 'N'), info.moreImages);
   TransparentPixelsConverted = status == kTiffDone && reader.TransparencyFound();
   return status;
@@ -296,7 +321,7 @@ int16_t RawToRelief(const TRawPicture& raw, const TRawRowSource& nextRow, const 
   RawSteps(raw, moreImages, stepX, stepY);
   core::TReliefHeader h{};
   if (!MakeSampleHeader(h, raw.width, raw.height, sixteen, stepX, stepY, reliefTitle)) return kTiffUnsupported;
-  return WriteSampleRelief(reliefName, h, sixteen, nextRow);
+  return WriteSampleRelief(reliefName, h, sixteen, raw.orientation, nextRow);
 }
 
 bool ImageConverterPresent() { return true; }

@@ -10,7 +10,9 @@
 // trunc((s - 32768) / 2); colours the grey of the normal scale, see-through
 // pixels over white; 1 bit 0 black, 255 white.
 // Steps: 25.4 / resolution (unit inch) or 10 / resolution (unit cm), else
-// 0.05 mm. Cell (r, k) is pixel k of stored row r.
+// 0.05 mm. Cell (r, k) is pixel k of row r of the picture as a viewer shows
+// it: an orientation tag (274) is applied, both readers alike, by turning
+// and mirroring the stored rows (relief/picture_orientation.hpp).
 //
 // The new relief replaces the target only when complete (TNewReliefFile).
 #include <cstdint>
@@ -51,6 +53,7 @@ int16_t ConvertTiffWithImageConverter(const std::string& pictureName, const std:
 struct TRawPicture {
   uint32_t width = 0, height = 0, bytesPerSample = 1;
   double dpiX = 0, dpiY = 0;
+  uint16_t orientation = 1;  // the TIFF orientation of the stored rows
 };
 // Fills the next row's width samples; false when it cannot be read.
 using TRawRowSource = std::function<bool(uint8_t* samples)>;

@@ -111,10 +111,12 @@ class PictureKindsJudge : public nc_test::NcRun {
 };
 
 // 1-bit BMPs with white first (ImageMagick's bilevel) and black first
-// (PIL), a Group-4 TIFF (MinIsWhite), a PCX with a colour palette, a TIFF
-// with alpha and a GIF with a see-through colour, black hiding under the
-// see-through parts: each engraved by both methods looks like what a
-// viewer shows (r >= 0.95; a negative gives about -1, palette indices
+// (PIL), a Group-4 TIFF (MinIsWhite), a PCX with a colour palette, TIFFs
+// with alpha (colour, and 16-bit grey in three layouts) and a GIF with a
+// see-through colour, black hiding under the see-through parts, and
+// pictures stored turned or mirrored with a TIFF or EXIF orientation: each
+// engraved by both methods looks like what a viewer shows (ImageMagick's
+// -auto-orient; r >= 0.95; a negative gives about -1, palette indices
 // taken as heights about 0), and a see-through picture says once that
 // those parts stay white. The two drawn shapes are nearly their own mirror
 // image, so only the photographs are held to |r| < 0.3 mirrored.
@@ -128,6 +130,14 @@ TEST_F(PictureKindsJudge, EveryKindEngravesAsAViewerShowsIt) {
   const std::string pil = "/usr/bin/python3 -c \"from PIL import Image\n";
   const std::string seeThrough = "r = Image.open('rose.png').convert('RGBA'); px = r.load()\n"
                                  "for y in range(24, 150):\n for x in range(30, 160): px[x, y] = (0, 0, 0, 0)\n";
+  const std::string grey16 = "convert see_through.png -colorspace gray -depth 16 ";
+  // The rose stored turned by degrees (ImageMagick's clockwise), with the
+  // EXIF orientation that shows it upright again.
+  const auto exif = [&](const char* degrees, int orientation, const char* file) {
+    return "convert rose.png -rotate " + std::string(degrees) + " stored.png && " + pil +
+           "e = Image.Exif(); e[0x0112] = " + std::to_string(orientation) +
+           "\nImage.open('stored.png').convert('RGB').save('" + file + "', quality=95, exif=e)\"";
+  };
   const struct {
     const char* file;
     std::string make;
@@ -143,13 +153,31 @@ TEST_F(PictureKindsJudge, EveryKindEngravesAsAViewerShowsIt) {
                           "for y in range(24, 150):\n for x in range(30, 160): q[x, y] = 31\n"
                           "c = p.getpalette(); c[93:96] = [0, 0, 0]; p.putpalette(c); p.save('see_through.gif', transparency=31)\"",
        true, true},
+      // 16-bit grey with alpha: unassociated in plain strips, associated
+      // and LZW-compressed, unassociated in deflated tiles.
+      {"grey16_alpha.tif", grey16 + "-define tiff:alpha=unassociated -compress none grey16_alpha.tif", true, true},
+      {"grey16_assoc_lzw.tif", grey16 + "-define tiff:alpha=associated -compress lzw grey16_assoc_lzw.tif", true, true},
+      {"grey16_alpha_tiles.tif",
+       grey16 + "-define tiff:alpha=unassociated -compress zip -define tiff:tile-geometry=64x64 grey16_alpha_tiles.tif",
+       true, true},
+      // Stored otherwise than shown: mirrored top to bottom (Orientation 4)
+      // as plain 8-bit grey, which our own reader takes, and turned a
+      // quarter (6) in LZW colour, which libtiff reads; a phone's JPEG
+      // stored on its side with EXIF orientation 6, and one turned back
+      // with 8.
+      {"bottom_left.tif", "convert rose.png -colorspace gray -flip -orient BottomLeft -compress none bottom_left.tif",
+       false, true},
+      {"right_top.tif", "convert rose.png -rotate -90 -orient RightTop -compress lzw right_top.tif", false, true},
+      {"exif6.jpg", exif("-90", 6, "exif6.jpg"), false, true},
+      {"exif8.jpg", exif("90", 8, "exif8.jpg"), false, true},
   };
   ASSERT_TRUE(Shell(rose + " rose.png"));
+  ASSERT_TRUE(Shell(pil + seeThrough + "r.save('see_through.png')\""));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     ASSERT_TRUE(Shell(c.make));
     const std::string viewed = dir_ + c.file + ".png";
-    ASSERT_TRUE(Shell("convert '" + std::string(c.file) + "' -background white -flatten '" + viewed + "'"));
+    ASSERT_TRUE(Shell("convert '" + std::string(c.file) + "' -auto-orient -background white -flatten '" + viewed + "'"));
     Start(c.seeThrough ? "answer ok\n" : "wait 100000\n");
     shown_.clear();
     ASSERT_TRUE(relief::PictureToReliefByExtension(dir_ + c.file));

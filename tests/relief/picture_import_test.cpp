@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <vector>
 
 #include "core/param_records.hpp"
 #include "core/param_store.hpp"
@@ -483,11 +485,13 @@ TEST_F(PictureImport, DialogStartsAtHomeThenWhereTheLastPictureCameFrom) {
 
 // Pictures as other programs write them, each read as a viewer shows it:
 // ImageMagick's colours laid over white, as the grey of the normal scale,
-// within 2 of every cell. 1-bit pictures with white or black as palette
+// within 2 of every cell, turned as its -auto-orient turns them. 1-bit pictures with white or black as palette
 // entry 0, a Group-4 TIFF (MinIsWhite), an 8-bit TIFF that says MinIsWhite
 // (our reader and libtiff's), a PCX with a colour palette, TIFFs with alpha
-// (premultiplied colour and straight grey) and a GIF with a see-through
-// colour, black hiding under the see-through areas. A picture with
+// (premultiplied colour, grey of 8 and 16 bits, straight and associated,
+// in strips and tiles) and a GIF with a see-through colour, black hiding
+// under the see-through areas; TIFFs stored turned or mirrored with each
+// orientation tag. A picture with
 // see-through pixels says once that they stay white.
 TEST_F(PictureImport, PicturesOfOtherProgramsGoInAsAViewerShowsThem) {
   const std::string pil = "/usr/bin/python3 -c \"from PIL import Image\n";
@@ -497,6 +501,7 @@ TEST_F(PictureImport, PicturesOfOtherProgramsGoInAsAViewerShowsThem) {
       "for y in range(46):\n for x in range(70):\n"
       "  if 10 <= x < 40 and 8 <= y < 30: px[x, y] = (0, 0, 0, 0)\n"
       "  elif x >= 50: px[x, y] = px[x, y][:3] + (128,)\n";
+  const std::string grey = "convert see_through.png -colorspace gray -depth ";
   const struct {
     const char* file;
     std::string make;
@@ -513,17 +518,41 @@ TEST_F(PictureImport, PicturesOfOtherProgramsGoInAsAViewerShowsThem) {
       {"see_through.gif", pil + "p = Image.open('rose.png').convert('P', palette=Image.ADAPTIVE, colors=32); q = p.load()\n"
                            "for y in range(8, 30):\n for x in range(10, 40): q[x, y] = 31\n"
                            "c = p.getpalette(); c[93:96] = [0, 0, 0]; p.putpalette(c); p.save('see_through.gif', transparency=31)\"", true},
+      // Grey with alpha in every layout alike: 8 bits associated, 16 bits
+      // straight, associated and compressed, and in tiles.
+      {"grey8_assoc.tif", grey + "8 -define tiff:alpha=associated grey8_assoc.tif", true},
+      {"grey16_alpha.tif", grey + "16 -define tiff:alpha=unassociated -compress none grey16_alpha.tif", true},
+      {"grey16_assoc_lzw.tif", grey + "16 -define tiff:alpha=associated -compress lzw grey16_assoc_lzw.tif", true},
+      {"grey16_tiles.tif", grey + "16 -define tiff:alpha=unassociated -compress zip -define tiff:tile-geometry=16x16 grey16_tiles.tif",
+       true},
+      // Every orientation tag on plain grey (our reader), and three on
+      // colours in LZW (libtiff, in bands of rows).
+      {"orient2.tif", "convert rose.png -colorspace gray -orient TopRight -compress none orient2.tif", false},
+      {"orient3.tif", "convert rose.png -colorspace gray -orient BottomRight -compress none orient3.tif", false},
+      {"orient4.tif", "convert rose.png -colorspace gray -orient BottomLeft -compress none orient4.tif", false},
+      {"orient5.tif", "convert rose.png -colorspace gray -orient LeftTop -compress none orient5.tif", false},
+      {"orient6.tif", "convert rose.png -colorspace gray -orient RightTop -compress none orient6.tif", false},
+      {"orient7.tif", "convert rose.png -colorspace gray -orient RightBottom -compress none orient7.tif", false},
+      {"orient8.tif", "convert rose.png -colorspace gray -orient LeftBottom -compress none orient8.tif", false},
+      {"orient3_lzw.tif", "convert rose.png -orient BottomRight -compress lzw orient3_lzw.tif", false},
+      {"orient4_lzw.tif", "convert rose.png -orient BottomLeft -compress lzw -define tiff:rows-per-strip=7 orient4_lzw.tif",
+       false},
+      {"orient6_lzw.tif", "convert rose.png -orient RightTop -compress lzw orient6_lzw.tif", false},
   };
   Shell("convert rose: rose.png");
+  Shell(pil + seeThrough + "r.save('see_through.png')\"");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     Begin(c.seeThrough ? "answer ok\n" : "wait 100000\n");
     Shell(c.make);
-    const std::string rgb = Shell("convert '" + std::string(c.file) + "' -background white -flatten -depth 8 rgb:-");
+    const std::string rgb =
+        Shell("convert '" + std::string(c.file) + "' -auto-orient -background white -flatten -depth 8 rgb:-");
+    const std::string width = Shell("convert '" + std::string(c.file) + "' -auto-orient -format %w info:");
     ASSERT_TRUE(relief::PictureToReliefByExtension(Path(c.file)));
     const TReliefFile r = WorkRelief();
     ASSERT_TRUE(r.Valid());
     ASSERT_EQ(rgb.size(), r.cells.size() * 3);
+    EXPECT_EQ(std::to_string(r.head.Columns), width);
     int wrong = 0;
     for (size_t i = 0; i < r.cells.size() && wrong < 5; ++i) {
       const uint32_t v = RgbAt(rgb, i);
@@ -540,3 +569,62 @@ TEST_F(PictureImport, PicturesOfOtherProgramsGoInAsAViewerShowsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG head: SOI, then the segments given, then the scan's marker.
+std::vector<uint8_t> JpegWith(std::initializer_list<std::vector<uint8_t>> segments) {
+  std::vector<uint8_t> b = {0xFF, 0xD8};
+  for (const auto& s : segments) b.insert(b.end(), s.begin(), s.end());
+  b.insert(b.end(), {0xFF, 0xDA, 0x00, 0x02});
+  return b;
+}
+
+// An APP1 EXIF segment whose IFD0 holds one entry (tag, type, count,
+// value), in either byte order; `cut` bytes taken off its end.
+std::vector<uint8_t> Exif(bool little, uint16_t tag, uint16_t type, uint32_t count, uint16_t value, size_t cut = 0) {
+  std::vector<uint8_t> t;
+  const auto u16 = [&](uint16_t v) {
+    if (little) t.insert(t.end(), {uint8_t(v), uint8_t(v >> 8)});
+    else t.insert(t.end(), {uint8_t(v >> 8), uint8_t(v)});
+  };
+  const auto u32 = [&](uint32_t v) { little ? (u16(uint16_t(v)), u16(uint16_t(v >> 16))) : (u16(uint16_t(v >> 16)), u16(uint16_t(v))); };
+  t.insert(t.end(), {uint8_t(little ? 'I' : 'M'), uint8_t(little ? 'I' : 'M')});
+  u16(42), u32(8), u16(1), u16(tag), u16(type), u32(count), u16(value), u16(0), u32(0);
+  std::vector<uint8_t> d = {'E', 'x', 'i', 'f', 0, 0};
+  d.insert(d.end(), t.begin(), t.end() - std::ptrdiff_t(cut));
+  const size_t length = d.size() + 2;
+  std::vector<uint8_t> s = {0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length)};
+  s.insert(s.end(), d.begin(), d.end());
+  return s;
+}
+
+}  // namespace
+
+// The EXIF orientation as phones write it, in both byte orders, and what
+// is no orientation (another tag, another type, a value beyond 8, an IFD
+// cut short, an EXIF block after the scan) reads as 1.
+TEST(JpegOrientation, ReadFromTheFirstExifBlockBeforeTheScan) {
+  const std::vector<uint8_t> app0 = {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 1, 0, 72, 0, 72, 0, 0};
+  std::vector<uint8_t> afterScan = JpegWith({});
+  const std::vector<uint8_t> late = Exif(true, 0x0112, 3, 1, 6);
+  afterScan.insert(afterScan.end(), late.begin(), late.end());
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    uint16_t orientation;
+  } cases[] = {
+      {"little-endian 6", JpegWith({app0, Exif(true, 0x0112, 3, 1, 6)}), 6},
+      {"big-endian 8", JpegWith({Exif(false, 0x0112, 3, 1, 8)}), 8},
+      {"the first block counts", JpegWith({Exif(false, 0x0112, 3, 1, 3), Exif(true, 0x0112, 3, 1, 6)}), 3},
+      {"another tag", JpegWith({Exif(true, 0x0110, 3, 1, 6)}), 1},
+      {"a LONG", JpegWith({Exif(true, 0x0112, 4, 1, 6)}), 1},
+      {"value 9", JpegWith({Exif(true, 0x0112, 3, 1, 9)}), 1},
+      {"entry cut short", JpegWith({Exif(true, 0x0112, 3, 1, 6, 14)}), 1},
+      {"after the scan", afterScan, 1},
+      {"no JPEG", {0x00, 0x01, 0x02}, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(relief::JpegOrientation(c.file), c.orientation) << c.what;
+  }
+}
