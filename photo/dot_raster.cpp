@@ -32,7 +32,9 @@ using core::TPathRecord;
 constexpr int16_t kLastTableTool = 199;
 constexpr float kPlungeDepth = 0.1f;
 constexpr float kLeastConeAngle = 5.0f;
-constexpr uint8_t kToolChecks = 30;  // width, both feeds and the tool number
+// Depth, width, both feeds and the tool number: the program's plunges go
+// to the tool's depth, so a depth of 0 would cut nothing at every dot.
+constexpr uint8_t kToolChecks = drawing::kToolAllChecks;
 constexpr uint8_t kModeReliefView = 7;
 constexpr uint8_t kExitAccepted = 2, kExitCancelled = 3;
 constexpr int16_t kMenuRowHeight = 21, kMenuFont = 2;

@@ -31,7 +31,8 @@ bool LoadDotRasterTool(int16_t index, core::TToolRecord& tool);
 
 // The raster of a loaded int16 grid (row 0 the top row) into the output
 // file, written new: the tool of the settings' ToolIndex, checked first (a
-// refused or failing tool writes nothing), then the walk by the settings'
+// tool without depth, width, feeds or station is refused with the message
+// naming the first missing value and writes nothing), then the walk by the settings'
 // direction and inversion. False when nothing was written or a write
 // failed (IoErrorCode tells which).
 bool DotRasterGenerate(const std::string& outputName, const relief::TReliefGrid& grid,

@@ -198,7 +198,7 @@ TEST_F(ProgramRun, EverySideMenuLineAnswers) {
   // the dot raster's warnings.
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Noch nicht verf"), 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Punkte brauchen ein Bild mit 2 Werten;"), 1) << r.stderrText;
-  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Werkzeug ohne Schnittbreite!"), 1) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Werkzeug ohne Eintauchtiefe (FEt)!"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Fehler: Kein Bild gew"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Fehler: Keine Daten vorhanden!"), 1) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: \n") + Count(r.stderrText, "answered ok: Fehler: \n"), 0);
@@ -232,10 +232,15 @@ TEST_F(ProgramRun, DotRasterResultLooksLikeItsPicture) {
             0);
   auto field = [](int y, const char* value) { return Click(360, y) + "text " + value + "\nkey Enter\nwait 300\n"; };
   const fs::path preview = root_ / "preview.png", inspected = root_ / "inspected.png";
+  const fs::path refusedShot = root_ / "refused.png", refusedWords = root_ / "refused.txt";
   const std::string script =
       "wait 2500\n" + Click(kWizardX, WizardY(9)) + "click " + std::to_string(kMenuX) + " " +
       std::to_string(MenuY(2)) + "\nfile-dialog " + picture.string() + "\nwait 1500\ntext 100\nkey Enter\nwait 300\n" +
       Click(777, 334) + "wait 1000\n" +
+      // The dot raster with the tool the dialog offers (tool 0 as the
+      // factory leaves it, depth 0): refused, naming the depth.
+      Click(kMenuX, MenuY(9)) + "answer ok\nwait 500\n" + Click(kMenuX, 346) + "answer ok\nwait 1000\nidle\nshot " +
+      refusedShot.string() + "\ntexts " + refusedWords.string() + "\n" +
       // The dot raster: its warning on the grey picture; tool 0 of the table
       // made a cutter (tip 0.2 mm, 30 degrees, 0.1 mm deep, spindle, station 1).
       Click(kMenuX, MenuY(9)) + "answer ok\nwait 500\n" + Click(kMenuX, 262) + "wait 500\n" + field(201, "0.2") +
@@ -245,7 +250,24 @@ TEST_F(ProgramRun, DotRasterResultLooksLikeItsPicture) {
       "close\nanswer yes\n";
   const RunResult r = Run(script, "1280x800");
   ASSERT_EQ(+r.exitCode, 0) << r.stderrText;
-  EXPECT_EQ(Count(r.stderrText, "message box answered ok"), 1) << r.stderrText;  // the grey picture's warning
+  // The grey picture's warning twice, and the refusal of the offered tool.
+  EXPECT_EQ(Count(r.stderrText, "message box answered ok"), 3) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok: Holvane: Werkzeug ohne Eintauchtiefe (FEt)!"), 1) << r.stderrText;
+  // The refusal says nothing was done: no "Fertig.", and the view still
+  // shows the picture, not a black result.
+  const std::string refused = ReadFile(refusedWords.string());
+  EXPECT_EQ(refused.find("Fertig."), std::string::npos) << refused;
+  {
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(ReadRgb(refusedShot, rgb));
+    double darkness = 0.0;
+    for (int y = 69; y < 796; ++y)
+      for (int x = 19; x < 989; ++x) {
+        const uint8_t* px = rgb.data() + (size_t(y) * 1280 + size_t(x)) * 3;
+        darkness += 255.0 - (px[0] + px[1] + px[2]) / 3.0;
+      }
+    EXPECT_LT(darkness / (727.0 * 970.0), 160.0) << "the view after the refusal is dark";
+  }
 
   // The picture's dark pixels in blocks, and where it stands on the screen:
   // the view fits its 75 mm height between y 69 and 796, x from 19.

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/language_texts.hpp"
 #include "core/param_records.hpp"
+#include "core/tool_record.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/tool_table.hpp"
 #include "photo/dot_raster.hpp"
@@ -161,6 +163,36 @@ TEST_F(DotRaster, BlastingToolAndRefusedIndex) {
   EXPECT_FALSE(std::filesystem::exists(Path("WLayer0.TMP")));
   ASSERT_EQ(BoxTexts().size(), 2u);
   EXPECT_NE(BoxTexts()[0].find("500"), std::string::npos) << BoxTexts()[0];
+}
+
+// The tool the dialog offers (table entry 0 as the factory leaves it) and a
+// blasting tool whose depth was set to 0: the plunges would go to Z 0 and
+// cut nothing, so the run is refused with the message naming the depth
+// (text 1031, "FEt"), and no tool path is written.
+TEST_F(DotRaster, AToolWithoutDepthIsRefusedNamingTheDepth) {
+  const struct {
+    const char* what;
+    bool factory;
+  } cases[] = {{"tool 0 as the dialog offers it", true}, {"a cutting tool of depth 0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto table = drawing::ReadToolTable();
+    core::InitToolRecord((*table)[0], core::ToolLayerColor(0));
+    if (!c.factory) {
+      photo::SetBlastingTool((*table)[0]);
+      (*table)[0].EngravingDepth = 0.0f;
+    }
+    drawing::WriteToolTable(*table);
+    Start("answer ok\nwait 100000000\n");
+    ObserveBoxes();
+    core::TPhotoEngravingParams p = Blasting();
+    p.ToolIndex = 0;
+    EXPECT_FALSE(photo::DotRasterGenerate(drawing::ToolPathLayerFileName(0),
+                                          Grid(2, 2, 0, 1, [](int r, int k) { return int16_t((r + k) % 2); }), p));
+    EXPECT_FALSE(std::filesystem::exists(Path("WLayer0.TMP")));
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], core::LanguageText(1031, -39));
+  }
 }
 
 // The command run headless on a 640 x 480 screen: the menu stands at the
