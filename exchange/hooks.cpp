@@ -54,7 +54,7 @@ void InstallFormatEntries() {
   RegisterFormatEntry(E::ExportDinIsoLastController,
                       [](const std::string& file, int16_t) { nc::ExportDinIsoLastController(file); });
   RegisterFormatEntry(E::ExportDinIsoAutomatic,
-                      [](const std::string& file, int16_t) { nc::ExportDinIsoAutomatic(file); });
+                      [](const std::string& file, int16_t) { nc::ExportDinIsoAutomaticCommand(file); });
   RegisterFormatEntry(E::ImportDinIsoFile, [](const std::string& file, int16_t) { ImportDinIsoFile(file); });
   RegisterFormatEntry(E::ImportApt, [](const std::string& file, int16_t) { ImportApt(file); });
   RegisterFormatEntry(E::ImportDrillNcd, [](const std::string& file, int16_t) { ImportDrillNcd(file); });

@@ -319,6 +319,31 @@ TNcRunStatus ExportDinIsoLastController(const std::string& pathFile) {
   return AskFileAndWrite(pathFile, controller);
 }
 
+namespace {
+
+// The automatic output file lies in this program's own folders: the
+// factory's "Default.TAP", not a place the user chose.
+bool InProgramFolders(const std::string& file) {
+  const std::string folder = core::PathComponent(file, 'D');
+  return folder.empty() || folder == core::FolderJoin(core::ProgramFolder, "") ||
+         folder == core::FolderJoin(core::WorkFolder, "");
+}
+
+}  // namespace
+
+TNcRunStatus ExportDinIsoAutomaticCommand(const std::string& pathFile) {
+  const core::TNcSettings s = ReadNcSettings();
+  const int controller = s.CurrentController;
+  if (controller >= 0 && controller < core::kControllerCount && s.NcOutputFile.Get().empty() &&
+      InProgramFolders(s.AutoNcOutputFile.Get())) {
+    ShowExportInfo(" DIN/ISO " + s.ControllerNames[controller].Get());
+    const TNcRunStatus status = AskFileAndWrite(pathFile, controller);
+    if (status == TNcRunStatus::NotRun) ui::NoteNothingWritten();
+    return status;
+  }
+  return ExportDinIsoAutomatic(pathFile);
+}
+
 TNcRunStatus ExportDinIsoAutomatic(const std::string& pathFile) {
   const core::TNcSettings s = ReadNcSettings();
   const int controller = s.CurrentController;
@@ -332,7 +357,10 @@ TNcRunStatus ExportDinIsoAutomatic(const std::string& pathFile) {
     core::ShowWarning(label);
     return TNcRunStatus::NotRun;
   }
-  if (!MayReplaceAutomatically(ncFile)) return TNcRunStatus::NotRun;
+  if (!MayReplaceAutomatically(ncFile)) {
+    ui::NoteNothingWritten();  // the old program stays: the work did not end in a file
+    return TNcRunStatus::NotRun;
+  }
   ui::ClearInfoArea();
   ui::WriteInfoLine(1, label + " " + ncFile, 261, 274);
   const TNcRunStatus status = WriteNcProgram(pathFile, ncFile, ProgramNameOfFile(ncFile), true, uint8_t(controller));

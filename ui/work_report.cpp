@@ -15,11 +15,12 @@ namespace {
 constexpr int16_t kMsgWorkCancelled = 4700;
 constexpr int16_t kMsgFileWritten = 4701;
 constexpr int16_t kMsgWorkDone = 4702;
+constexpr int16_t kMsgNothingWritten = 6170;
 constexpr int16_t kMessageBackground = 261;  // as the export's own info line
 constexpr int16_t kMessageText = 12;
 constexpr std::string_view kCut = "...";
 
-bool gCancelled = false;
+bool gCancelled = false, gNothingWritten = false;
 std::string gWritten;
 
 // The end of a path that fits `room` characters, marked as cut.
@@ -35,6 +36,8 @@ void NoteWorkCancelled() { gCancelled = true; }
 
 void NoteFileWritten(std::string_view path) { gWritten.assign(path); }
 
+void NoteNothingWritten() { gNothingWritten = true; }
+
 std::string WorkEndMessage(size_t width) {
   std::string text;
   if (gCancelled) {
@@ -42,6 +45,8 @@ std::string WorkEndMessage(size_t width) {
   } else if (!gWritten.empty()) {
     text = core::LanguageText(kMsgFileWritten, -39) + " ";
     text += PathTail(gWritten, width > text.size() ? width - text.size() : 0);
+  } else if (gNothingWritten) {
+    text = core::LanguageText(kMsgNothingWritten, -39);
   } else if (ProgressShown() && core::IoErrorCode == 0) {
     // A failed step has said so in its own box: its bar only leaves.
     text = core::LanguageText(kMsgWorkDone, -39);
@@ -50,7 +55,7 @@ std::string WorkEndMessage(size_t width) {
 }
 
 void ReportWorkEnd() {
-  if (!gCancelled && gWritten.empty() && !ProgressShown()) return;
+  if (!gCancelled && !gNothingWritten && gWritten.empty() && !ProgressShown()) return;
   const size_t width = size_t(std::max(0, core::InfoTextLimitX / 8 - 1));
   const std::string text = WorkEndMessage(width);
   ProgressEnd();
@@ -59,7 +64,7 @@ void ReportWorkEnd() {
 }
 
 void ResetWorkReportState() {
-  gCancelled = false;
+  gCancelled = gNothingWritten = false;
   gWritten.clear();
 }
 

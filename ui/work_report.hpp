@@ -1,7 +1,7 @@
 #pragma once
 // How long work ends for its user: the progress bar leaves the screen and the
-// message line says what the work wrote where, that it was cancelled, or that
-// it is done. The work itself only notes what happened; the loops that wait
+// message line says what the work wrote where, that it was cancelled, that
+// it wrote nothing, or that it is done. The work itself only notes what happened; the loops that wait
 // for the user's next choice (the main screen, the menus) report it before
 // they show themselves, so no long step has to end the report itself.
 #include <string>
@@ -13,6 +13,10 @@ namespace ui {
 void NoteWorkCancelled();
 // The work wrote a file for its user (an NC program, an export).
 void NoteFileWritten(std::string_view path);
+// The user kept the file the work would have replaced ("No" to the
+// question): nothing was written, and the message line says so instead of
+// "Done.".
+void NoteNothingWritten();
 
 // The message of what was noted: empty when nothing was and no bar stands,
 // or when the work failed (IoErrorCode set; its error has been shown). The

@@ -250,6 +250,20 @@ TEST_F(RoadRun, DirectChainToDinIsoAndAFlatPictureRefused) {
   EXPECT_EQ(ReadFile((program_ / "Default.TAP").string()), program);
   // The relief before the chain comes back from its undo copy.
   EXPECT_EQ(ReadFile((program_ / "RELAR0.TMR").string()), relief);
+
+  // A new start: the program of the first run is one this run did not
+  // write. "No" to replacing it keeps it, and the message line says that
+  // nothing was written, not "Fertig.".
+  NamePicture(program_ / "TRUV.PAR", picture, 31.9f, 23.9f);
+  const fs::path words = root_ / "kept.txt";
+  r = Run(kEndStartWizard + PictureToNc(picture) + "answer no\nwait 5000\nidle\ntexts " + words.string() + "\n" + kExit,
+          "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered no"), 1) << r.stderrText;
+  EXPECT_EQ(ReadFile((program_ / "Default.TAP").string()), program);
+  const std::string shown = ReadFile(words.string());
+  EXPECT_NE(shown.find("whole Nichts geschrieben, alte Datei bleibt."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Fertig."), std::string::npos) << shown;
 }
 
 // "Bild direkt zu NC" asks for its picture at every run: a JPEG, then a

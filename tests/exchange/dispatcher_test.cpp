@@ -5,6 +5,7 @@
 // recording fakes in the format table; the view commands; the formats not
 // built yet; the ".V2R" export.
 #include "core/display_options.hpp"
+#include "core/language_texts.hpp"
 #include "core/program_entry.hpp"
 #include "drawing/sld_documents.hpp"
 #include "drawing/tool_library.hpp"
@@ -18,6 +19,7 @@
 #include "nc/nc_fixture.hpp"
 #include "nc/nc_run.hpp"
 #include "ui/file_dialog.hpp"
+#include "ui/work_report.hpp"
 
 namespace {
 
@@ -64,10 +66,25 @@ TEST_F(NcExport, TheOutputFileIsAskedForAndRemembered) {
   EXPECT_EQ(folder.Get(), dir_);
 }
 
+// Before any output file was chosen, the factory's automatic file in this
+// program's folder is not written: the file is asked for, as the first
+// interactive export asks, and kept as the output file; an automatic file
+// the user set in a folder of theirs is written without a question; a
+// file chosen last wins over both.
 TEST_F(NcExport, AutomaticOutputWritesTheFileChosenLastOrTheAutomaticFile) {
+  fs::create_directories(Path("user"));
   Settings([this](core::TNcSettings& s) { core::SetPathField(s.AutoNcOutputFile, Path("Default.TAP"), "AutoNcOutputFile"); });
+  Start("file-dialog " + Path("user/first.TXT") + "\n");
   Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
-  EXPECT_TRUE(fs::exists(Path("Default.TAP")));
+  EXPECT_FALSE(fs::exists(Path("Default.TAP")));
+  EXPECT_TRUE(fs::exists(Path("user/first.TXT")));
+  EXPECT_EQ(Stored().NcOutputFile.Get(), Path("user/first.TXT"));
+  Settings([this](core::TNcSettings& s) {
+    core::SetPathField(s.NcOutputFile, "", "NcOutputFile");
+    core::SetPathField(s.AutoNcOutputFile, Path("user/auto.TAP"), "AutoNcOutputFile");
+  });
+  Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
+  EXPECT_TRUE(fs::exists(Path("user/auto.TAP")));
   Settings([this](core::TNcSettings& s) { core::SetPathField(s.NcOutputFile, Path("chosen.TXT"), "NcOutputFile"); });
   Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
   EXPECT_TRUE(fs::exists(Path("chosen.TXT")));
@@ -85,11 +102,15 @@ TEST_F(NcExport, AutomaticOutputThroughTheDispatcherPassesLinuxCnc) {
   EXPECT_NE(j.canon.find("STRAIGHT_FEED"), std::string::npos) << j.canon;
 }
 
-TEST_F(NcExport, AutomaticOutputWithoutAnyFileWarnsAndWritesNothing) {
-  Start("answer ok\n");
+// Without any file the file is asked for; cancelled, nothing is written
+// and the message line says so.
+TEST_F(NcExport, AutomaticOutputWithoutAnyFileAsksAndCancelledWritesNothing) {
+  Start("file-dialog\n");
   const size_t boxes = test_support::MessageBoxesShown();
   Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
-  EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1);
+  EXPECT_EQ(test_support::MessageBoxesShown(), boxes);
+  EXPECT_EQ(ui::WorkEndMessage(60), core::LanguageText(6170, -39));
+  ui::ResetWorkReportState();
   for (const auto& e : fs::directory_iterator(dir_)) {
     const std::string name = e.path().filename().string();
     EXPECT_TRUE(name == "path.tmp" || name == "MENUREC.TXT") << name;
@@ -106,9 +127,13 @@ TEST_F(NcExport, AutomaticOutputAsksBeforeReplacingAProgramItDidNotWrite) {
   Start("answer no\nanswer yes\n");
   Settings([this](core::TNcSettings& s) { core::SetPathField(s.NcOutputFile, Path("saved.TXT"), "NcOutputFile"); });
   size_t boxes = test_support::MessageBoxesShown();
+  ui::ResetWorkReportState();
   Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
   EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 1);
   EXPECT_EQ(test_support::ReadFile(Path("saved.TXT")), saved);
+  // The "No" kept the program: the message line says nothing was written.
+  EXPECT_EQ(ui::WorkEndMessage(60), core::LanguageText(6170, -39));
+  ui::ResetWorkReportState();
   Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
   EXPECT_EQ(test_support::MessageBoxesShown(), boxes + 2);
   EXPECT_NE(test_support::ReadFile(Path("saved.TXT")).find("G1 X8"), std::string::npos);
