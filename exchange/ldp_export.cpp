@@ -21,6 +21,7 @@
 #include "exchange/file_choice.hpp"
 #include "ui/choice_menu.hpp"
 #include "ui/file_dialog.hpp"
+#include "ui/work_report.hpp"
 
 namespace exchange {
 
@@ -243,6 +244,7 @@ void ExportLdpToRememberedPath(const std::string& pathFile, std::string& remembe
   std::string question;
   for (const int16_t n : kTextAsk) question += (question.empty() ? "" : "\r\n") + Trimmed(n, 19);
   if (core::AskYesNo(question.substr(0, 255))) WriteLdpFile(pathFile, remembered);
+  else ui::NoteNothingWritten();
 }
 
 void ExportLdpMenu(const std::string& pathFile) {

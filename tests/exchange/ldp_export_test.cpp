@@ -8,6 +8,7 @@
 #include "core/tool_record.hpp"
 #include "drawing/lg1_objects.hpp"
 #include "exchange_fixture.hpp"
+#include "ui/work_report.hpp"
 
 namespace exchange_test {
 namespace {
@@ -150,6 +151,20 @@ TEST_F(LdpExport, AtMostOneHundredObjects) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], "Text 1290");
   }
+}
+
+// "No" to replacing the remembered project keeps it, and the message line
+// says that nothing was written.
+TEST_F(LdpExport, NoToReplacingKeepsTheOldFileAndSaysSo) {
+  WritePath(Path("path.tmp"), ToolObject(1, "T", {{11, 0, 0, 0}, {10, 1, 0, 0}}));
+  std::ofstream(Path("old.ldp"), std::ios::binary) << "old project";
+  ui::ResetWorkReportState();
+  Start("answer no\n");
+  std::string remembered = Path("old.ldp");
+  exchange::ExportLdpToRememberedPath(Path("path.tmp"), remembered);
+  EXPECT_EQ(test_support::ReadFile(Path("old.ldp")), "old project");
+  EXPECT_EQ(ui::WorkEndMessage(60), "Text 6170");
+  ui::ResetWorkReportState();
 }
 
 TEST_F(LdpExport, FailedWriteKeepsTheOldFile) {
