@@ -65,8 +65,10 @@ int16_t WriteSampleRelief(const std::string& reliefName, core::TReliefHeader h, 
   for (uint32_t r = 0; r < uint32_t(h.Rows); ++r)
     if (!nextRow(picture.StoredRow(r))) return kTiffDamaged;
   if (OrientationExchangesSides(orientation)) {
-    std::swap(h.Columns, h.Rows);
-    std::swap(h.StepX, h.StepY);
+    // Packed fields: exchanged through copies.
+    const auto columns = h.Columns, rows = h.Rows;
+    const auto stepX = h.StepX, stepY = h.StepY;
+    h.Columns = rows, h.Rows = columns, h.StepX = stepY, h.StepY = stepX;
   }
   uint32_t shown = 0;
   return WriteStoredSampleRelief(reliefName, h, sixteen, [&](uint8_t* row) {

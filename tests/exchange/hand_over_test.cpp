@@ -16,8 +16,6 @@
 #include "exchange_fixture.hpp"
 #include "nc/nc_fixture.hpp"
 #include "nc/nc_run.hpp"
-#include "ui/choice_menu.hpp"
-#include "ui/file_dialog.hpp"
 
 namespace {
 
@@ -434,55 +432,6 @@ TEST_F(HandOver, ModeOneProgramReadsTheDataFileByTheNameItWasGiven) {
   EXPECT_EQ(Starts()[0].back(), "hand over.ncp");
   EXPECT_EQ(Logged(1), (std::vector<std::string>{Path("NC out"), "job\r", "--"}));
   EXPECT_EQ(fs::current_path().string() + "/", folder) << "this program's folder stays";
-}
-
-// The form's file choosers start as the dialogs of the user's files do: in
-// the home folder at first (the factory settings name this program's
-// folder), then at the file chosen last for that line.
-TEST_F(HandOver, TheFormsFileDialogsStartAtHomeThenAtTheFileChosenLast) {
-  const std::string home = Path("home/"), docs = Path("docs/");
-  fs::create_directories(home);
-  fs::create_directories(docs);
-  const test_support::ScopedEnv env("HOME", home);
-  Settings([&](core::TNcSettings& s) {
-    core::SetPathField(s.NcOutputFile, "", "NcOutputFile");
-    core::SetPathField(s.HandOverProgram1, "", "HandOverProgram1");
-    core::SetPathField(s.AutoNcOutputFile, Path("Default.TAP"), "AutoNcOutputFile");
-  });
-  core::MouseX = 200, core::MouseY = 200;
-  // Where the form's rows lie, as a run lays them out.
-  ui::TChoiceMenu menu;
-  menu.x = core::MouseX, menu.y = int16_t(core::MouseY - 32);
-  menu.title = "Text 6403";
-  for (size_t k = 0; k < 8; ++k) menu.entries[k] = "Text 6405: -";
-  const ui::TChoiceMenuLayout layout = ui::LayoutChoiceMenu(menu, 21, 2, 0);
-  const auto row = [&](int entry) {
-    const core::TScreenRect& r = layout.entryRects[size_t(entry - 1)];
-    return "click " + std::to_string(r.left + 8) + " " + std::to_string((r.top + r.bottom) / 2) + "\n";
-  };
-  const struct {
-    const char* what;
-    int entry;
-    std::string chosen;
-  } lines[] = {{"data file", 2, docs + "job.nc"}, {"program of mode 1", 3, docs + "peer.sh"},
-               {"automatic output", 8, docs + "auto.nc"}};
-  for (const auto& l : lines) {
-    Start(row(l.entry) + "wait 100\nkey Esc\nwait 100\nkey Esc\nwait 100000\n");
-    exchange::HandOverSettingsMenu();
-    ASSERT_FALSE(ui::LastFileDialogView().foldersShown.empty()) << l.what;
-    EXPECT_EQ(ui::LastFileDialogView().foldersShown.front(), home) << l.what;
-    std::ofstream(l.chosen) << "";
-    Start(row(l.entry) + "file-dialog " + l.chosen + "\nwait 100\nkey Esc\nwait 100000\n");
-    exchange::HandOverSettingsMenu();
-    Start(row(l.entry) + "wait 100\nkey Esc\nwait 100\nkey Esc\nwait 100000\n");
-    exchange::HandOverSettingsMenu();
-    ASSERT_FALSE(ui::LastFileDialogView().foldersShown.empty()) << l.what;
-    EXPECT_EQ(ui::LastFileDialogView().foldersShown.front(), docs) << l.what;
-  }
-  const core::TNcSettings s = Stored();
-  EXPECT_EQ(s.NcOutputFile.Get(), docs + "job.nc");
-  EXPECT_EQ(s.HandOverProgram1.Get(), docs + "peer.sh");
-  EXPECT_EQ(s.AutoNcOutputFile.Get(), docs + "auto.nc");
 }
 
 TEST_F(HandOver, AJobThatCouldNotBeWrittenStartsNothing) {

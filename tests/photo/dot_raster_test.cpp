@@ -250,8 +250,8 @@ TEST_F(DotRasterRun, CancelKeepsBlock27) {
   EXPECT_FALSE(std::filesystem::exists(Path("WLayer0.TMP")));
 }
 
-// The factory tool 0 cuts no width: its warning, false, and the old result
-// stays as it was.
+// The factory tool 0 has no depth (nor width): the depth's warning first,
+// false, and the old result stays as it was.
 TEST_F(DotRasterRun, FailedToolCheckKeepsTheOldResult) {
   StartRun(Click(5) + "answer ok\n");
   const std::vector<uint8_t> old(13 * 20, 0x33);
@@ -259,7 +259,7 @@ TEST_F(DotRasterRun, FailedToolCheckKeepsTheOldResult) {
   EXPECT_FALSE(photo::PointRasterRun());
   EXPECT_EQ(Read("WLayer0.TMP"), old);
   ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_EQ(BoxTexts()[0].rfind("Text 1032", 0), 0u) << BoxTexts()[0];
+  EXPECT_EQ(BoxTexts()[0].rfind("Text 1031", 0), 0u) << BoxTexts()[0];
 }
 
 // Three grey values: one warning, and the run goes on.
