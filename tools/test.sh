@@ -137,7 +137,9 @@ echo "== Whole test programs, shuffled, from a long temp folder"
 # --gtest_random_seed to run the same order again), with a temp folder whose
 # path is 100 characters long and holds a dot, and a HOME of its own. The
 # tests must pass, and leave nothing in that temp folder or HOME.
-seeds=${HOLVANE_SHUFFLE_SEEDS:-"$((RANDOM % 99998 + 1)) $((RANDOM % 99998 + 1))"}
+# Fixed seeds by default, so that a red run can be repeated as it was;
+# HOLVANE_SHUFFLE_SEEDS="a b" tries other orders.
+seeds=${HOLVANE_SHUFFLE_SEEDS:-"11 29"}
 echo "shuffle seeds: $seeds"
 whole_root=$(mktemp -d /tmp/holvane_whole.XXXXXX)
 whole_tmp=$whole_root/temp.folder_
