@@ -379,7 +379,7 @@ TEST_F(PictureImport, FailuresLeaveBothReliefFilesAlone) {
     std::string message;  // the message box's text, or the path-error code shown
     int32_t code;
   } cases[] = {
-      {"missing", Path("none.jpg"), false, "", "", 1001},
+      {"missing", Path("none.jpg"), false, "answer ok\n", "Text 2042\r\n" + Path("none.jpg"), 0},
       {"not a picture", Path("p.png"), false, "", "", 200},
       {"cut short", Path("cut.jpg"), false, "answer ok\n", "Text 28", 0},
       {"LZW TIFF cut short", Path("cut.tif"), false, "answer ok\n", "Text 28", 0},
