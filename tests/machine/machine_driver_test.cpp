@@ -260,7 +260,8 @@ TEST_F(MachineDriver, ReportMachineErrorShowsOneMessagePerKind) {
     ASSERT_EQ(shown.size(), c.box == None ? 0u : 1u);
     if (c.box == None) continue;
     EXPECT_EQ(shown[0].second, c.text);
-    EXPECT_EQ(shown[0].first == "Error", c.box == Error) << shown[0].first;
+    // Error boxes carry the catalogue's caption (text 3382, "Fehler"/"Error").
+    EXPECT_EQ(shown[0].first == "Text 3382", c.box == Error) << shown[0].first;
   }
   // With a record named: the damaged one, and where an Esc stopped a job.
   const std::pair<uint16_t, std::string> named[] = {{14, "Text 6100\r\nText 6101 7: Y Text 6102"},
