@@ -105,6 +105,10 @@ TEST_F(NcExport, AutomaticOutputThroughTheDispatcherPassesLinuxCnc) {
 // Without any file the file is asked for; cancelled, nothing is written
 // and the message line says so.
 TEST_F(NcExport, AutomaticOutputWithoutAnyFileAsksAndCancelledWritesNothing) {
+  // The settings and the work report outlive a test: forget a file an
+  // earlier test chose or wrote.
+  Settings([](core::TNcSettings& s) { core::SetPathField(s.NcOutputFile, "", "NcOutputFile"); });
+  ui::ResetWorkReportState();
   Start("file-dialog\n");
   const size_t boxes = test_support::MessageBoxesShown();
   Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
