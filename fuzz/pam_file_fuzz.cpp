@@ -48,10 +48,11 @@ void CheckInvariants(const core::TMachineRecord& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = [] {
-    platform::SetHost(platform::CreateHeadlessBackend(64, 64, "wait 2000000000\n"));
-    return fuzz_files::PrivateFolder("pam_file_fuzz");
-  }();
+  static const std::string folder = fuzz_files::PrivateFolder("pam_file_fuzz");
+  // Settings whose steps put the job beyond what the controller's numbers
+  // hold refuse the run with one message, which the script answers; a second
+  // box without an answer ends the run loudly.
+  platform::SetHost(platform::CreateHeadlessBackend(64, 64, "answer ok\nwait 2000000000\n"));
   core::WorkFolder = core::ProgramFolder = folder;
   core::ResetCheckedFilesState();
   core::ResetRecordChannelsState();
