@@ -160,6 +160,29 @@ class SafeStop : public ControllerFixture {
     job.extents.min = {1, x0, y0, 0};
     job.extents.max = {5, x1, y1, 0.7f};
   }
+
+  // The loader's verdict on the job just written: refused with `box`, or
+  // taken without a word.
+  void ExpectLoaderVerdict(bool refuses, const std::string& box) {
+    m::TMachineJob loaded;
+    loaded.pathFile = job.pathFile;
+    Start("answer ok\nwait 100000000\n");
+    boxes.clear();
+    m::LoadMachineJob(loaded, false, 0);
+    EXPECT_EQ(loaded.status == m::kJobDamaged, refuses);
+    EXPECT_EQ(boxes, refuses ? std::vector<std::string>{box} : std::vector<std::string>{});
+  }
+
+  // A run on driver `type` that must refuse with `box` before its first byte.
+  void ExpectRunRefusedWithoutAByte(uint8_t type, const std::string& box) {
+    const size_t before = Received(type).size();
+    Start("answer ok\nwait 100000000\n");
+    boxes.clear();
+    m::RunMachineJob(rec, job, m::kRunJob);
+    EXPECT_EQ(Received(type).size(), before) << "not a byte";
+    EXPECT_EQ(boxes, std::vector<std::string>{box});
+    EXPECT_EQ(m::ComPortOpen, 0);
+  }
 };
 
 // A coordinate that is no number or lies beyond the travel: the run is
@@ -182,25 +205,11 @@ TEST_F(SafeStop, ADamagedJobSendsNoByteOnAnyDriver) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Job({{11, 10, 10, 0}, c.bad, {10, 10, 20, 0}});
-    {
-      m::TMachineJob loaded;
-      loaded.pathFile = job.pathFile;
-      Start("answer ok\nwait 100000000\n");
-      boxes.clear();
-      m::LoadMachineJob(loaded, false, 0);
-      EXPECT_EQ(loaded.status == m::kJobDamaged, c.loaderRefuses);
-      EXPECT_EQ(boxes, c.loaderRefuses ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-    }
+    ExpectLoaderVerdict(c.loaderRefuses, c.box);
     for (const uint8_t type : kSerialTypes) {
       SCOPED_TRACE(int(type));
       Attach(type);
-      const size_t before = Received(type).size();
-      Start("answer ok\nwait 100000000\n");
-      boxes.clear();
-      m::RunMachineJob(rec, job, m::kRunJob);
-      EXPECT_EQ(Received(type).size(), before) << "not a byte";
-      EXPECT_EQ(boxes, std::vector<std::string>{c.box});
-      EXPECT_EQ(m::ComPortOpen, 0);
+      ExpectRunRefusedWithoutAByte(type, c.box);
     }
   }
 }
@@ -226,27 +235,13 @@ TEST_F(SafeStop, AHugeCoordinateSendsNoByteWithTheTravelCheckOff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Job({{11, 10, 10, 0}, {10, c.x, 10, 0}, {10, 10, 20, 0}});
-    {
-      m::TMachineJob loaded;
-      loaded.pathFile = job.pathFile;
-      Start("answer ok\nwait 100000000\n");
-      boxes.clear();
-      m::LoadMachineJob(loaded, false, 0);
-      EXPECT_EQ(loaded.status == m::kJobDamaged, c.loaderRefuses);
-      EXPECT_EQ(boxes, c.loaderRefuses ? std::vector<std::string>{c.box} : std::vector<std::string>{});
-    }
+    ExpectLoaderVerdict(c.loaderRefuses, c.box);
     for (const uint8_t type : c.types) {
       SCOPED_TRACE(int(type));
       Attach(type);
       rec.CheckTravel = 'N';
       rec.StepX = rec.StepY = rec.StepZ = c.step;
-      const size_t before = Received(type).size();
-      Start("answer ok\nwait 100000000\n");
-      boxes.clear();
-      m::RunMachineJob(rec, job, m::kRunJob);
-      EXPECT_EQ(Received(type).size(), before) << "not a byte";
-      EXPECT_EQ(boxes, std::vector<std::string>{c.box});
-      EXPECT_EQ(m::ComPortOpen, 0);
+      ExpectRunRefusedWithoutAByte(type, c.box);
     }
   }
 }
