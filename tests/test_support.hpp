@@ -3,7 +3,9 @@
 // numbered text files and the count of message boxes shown.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -142,6 +144,38 @@ inline int Rs274(const std::string& folder, const std::string& program, std::str
 inline bool TestCupsRuns() {
   const char* backend = std::getenv("HOLVANE_TEST_CUPS_BACKEND");
   return backend != nullptr && std::getenv("CUPS_SERVER") != nullptr && std::filesystem::exists(backend);
+}
+
+// One queue test at a time on the tests' scheduler: a queue another test
+// adds or removes meanwhile would move the rows of the printer list under a
+// test's click. The lock lies in the scheduler's folder, which goes with it.
+class CupsQueueLock {
+ public:
+  CupsQueueLock() {
+    const char* server = std::getenv("CUPS_SERVER");
+    if (server == nullptr) return;
+    const std::string lock = (std::filesystem::path(server).parent_path() / "queues.lock").string();
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~CupsQueueLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  CupsQueueLock(const CupsQueueLock&) = delete;
+  CupsQueueLock& operator=(const CupsQueueLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// What the tests' scheduler knows of its queues and jobs, and the last lines
+// of its error log: printed when a job did not arrive.
+inline std::string CupsState() {
+  std::string state = RunCommand("lpstat -t 2>&1; lpstat -W all -o 2>&1");
+  if (const char* server = std::getenv("CUPS_SERVER"))
+    state += RunCommand("tail -n 20 '" + (std::filesystem::path(server).parent_path() / "log" / "error_log").string() +
+                        "' 2>&1");
+  return state;
 }
 
 // Goldens are rewritten from what the code writes now, instead of compared,

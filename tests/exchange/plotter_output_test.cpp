@@ -323,6 +323,7 @@ TEST_F(Plotter, RolandPrinterExportThroughTheCaptureQueue) {
   const std::string status = test_support::RunCommand("lpstat -r 2>/dev/null");
   if (!test_support::TestCupsRuns() || status.find("is running") == std::string::npos || status.find("not running") != std::string::npos)
     GTEST_SKIP() << "no CUPS scheduler with the capture backend";
+  const test_support::CupsQueueLock lock;
   if (std::system(("lpadmin -p Roland_Plot -E -v holvcap:" + Path("queued.prn") +
                    " -D 'Roland Plot' >/dev/null 2>&1").c_str()) != 0)
     GTEST_SKIP() << "queues cannot be added here";

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -320,33 +321,36 @@ class Queues : public Printing {
     if (!test_support::TestCupsRuns() || RunCommand("lpstat -r 2>/dev/null").find("is running") == std::string::npos ||
         RunCommand("lpstat -r 2>/dev/null").find("not running") != std::string::npos)
       GTEST_SKIP() << "no CUPS scheduler with the capture backend";
-    // One queue test at a time: a queue another test adds meanwhile would
-    // move the rows of the printer list under this test's click. The lock
-    // lies in the folder of the tests' scheduler, which goes with it.
-    const std::string lock = (fs::path(std::getenv("CUPS_SERVER")).parent_path() / "queues.lock").string();
-    lock_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lock_ >= 0) flock(lock_, LOCK_EX);
+    lock_.emplace();
   }
   void TearDown() override {
+    for (const std::string& name : made_) std::system(("lpadmin -x " + name + " >/dev/null 2>&1").c_str());
     Printing::TearDown();
-    if (lock_ >= 0) close(lock_);
+    lock_.reset();
   }
   // Each test has queues of its own names (tests run side by side), on the
   // scheduler of the tests' own that tools/test.sh starts and removes.
   bool MakeQueue(const std::string& name, const std::string& capture, const std::string& info = "") {
     const std::string cmd = "lpadmin -p " + name + " -E -v holvcap:" + Path(capture) +
                             (info.empty() ? "" : " -D '" + info + "'") + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
+    if (std::system(cmd.c_str()) != 0) return false;
+    made_.push_back(name);
+    return true;
   }
   // The captured job: the backend renames it into place when complete.
   std::string Captured(const std::string& capture) {
     for (int i = 0; i < 300 && !fs::exists(Path(capture)); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return ReadFile(Path(capture));
+    const std::string bytes = ReadFile(Path(capture));
+    if (bytes.empty())
+      ADD_FAILURE() << "no job in " << capture << " after " << test_support::MessageBoxesShown()
+                    << " message boxes; the scheduler:\n" << test_support::CupsState();
+    return bytes;
   }
 
  private:
-  int lock_ = -1;
+  std::optional<test_support::CupsQueueLock> lock_;
+  std::vector<std::string> made_;
 };
 
 // Dark pixels' bounds in a PGM of pdftoppm.
