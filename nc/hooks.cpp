@@ -24,7 +24,7 @@ photo::TExportResult ExportResultOf(TNcRunStatus status) {
 void InstallHooks() {
   NcHeaderLinesDialog = EditNcHeaderLines;
   photo::ExportHooks.ExportDinIsoAutomatic = [](const std::string& pathFile) {
-    return ExportResultOf(ExportDinIsoAutomatic(pathFile));
+    return ExportResultOf(ExportDinIsoAutomaticCommand(pathFile));
   };
 }
 

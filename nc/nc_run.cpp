@@ -252,16 +252,25 @@ void ShowExportInfo(const std::string& tail) {
 // replaced without a question.
 std::set<std::string> gAutomaticFiles;
 
+void RememberAutomaticFile(const std::string& ncFile) {
+  if (core::FileExistsPlain(ncFile)) gAutomaticFiles.insert(ncFile);
+}
+
 bool MayReplaceAutomatically(const std::string& ncFile) {
   if (gAutomaticFiles.count(ncFile) != 0 || !core::FileExistsPlain(ncFile)) return true;
   return core::AskYesNo(ncFile + "\r\n" + core::LanguageText(kMsgReplaceFile, -39));
 }
 
-TNcRunStatus AskFileAndWrite(const std::string& pathFile, int controller) {
+// The output file asked for, then the program written there. automatic: the
+// automatic output asked for its first file; the file it wrote is then one
+// of its own, replaced by the next automatic run without a question.
+TNcRunStatus AskFileAndWrite(const std::string& pathFile, int controller, bool automatic = false) {
   std::string ncFile;
   AskNcOutputFile(ncFile, kMaxFileName, uint8_t(controller));
   if (ncFile.empty()) return TNcRunStatus::NotRun;
-  return WriteNcProgram(pathFile, ncFile, ProgramNameOfFile(ncFile), false, uint8_t(controller));
+  const TNcRunStatus status = WriteNcProgram(pathFile, ncFile, ProgramNameOfFile(ncFile), false, uint8_t(controller));
+  if (automatic) RememberAutomaticFile(ncFile);
+  return status;
 }
 
 }  // namespace
@@ -337,7 +346,7 @@ TNcRunStatus ExportDinIsoAutomaticCommand(const std::string& pathFile) {
   if (controller >= 0 && controller < core::kControllerCount && s.NcOutputFile.Get().empty() &&
       InProgramFolders(s.AutoNcOutputFile.Get())) {
     ShowExportInfo(" DIN/ISO " + s.ControllerNames[controller].Get());
-    const TNcRunStatus status = AskFileAndWrite(pathFile, controller);
+    const TNcRunStatus status = AskFileAndWrite(pathFile, controller, true);
     if (status == TNcRunStatus::NotRun) ui::NoteNothingWritten();
     return status;
   }
@@ -364,7 +373,7 @@ TNcRunStatus ExportDinIsoAutomatic(const std::string& pathFile) {
   ui::ClearInfoArea();
   ui::WriteInfoLine(1, label + " " + ncFile, 261, 274);
   const TNcRunStatus status = WriteNcProgram(pathFile, ncFile, ProgramNameOfFile(ncFile), true, uint8_t(controller));
-  if (core::FileExistsPlain(ncFile)) gAutomaticFiles.insert(ncFile);
+  RememberAutomaticFile(ncFile);
   return status;
 }
 

@@ -37,10 +37,12 @@ TNcRunStatus ExportDinIsoLastController(const std::string& pathFile);
 // file there that the automatic output did not write in this run of the
 // program (a program the user saved) is replaced only when the user agrees.
 TNcRunStatus ExportDinIsoAutomatic(const std::string& pathFile);
-// The menu's "DIN/ISO automatic": before any output file was chosen, while
-// the automatic file is still the factory's one in this program's folder,
-// the file is asked for as the interactive export asks (and kept as the
-// output file); afterwards as ExportDinIsoAutomatic.
+// The menu's "DIN/ISO automatic" and the end of "Picture to NC": before any
+// output file was chosen, while the automatic file is still the factory's
+// one in this program's folder, the file is asked for as the interactive
+// export asks (and kept as the output file, which later runs then replace
+// without a question); a cancel writes nothing and the message line says
+// so. Afterwards as ExportDinIsoAutomatic.
 TNcRunStatus ExportDinIsoAutomaticCommand(const std::string& pathFile);
 // Forgets which files the automatic output wrote (for tests).
 void ForgetAutomaticOutputFiles();

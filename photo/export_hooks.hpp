@@ -12,7 +12,9 @@ namespace photo {
 enum class TExportResult : uint8_t { Complete, Cancelled, Failed, NotRun };
 
 struct TExportHooks {
-  // The NC program for the controller and output file chosen last, without dialogs.
+  // The NC program for the controller and output file chosen last, without
+  // dialogs; as "DIN/ISO automatic" does, the file is asked for once while
+  // none was chosen (a cancel writes nothing and says so).
   TExportResult (*ExportDinIsoAutomatic)(const std::string& pathFile) = nullptr;
   // The export menu for a finished tool path.
   void (*ExportMenu)(const std::string& pathFile) = nullptr;

@@ -39,9 +39,14 @@ std::string Click(int x, int y, const char* button = "") {
 const std::string kEndStartWizard = "wait 2500\n" + Click(1200, WizardY(9));
 const std::string kExit = "close\nanswer yes\n";
 // "Bild direkt zu NC" from the side menu; its file dialog answered with the
-// picture (the step must stand right behind the click).
+// picture (the step must stand right behind the click). Before any NC file
+// was chosen the chain asks for one: the NC file's dialog answered with
+// ncFile.
 std::string PictureToNc(const fs::path& picture) {
   return "click 1180 " + std::to_string(MenuY(11)) + "\nfile-dialog " + picture.string() + "\n";
+}
+std::string PictureToNc(const fs::path& picture, const fs::path& ncFile) {
+  return PictureToNc(picture) + "file-dialog " + ncFile.string() + "\n";
 }
 
 // The export menu of the tool path, opened by a click at y (it stands 32
@@ -166,7 +171,7 @@ class RoadRun : public ProgramRun {
   // left behind.
   void ExpectNoScratchFiles() const {
     const std::regex work(
-        "Default\\.TAP|JOB\\.TXT|TRUVAlt\\.PAR|WLayer[0-9]+\\.TMP|VekAR[0-9]\\.TMP|RelSichU[0-9]\\.TMP|SPVERL\\.TMP");
+        "JOB\\.TXT|TRUVAlt\\.PAR|WLayer[0-9]+\\.TMP|VekAR[0-9]\\.TMP|RelSichU[0-9]\\.TMP|SPVERL\\.TMP");
     for (const std::string& name : Names(program_))
       EXPECT_TRUE(baseline_.count(name) != 0 || std::regex_match(name, work)) << name;
   }
@@ -220,26 +225,27 @@ TEST_F(RoadRun, WizardFromAJpegPhotographToDinIso) {
 }
 
 // The direct chain, "Bild direkt zu NC", on the photograph as a grey BMP
-// named in the settings: the same judge; then the picture of one colour
-// refused, with the program of the first run kept and its relief taken
-// back by "Relief zurück".
+// named in the settings, its NC file chosen in the user's folder: the same
+// judge; then the picture of one colour refused, with the program of the
+// first run kept and its relief taken back by "Relief zurück".
 TEST_F(RoadRun, DirectChainToDinIsoAndAFlatPictureRefused) {
   StartOnce();
-  const fs::path picture = root_ / "photo.bmp", flat = root_ / "flat.bmp";
+  const fs::path picture = root_ / "photo.bmp", flat = root_ / "flat.bmp", ncFile = root_ / "nc" / "chain.TAP";
+  fs::create_directories(ncFile.parent_path());
   Shell("convert '" + std::string(HOLVANE_TEST_FIXTURES) + "/pictures/jpeg_baseline.jpg' -colorspace gray -type palette BMP3:'" +
         picture.string() + "'");
   // An 8-bit BMP of one colour (ImageMagick writes such a picture with 1 bit).
   Shell("convert -size 40x30 xc:'gray(120)' ppm:- | ppmtobmp -bpp=8 >'" + flat.string() + "'");
   NamePicture(program_ / "TRUV.PAR", picture, 31.9f, 23.9f);
   const std::string script =
-      kEndStartWizard + PictureToNc(picture) + "wait 5000\n" + kExit;
+      kEndStartWizard + PictureToNc(picture, ncFile) + "wait 5000\n" + kExit;
   RunResult r = Run(script, "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", "Default.TAP");
+  ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", ncFile.string());
   ExpectNoScratchFiles();
   EXPECT_EQ(Count(ReadFile((program_ / "MENUREC.TXT").string()), "#1703 : "), 1);
 
-  const std::string program = ReadFile((program_ / "Default.TAP").string());
+  const std::string program = ReadFile(ncFile.string());
   const std::string relief = ReadFile((program_ / "RELAR0.TMR").string());
   NamePicture(program_ / "TRUV.PAR", flat, 4.0f, 3.0f);
   r = Run(kEndStartWizard + PictureToNc(flat) + "answer ok\nwait 2000\n" + Click(1180, MenuY(15)) +  // "Relief zurück"
@@ -247,7 +253,7 @@ TEST_F(RoadRun, DirectChainToDinIsoAndAFlatPictureRefused) {
           "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "message box answered ok: Fehler: Bild zu klein oder ohne Kontrast!"), 1) << r.stderrText;
-  EXPECT_EQ(ReadFile((program_ / "Default.TAP").string()), program);
+  EXPECT_EQ(ReadFile(ncFile.string()), program);
   // The relief before the chain comes back from its undo copy.
   EXPECT_EQ(ReadFile((program_ / "RELAR0.TMR").string()), relief);
 
@@ -260,7 +266,7 @@ TEST_F(RoadRun, DirectChainToDinIsoAndAFlatPictureRefused) {
           "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered no"), 1) << r.stderrText;
-  EXPECT_EQ(ReadFile((program_ / "Default.TAP").string()), program);
+  EXPECT_EQ(ReadFile(ncFile.string()), program);
   const std::string shown = ReadFile(words.string());
   EXPECT_NE(shown.find("whole Nichts geschrieben, alte Datei bleibt."), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Fertig."), std::string::npos) << shown;
@@ -270,10 +276,12 @@ TEST_F(RoadRun, DirectChainToDinIsoAndAFlatPictureRefused) {
 // plain 24-bit BMP at the next start; a picture moved away since is named
 // missing and asked again, and a photograph of 2560 x 1600 pixels then
 // engraves at the factory size (100 mm wide, its height by its aspect).
-// Each program is rs274's and follows the tool paths.
+// Each program is rs274's and follows the tool paths. The NC file is asked
+// for at the first run only: the later ones write to it.
 TEST_F(RoadRun, DirectChainAsksAtEveryRun) {
   StartOnce();
   const fs::path jpeg = root_ / "photo.jpg", bmp = root_ / "photo.bmp", big = root_ / "big.bmp";
+  const fs::path ncFile = root_ / "chain.TAP";
   fs::copy_file(fs::path(HOLVANE_TEST_FIXTURES) / "pictures/jpeg_baseline.jpg", jpeg);
   Shell("convert -size 300x200 radial-gradient:white-black -depth 8 -type TrueColor BMP3:'" + bmp.string() + "'");
   Shell("convert -size 2560x1600 gradient:black-white -depth 8 -type TrueColor BMP3:'" + big.string() + "'");
@@ -281,22 +289,23 @@ TEST_F(RoadRun, DirectChainAsksAtEveryRun) {
   // run did not write is not replaced without a question.
   for (const fs::path& picture : {jpeg, bmp}) {
     SCOPED_TRACE(picture.string());
-    fs::remove(program_ / "Default.TAP");
-    const RunResult r = Run(kEndStartWizard + PictureToNc(picture) + "wait 5000\n" + kExit, "1280x800");
+    fs::remove(ncFile);
+    const std::string chain = picture == jpeg ? PictureToNc(picture, ncFile) : PictureToNc(picture);
+    const RunResult r = Run(kEndStartWizard + chain + "wait 5000\n" + kExit, "1280x800");
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
-    ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", "Default.TAP");
+    ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", ncFile.string());
     EXPECT_EQ(PhotoSettings(program_ / "TRUV.PAR").ImageFileName.Get(), picture.string());
   }
 
   fs::rename(bmp, root_ / "moved.bmp");
-  fs::remove(program_ / "Default.TAP");
+  fs::remove(ncFile);
   const RunResult r =
       Run(kEndStartWizard + PictureToNc(bmp) + "answer ok\nfile-dialog " + big.string() + "\nwait 5000\n" + kExit,
           "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "Bild nicht gefunden: " + bmp.string()), 1) << r.stderrText;
-  ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", "Default.TAP");
+  ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", ncFile.string());
   const core::TPhotoEngravingParams p = PhotoSettings(program_ / "TRUV.PAR");
   EXPECT_EQ(p.ImageFileName.Get(), big.string());
   EXPECT_FLOAT_EQ(p.ImageWidth, 100.0f);
@@ -307,6 +316,41 @@ TEST_F(RoadRun, DirectChainAsksAtEveryRun) {
   EXPECT_LT(right, 100.0);
   EXPECT_GT(top, 60.0);
   EXPECT_LT(top, 62.5);
+  ExpectNoScratchFiles();
+}
+
+// With the factory settings no NC file was chosen: the chain asks for one
+// (the program's own folder may not even be writable). A cancel writes no
+// program anywhere, shows no box, and the message line says that nothing
+// was written, not "Fertig.". Chosen in the next run, the program lands
+// there, and a second chain in the same run writes it again unasked.
+TEST_F(RoadRun, DirectChainAsksForItsNcFileOnceAndACancelWritesNothing) {
+  StartOnce();
+  const fs::path picture = root_ / "photo.bmp", ncFile = root_ / "nc" / "chain.TAP", words = root_ / "words.txt";
+  fs::create_directories(ncFile.parent_path());
+  Shell("convert '" + std::string(HOLVANE_TEST_FIXTURES) + "/pictures/jpeg_baseline.jpg' -colorspace gray -type palette BMP3:'" +
+        picture.string() + "'");
+  NamePicture(program_ / "TRUV.PAR", picture, 31.9f, 23.9f);
+  RunResult r = Run(kEndStartWizard + PictureToNc(picture) + "file-dialog\nwait 5000\nidle\ntexts " + words.string() + "\n" + kExit,
+                    "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
+  const std::string shown = ReadFile(words.string());
+  EXPECT_NE(shown.find("whole Nichts geschrieben, alte Datei bleibt."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Fertig."), std::string::npos) << shown;
+  ExpectNoScratchFiles();
+  EXPECT_TRUE(fs::is_empty(ncFile.parent_path()));
+  EXPECT_TRUE(fs::is_empty(elsewhere_));  // the folder the program was started in
+  EXPECT_EQ(Names(root_), (std::set<std::string>{"elsewhere", "nc", "photo.bmp", "program", "script.txt", "stderr.txt",
+                                                 "words.txt"}));
+
+  r = Run(kEndStartWizard + PictureToNc(picture, ncFile) + "wait 5000\nidle\n" + PictureToNc(picture) + "wait 5000\n" +
+              kExit,
+          "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;
+  EXPECT_EQ(Count(ReadFile((program_ / "MENUREC.TXT").string()), "#1703 : "), 3);  // the cancelled run's first
+  ExpectProgramMatchesRecords(program_ / "WLayer0.TMP", ncFile.string());
   ExpectNoScratchFiles();
 }
 
@@ -449,8 +493,8 @@ TEST_F(RoadRun, EveryMethodEngravesALikenessOfItsPicture) {
     const char* ncFile;
     const char* measure;
   } cases[] = {
-      // The chain first: it writes to the NC file chosen last, none yet.
-      {"direct chain", "", "Default.TAP", "area"},
+      // The chain first: no NC file was chosen yet, so it asks for one.
+      {"direct chain", "", "CHAIN.TAP", "area"},
       {"point raster",
        Click(1180, MenuY(6)) + "wait 500\n" + Value(5, "0.5") + Click(1180, EntryY(8)) + "wait 5000\n", "RASTER.TXT",
        "area"},
@@ -465,7 +509,7 @@ TEST_F(RoadRun, EveryMethodEngravesALikenessOfItsPicture) {
     std::string script;
     if (tc.steps.empty()) {
       NamePicture(program_ / "TRUV.PAR", picture, float(width), float(height));
-      script = kEndStartWizard + PictureToNc(picture) + "wait 5000\n" + kExit;
+      script = kEndStartWizard + PictureToNc(picture, ncFile) + "wait 5000\n" + kExit;
     } else {
       script = ImportPicture(picture, "32") + tc.steps + ExportSideMenu(ncFile) + kExit;
     }

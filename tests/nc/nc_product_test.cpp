@@ -11,6 +11,7 @@
 #include "photo/dot_raster.hpp"
 #include "photo/direct_chain.hpp"
 #include "photo/photo_fixture.hpp"
+#include "ui/work_report.hpp"
 
 namespace {
 
@@ -96,8 +97,40 @@ class DirectChainToNc : public photo_test::PhotoFixture {
     core::WriteParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
   }
   void TearDown() override {
+    nc::ForgetAutomaticOutputFiles();
     core::ProgramFolder.clear();
     PhotoFixture::TearDown();
+  }
+  // The raster of the small test picture: 40 x 30 pixels at steps of 1 mm,
+  // cells of 1 mm.
+  void SmallRaster() {
+    core::TPhotoEngravingParams p = Params();
+    p.ImageWidth = 39.0f, p.PointMatrix = 4.0f, p.TipWidth = 0.25f;
+    core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  }
+  static core::TNcSettings NcSettings() {
+    core::TNcSettings s;
+    core::ReadParamBlock(core::kNcSettingsBlock, &s, int(sizeof s));
+    return s;
+  }
+  // LinuxCNC accepts the program, which ends, cuts along the gathered tool
+  // paths and passes a machinist's check.
+  void ExpectAcceptedProgram(const std::string& ncFile, const std::vector<TPathRecord>& paths) {
+    const std::string program = test_support::ReadFile(ncFile);
+    std::ofstream(Path("tool.tbl")) << "T1 P1 Z0 D3.0\n";
+    std::string canon;
+    EXPECT_EQ(test_support::Rs274(folder, ncFile, canon), 0) << program.substr(0, 2000);
+    EXPECT_NE(canon.find("PROGRAM_END()"), std::string::npos);
+    ExpectCutsFollowPath(canon, paths);
+    machinist::ExpectMachinistAccepts(program, canon, LimitsOf(paths));
+    EXPECT_EQ(CountOf(canon, "STRAIGHT_FEED"), 2 * Plunges(paths));  // down to each point and up again
+  }
+  // Every file under the work folder (which is the program folder here).
+  std::set<std::string> AllFiles() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+      if (e.is_regular_file()) names.insert(e.path().string().substr(folder.size()));
+    return names;
   }
 };
 
@@ -113,15 +146,48 @@ TEST_F(DirectChainToNc, PictureBecomesAnAcceptedProgram) {
   EXPECT_EQ(photo::CommandLoopState.LastResultKind, 1);
   const std::vector<TPathRecord> paths = Records("WLayer0.TMP");
   ASSERT_GT(Plunges(paths), 100u);
+  ExpectAcceptedProgram(Path("chain.ngc"), paths);
+}
 
-  const std::string program = test_support::ReadFile(Path("chain.ngc"));
-  std::ofstream(Path("tool.tbl")) << "T1 P1 Z0 D3.0\n";
-  std::string canon;
-  EXPECT_EQ(test_support::Rs274(folder, Path("chain.ngc"), canon), 0) << program.substr(0, 2000);
-  EXPECT_NE(canon.find("PROGRAM_END()"), std::string::npos);
-  ExpectCutsFollowPath(canon, paths);
-  machinist::ExpectMachinistAccepts(program, canon, LimitsOf(paths));
-  EXPECT_EQ(CountOf(canon, "STRAIGHT_FEED"), 2 * Plunges(paths));  // down to each point and up again
+// With the factory settings no NC file was chosen yet and the automatic
+// file is "Default.TAP" in the program's own folder: the chain asks for the
+// file. Cancelled, no program is written anywhere, no box is shown and the
+// message line says that nothing was written. Chosen, the program lands
+// there and is kept as the output file; the next run replaces it without a
+// dialog or a question.
+TEST_F(DirectChainToNc, WithoutAChosenFileTheChainAsksForItOnce) {
+  const std::string picture = "file-dialog " + std::string(HOLVANE_TEST_FIXTURES) + "/pictures/pcx8.pcx\n";
+  std::filesystem::create_directory(Path("nc"));
+  const std::string chosen = Path("nc/chain.ngc");
+  // The last run's spare "file-dialog" cancels a dialog it must not show.
+  Start(picture + "file-dialog\n" + picture + "file-dialog " + chosen + "\n" + picture + "file-dialog\nwait 100000000\n");
+  SmallRaster();
+  ASSERT_EQ(NcSettings().NcOutputFile.Get(), "");
+  ASSERT_EQ(NcSettings().AutoNcOutputFile.Get(), Path("Default.TAP"));
+  ui::ResetWorkReportState();
+  const size_t boxes = Boxes();
+
+  photo::ExecuteProductCommand(1703);
+  EXPECT_NE(photo::LastDirectChainCode(), photo::kChainDone);
+  EXPECT_EQ(Boxes(), boxes);
+  EXPECT_EQ(ui::WorkEndMessage(60), core::LanguageText(6170, -39));
+  ui::ResetWorkReportState();
+  ASSERT_GT(Plunges(Records("WLayer0.TMP")), 100u);  // the raster was made
+  const std::regex workFile(R"(MENUREC\.TXT|TRUV\.TX0|[A-Za-z]+[0-9]*\.(TMP|TMR|BAK|CHN))");
+  for (const std::string& name : AllFiles()) EXPECT_TRUE(std::regex_match(name, workFile)) << name;
+  EXPECT_EQ(NcSettings().NcOutputFile.Get(), "");
+
+  photo::ExecuteProductCommand(1703);
+  ASSERT_EQ(photo::LastDirectChainCode(), photo::kChainDone);
+  EXPECT_EQ(NcSettings().NcOutputFile.Get(), chosen);
+  EXPECT_FALSE(std::filesystem::exists(Path("Default.TAP")));
+  ExpectAcceptedProgram(chosen, Records("WLayer0.TMP"));
+
+  std::ofstream(chosen, std::ios::trunc) << "(the program of the run before)\n";
+  photo::ExecuteProductCommand(1703);
+  ASSERT_EQ(photo::LastDirectChainCode(), photo::kChainDone);
+  EXPECT_EQ(Boxes(), boxes);
+  ExpectAcceptedProgram(chosen, Records("WLayer0.TMP"));
 }
 
 // A gather that cannot write its file (here its temporary file cannot be
