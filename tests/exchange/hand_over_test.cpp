@@ -16,6 +16,8 @@
 #include "exchange_fixture.hpp"
 #include "nc/nc_fixture.hpp"
 #include "nc/nc_run.hpp"
+#include "ui/choice_menu.hpp"
+#include "ui/file_dialog.hpp"
 
 namespace {
 
@@ -518,6 +520,64 @@ TEST_F(HandOver, WinPcNcNeverSeesTheJobHalfWritten) {
   for (std::string line; std::getline(lines, line) && line != "done"; ++seen)
     EXPECT_TRUE(allowed.count(line + "\n")) << "a half-written job was seen: " << line;
   EXPECT_GT(seen, 0u);
+}
+
+// ---- Where the settings menu's file dialogs start -------------------------------------
+
+// A left click on entry `entry` (1 = the mode) of the settings menu standing
+// at the pointer (100, 100); given as a drag on the spot after a move, so
+// that the press and the release fall into separate polls.
+std::string ClickSettingsEntry(int entry) {
+  ui::TChoiceMenu menu;
+  ui::ClearChoiceMenu(menu);
+  menu.x = 100, menu.y = 100 - 32, menu.title = "x";
+  for (size_t i = 0; i < 8; ++i) menu.entries[i] = "x";
+  const core::TScreenRect r = ui::LayoutChoiceMenu(menu, 21, 2, 0).entryRects[size_t(entry - 1)];
+  const std::string at = std::to_string(r.left + 8) + " " + std::to_string((r.top + r.bottom) / 2);
+  return "move " + at + "\ndrag " + at + " " + at + "\n";
+}
+
+// The program choosers (read) and the data-file choosers (written) start
+// as the dialogs of the user's files do: in the home folder while the field
+// is empty or names this program's own folder (the factory's automatic NC
+// file), then in the folder of the file chosen last.
+TEST_F(HandOver, SettingsFileDialogsStartAtHomeThenAtTheFileChosenLast) {
+  const std::string home = Path("home/");
+  const test_support::ScopedEnv env("HOME", home);
+  const struct {
+    int entry;
+    core::PathString<255> core::TNcSettings::*field;
+    std::string chosen;
+  } cases[] = {
+      {2, &core::TNcSettings::NcOutputFile, home + "jobs/job.nc"},
+      {3, &core::TNcSettings::HandOverProgram1, home + "tools/first.sh"},
+      {6, &core::TNcSettings::WinPcNcProgram, home + "cnc/winpcnc.sh"},
+      {8, &core::TNcSettings::AutoNcOutputFile, home + "auto/auto.nc"},
+  };
+  ASSERT_EQ(Stored().AutoNcOutputFile.Get(), Path("Default.TAP"));
+  const std::string esc = "wait 100\nkey Esc\n";
+  // The menu stands at the pointer, which the fresh screen has moved.
+  const auto runMenu = [this](const std::string& script) {
+    Start(script + "wait 100000\n");
+    core::MouseX = 100, core::MouseY = 100;
+    exchange::HandOverSettingsMenu();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    fs::create_directories(core::PathComponent(c.chosen, 'D'));
+    std::ofstream(c.chosen) << "";
+    // The dialog cancelled, then the menu closed: where it started.
+    const auto startFolder = [&] {
+      ui::ResetFileDialogState();
+      runMenu(ClickSettingsEntry(c.entry) + esc + esc);
+      const std::vector<std::string>& shown = ui::LastFileDialogView().foldersShown;
+      return shown.empty() ? std::string("(no dialog)") : shown.front();
+    };
+    EXPECT_EQ(startFolder(), home);
+    runMenu(ClickSettingsEntry(c.entry) + "file-dialog " + c.chosen + "\n" + esc);  // chosen by the script
+    EXPECT_EQ((Stored().*(c.field)).Get(), c.chosen);
+    EXPECT_EQ(startFolder(), core::PathComponent(c.chosen, 'D'));
+  }
 }
 
 }  // namespace
