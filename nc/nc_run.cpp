@@ -347,7 +347,7 @@ TNcRunStatus ExportDinIsoAutomaticCommand(const std::string& pathFile) {
       InProgramFolders(s.AutoNcOutputFile.Get())) {
     ShowExportInfo(" DIN/ISO " + s.ControllerNames[controller].Get());
     const TNcRunStatus status = AskFileAndWrite(pathFile, controller, true);
-    if (status == TNcRunStatus::NotRun) ui::NoteNothingWritten();
+    if (status == TNcRunStatus::NotRun) ui::NoteNoFileChosen();
     return status;
   }
   return ExportDinIsoAutomatic(pathFile);

@@ -16,11 +16,13 @@ constexpr int16_t kMsgWorkCancelled = 4700;
 constexpr int16_t kMsgFileWritten = 4701;
 constexpr int16_t kMsgWorkDone = 4702;
 constexpr int16_t kMsgNothingWritten = 6170;
+constexpr int16_t kMsgNoFileChosen = 6034;
 constexpr int16_t kMessageBackground = 261;  // as the export's own info line
 constexpr int16_t kMessageText = 12;
 constexpr std::string_view kCut = "...";
 
-bool gCancelled = false, gNothingWritten = false;
+bool gCancelled = false;
+int16_t gNothingWritten = 0;  // the text that says why, 0 while something may have been
 std::string gWritten;
 
 // The end of a path that fits `room` characters, marked as cut.
@@ -36,7 +38,9 @@ void NoteWorkCancelled() { gCancelled = true; }
 
 void NoteFileWritten(std::string_view path) { gWritten.assign(path); }
 
-void NoteNothingWritten() { gNothingWritten = true; }
+void NoteNothingWritten() { gNothingWritten = kMsgNothingWritten; }
+
+void NoteNoFileChosen() { gNothingWritten = kMsgNoFileChosen; }
 
 std::string WorkEndMessage(size_t width) {
   std::string text;
@@ -45,8 +49,8 @@ std::string WorkEndMessage(size_t width) {
   } else if (!gWritten.empty()) {
     text = core::LanguageText(kMsgFileWritten, -39) + " ";
     text += PathTail(gWritten, width > text.size() ? width - text.size() : 0);
-  } else if (gNothingWritten) {
-    text = core::LanguageText(kMsgNothingWritten, -39);
+  } else if (gNothingWritten != 0) {
+    text = core::LanguageText(gNothingWritten, -39);
   } else if (ProgressShown() && core::IoErrorCode == 0) {
     // A failed step has said so in its own box: its bar only leaves.
     text = core::LanguageText(kMsgWorkDone, -39);
@@ -55,7 +59,7 @@ std::string WorkEndMessage(size_t width) {
 }
 
 void ReportWorkEnd() {
-  if (!gCancelled && !gNothingWritten && gWritten.empty() && !ProgressShown()) return;
+  if (!gCancelled && gNothingWritten == 0 && gWritten.empty() && !ProgressShown()) return;
   const size_t width = size_t(std::max(0, core::InfoTextLimitX / 8 - 1));
   const std::string text = WorkEndMessage(width);
   ProgressEnd();
@@ -64,7 +68,8 @@ void ReportWorkEnd() {
 }
 
 void ResetWorkReportState() {
-  gCancelled = gNothingWritten = false;
+  gCancelled = false;
+  gNothingWritten = 0;
   gWritten.clear();
 }
 

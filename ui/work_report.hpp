@@ -17,6 +17,9 @@ void NoteFileWritten(std::string_view path);
 // question): nothing was written, and the message line says so instead of
 // "Done.".
 void NoteNothingWritten();
+// The user cancelled the choice of the file the work was to write: the
+// message line says that nothing was written for want of a file.
+void NoteNoFileChosen();
 
 // The message of what was noted: empty when nothing was and no bar stands,
 // or when the work failed (IoErrorCode set; its error has been shown). The

@@ -336,7 +336,7 @@ TEST_F(RoadRun, DirectChainAsksForItsNcFileOnceAndACancelWritesNothing) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_EQ(Count(r.stderrText, "answered"), 1) << r.stderrText;  // the exit question alone
   const std::string shown = ReadFile(words.string());
-  EXPECT_NE(shown.find("whole Nichts geschrieben, alte Datei bleibt."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("whole Nichts geschrieben (keine Datei)."), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Fertig."), std::string::npos) << shown;
   ExpectNoScratchFiles();
   EXPECT_TRUE(fs::is_empty(ncFile.parent_path()));

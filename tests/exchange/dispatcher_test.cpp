@@ -113,7 +113,7 @@ TEST_F(NcExport, AutomaticOutputWithoutAnyFileAsksAndCancelledWritesNothing) {
   const size_t boxes = test_support::MessageBoxesShown();
   Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
   EXPECT_EQ(test_support::MessageBoxesShown(), boxes);
-  EXPECT_EQ(ui::WorkEndMessage(60), core::LanguageText(6170, -39));
+  EXPECT_EQ(ui::WorkEndMessage(60), core::LanguageText(6034, -39));
   ui::ResetWorkReportState();
   for (const auto& e : fs::directory_iterator(dir_)) {
     const std::string name = e.path().filename().string();

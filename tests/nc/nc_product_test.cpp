@@ -170,7 +170,7 @@ TEST_F(DirectChainToNc, WithoutAChosenFileTheChainAsksForItOnce) {
   photo::ExecuteProductCommand(1703);
   EXPECT_NE(photo::LastDirectChainCode(), photo::kChainDone);
   EXPECT_EQ(Boxes(), boxes);
-  EXPECT_EQ(ui::WorkEndMessage(60), core::LanguageText(6170, -39));
+  EXPECT_EQ(ui::WorkEndMessage(60), core::LanguageText(6034, -39));
   ui::ResetWorkReportState();
   ASSERT_GT(Plunges(Records("WLayer0.TMP")), 100u);  // the raster was made
   const std::regex workFile(R"(MENUREC\.TXT|TRUV\.TX0|[A-Za-z]+[0-9]*\.(TMP|TMR|BAK|CHN))");

@@ -25,7 +25,7 @@ class WorkReport : public edit_test::EditFixture {
   void SetUp() override {
     EditFixture::SetUp();
     core::CloseLanguageTextFile();
-    ui_test::WriteNumberedTexts(folder + "TRUV.TX0", 4800);
+    ui_test::WriteNumberedTexts(folder + "TRUV.TX0", 6200);
     ASSERT_TRUE(core::OpenLanguageTextFile(folder + "TRUV.TX0"));
     Prepare();
   }
@@ -106,6 +106,21 @@ TEST_F(WorkReport, ClearsTheBarAndSaysHowTheWorkEnded) {
          ui::NoteWorkCancelled();
        },
        Text(4700)},
+      // Nothing written: why, instead of "Done.".
+      {"the old file kept",
+       [] {
+         ui::ProgressStart(100);
+         ui::ProgressStep(100);
+         ui::NoteNothingWritten();
+       },
+       Text(6170)},
+      {"no file chosen",
+       [] {
+         ui::ProgressStart(100);
+         ui::ProgressStep(100);
+         ui::NoteNoFileChosen();
+       },
+       Text(6034)},
   };
   for (const Case& c : cases) {
     Start("wait 100000\n");
