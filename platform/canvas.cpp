@@ -271,11 +271,11 @@ void Canvas::Text(int32_t x, int32_t y, std::string_view s) {
   std::vector<int32_t> at;
   for (size_t i = 0; i < s.size();) {
     const size_t from = i;
-    const uint8_t b = NextDrawnByte(s, i);  // a file name's character beyond the code page is one
+    const uint32_t ch = NextTextCodePoint(s, i);  // a file name's escape is one character
     const int32_t gx = int32_t(std::lround(bx + pen * c)), gy = int32_t(std::lround(by - pen * sn));
-    const GlyphBitmap& g = f.Glyph(b);
+    const GlyphBitmap& g = f.Glyph(ch);
     DrawGlyph(g, gx, gy, op, rgb, copy);
-    pen += f.Advance(b);
+    pen += f.Advance(ch);
     if (!KeepDrawnTexts) continue;
     at.insert(at.end(), i - from, gx);
     if (g.width > 0 && g.height > 0) {

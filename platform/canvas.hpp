@@ -81,7 +81,8 @@ class Canvas {
   uint32_t Pixel(int32_t x, int32_t y) const;           // kInvalidColor outside clip or surface
   void PutPixels(int32_t x, int32_t y, std::span<const uint32_t> rgb);  // one row, copied
 
-  // Text at the reference point (x, y) as aligned, cp1252 bytes. In copy mode
+  // Text at the reference point (x, y) as aligned, cp1252 bytes (a file
+  // name's escape draws its one character, see codepage.hpp). In copy mode
   // glyph edges are blended with the destination; any other raster op applies
   // to the glyph mask, so XOR text drawn twice restores the screen.
   void Text(int32_t x, int32_t y, std::string_view cp1252);

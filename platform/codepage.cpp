@@ -1,5 +1,6 @@
 #include "platform/codepage.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -125,12 +126,11 @@ uint32_t NextTextCodePoint(std::string_view s, size_t& i, int* rawByte) {
   return Cp1252ToUnicode(b);
 }
 
-uint8_t NextDrawnByte(std::string_view s, size_t& i) {
-  const size_t at = i;
-  const uint32_t cp = NextTextCodePoint(s, i);
-  if (i == at + 1) return uint8_t(s[at]);
-  const int c = UnicodeToCp1252(cp);
-  return c >= 0 ? uint8_t(c) : uint8_t('?');
+size_t TextCharacterCount(std::string_view s, size_t end) {
+  end = std::min(end, s.size());
+  size_t n = 0;
+  for (size_t i = 0; i < end; ++n) NextTextCodePoint(s, i);
+  return n;
 }
 
 std::string Cp1252ToUtf8(std::string_view cp1252) {

@@ -33,10 +33,8 @@ std::string Utf8ToCp1252Escaped(std::string_view utf8);
 // of a non-UTF-8 byte stands for (its code point is then U+FFFD), else -1.
 uint32_t NextTextCodePoint(std::string_view s, size_t& i, int* rawByte = nullptr);
 
-// The byte of the program's text at s[i] that draws its next character,
-// advancing i: the byte itself, or "?" for an escape of a character the
-// code page lacks (the screen's glyphs are reached by the code page).
-uint8_t NextDrawnByte(std::string_view s, size_t& i);
+// The characters of the program's text before byte `end` (an escape is one).
+size_t TextCharacterCount(std::string_view s, size_t end);
 
 // Characters outside Windows-1252 (and malformed UTF-8) are dropped.
 std::string Utf8ToCp1252(std::string_view utf8);

@@ -27,7 +27,9 @@ inline constexpr uint32_t kFileAttrAny = 0x3F;
 // Windows-1252 name -> the UTF-8 name the operating system sees.
 std::string ToOsName(std::string_view cp1252);
 // UTF-8 name from the operating system -> Windows-1252; a character the
-// code page lacks (or a malformed byte) becomes "?".
+// code page lacks (or a byte that is no UTF-8) becomes an escape that
+// ToOsName turns back into the same bytes (codepage.hpp), and that the
+// screen fonts draw as that one character.
 std::string FromOsName(std::string_view utf8);
 
 // The path as it exists on disk: when the exact path does not exist, each
@@ -37,7 +39,7 @@ std::string FromOsName(std::string_view utf8);
 // the program gives them.
 std::string ResolveExistingPath(const std::string& path);
 // ResolveExistingPath, converted for the operating system: the name to pass
-// to fopen() and friends. Not lossy, unlike FromOsName of it.
+// to fopen() and friends.
 std::string OsPath(const std::string& path);
 
 bool FileExists(const std::string& path);    // a file; folders do not count

@@ -164,16 +164,25 @@ double AverageCharWidth(FT_Face face) {
 struct Font::Impl {
   FT_Face face = nullptr;
   bool embolden = false;  // weight asks for bold but the face is not
+  bool blankMissing = false;  // the face's sign for a missing glyph draws nothing: "?" stands in
   int fixedAdvance = 0;   // > 0 for fixed pitch
   FT_Matrix rotation{0x10000, 0, 0, 0x10000};
   bool rotated = false;
-  mutable std::array<int16_t, 256> advances;
+  mutable std::array<int16_t, 256> advances;  // by code page byte
   mutable std::array<std::optional<GlyphBitmap>, 256> glyphs;
+  // Characters beyond the code page (file names'): few, kept as they come.
+  mutable std::map<uint32_t, int16_t> otherAdvances;
+  mutable std::map<uint32_t, GlyphBitmap> otherGlyphs;
   Impl() { advances.fill(-1); }
   ~Impl() {
     if (face) FT_Done_Face(face);
   }
-  FT_UInt GlyphIndex(uint8_t c) const { return FT_Get_Char_Index(face, Cp1252ToUnicode(c)); }
+  FT_UInt GlyphIndex(uint32_t codePoint) const {
+    const FT_UInt index = FT_Get_Char_Index(face, codePoint);
+    return index == 0 && blankMissing ? FT_Get_Char_Index(face, '?') : index;
+  }
+  int LoadAdvance(uint32_t codePoint) const;
+  GlyphBitmap Render(uint32_t codePoint) const;
 };
 
 Font::Font(const std::string& path, const FontSpec& fontSpec) : spec_(fontSpec), path_(path), impl_(std::make_unique<Impl>()) {
@@ -208,6 +217,8 @@ Font::Font(const std::string& path, const FontSpec& fontSpec) : spec_(fontSpec),
   ascent_ = std::clamp(int(std::lround(asc * emY / upem)), 0, spec_.height);
   FT_Set_Char_Size(face, FT_F26Dot6(std::lround(emX * 64)), FT_F26Dot6(std::lround(emY * 64)), 72, 72);
   impl_->embolden = spec_.weight >= 600 && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+  impl_->blankMissing = FT_Load_Glyph(face, 0, FT_LOAD_NO_SCALE) != 0 ||
+                        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_contours <= 0;
   if (spec_.fixedPitch)
     impl_->fixedAdvance = spec_.width > 0 ? spec_.width : std::max(1, int(std::lround(avg * emX / upem)));
   if (spec_.escapement % 3600 != 0) {
@@ -225,41 +236,40 @@ std::shared_ptr<const Font> Font::FromFile(const std::string& path, const FontSp
   return std::shared_ptr<const Font>(new Font(path, fontSpec));
 }
 
-int Font::Advance(uint8_t c) const {
+int Font::Impl::LoadAdvance(uint32_t codePoint) const {
+  FT_Set_Transform(face, nullptr, nullptr);
+  int px = 0;
+  if (FT_Load_Glyph(face, GlyphIndex(codePoint), FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0)
+    px = int((face->glyph->advance.x + 32) >> 6) + (embolden ? 1 : 0);
+  return std::clamp(px, 0, 32767);
+}
+
+int Font::Advance(uint32_t codePoint) const {
   if (!impl_->face) return 0;
   if (impl_->fixedAdvance > 0) return impl_->fixedAdvance;
-  int16_t& a = impl_->advances[c];
-  if (a < 0) {
-    FT_Face face = impl_->face;
-    FT_Set_Transform(face, nullptr, nullptr);
-    int px = 0;
-    if (FT_Load_Glyph(face, impl_->GlyphIndex(c), FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0)
-      px = int((face->glyph->advance.x + 32) >> 6) + (impl_->embolden ? 1 : 0);
-    a = int16_t(std::clamp(px, 0, 32767));
-  }
+  const int byte = UnicodeToCp1252(codePoint);
+  int16_t& a = byte >= 0 ? impl_->advances[size_t(byte)] : impl_->otherAdvances.try_emplace(codePoint, -1).first->second;
+  if (a < 0) a = int16_t(impl_->LoadAdvance(codePoint));
   return a;
 }
 
 int Font::TextWidth(std::string_view s) const {
   if (!impl_->face) return 0;
   int w = 0;
-  for (size_t i = 0; i < s.size();) w += Advance(NextDrawnByte(s, i));
+  for (size_t i = 0; i < s.size();) w += Advance(NextTextCodePoint(s, i));
   return w;
 }
 
-const GlyphBitmap& Font::Glyph(uint8_t c) const {
-  std::optional<GlyphBitmap>& slot = impl_->glyphs[c];
-  if (slot) return *slot;
-  slot.emplace();
-  FT_Face face = impl_->face;
-  if (!face) return *slot;
-  FT_Set_Transform(face, impl_->rotated ? &impl_->rotation : nullptr, nullptr);
+GlyphBitmap Font::Impl::Render(uint32_t codePoint) const {
+  GlyphBitmap g;
+  if (!face) return g;
+  FT_Matrix turn = rotation;  // FreeType takes it as its own
+  FT_Set_Transform(face, rotated ? &turn : nullptr, nullptr);
   FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
-  if (FT_Load_Glyph(face, impl_->GlyphIndex(c), flags) != 0) return *slot;
-  if (impl_->embolden) FT_GlyphSlot_Embolden(face->glyph);
-  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return *slot;
+  if (FT_Load_Glyph(face, GlyphIndex(codePoint), flags) != 0) return g;
+  if (embolden) FT_GlyphSlot_Embolden(face->glyph);
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return g;
   const FT_Bitmap& bm = face->glyph->bitmap;
-  GlyphBitmap& g = *slot;
   g.left = face->glyph->bitmap_left;
   g.top = -face->glyph->bitmap_top;
   g.width = int32_t(bm.width);
@@ -277,6 +287,18 @@ const GlyphBitmap& Font::Glyph(uint8_t c) const {
     }
   }
   return g;
+}
+
+const GlyphBitmap& Font::Glyph(uint32_t codePoint) const {
+  const int byte = UnicodeToCp1252(codePoint);
+  if (byte < 0) {
+    auto it = impl_->otherGlyphs.find(codePoint);
+    if (it == impl_->otherGlyphs.end()) it = impl_->otherGlyphs.emplace(codePoint, impl_->Render(codePoint)).first;
+    return it->second;
+  }
+  std::optional<GlyphBitmap>& slot = impl_->glyphs[size_t(byte)];
+  if (!slot) slot = impl_->Render(codePoint);
+  return *slot;
 }
 
 std::string FindFontFile(std::string_view face, int weight) {

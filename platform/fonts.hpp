@@ -40,9 +40,12 @@ class Font {
   const std::string& FilePath() const { return path_; }
   int CellHeight() const { return spec_.height; }
   int Ascent() const { return ascent_; }  // cell top to baseline
-  int Advance(uint8_t cp1252) const;      // whole pixels, along the text direction
-  int TextWidth(std::string_view cp1252) const;
-  const GlyphBitmap& Glyph(uint8_t cp1252) const;  // rotated by the escapement
+  // Characters by code point. A file name's character beyond the code page
+  // (an escape in the program's text, see codepage.hpp) is drawn as the face
+  // has it; one the face lacks shows the face's sign for a missing glyph.
+  int Advance(uint32_t codePoint) const;  // whole pixels, along the text direction
+  int TextWidth(std::string_view cp1252) const;  // an escape counts as its one character
+  const GlyphBitmap& Glyph(uint32_t codePoint) const;  // rotated by the escapement
   double DirectionCos() const { return cos_; }
   double DirectionSin() const { return sin_; }
 

@@ -291,11 +291,13 @@ void DrawField(const TButtonRect& r, const std::string& text, int caret, bool fo
   core::FillBar(r.left, r.top, r.right, r.bottom, kWhiteRgb);
   DrawSunkenFrame(r.left, r.top, r.right, r.bottom);
   const int fit = std::max(1, (r.right - r.left - 6) / 8);
-  const int from = std::max(0, std::max(caret, 0) - fit + 1);
-  Text(int16_t(r.left + 3), int16_t(r.top + 2),
-       FirstCharacters(text.substr(size_t(std::min<int>(from, int(text.size())))), size_t(fit)), 0, dosText);
+  // In characters, each one grid cell: a file name's escape is one.
+  const int caretAt = int(platform::TextCharacterCount(text, size_t(std::max(caret, 0))));
+  const int from = std::max(0, caretAt - fit + 1);
+  const std::string shown = text.substr(FirstCharacters(text, size_t(from)).size());
+  Text(int16_t(r.left + 3), int16_t(r.top + 2), FirstCharacters(shown, size_t(fit)), 0, dosText);
   if (!focused) return;
-  const int16_t cx = int16_t(r.left + 3 + 8 * (caret - from));
+  const int16_t cx = int16_t(r.left + 3 + 8 * (caretAt - from));
   core::SetDrawColorRGB(0);
   core::DrawLine(cx, int16_t(r.top + 2), cx, int16_t(r.top + 17));
 }

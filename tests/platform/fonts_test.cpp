@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/canvas.hpp"
 #include "platform/fonts.hpp"
@@ -152,6 +155,86 @@ TEST(Fonts, MissingFontDrawsNothing) {
   c.Text(2, 2, "abc");
   EXPECT_EQ(s.px, original.px);
   EXPECT_EQ(c.TextWidth("abc"), 0);
+}
+
+// A file name's character beyond the code page travels in the program's
+// text as an escape (codepage.hpp): it is measured and drawn as the face's
+// glyph of its code point, in the grid font one cell like any other. A code
+// point the face lacks shows the face's sign for a missing glyph.
+TEST(Fonts, EscapedCharactersDrawTheGlyphsOfTheirCodePoints) {
+  struct Case {
+    const char* text;
+    std::vector<uint32_t> codePoints;
+  };
+  const Case cases[] = {
+      {"Zdj\x8D" "0119cia", {'Z', 'd', 'j', 0x119, 'c', 'i', 'a'}},
+      {"\x8D" "0158ezy", {0x158, 'e', 'z', 'y'}},
+      {"\x8D" "0424\x8D" "043E\x8D" "0442\x8D" "043E", {0x424, 0x43E, 0x442, 0x43E}},
+      {"\x8D" "5199\x8D" "771F", {0x5199, 0x771F}},
+      {"x\x90" "FF\x8F" "01F339", {'x', 0xFFFD, 0x1F339}},
+      {"\x80\x8D" "0080", {0x20AC, 0x80}},  // the euro's byte and the control its code point names
+  };
+  for (const FontSpec& fontSpec : {kGrid, kLabel}) {
+    const auto font = GetFont(fontSpec);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(fontSpec.face + " " + k.text);
+      int width = 0;
+      for (uint32_t cp : k.codePoints) width += font->Advance(cp);
+      EXPECT_EQ(font->TextWidth(k.text), width);
+      if (fontSpec == kGrid) EXPECT_EQ(width, 8 * int(k.codePoints.size()));
+      Surface s(200, 30, 0xFFFFFF);
+      Canvas c(s);
+      c.SetFont(font);
+      c.SetTextColor(0);
+      c.SetBackgroundMode(BackgroundMode::Transparent);
+      c.SetTextAlign(HAlign::Left, VAlign::Baseline);
+      c.Text(10, 20, k.text);
+      // Ink where the code points' glyphs cover a pixel, none where none does.
+      std::vector<int> cover(s.px.size(), 0);
+      int pen = 10;
+      for (uint32_t cp : k.codePoints) {
+        const GlyphBitmap& g = font->Glyph(cp);
+        for (int y = 0; y < g.height; ++y)
+          for (int x = 0; x < g.width; ++x) {
+            const int px = pen + g.left + x, py = 20 + g.top + y;
+            int& v = cover[size_t(py) * size_t(s.width) + size_t(px)];
+            v = std::max<int>(v, g.coverage[size_t(y) * size_t(g.width) + size_t(x)]);
+          }
+        pen += font->Advance(cp);
+      }
+      int wrong = 0, inked = 0;
+      for (size_t i = 0; i < s.px.size(); ++i) {
+        inked += cover[i] > 0;
+        wrong += (cover[i] >= 128 && s.px[i] == 0xFFFFFFu) || (cover[i] == 0 && s.px[i] != 0xFFFFFFu);
+      }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_GT(inked, 4 * int(k.codePoints.size()));
+    }
+    // The characters' own glyphs: not "?", nor a letter without its mark.
+    EXPECT_NE(font->Glyph(0x119).coverage, font->Glyph('?').coverage);
+    EXPECT_NE(font->Glyph(0x119).coverage, font->Glyph('e').coverage);
+    EXPECT_NE(font->Glyph(0x119).coverage, font->Glyph(0xEA).coverage);
+    EXPECT_NE(font->Glyph(0x80).coverage, font->Glyph(0x20AC).coverage);
+    // Neither face has CJK: both characters show the one sign for a missing glyph.
+    EXPECT_EQ(font->Glyph(0x5199).coverage, font->Glyph(0x771F).coverage);
+    EXPECT_EQ(font->Glyph(0x5199).coverage, font->Glyph(0x10FFFF).coverage);
+  }
+}
+
+// A face whose sign for a missing glyph is blank (as Type 1 faces' often
+// is) shows "?" for a character it lacks, so that the character is not
+// silently gone from a name.
+TEST(Fonts, ABlankMissingGlyphSignShowsAQuestionMark) {
+  const std::string file = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is not installed";
+  const auto font = Font::FromFile(file, kLabel);
+  ASSERT_TRUE(font->Valid());
+  ASSERT_FALSE(font->Glyph('?').coverage.empty());
+  for (uint32_t missing : {0x5199u, 0x10FFFFu}) {
+    EXPECT_EQ(font->Glyph(missing).coverage, font->Glyph('?').coverage) << missing;
+    EXPECT_EQ(font->Advance(missing), font->Advance('?')) << missing;
+  }
+  EXPECT_NE(font->Glyph(0x119).coverage, font->Glyph('?').coverage);  // a character it has is its own
 }
 
 // The words a screen shows: texts drawn cell by cell read as one line, a

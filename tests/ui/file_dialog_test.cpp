@@ -6,8 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
+#include "core/base_drawing.hpp"
 #include "core/text_lines_head.hpp"
+#include "platform/codepage.hpp"
+#include "platform/fonts.hpp"
 #include "platform/images.hpp"
 #include "platform/files.hpp"
 #include "platform/script.hpp"
@@ -276,6 +281,83 @@ TEST_F(FileDialog, PreviewCallbackTurnsAwayASecondCallAndRestoresTheTarget) {
 
 // The dialogs for the user's own files start where that kind was last taken
 // from, and at home while there is no such folder, or only the program's own.
+// Names the code page cannot spell (Polish, Czech, Cyrillic, CJK) are shown
+// in the list, the folder line and the name field with the grid font's own
+// glyphs, one cell each (CJK, which the face lacks, as its sign for a
+// missing glyph); the caret stands after the last of them.
+TEST_F(FileDialog, NamesBeyondTheCodePageShowTheirGlyphs) {
+  const std::string base = docs + "Zdj\xC4\x99" "cia/";
+  for (const char* n : {"\xC5\x98" "ezy", "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE", "\xE5\x86\x99\xE7\x9C\x9F"})
+    std::filesystem::create_directories(base + n);
+  Touch(base + "zdj\xC4\x99" "cie.sld");
+  const std::string texts = folder + "texts.txt", shot = folder + "shot.png";
+  Run("key End\nkey Tab\ntexts " + texts + "\nshot " + shot + "\nkey Esc\n", platform::FromOsName(base), 4, 0);
+  const int width = platform::Host().Screen().width, height = platform::Host().Screen().height;
+  const std::string rgb = test_support::RunCommand("convert '" + shot + "' -depth 8 rgb:-");
+  ASSERT_EQ(rgb.size(), size_t(width) * size_t(height) * 3);
+  auto at = [&](int x, int y) {
+    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
+    return uint32_t(uint8_t(rgb[i])) << 16 | uint32_t(uint8_t(rgb[i + 1])) << 8 | uint8_t(rgb[i + 2]);
+  };
+  const auto font = platform::GetFont(core::GridFont);
+  // Each text the screen shows that ends with one of these: its cell box is
+  // eight pixels a character, and its pixels are inked exactly where the
+  // glyphs of its code points cover them.
+  const std::vector<std::string> wanted = {"[\xC5\x98" "ezy]", "[\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE]",
+                                           "[\xE5\x86\x99\xE7\x9C\x9F]", "zdj\xC4\x99" "cie.sld",
+                                           "Zdj\xC4\x99" "cia/"};
+  std::map<std::string, int> found;
+  std::istringstream lines(test_support::ReadFile(texts));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::string how, text;
+    in >> left >> top >> right >> bottom >> how;
+    std::getline(in >> std::ws, text);
+    const auto end = std::find_if(wanted.begin(), wanted.end(), [&](const std::string& w) {
+      return text.size() >= w.size() && text.compare(text.size() - w.size(), w.size(), w) == 0;
+    });
+    if (end == wanted.end()) continue;
+    SCOPED_TRACE(line);
+    ++found[*end];
+    std::vector<uint32_t> codePoints;
+    for (size_t i = 0; i < text.size();) codePoints.push_back(platform::NextUtf8CodePoint(text, i));
+    EXPECT_EQ(right - left, 8 * int(codePoints.size()));
+    std::map<uint32_t, int> colours;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) ++colours[at(x, y)];
+    const uint32_t back =
+        std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    std::vector<int> cover(size_t(right - left) * size_t(bottom - top), 0);
+    for (size_t k = 0; k < codePoints.size(); ++k) {
+      const platform::GlyphBitmap& g = font->Glyph(codePoints[k]);
+      for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+          const int cx = 8 * int(k) + g.left + x, cy = font->Ascent() + g.top + y;
+          if (cx < 0 || cy < 0 || cx >= right - left || cy >= bottom - top) continue;
+          int& v = cover[size_t(cy) * size_t(right - left) + size_t(cx)];
+          v = std::max<int>(v, g.coverage[size_t(y) * size_t(g.width) + size_t(x)]);
+        }
+    }
+    int wrong = 0, inked = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const int v = cover[size_t(y - top) * size_t(right - left) + size_t(x - left)];
+        inked += v >= 128;
+        wrong += (v >= 128 && at(x, y) == back) || (v == 0 && at(x, y) != back);
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(inked, 4 * int(codePoints.size()));
+  }
+  // The file's name in its list row and in the name field, the folder's at the end of the folder line.
+  EXPECT_EQ(found, (std::map<std::string, int>{
+                       {wanted[0], 1}, {wanted[1], 1}, {wanted[2], 1}, {wanted[3], 2}, {wanted[4], 1}}));
+  // The caret after the eleventh character of "zdjęcie.sld", not after its fifteenth byte.
+  const ui::TButtonRect& field = G().nameField;
+  EXPECT_EQ(at(field.left + 3 + 8 * 11, field.top + 8), 0u);
+  EXPECT_EQ(at(field.left + 3 + 8 * 15, field.top + 8), 0xFFFFFFu);
+}
+
 TEST_F(FileDialog, UserFilesStartAtTheLastFolderElseAtHome) {
   const std::string home = folder + "home/";
   std::filesystem::create_directories(home);
