@@ -133,6 +133,17 @@ size_t TextCharacterCount(std::string_view s, size_t end) {
   return n;
 }
 
+size_t PreviousTextCharacter(std::string_view s, size_t i) {
+  i = std::min(i, s.size());
+  size_t start = 0;
+  // Escapes are read from their start only: walk from the front.
+  for (size_t at = 0; at < i;) {
+    start = at;
+    NextTextCodePoint(s, at);
+  }
+  return start;
+}
+
 std::string Cp1252ToUtf8(std::string_view cp1252) {
   std::string out;
   out.reserve(cp1252.size());

@@ -36,6 +36,10 @@ uint32_t NextTextCodePoint(std::string_view s, size_t& i, int* rawByte = nullptr
 // The characters of the program's text before byte `end` (an escape is one).
 size_t TextCharacterCount(std::string_view s, size_t end);
 
+// Where the character before byte i of the program's text starts: i - 1, or
+// the start of the escape that ends at i. 0 at the start.
+size_t PreviousTextCharacter(std::string_view s, size_t i);
+
 // Characters outside Windows-1252 (and malformed UTF-8) are dropped.
 std::string Utf8ToCp1252(std::string_view utf8);
 

@@ -8,6 +8,7 @@
 #include "core/input_polling.hpp"
 #include "core/language_texts.hpp"
 #include "core/main_window.hpp"
+#include "platform/codepage.hpp"
 #include "platform/file_stream.hpp"
 #include "platform/files.hpp"
 #include "ui/buttons.hpp"
@@ -264,15 +265,26 @@ void PollDialogInput(TDialogInput& in) {
 }
 
 bool EditTextKey(std::string& text, int& caret, int key, size_t maxLength) {
+  // A file name's character beyond the code page is an escape of several
+  // bytes (platform/codepage.hpp): the caret steps over it and Backspace and
+  // Del take it whole, so no half of one is left to stand for another name.
   caret = std::clamp(caret, 0, int(text.size()));
+  const auto before = [&] { return int(platform::PreviousTextCharacter(text, size_t(caret))); };
+  const auto after = [&] {
+    size_t i = size_t(caret);
+    if (i < text.size()) platform::NextTextCodePoint(text, i);
+    return int(i);
+  };
   if (key == 8) {
-    if (caret > 0) text.erase(size_t(--caret), 1);
+    const int from = before();
+    text.erase(size_t(from), size_t(caret - from));
+    caret = from;
   } else if (key == kExtendedKey + 83) {
-    if (caret < int(text.size())) text.erase(size_t(caret), 1);
+    text.erase(size_t(caret), size_t(after() - caret));
   } else if (key == kExtendedKey + 75) {
-    caret = std::max(0, caret - 1);
+    caret = before();
   } else if (key == kExtendedKey + 77) {
-    caret = std::min(int(text.size()), caret + 1);
+    caret = after();
   } else if (key == kExtendedKey + 71) {
     caret = 0;
   } else if (key == kExtendedKey + 79) {

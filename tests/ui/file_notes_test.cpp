@@ -84,4 +84,41 @@ TEST_F(FileNotes, FormAsksBeforeCuttingAndStaysOpenOnNo) {
   EXPECT_EQ(text, "x\r\n\r\n\r\n");
 }
 
+// A file name's character beyond the code page is an escape of several bytes
+// (platform/codepage.hpp): the caret keys step over it, Backspace and Del
+// take it whole, so what is left is always whole characters.
+TEST(EditTextKey, AnEscapeIsOneCharacter) {
+  const std::string z = "zdj\x8D" "0119cie";  // "zdjęcie": the escape is bytes 3..7
+  constexpr int kLeft = ui::kExtendedKey + 75, kRight = ui::kExtendedKey + 77, kDel = ui::kExtendedKey + 83;
+  struct Case {
+    std::string text;
+    int caret, key;
+    std::string after;
+    int caretAfter;
+  };
+  const Case cases[] = {
+      {z, 8, 8, "zdjcie", 3},
+      {z, 3, kDel, "zdjcie", 3},
+      {z, 8, kLeft, z, 3},
+      {z, 3, kRight, z, 8},
+      {z, 9, 8, "zdj\x8D" "0119ie", 8},
+      {z, 3, 8, "zd\x8D" "0119cie", 2},
+      {z, 8, 'e', "zdj\x8D" "0119ecie", 9},
+      {"\x8D" "0424\x8D" "043E", 10, 8, "\x8D" "0424", 5},
+      {"\x8F" "01F339", 7, 8, "", 0},
+      {"a\x90" "FF", 4, kLeft, "a\x90" "FF", 1},
+      {"a\x90" "FF", 1, kDel, "a", 1},
+      {"a\x8D" "x", 2, 8, "ax", 1},  // no escape: a byte of its own
+      {"ab", 0, 8, "ab", 0},
+      {"ab", 2, kDel, "ab", 2},
+  };
+  for (const Case& k : cases) {
+    std::string text = k.text;
+    int caret = k.caret;
+    EXPECT_TRUE(ui::EditTextKey(text, caret, k.key, 255)) << k.text << " " << k.caret << " " << k.key;
+    EXPECT_EQ(text, k.after) << k.text << " " << k.caret << " " << k.key;
+    EXPECT_EQ(caret, k.caretAfter) << k.text << " " << k.caret << " " << k.key;
+  }
+}
+
 }  // namespace
