@@ -358,6 +358,36 @@ TEST_F(FileDialog, NamesBeyondTheCodePageShowTheirGlyphs) {
   EXPECT_EQ(at(field.left + 3 + 8 * 15, field.top + 8), 0xFFFFFFu);
 }
 
+// The name the dialog shows leads to the file listed under it: taken from
+// the list, edited in the name field by keys that step over and delete the
+// character beyond the code page whole, or named by a script in UTF-8.
+TEST_F(FileDialog, NamesBeyondTheCodePageOpenTheFileListed) {
+  const std::string base = docs + "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE/";  // "Фото"
+  std::filesystem::create_directories(base);
+  Touch(base + "zdj\xC4\x99" "cie.sld", "with");
+  Touch(base + "zdjcie.sld", "without");
+  const std::string start = platform::FromOsName(base);
+  const struct {
+    std::string script, contents;
+  } cases[] = {
+      {"key End\nkey Enter\n", "with"},  // the list: "..", "zdjcie.sld", "zdjęcie.sld"
+      {"key End\nkey Tab\nkey Home\nkey Right\nkey Right\nkey Right\nkey Right\nkey Backspace\nkey Enter\n",
+       "without"},
+      {"key End\nkey Tab\nkey Home\nkey Right\nkey Right\nkey Right\nkey Delete\nkey Enter\n", "without"},
+      {"key End\nkey Tab\nkey Left\nkey Left\nkey Left\nkey Left\nkey Left\nkey Left\nkey Left\nkey Backspace\n"
+       "key Enter\n",
+       "without"},
+      {"file-dialog " + base + "zdj\xC4\x99" "cie.sld\n", "with"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string name = Run(c.script, start, 4, 0);
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.substr(0, start.size()), start);
+    EXPECT_EQ(test_support::ReadFile(platform::OsPath(name)), c.contents);
+  }
+}
+
 TEST_F(FileDialog, UserFilesStartAtTheLastFolderElseAtHome) {
   const std::string home = folder + "home/";
   std::filesystem::create_directories(home);
