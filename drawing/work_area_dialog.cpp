@@ -42,7 +42,6 @@ constexpr uint16_t kUndoLayersAndText = 12, kUndoWithWorkArea = 268;
 constexpr int16_t kTextTitle = 89, kTextInvalid = 58, kTextInputError = 1610, kTextMinX = 90, kTextWidth = 2740,
                   kTextMarker = 2087, kTextMargin = 94, kTextFrameOption = 1624, kTextFit = 774, kTextZeroChoice = 5120,
                   kTextZeroFirst = 5121, kTextPlacePrompt = 6, kTextRotate = 784;
-constexpr int kDisplayByte = 10;
 constexpr uint8_t kKeyF3 = 61, kKeyF4 = 62, kKeyEnter = 13, kKeyEsc = 27, kKeyBackspace = 8;
 constexpr int kPlaceBufferRecords = 20000;
 

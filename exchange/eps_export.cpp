@@ -40,7 +40,7 @@ double EpsPoints(double mm) {
 }
 constexpr int kGeneralBlock = 0, kGeneralBytes = 152;
 constexpr int kToleranceOffset = 27, kVariantByte = 146, kCurvesByte = 147;
-constexpr uint8_t kAsDrawn = 1, kCurves = 2;
+constexpr uint8_t kAsDrawn = 1;
 constexpr int16_t kMsgTitle = 2799, kMsgPaths = 2800, kMsgVersion = 2801, kMsgAsDrawn = 2802, kMsgCurves = 2803;
 constexpr uint8_t kAnyFileKind = 0, kFormCancelled = 3;
 constexpr int kSegmentsPerPath = 1000;

@@ -25,7 +25,7 @@ namespace {
 
 using core::TPathRecord;
 constexpr uint8_t kLine = 10, kMove = 11, kPoint = 12, kPen = 128, kToolEnd = 157;
-constexpr int16_t kTextWriteError = 8, kExportColour = 13, kCopyMode = 13;
+constexpr int16_t kTextWriteError = 8;
 constexpr uint8_t kAnyFileKind = 0;
 // The tool field of the format holds five characters.
 constexpr int32_t kLeastPen = -9999, kLargestPen = 99999;

@@ -34,7 +34,6 @@ constexpr uint16_t kMsgReliefWithoutStep = 5143;
 constexpr int16_t kMissingRelief = 1102;
 constexpr int16_t kShortBlock = 1011;
 constexpr size_t kSampleBlock = 5000;  // input records between two Esc checks
-constexpr size_t kPassBlock = 2000;
 constexpr int32_t kMaxPasses = 100;
 constexpr int32_t kMaxPassesOfRun = 99;
 constexpr size_t kOutputBlock = 100000;  // records collected before each block write

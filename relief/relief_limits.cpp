@@ -40,7 +40,7 @@ namespace {
 constexpr uint8_t kModeReliefView = 7;
 constexpr uint16_t kTextWriteError = 8;
 constexpr float kTitleVersion = 7036;
-constexpr uint16_t kTextNoData = 42, kTextTitle = 959, kTextNote1 = 2186, kTextNote2 = 2187;
+constexpr uint16_t kTextTitle = 959, kTextNote1 = 2186, kTextNote2 = 2187;
 constexpr uint16_t kTextBorder = 1750, kTextWidth = 1751, kTextKind = 1752, kTextLevel = 1753;
 constexpr int16_t kWhite = 261, kBlack = 274, kPanelGrey = 260, kSkippedColour = 7;
 constexpr int16_t kBorderColumns = 56, kBorderRows = 10;  // 448 pixels wide

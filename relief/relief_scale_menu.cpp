@@ -35,13 +35,13 @@ namespace {
 
 using core::kReliefHoleRaw;
 
-constexpr uint16_t kTextNoData = 42, kTextTitle = 1346, kTextNote1 = 2184, kTextNote2 = 2185;
+constexpr uint16_t kTextTitle = 1346, kTextNote1 = 2184, kTextNote2 = 2185;
 constexpr uint16_t kTextReduce = 3940, kTextPercent1 = 463, kTextPercent2 = 462, kTextPercent3 = 461;
 constexpr uint16_t kTextToStep = 2146, kTextLevelsTitle = 1344, kTextLevels = 1345;
 constexpr uint16_t kTextOneHeight = 4405;
 constexpr uint8_t kModeReliefView = 7;
 constexpr int16_t kDialogWidth = 384, kDialogHeight = 128;
-constexpr int16_t kWhite = 261, kBlack = 274, kPanelGrey = 260;
+constexpr int16_t kBlack = 274, kPanelGrey = 260;
 constexpr uint8_t kFormCancelled = 3;
 
 constexpr TReliefMenuLine kEntries[] = {{1216, "SkalierProz"}, {1754, "VerzerrenXYZ"}, {1218, "Reduzieren"},
