@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "core/base_drawing.hpp"
-#include "core/language_texts.hpp"
 #include "core/string_helpers.hpp"
 #include "drawing/plane_geometry.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/own_windows.hpp"
+#include "ui/pictures.hpp"
 
 namespace drawing {
 namespace {
@@ -102,7 +102,7 @@ enum : int16_t {
 
 void DrawValue(int16_t left, int16_t& y, int16_t label, float value) {
   const std::string text = ui::FloatText(6, 3, value);
-  core::DrawLabelText(int16_t(left + 6), y, core::LanguageText(label, -39));
+  ui::DrawFigureLabel(int16_t(left + 6), y, label);
   core::DrawLabelText(int16_t(left + 80 - core::LabelTextWidth(text)), y, text);
   y = int16_t(y + 16);
 }

@@ -52,6 +52,13 @@ enum : int16_t {
   kMsgBrightness = 3365, kMsgReliefSize = 3486, kMsgTotal = 3487, kMsgLines = 3488,
   kMsgTipWidth = 3508, kMsgToolAngle = 3509, kMsgCellsX = 3852, kMsgCellsY = 3853,
   kMsgScatter = 3928, kMsgInvert = 3929,
+  kMsgFigureAngle = 6007, kMsgFigureTip = 6008,
+};
+
+// The words of the raster figure, beside the tool's shaft and its tip.
+constexpr ui::TFigureLabel kRasterFigureLabels[] = {
+    {34, 12, kMsgFigureAngle, 0x1E3C64},
+    {31, 36, kMsgFigureTip, 0x1E3C64},
 };
 
 TRasterStatus gLastStatus = TRasterStatus::Refused;
@@ -178,6 +185,7 @@ void TRasterDialogRun::BuildMenu(ui::TChoiceMenu& menu) const {
   menu.pictureName = picture_ ? PictureFile() : std::string();
   menu.pictureWidth = 86;
   menu.pictureHeight = dither_ ? 121 : 113;
+  if (!dither_) menu.pictureLabels = kRasterFigureLabels;
   menu.title = Text(dither_ ? kMsgDitherCaption : kMsgRasterCaption, 39);
   menu.entries.fill({});
   menu.pictureKeys.fill({});

@@ -224,6 +224,14 @@ void DrawPictureMark(const core::TScreenRect& mark, const core::TScreenRect& pic
                           int16_t(picture.left + mark.right - d), int16_t(picture.top + mark.bottom - d));
 }
 
+void DrawPictureLabels(std::span<const TFigureLabel> labels, const core::TScreenRect& picture) {
+  core::SetTextAlignment(kAlignLeft, kAlignTop);
+  for (const TFigureLabel& f : labels) {
+    core::SetDrawColorRGB(f.rgb);
+    DrawFigureLabel(int16_t(picture.left + f.x), int16_t(picture.top + f.y), f.text);
+  }
+}
+
 // "Label:value" shows the label at the left and the value at the right edge;
 // a leading character 136 keeps the text whole (and is not shown).
 void DrawEntryText(const MenuRun& r, const std::string& t, int16_t x, int16_t y) {
@@ -270,6 +278,7 @@ void DrawSideArea(const MenuRun& r) {
   if (picture) {
     DrawSidePicture(r.menu, l.picture.left, l.picture.top);
     DrawPictureMark(r.menu.pictureMark, l.picture);
+    DrawPictureLabels(r.menu.pictureLabels, l.picture);
   }
   if (r.menu.noteLines == nullptr) return;
   core::SetDrawColor(kBlack);

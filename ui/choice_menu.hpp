@@ -7,9 +7,11 @@
 // corrected (or dragged) position between runs.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/app_shell.hpp"
+#include "ui/pictures.hpp"
 
 namespace ui {
 
@@ -49,6 +51,7 @@ struct TChoiceMenu {
   // A red frame over the picture, in the picture's pixels (shown 0: none):
   // marks a part of it, as the wizard marks the number of its current step.
   core::TScreenRect pictureMark{};
+  std::span<const TFigureLabel> pictureLabels{};  // words drawn over the picture
   const TChoiceNoteLines* noteLines = nullptr;  // shown below the picture
 };
 

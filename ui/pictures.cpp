@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/display_options.hpp"
+#include "core/language_texts.hpp"
 #include "core/system_helpers.hpp"
 #include "core/work_area.hpp"
 #include "platform/files.hpp"
@@ -265,6 +266,8 @@ bool ConvertGifToBmp(const std::string& gifFile, const std::string& bmpFile) {
   if (!ReadFileBytes(gifFile, bytes) || !GifToIndexedBmp(AsBytes(bytes), bmp)) return false;
   return platform::WriteFileReplacing(bmpFile, bmp.data(), bmp.size()) == 0;
 }
+
+void DrawFigureLabel(int16_t x, int16_t y, int16_t text) { core::DrawLabelText(x, y, core::LanguageText(text, -39)); }
 
 void ShowArchivePicture(const std::string& archive, const std::string& member, int16_t x, int16_t y,
                         int16_t widthLimit, int16_t heightLimit, int16_t /*key*/, float brightness) {

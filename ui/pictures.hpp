@@ -38,6 +38,16 @@ void DrawArchivePicture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const st
 void ShowArchivePicture(const std::string& archive, const std::string& member, int16_t x, int16_t y,
                         int16_t widthLimit, int16_t heightLimit, int16_t key, float brightness);
 
+// A word of a figure: a catalogue text in the label font with its top left
+// at (x, y), so that the figure speaks the session's language. Figures that
+// name their parts carry no words of their own; the words are drawn over.
+struct TFigureLabel {
+  int16_t x = 0, y = 0;  // in the figure's pixels
+  int16_t text = 0;      // number in the catalogue
+  uint32_t rgb = 0;
+};
+void DrawFigureLabel(int16_t x, int16_t y, int16_t text);
+
 // An uncompressed 8-bit BMP file drawn at (x, y), at most widthLimit columns
 // and heightLimit + 1 rows. Key 256: pixels of the top left pixel's index are
 // left out, and brightness f != 1 lightens every channel c to

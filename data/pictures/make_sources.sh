@@ -45,21 +45,23 @@ convert -size 86x111 xc:white \
   -fill '#5A5A64' -draw 'polygon 66,62 78,62 78,84 72,96 66,84' \
   -fill '#9A9AA8' -draw 'polygon 66,62 72,62 72,96 66,84' \
   -fill '#1E3C64' -font DejaVu-Sans-Bold -pointsize 10 -gravity south -annotate +0+2 '1 2 3 4 5' \
-  -colors 32 archive/RasterCut0.gif
+  -colors 32 RasterCut0.gif
 
-# The raster dialog, 86 x 113: the V-bit's tip width and angle, and the
-# cell pitch between two cuts.
+# The raster dialog, 86 x 113: the V-bit's tip width and angle, the cell
+# pitch p between two cuts and the depth e of a cut (the symbols of the
+# dialog's help lines). The words naming the tip and the angle are drawn
+# over it by the dialog, in the session's language.
 convert -size 86x113 xc:white \
   -fill '#D8E4F0' -stroke none -draw 'rectangle 4,52 81,70' \
   -fill white -draw 'polygon 16,52 30,52 23,66' -draw 'polygon 52,52 66,52 59,66' \
   -stroke '#1E3C64' -strokewidth 1 -fill none -draw 'line 16,52 23,66' -draw 'line 23,66 30,52' \
   -draw 'line 52,52 59,66' -draw 'line 59,66 66,52' \
   -stroke '#C02020' -draw 'line 23,78 59,78' -draw 'line 23,74 23,82' -draw 'line 59,74 59,82' \
+  -draw 'line 72,52 72,66' -draw 'line 70,52 74,52' -draw 'line 70,66 74,66' \
   -fill '#5A5A64' -stroke none -draw 'polygon 16,8 30,8 30,32 23,46 16,32' \
   -fill '#9A9AA8' -draw 'polygon 16,8 23,8 23,46 16,32' \
-  -fill '#C02020' -font DejaVu-Sans -pointsize 10 -annotate +36+92 'p' \
-  -fill '#1E3C64' -annotate +36+26 'FWi' -annotate +4+108 'FrS  e' \
-  -colors 32 archive/RasterCut1.gif
+  -fill '#C02020' -stroke none -font DejaVu-Sans -pointsize 10 -annotate +36+92 'p' -annotate +76+63 'e' \
+  -colors 32 RasterCut1.gif
 
 # The dither dialog, 86 x 121: dots of one size whose density follows the
 # brightness, dark to light.
@@ -77,7 +79,7 @@ done
 eval convert -size 86x121 xc:white -fill "'#1E3C64'" -stroke none $dither_dots \
   \\\( -size 76x14 gradient:'#202020'-'#F0F0F0' -rotate -90 -resize 76x14! \\\) -geometry +5+92 -composite \
   -fill none -stroke "'#9A9AA8'" -draw "'rectangle 4,91 81,106'" \
-  -colors 32 archive/DitherGrob0.gif
+  -colors 32 DitherGrob0.gif
 
 # The line hatch dialog, 86 x 113: a grey picture above, below it hatch
 # lines whose width follows the darkness, cut by a V-bit in passes.

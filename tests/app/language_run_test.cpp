@@ -190,6 +190,27 @@ std::pair<std::set<std::string>, std::set<std::string>> OwnWordsOfEachLanguage()
   return {onlyGerman, onlyEnglish};
 }
 
+// The point raster's figure names the tool's angle and its tip in the
+// catalogue's words of the session's language, drawn over the picture: left
+// of the dialog's entries, the angle above the tip.
+void ExpectFigureWords(const fs::path& file, bool english) {
+  const auto catalogue = CatalogueTexts();
+  const std::vector<TShownText> shown = ShownTexts(file);
+  const auto find = [&](int number) {
+    const std::string& word = english ? catalogue.at(number).second : catalogue.at(number).first;
+    const auto at = std::find_if(shown.begin(), shown.end(), [&](const TShownText& t) { return t.text == word; });
+    EXPECT_TRUE(at != shown.end()) << word << " not shown:\n" << ReadFile(file.string());
+    return at == shown.end() ? TShownText{} : *at;
+  };
+  const TShownText entry = find(3508), angle = find(6007), tip = find(6008);
+  for (const TShownText& label : {angle, tip}) {
+    EXPECT_TRUE(label.whole) << label.text;
+    EXPECT_LT(label.right, entry.left) << label.text;
+    EXPECT_GT(label.left, entry.left - 140) << label.text;  // inside the figure, not the view
+  }
+  EXPECT_LT(angle.bottom, tip.bottom);
+}
+
 // The text editor's menus and its message box, and the raster dialogs with
 // the blast dot raster's box, walked in each language: no word that only
 // the other language's texts use (the journal's editor from
@@ -210,8 +231,11 @@ TEST_F(LanguageRun, TheEditorTheRasterDialogsAndTheBoxesSpeakTheSessionsLanguage
   steps += "click 527 102\nwait 500\nclick 540 237\nwait 800\nclick 600 400 right\nwait 500\n";
   // The raster dialogs over an imported picture.
   steps += "click 1170 110\nfile-dialog " + picture + "\nidle\nclick 777 334\nwait 500\nidle\n";
-  for (const char* method : {"161", "178", "195", "212"})
-    steps += std::string("click 1170 ") + method + "\nwait 1000\nidle\n" + texts() + "key Esc\nwait 500\nidle\n";
+  int pointRaster = -1;
+  for (const std::string method : {"161", "178", "195", "212"}) {
+    if (method == "178") pointRaster = shot;
+    steps += "click 1170 " + method + "\nwait 1000\nidle\n" + texts() + "key Esc\nwait 500\nidle\n";
+  }
   // The blast dot raster first says what picture it needs, in a box.
   steps += "answer by-hand\nclick 1170 229\nwait 1000\n" + texts() + "key Enter\nwait 1000\nidle\n" + texts() +
            "key Esc\nwait 500\nidle\n";
@@ -223,6 +247,7 @@ TEST_F(LanguageRun, TheEditorTheRasterDialogsAndTheBoxesSpeakTheSessionsLanguage
     const RunResult r = Run(steps, "1280x781", lang, {"CUPS_SERVER=" + (root_ / "no-scheduler.sock").string()});
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     const std::set<std::string>& foreign = lang[0] == 'e' ? onlyGerman : onlyEnglish;
+    ExpectFigureWords(root_ / ("words" + std::to_string(pointRaster) + ".txt"), lang[0] == 'e');
     int lines = 0;
     for (int k = 0; k < shot; ++k) {
       const fs::path file = root_ / ("words" + std::to_string(k) + ".txt");
