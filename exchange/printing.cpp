@@ -305,7 +305,11 @@ bool BeginPrinting(int32_t& width, int32_t& height, int32_t& dpiX, int32_t& dpiY
 
 void ShowCannotPrint() {
   if (platform::ListPrinters().empty()) ShowNoPrinter();
-  else core::ShowWarning(kPrinterErrorText);
+  else ShowPrinterError();
+}
+
+void ShowPrinterError(const std::string& detail) {
+  core::ShowWarning(Text(kPrinterErrorText) + (detail.empty() ? "" : "\r\n" + detail));
 }
 
 bool EndPrinting() {
@@ -318,7 +322,7 @@ bool EndPrinting() {
     sent = platform::PrintPageImage(gJob.printer, gJob.geometry, gJob.page->surface, "Holvane", error);
   }
   ui::FinishBitmapDrawing(std::string(), 0, gJob.page, gJob.savedContext);
-  if (!sent) core::ShowWarning(std::string(kPrinterErrorText) + (error.empty() ? "" : "\r\n" + error));
+  if (!sent) ShowPrinterError(error);
   return sent;
 }
 

@@ -19,7 +19,7 @@ namespace exchange {
 
 inline constexpr int32_t kPrintPageRecords = 5000;
 inline constexpr const char* kPrintedPathFile = core::kSelectionWorkFile;
-inline constexpr const char* kPrinterErrorText = "Printer error!";
+inline constexpr int16_t kPrinterErrorText = 6009;  // "Printer error!"
 inline constexpr int16_t kNoPrinterText = 4960;  // and 4962: no scheduler, or it knows no printer
 
 // Our own dialog over the printers the scheduler knows: the held printer
@@ -42,6 +42,8 @@ bool BeginPrinting(int32_t& width, int32_t& height, int32_t& dpiX, int32_t& dpiY
 // Why a print could not begin, one cause one message: no printer at all is
 // said as the printer choice says it (text 4960); anything else is "Printer error!".
 void ShowCannotPrint();
+// The warning "Printer error!", with the scheduler's own words below when given.
+void ShowPrinterError(const std::string& detail = std::string());
 // Sends the page and gives the drawing surface back. false when the page
 // did not reach the printer ("Printer error!" shown).
 bool EndPrinting();

@@ -1,6 +1,5 @@
 #include "exchange/raw_print_spooling.hpp"
 
-#include "core/language_texts.hpp"
 #include "core/param_records.hpp"
 #include "core/param_store.hpp"
 #include "exchange/printing.hpp"
@@ -24,7 +23,7 @@ bool SpoolFileToPrinter(const std::string& plotFile) {
   std::string error;
   const std::string queue = wanted.empty() ? std::string() : platform::FindPrinter(wanted);
   if (queue.empty() || !platform::SendRawFile(queue, plotFile, error)) {
-    core::ShowWarning(kPrinterErrorText);
+    ShowPrinterError(error);
     return false;
   }
   return true;

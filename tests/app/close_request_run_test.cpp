@@ -56,7 +56,7 @@ TEST_F(ProgramRun, ACloseRequestTakenByAMessageBoxOverTheEditorIsHonouredOnceItI
         "1280x781", c.lang, {"CUPS_SERVER=" + (root_ / "no-scheduler.sock").string()});
     EXPECT_EQ(r.exitCode, 0) << c.lang << "\n" << r.stderrText;
     EXPECT_EQ(Count(r.stderrText, c.box), 1) << c.lang << "\n" << r.stderrText;
-    EXPECT_EQ(Count(r.stderrText, "Printer error"), 0) << c.lang << "\n" << r.stderrText;
+    EXPECT_EQ(Count(r.stderrText, "Printer error") + Count(r.stderrText, "Druckerfehler"), 0) << c.lang << "\n" << r.stderrText;
     // The close during the box brings the first question (answered no)
     // before the script's own close brings the second.
     EXPECT_EQ(Count(r.stderrText, "exit question answered no"), 1) << c.lang << "\n" << r.stderrText;

@@ -52,6 +52,7 @@ class Printing : public ExchangeFixture {
   void TearDown() override {
     exchange::ResetPrintingState();
     platform::InjectPrinterPage(nullptr);
+    core::MessageBoxObserver = nullptr;
     ExchangeFixture::TearDown();
   }
   // A white w x h canvas as the drawing surface, the view fitted to the box.
@@ -512,7 +513,8 @@ TEST_F(Queues, RawJobsAndTheRolandChoice) {
   }
 }
 
-// An empty printer name never reaches the scheduler.
+// An empty printer name never reaches the scheduler; the warning is said in
+// the language of the program's texts.
 TEST_F(Printing, AnEmptyPrinterNameIsAnError) {
   core::TPortSettings port{};
   core::ReadParamBlock(2, &port, int(sizeof port));
@@ -520,13 +522,17 @@ TEST_F(Printing, AnEmptyPrinterNameIsAnError) {
   core::WriteParamBlock(2, &port, int(sizeof port));
   std::ofstream(Path("PlthDat.prn")) << "IN;";
   static std::vector<std::string> shown;
-  shown.clear();
   core::MessageBoxObserver = [](const std::string&, const std::string& text) { shown.push_back(text); };
-  Start("answer ok\n");
-  EXPECT_FALSE(exchange::SpoolFileToPrinter(Path("PlthDat.prn")));
+  for (const auto& [texts, warning] : {std::pair{"TRUV_DE.TX0", "Druckerfehler!"}, std::pair{"TRUV_EN.TX0", "Printer error!"}}) {
+    shown.clear();
+    Start("answer ok\n");
+    core::CloseLanguageTextFile();
+    ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/" + texts));
+    EXPECT_FALSE(exchange::SpoolFileToPrinter(Path("PlthDat.prn")));
+    ASSERT_EQ(shown.size(), 1u) << texts;
+    EXPECT_EQ(shown[0], warning);
+  }
   core::MessageBoxObserver = nullptr;
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], "Printer error!");
 }
 
 }  // namespace
