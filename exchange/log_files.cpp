@@ -38,6 +38,7 @@ constexpr double kDegree = kPi / 180;
 constexpr uint8_t kLine = 10, kMove = 11, kPoint3D = 12, kArc = 13, kObjectEnd = 9, kPen = 128;
 constexpr uint8_t kAnyFileKind = 0, kDrawingMode = 2;
 constexpr int16_t kInfoBackground = 261, kInfoText = 12;
+constexpr int16_t kTextUnknownFunction = 6011;
 constexpr size_t kLineChars = 255, kEscCheckLines = 1000;
 constexpr float kHeaderValue = 80.0f;
 constexpr int kMaxCurve = 7;
@@ -97,7 +98,7 @@ class TLogReader {
 void TLogReader::Report(const std::string& word, const std::string& rest) {
   const std::string line = word + " " + rest;
   ui::WriteInfoLine(0, line, kInfoBackground, kInfoText);
-  ui::WriteInfoLine(1, "unbekannte Funktion!", kInfoBackground, kInfoText);
+  ui::WriteInfoLine(1, core::LanguageText(kTextUnknownFunction, -39), kInfoBackground, kInfoText);
   ui::BeepBySetting(0);
   result_.reported.push_back(line);
 }

@@ -42,6 +42,8 @@ constexpr uint8_t kArcCentre = 19, kZFeed = 155, kFeeds = 156, kToolEnd = 157;
 constexpr size_t kLineChars = 255, kToolNameChars = 40, kCodeShown = 10;
 constexpr int16_t kInfoBackground = 261, kInfoText = 12, kInfoError = 13;
 constexpr int16_t kTextUnreadable = 28;
+// The reader's notes on the info line.
+constexpr int16_t kTextCutterOffset = 6012, kTextTrackNotAtTip = 6013, kTextToolPlane = 6014, kTextUnknownFunction = 6011;
 constexpr int16_t kTextFormTitle = 1301, kTextFirst = 220, kTextSecond = 221, kTextThird = 227;
 constexpr int kNcSettingsBlock = 14;
 constexpr uint8_t kAnyFileKind = 0, kFormEscape = 3;
@@ -63,6 +65,8 @@ std::vector<std::string> TextLines(const std::string& text) {
   }
   return lines;
 }
+
+std::string Said(int16_t text) { return core::LanguageText(text, -39); }
 
 void Inform(std::vector<std::string>& messages, const std::string& line0, const std::string& line1, int16_t colour) {
   ui::WriteInfoLine(0, line0, kInfoBackground, kInfoText);
@@ -95,7 +99,7 @@ class TNciReader {
   void Emit(TPathRecord r);
   void CloseObject();
   void BadRead() {
-    Inform(msgs_, "", "LeseFehler", kInfoError);
+    Inform(msgs_, "", Said(kTextUnreadable), kInfoError);
     ui::BeepBySetting(0);
   }
 
@@ -154,10 +158,10 @@ void TNciReader::Entry(const std::string& code, std::string params) {
   if (code == "1013") {
     v[1] = tipWidth_ * 2, v[2] = corner_, v[3] = 1, v[4] = 1;
     Values(params, v, 9);
-    if (v[0] != 0) Inform(msgs_, "", "Radienversatz wird nicht unterstützt!", kInfoText), ui::AlertBeep();
+    if (v[0] != 0) Inform(msgs_, "", Said(kTextCutterOffset), kInfoText), ui::AlertBeep();
     tipWidth_ = v[1] / 2, corner_ = v[2];
-    if (v[3] != 1) Inform(msgs_, "", "Werkzeugspur <> Tip!", kInfoText), ui::AlertBeep();
-    if (v[4] != 1) Inform(msgs_, "", "Falsche WZ-Ebene!", kInfoText), ui::AlertBeep();
+    if (v[3] != 1) Inform(msgs_, "", Said(kTextTrackNotAtTip), kInfoText), ui::AlertBeep();
+    if (v[4] != 1) Inform(msgs_, "", Said(kTextToolPlane), kInfoText), ui::AlertBeep();
     return;
   }
   if (code == "1050") {
@@ -184,7 +188,7 @@ void TNciReader::Entry(const std::string& code, std::string params) {
   }
   for (const char* skipped : {"1000", "1014", "1016", "1017", "1020", "1025", "20007"})
     if (code == skipped) return;
-  Inform(msgs_, code.substr(0, kCodeShown) + " : " + params, "unbekannte Funktion!", kInfoText);
+  Inform(msgs_, code.substr(0, kCodeShown) + " : " + params, Said(kTextUnknownFunction), kInfoText);
   ui::AlertBeep();
 }
 

@@ -245,17 +245,19 @@ void ShowSorInfo(const std::string& info) {
     ui::GridText(1, int16_t(2 + row), rows[row], kInfoBackground, kInfoText, false);
 }
 
-// The reader's messages as the program has always shown them, Windows-1252.
-const char* SorErrorMessage(int16_t error) {
+// The reader's messages, in the session's language: text numbers by error
+// code (a number that is missing or not one is the same fault to the user);
+// 0 for the codes said otherwise or not at all.
+int16_t SorErrorText(int16_t error) {
   switch (error) {
-    case 2: return "Schleifenfehler im SOR-Format";
-    case 3: return "zu viele Unterprogramme";
-    case 4: return "Schl\xFCsselwort MAIN nicht gefunden";
-    case 5: return "Datei Schreibfehler";
-    case 6: return "keine Zahl";
-    case 7: return "Lesefehler in ZahlString";
-    case 8: return "Verrundungsfehler";
-    default: return nullptr;
+    case kSorOpenSubprogram: return 6015;
+    case kSorTableFull: return 6016;
+    case kSorNoMain: return 6017;
+    case kSorWriteFailed: return 8;
+    case kSorMissingNumber:
+    case kSorBadNumber: return 4250;
+    case kSorCornerFailed: return 6018;
+    default: return 0;
   }
 }
 
@@ -420,8 +422,8 @@ void ImportSorFile(const std::string& sorFile) {
     core::ShowErrorText(kTextTooLong);
   } else if (error == kSorCutShort) {
     drawing::ShowCutShort(info, false);
-  } else if (const char* message = SorErrorMessage(error)) {
-    core::ShowErrorBox(message);
+  } else if (const int16_t message = SorErrorText(error); message != 0) {
+    core::ShowErrorText(uint16_t(message));
   }
   drawing::CountLayerRecords();
   drawing::ZoomToExtents("", kDrawingMode);

@@ -22,6 +22,7 @@ constexpr int16_t kPromptColor = 3;
 constexpr uint8_t kExitAccept = 2;
 constexpr uint8_t kExitCancel = 3;
 constexpr uint8_t kExitOk = 8;
+constexpr int16_t kTextNumberListError = 6010;
 
 int16_t FloorTo(int v, int step) { return int16_t(v / step * step); }
 
@@ -207,7 +208,7 @@ void InputNumberList(const std::string& title, const std::string& prompt, TNumbe
   flags.fill(0);
   if (exitCode == kExitCancel) return;
   if (!ParseNumberList(text, flags)) {
-    core::ShowWarning(kNumberListError);
+    core::ShowWarning(core::LanguageText(kTextNumberListError, -39));
     exitCode = kExitCancel;
   }
 }

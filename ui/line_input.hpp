@@ -13,7 +13,6 @@ namespace ui {
 inline constexpr int kNumberListSize = 200;
 using TNumberFlags = std::array<uint8_t, kNumberListSize>;  // 1 = number chosen
 inline constexpr char kNumberListChars[] = "1234567890-, ";
-inline constexpr char kNumberListError[] = "Fehler in der Zahleneingabe!";
 
 // Left and top of a window of the given size: 1 top-left of the view
 // window ... 9 bottom-right, any other code centred; x down to a multiple

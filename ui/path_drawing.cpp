@@ -8,6 +8,7 @@
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
 #include "core/display_options.hpp"
+#include "core/language_texts.hpp"
 #include "core/input_polling.hpp"
 #include "core/program_folders.hpp"
 #include "core/system_helpers.hpp"
@@ -33,6 +34,7 @@ constexpr int16_t kFrameCollectionLimit = 5000;
 constexpr int kBatchLimit = 8000;              // points per polyline of the fast path
 constexpr uint8_t kFastPathBlockers = 0xB7;    // option bits that need the record-by-record path
 constexpr uint8_t kEscKey = 27;
+constexpr int16_t kTextCancelWork = 29;  // "Cancel the running work?"
 constexpr uint16_t kDotPattern = 0x3333;
 constexpr float kDeviceLow = -32768.0f, kDeviceHigh = 32767.0f;
 
@@ -168,7 +170,7 @@ class PathFilePages {
 bool CancelledByEsc() {
   if (!core::KeyCodeAvailableDuringWork() || core::ReadKeyCode() != kEscKey) return false;
   if (AlertBeepHook) AlertBeepHook();
-  if (!core::ShowMessageBox(core::EditionName(), "Exit J/N?", core::kMbYesNo)) return false;
+  if (!core::AskYesNoByNumber(kTextCancelWork)) return false;
   NoteWorkCancelled();
   return true;
 }

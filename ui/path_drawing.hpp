@@ -36,7 +36,8 @@ extern uint8_t (*LayerCountHook)();
 // Bit 0: the start point of every contour (record 11) is marked as a dot,
 // so that single points of a raster result can be seen.
 extern int16_t DotMarkerFlag;
-// The attention sound played before the "Exit J/N?" question. Null: silent.
+// The attention sound played before the "Cancel the running work?" question
+// (text 29). Null: silent.
 extern void (*AlertBeepHook)();
 
 // One record with the current pen and colour.
@@ -50,7 +51,8 @@ void DrawVectorRecordPlain(const core::TPathRecord& record);
 // stream records call it after their last record.
 void FlushPathPolyline();
 // A whole path file of 13-byte records in the raster op and colour. Esc
-// between pages asks "Exit J/N?"; yes stops and leaves IoErrorCode at least 1.
+// between pages asks "Cancel the running work?" (text 29); yes stops and
+// leaves IoErrorCode at least 1.
 void DrawVectorFile(const std::string& name, int16_t rop, int16_t colour, uint8_t options);
 // The frame file of the work folder, always dashed, when it exists.
 void DrawFrameFile();

@@ -23,7 +23,7 @@ constexpr int16_t kTextPrinterSetup = 6223, kTextPrint = 6224;
 constexpr int16_t kTextFirstEditCaption = 3369;  // "&Beenden" .. "Alles &markieren": 3369-3379
 constexpr int16_t kTextQuestionCaption = 3380, kTextQuestion = 3381, kTextErrorCaption = 3382,
                   kTextLoadError = 3383, kTextWriteError = 3384, kTextTextFiles = 3385, kTextAllFiles = 3386;
-constexpr const char* kSerTxtNote = "jetzt in SerTxt!";
+constexpr int16_t kTextSerTxtNote = 6019;
 
 // A language text as the editor shows it: Windows-1252, at most 39 characters.
 std::string EditorText(int16_t n, int16_t length) { return DosToWinText(core::LanguageText(n, int16_t(-length))); }
@@ -109,7 +109,7 @@ void EditProgramTextFile(uint8_t kind) {
   }
   if (kind == 1) return;
   if (kind == 4) {
-    core::ShowWarning(kSerTxtNote);
+    core::ShowWarning(core::LanguageText(kTextSerTxtNote, -39));
     return;
   }
   if (kind != 0 && !platform::FileExists(name)) core::CreateEmptyFile(name);

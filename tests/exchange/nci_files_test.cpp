@@ -111,9 +111,9 @@ TEST_F(NciFiles, CodeLinesAndReadErrors) {
     size_t records;
     const char* message;  // a part of the first message, "" none
   } cases[] = {
-      {"1001 \n0 0 0 3\n", 0, "unbekannte Funktion!"},
+      {"1001 \n0 0 0 3\n", 0, "Text 6011"},  // unknown function
       {"  1001\n0 0 0 3\n1\n0 1. 2. 0. 1.\n", 13 + 1, ""},
-      {"1\n0 1. 2.\n", 0, "LeseFehler"},
+      {"1\n0 1. 2.\n", 0, "Text 28"},  // read error
       {"80\nwhatever\n1\n0 1. 2. 0. 1.\n", 1, "80 : whatever"},
       {"1050\n9.\n", 0, "Mastercam <> Ver.8!"},
   };

@@ -25,7 +25,7 @@ class SorExchange : public ExchangeFixture {
   void SetUp() override {
     ExchangeFixture::SetUp();
     // Our own texts lie beyond the fixture's numbers.
-    test_support::WriteNumberedTexts(folder + "TRUV.TX0", 5600);
+    test_support::WriteNumberedTexts(folder + "TRUV.TX0", 6600);
     Start("wait 100000\n");
     SetArcTolerance(0);
     Shown().clear();
@@ -195,7 +195,7 @@ TEST_F(SorExchange, ImportFaultsMergeNothing) {
       {"missing program", nullptr, "Text 28"},
       {"subprogram calling itself", "PR MAIN\nCALL SUB 1 1 0 0 X 0\nEND\nPR SUB\nCALL SUB 1 1 0 0 X 0\nEND\n",
        "Text 5530"},
-      {"no MAIN", "PR OTHER\nM 1 1\nEND\n", "Schl\xFCsselwort MAIN nicht gefunden"},
+      {"no MAIN", "PR OTHER\nM 1 1\nEND\n", "Text 6017"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,7 +10,9 @@
 #include "core/crosshair.hpp"
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
+#include "core/language_texts.hpp"
 #include "core/main_window.hpp"
+#include "core/system_helpers.hpp"
 #include "platform/backend.hpp"
 #include "ui/own_windows.hpp"
 #include "ui/view_input.hpp"
@@ -23,6 +25,7 @@ class LineInput : public ::testing::Test {
  protected:
   void TearDown() override {
     core::ResetMainWindowState();
+    core::ResetLanguageTextsState();
     ui::ResetOwnWindowsState();
   }
 
@@ -86,28 +89,36 @@ TEST_F(LineInput, PlacesWindowsByCode) {
   }
 }
 
+// A list that cannot be read is said in the language of the program's texts.
 TEST_F(LineInput, NumberListWindowRunsUntilOkOrCancel) {
   struct Case {
     const char* script;
     uint8_t exitCode;
     std::vector<int> chosen;
+    const char* texts;
+    const char* warning;  // "" none
   };
   const Case cases[] = {
-      {"text 1,3,7-11 15\nkey F1\n", 2, {1, 3, 7, 8, 9, 10, 11, 15}},
-      {"text 5\nkey Enter\ntext 6\nkey F1\n", 2, {6}},  // Enter keeps the window open; a new pass replaces the text
-      {"key F1\n", 2, {}},
-      {"text 5\nkey Esc\n", 3, {}},
-      {"text 200\nkey F1\nanswer ok\n", 3, {}},
-      {"text 5-2\nkey F1\nanswer ok\n", 3, {}},
+      {"text 1,3,7-11 15\nkey F1\n", 2, {1, 3, 7, 8, 9, 10, 11, 15}, "TRUV_DE.TX0", ""},
+      // Enter keeps the window open; a new pass replaces the text
+      {"text 5\nkey Enter\ntext 6\nkey F1\n", 2, {6}, "TRUV_DE.TX0", ""},
+      {"key F1\n", 2, {}, "TRUV_DE.TX0", ""},
+      {"text 5\nkey Esc\n", 3, {}, "TRUV_DE.TX0", ""},
+      {"text 200\nkey F1\nanswer ok\n", 3, {}, "TRUV_DE.TX0", "Fehler in der Zahleneingabe!"},
+      {"text 5-2\nkey F1\nanswer ok\n", 3, {}, "TRUV_EN.TX0", "Error in the number entry!"},
   };
   for (const Case& c : cases) {
     Start(c.script);
+    core::CloseLanguageTextFile();
+    ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/" + c.texts));
+    core::LastMessageBoxText.clear();
     ui::TNumberFlags flags;
     flags.fill(1);
     uint8_t exitCode = 0;
     ui::InputNumberList("Nummern", "z.B. 1,3,7-11", flags, 5, 30, exitCode);
     EXPECT_EQ(exitCode, c.exitCode) << c.script;
     EXPECT_EQ(Chosen(flags), c.chosen) << c.script;
+    EXPECT_EQ(core::LastMessageBoxText, c.warning) << c.script;
   }
 }
 

@@ -17,7 +17,9 @@
 #include "core/checked_files.hpp"
 #include "core/display_options.hpp"
 #include "core/input_polling.hpp"
+#include "core/language_texts.hpp"
 #include "core/main_window.hpp"
+#include "core/system_helpers.hpp"
 #include "core/program_folders.hpp"
 #include "core/work_area.hpp"
 #include "platform/backend.hpp"
@@ -44,6 +46,7 @@ class PathDrawing : public test_support::WorkFolderTest {
   void SetUp() override { StartHost("wait 100000\n"); }
   void TearDown() override {
     ui::ResetPathDrawingState();
+    core::ResetLanguageTextsState();
     core::ResetMainWindowState();
     core::WorkFolder.clear();
   }
@@ -56,6 +59,8 @@ class PathDrawing : public test_support::WorkFolderTest {
     core::ResetInputState();
     core::ResetWorkAreaState();
     core::ResetDisplayOptionsState();
+    core::ResetLanguageTextsState();
+    ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/TRUV_EN.TX0"));
     ui::ResetViewTransformState();
     ui::ResetPathDrawingState();
     for (int i = 0; i < 256; ++i)  // distinct palette colours, none black or white
@@ -278,7 +283,9 @@ TEST_F(PathDrawing, EscBetweenPagesAsksWhetherToStop) {
     const std::string f = Write("pages.TMP", ThreePages());
     core::RepaintFlag = c.repaintFlag;
     core::PushKeyCode(27);
+    core::LastMessageBoxText.clear();
     ui::DrawVectorFile(f, 13, 274, c.options);
+    EXPECT_EQ(core::LastMessageBoxText, c.asked ? "Cancel the running work?" : "");  // in the texts' language
     EXPECT_GT(CountOnRow(400, 10, 400, kBlack), 300);
     EXPECT_EQ(CountOnRow(50, 10, 400, kBlack) > 0, !c.stopped) << c.script;
     EXPECT_EQ(core::IoErrorCode, c.stopped ? 1 : 0);
