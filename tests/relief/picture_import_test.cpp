@@ -485,7 +485,9 @@ TEST_F(PictureImport, DialogStartsAtHomeThenWhereTheLastPictureCameFrom) {
 
 // Pictures as other programs write them, each read as a viewer shows it:
 // ImageMagick's colours laid over white, as the grey of the normal scale,
-// within 2 of every cell, turned as its -auto-orient turns them. 1-bit pictures with white or black as palette
+// within 2 of every cell, turned as its -auto-orient turns them (+repage:
+// its transposes keep the stored page size, which -flatten would take as
+// the picture's). 1-bit pictures with white or black as palette
 // entry 0, a Group-4 TIFF (MinIsWhite), an 8-bit TIFF that says MinIsWhite
 // (our reader and libtiff's), a PCX with a colour palette, TIFFs with alpha
 // (premultiplied colour, grey of 8 and 16 bits, straight and associated,
@@ -525,17 +527,21 @@ TEST_F(PictureImport, PicturesOfOtherProgramsGoInAsAViewerShowsThem) {
       {"grey16_assoc_lzw.tif", grey + "16 -define tiff:alpha=associated -compress lzw grey16_assoc_lzw.tif", true},
       {"grey16_tiles.tif", grey + "16 -define tiff:alpha=unassociated -compress zip -define tiff:tile-geometry=16x16 grey16_tiles.tif",
        true},
-      // The orientation tags on plain grey (our reader), and three on
+      // The orientation tags on plain grey (our reader), and five on
       // colours in LZW (libtiff, in bands of rows).
       {"orient2.tif", "convert rose.png -colorspace gray -orient TopRight -compress none orient2.tif", false},
       {"orient3.tif", "convert rose.png -colorspace gray -orient BottomRight -compress none orient3.tif", false},
       {"orient4.tif", "convert rose.png -colorspace gray -orient BottomLeft -compress none orient4.tif", false},
+      {"orient5.tif", "convert rose.png -colorspace gray -orient LeftTop -compress none orient5.tif", false},
       {"orient6.tif", "convert rose.png -colorspace gray -orient RightTop -compress none orient6.tif", false},
+      {"orient7.tif", "convert rose.png -colorspace gray -orient RightBottom -compress none orient7.tif", false},
       {"orient8.tif", "convert rose.png -colorspace gray -orient LeftBottom -compress none orient8.tif", false},
       {"orient3_lzw.tif", "convert rose.png -orient BottomRight -compress lzw orient3_lzw.tif", false},
       {"orient4_lzw.tif", "convert rose.png -orient BottomLeft -compress lzw -define tiff:rows-per-strip=7 orient4_lzw.tif",
        false},
       {"orient6_lzw.tif", "convert rose.png -orient RightTop -compress lzw orient6_lzw.tif", false},
+      {"orient5_lzw.tif", "convert rose.png -orient LeftTop -compress lzw -define tiff:rows-per-strip=5 orient5_lzw.tif", false},
+      {"orient7_lzw.tif", "convert rose.png -orient RightBottom -compress lzw orient7_lzw.tif", false},
   };
   Shell("convert rose: rose.png");
   Shell(pil + seeThrough + "r.save('see_through.png')\"");
@@ -544,7 +550,7 @@ TEST_F(PictureImport, PicturesOfOtherProgramsGoInAsAViewerShowsThem) {
     Begin(c.seeThrough ? "answer ok\n" : "wait 100000\n");
     Shell(c.make);
     const std::string rgb =
-        Shell("convert '" + std::string(c.file) + "' -auto-orient -background white -flatten -depth 8 rgb:-");
+        Shell("convert '" + std::string(c.file) + "' -auto-orient +repage -background white -flatten -depth 8 rgb:-");
     const std::string width = Shell("convert '" + std::string(c.file) + "' -auto-orient -format %w info:");
     ASSERT_TRUE(relief::PictureToReliefByExtension(Path(c.file)));
     const TReliefFile r = WorkRelief();
