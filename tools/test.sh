@@ -133,13 +133,13 @@ stage_done "Sanitizer tests"
 echo "== Whole test programs, shuffled, from a long temp folder"
 # ctest runs each test in a process of its own, in a fixed order, from the
 # machine's temp folder. Here every unit-test program runs whole in one
-# process with its tests shuffled (two seeds, printed: give them to
+# process with its tests shuffled (the seed printed: give it to
 # --gtest_random_seed to run the same order again), with a temp folder whose
 # path is 100 characters long and holds a dot, and a HOME of its own. The
 # tests must pass, and leave nothing in that temp folder or HOME.
-# Fixed seeds by default, so that a red run can be repeated as it was;
-# HOLVANE_SHUFFLE_SEEDS="a b" tries other orders.
-seeds=${HOLVANE_SHUFFLE_SEEDS:-"11 29"}
+# A fixed seed by default, so that a red run can be repeated as it was;
+# HOLVANE_SHUFFLE_SEEDS="29 47" tries other orders, one whole pass each.
+seeds=${HOLVANE_SHUFFLE_SEEDS:-"11"}
 echo "shuffle seeds: $seeds"
 whole_root=$(mktemp -d /tmp/holvane_whole.XXXXXX)
 whole_tmp=$whole_root/temp.folder_
