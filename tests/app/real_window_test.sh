@@ -37,8 +37,20 @@
 #     bash tests/app/real_window_test.sh build/holvane; r=$?; kill $(jobs -p); exit $r'
 # passes; the same with HOLVANE_NO_IDLE_WAIT=1 in the environment (idle loops
 # never wait) fails at the open list, which then spins.
+#
+# The parts are independent, each with X servers of its own, so that they can
+# run side by side: the second argument names one ("screens" for 1-4,
+# "wizard" for 5, "wm" for 6, "gone" for 7), none runs them all in turn.
+# Each xvfb-run looks for a free display from a number of its own: two that
+# start at once from the same number can both take the same display.
 set -u
 prog=${1:?program folder}
+part=${2:-all}
+case $part in
+  all|screens|wizard|wm|gone) ;;
+  *) echo "unknown part \"$part\": all, screens, wizard, wm or gone"; exit 2 ;;
+esac
+wanted() { [ "$part" = all ] || [ "$part" = "$1" ]; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 size=1280x800
@@ -65,6 +77,10 @@ headless_shot() {
   fi
 }
 
+# A photo-sized picture (2560 x 1600) for the long work and the file dialog.
+convert rose: -resize '2560x1600!' -colorspace gray -quality 90 "$work/photo.jpg" || { echo "convert failed"; exit 1; }
+
+if wanted screens; then
 # The runs under Xvfb, one after the other; each writes its findings into
 # files of $work that the checks below read.
 cat > "$work/run_sdl.sh" <<'INNER'
@@ -234,7 +250,6 @@ printf 'wait 3000\nidle\nclick 1186 356\nwait 600000\n' > "$work/beep.script"
 # filter menu opened (a picture of it), "Smooth strong", a picture after.
 # Each long step is timed from the click that starts it to the next loop
 # that has nothing to do ("idle"), by marks on stderr.
-convert rose: -resize '2560x1600!' -colorspace gray -quality 90 "$work/photo.jpg" || { echo "convert failed"; exit 1; }
 cat > "$work/long.steps" <<STEPS
 wait 3000
 idle
@@ -267,7 +282,7 @@ HOLVANE_HEADLESS=1 HOLVANE_SIZE=$size HOLVANE_SCRIPT="$work/longheadless.script"
 fresh_copy "$work/long"
 sed "s|SHOTS|$work/long|" "$work/long.steps" > "$work/long.script"
 
-xvfb-run -a -s "-screen 0 ${size}x24" bash "$work/run_sdl.sh" "$work" "$size"
+xvfb-run -a -n 100 -s "-screen 0 ${size}x24" bash "$work/run_sdl.sh" "$work" "$size"
 
 failed=0
 fail() { echo "$*"; failed=1; }
@@ -359,7 +374,9 @@ if [ $failed -ne 0 ]; then
   exit 1
 fi
 echo "real window: matches the headless pictures, shows the settings warning, idles quietly, ends on SIGTERM, long work as fast as headless"
+fi
 
+if wanted wizard; then
 # The photo wizard's five steps and the result preview in the real window,
 # a picture of each: a JPEG photograph imported 32 mm wide, the filter
 # menu, the mirror menu and mirror in X, the method chooser, the point raster's dialog and its result, the
@@ -398,7 +415,7 @@ unset HOLVANE_HEADLESS
 HOLVANE_SIZE=1280x800 HOLVANE_SCRIPT="$work/walk.script" SDL_AUDIODRIVER=dummy "$work/walk/holvane" 2>"$work/walk.err" </dev/null
 echo \$? > "$work/walk.rc"
 INNER
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/run_walk.sh"
+xvfb-run -a -n 200 -s "-screen 0 1280x800x24" bash "$work/run_walk.sh"
 walk_rc=$(cat "$work/walk.rc" 2>/dev/null || echo missing)
 if [ "$walk_rc" != 0 ] || [ ! -s "$work/walk/JOB.TXT" ]; then
   echo "wizard walk in the real window: exit code $walk_rc, NC program $(ls "$work/walk/JOB.TXT" 2>&1)"
@@ -414,7 +431,9 @@ for shot in 0_wizard 1_import 2_filter 3_mirror 4_method 4_raster 4_result 5_exp
 done
 if [ -n "${HOLVANE_SHOTS:-}" ]; then mkdir -p "$HOLVANE_SHOTS" && cp "$shots"/*.png "$HOLVANE_SHOTS"/; fi
 echo "wizard walk in the real window: nine pictures, NC program written"
+fi
 
+if wanted wm; then
 # 6. The window under openbox, maximised: its client area starts below the
 # title bar, 19 pixels down, and the scripts' clicks are in client pixels.
 # Three runs: the file dialog, the tool table, a tool name changed in the
@@ -423,11 +442,6 @@ echo "wizard walk in the real window: nine pictures, NC program written"
 # scripts answer the exit questions the close button brings, and hold still
 # (a long wait) while the real X input works.
 for run in wmfile wmtable wmsave wmeditor wmdouble; do fresh_copy "$work/$run"; done
-# For part 7: the start wizard, the file dialog, a message box ("Point
-# raster" with no picture), each left waiting.
-printf 'wait 2500\nidle\nmark ready\nwait 600000\n' > "$work/gonewizard.script"
-printf 'wait 2500\nidle\nclick 600 400 right\nwait 500\nidle\nclick 1170 110\nidle\nmark ready\nwait 600000\n' > "$work/gonefile.script"
-printf 'wait 2500\nidle\nclick 600 400 right\nwait 500\nidle\nanswer by-hand\nclick 1170 178\nidle\nmark ready\nwait 600000\n' > "$work/gonebox.script"
 
 mkdir -p "$work/home/aaa" "$work/home/bbb"
 cp "$work/photo.jpg" "$work/home/bbb/"
@@ -572,13 +586,21 @@ kill -KILL $pid; wait $pid 2>/dev/null
 kill $wm
 INNER
 rm -f "$work/wm.fail" "$work/wm.ready"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/run_wm.sh" "$work"
+xvfb-run -a -n 300 -s "-screen 0 1280x800x24" bash "$work/run_wm.sh" "$work"
 if [ -s "$work/wm.fail" ]; then
   echo "under a window manager:"; cat "$work/wm.fail"; cat "$work"/wm*.err; exit 1
 fi
 [ "$(stat -c %s "$work/wmsave/TRUV.PAR" 2>/dev/null)" = 63913 ] || { echo "no whole settings file after SIGKILL"; exit 1; }
 echo "under a window manager: no pointer grab, the close button answered, quick and double clicks count, settings saved at OK"
+fi
 
+if wanted gone; then
+mkdir -p "$work/home"
+# For part 7: the start wizard, the file dialog, a message box ("Point
+# raster" with no picture), each left waiting.
+printf 'wait 2500\nidle\nmark ready\nwait 600000\n' > "$work/gonewizard.script"
+printf 'wait 2500\nidle\nclick 600 400 right\nwait 500\nidle\nclick 1170 110\nidle\nmark ready\nwait 600000\n' > "$work/gonefile.script"
+printf 'wait 2500\nidle\nclick 600 400 right\nwait 500\nidle\nanswer by-hand\nclick 1170 178\nidle\nmark ready\nwait 600000\n' > "$work/gonebox.script"
 # 7. The X server goes away under the running program (a logout, a dropped
 # display): with the start wizard open, the file dialog open, and a message
 # box waiting, the program saves its settings, as on SIGTERM, and ends
@@ -620,3 +642,4 @@ if [ -n "$gone_fail" ]; then
   echo "the X server gone: $gone_fail"; cat "$work"/gone*.err; exit 1
 fi
 echo "the X server gone: the program saved its settings and ended, in the wizard, the file dialog and a message box"
+fi
