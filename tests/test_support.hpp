@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,32 @@ inline std::string MakeTempFolder(const std::string& prefix) {
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One line of a script's "texts" step: the cell box in pixels, whether the
+// text was drawn whole (not cut by the clip or the screen edge), and the
+// text in UTF-8 as drawn, its blanks kept.
+struct TShownText {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool whole = false;
+  std::string text;
+};
+
+// The texts a "texts" step wrote; none when the file cannot be read.
+inline std::vector<TShownText> ShownTexts(const std::string& path) {
+  std::vector<TShownText> shown;
+  std::istringstream in(ReadFile(path));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    TShownText t;
+    std::string how;
+    fields >> t.left >> t.top >> t.right >> t.bottom >> how;
+    std::getline(fields, t.text);
+    if (!t.text.empty() && t.text[0] == ' ') t.text.erase(0, 1);  // the field separator
+    t.whole = how == "whole";
+    shown.push_back(std::move(t));
+  }
+  return shown;
 }
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {

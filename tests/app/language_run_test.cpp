@@ -83,28 +83,12 @@ std::map<int, std::pair<std::string, std::string>> CatalogueTexts() {
   return texts;
 }
 
-struct TShownText {
-  int left, top, right, bottom;
-  bool whole;
-  std::string text;  // trailing blanks left off
-};
+using test_support::TShownText;
 
-// The words of a "texts" step.
+// The words of a "texts" step, trailing blanks left off.
 std::vector<TShownText> ShownTexts(const fs::path& file) {
-  std::vector<TShownText> shown;
-  std::istringstream in(ReadFile(file.string()));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    TShownText t{};
-    std::string cut;
-    fields >> t.left >> t.top >> t.right >> t.bottom >> cut;
-    std::getline(fields, t.text);
-    if (!t.text.empty() && t.text[0] == ' ') t.text.erase(0, 1);
-    t.text.erase(t.text.find_last_not_of(' ') + 1);
-    t.whole = cut == "whole";
-    shown.push_back(t);
-  }
+  std::vector<TShownText> shown = test_support::ShownTexts(file.string());
+  for (TShownText& t : shown) t.text.erase(t.text.find_last_not_of(' ') + 1);
   return shown;
 }
 

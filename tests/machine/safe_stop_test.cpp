@@ -13,7 +13,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "controller_peers.hpp"
 #include "core/tool_record.hpp"
@@ -393,17 +392,11 @@ TEST_F(SafeStop, TheProgressWindowShowsTheWorkSentWhileTheRunWaits) {
     m::RunMachineJob(rec, job, m::kRunJob);
     // The values right of the labels in the window's rows (the window
     // stands at the right edge, 4 pixels down on a 480-line screen).
-    std::ifstream words(shot + ".txt");
-    ASSERT_TRUE(words.good());
-    std::map<int, std::string> row;  // top -> the value text
-    for (std::string l; std::getline(words, l);) {
-      std::istringstream in(l);
-      int left = 0, top = 0, right = 0, bottom = 0;
-      std::string whole, text;
-      in >> left >> top >> right >> bottom >> whole;
-      std::getline(in >> std::ws, text);
-      if (left > core::ScreenMaxX - 150 && right > core::ScreenMaxX - 20) row[top] = text;
-    }
+    ASSERT_TRUE(std::filesystem::exists(shot + ".txt"));
+    std::map<int, std::string> row;  // top -> the value text, leading blanks left off
+    for (const test_support::TShownText& t : test_support::ShownTexts(shot + ".txt"))
+      if (t.left > core::ScreenMaxX - 150 && t.right > core::ScreenMaxX - 20)
+        row[t.top] = t.text.substr(std::min(t.text.find_first_not_of(' '), t.text.size()));
     const auto at = [&](int y) {
       for (const auto& [top, text] : row)
         if (std::abs(top - y) <= 4) return text;

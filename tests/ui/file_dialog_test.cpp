@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "core/base_drawing.hpp"
 #include "core/text_lines_head.hpp"
@@ -307,18 +306,14 @@ TEST_F(FileDialog, NamesBeyondTheCodePageShowTheirGlyphs) {
                                            "[\xE5\x86\x99\xE7\x9C\x9F]", "zdj\xC4\x99" "cie.sld",
                                            "Zdj\xC4\x99" "cia/"};
   std::map<std::string, int> found;
-  std::istringstream lines(test_support::ReadFile(texts));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream in(line);
-    int left = 0, top = 0, right = 0, bottom = 0;
-    std::string how, text;
-    in >> left >> top >> right >> bottom >> how;
-    std::getline(in >> std::ws, text);
+  for (const test_support::TShownText& shown : test_support::ShownTexts(texts)) {
+    const int left = shown.left, top = shown.top, right = shown.right, bottom = shown.bottom;
+    const std::string& text = shown.text;
     const auto end = std::find_if(wanted.begin(), wanted.end(), [&](const std::string& w) {
       return text.size() >= w.size() && text.compare(text.size() - w.size(), w.size(), w) == 0;
     });
     if (end == wanted.end()) continue;
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(text);
     ++found[*end];
     std::vector<uint32_t> codePoints;
     for (size_t i = 0; i < text.size();) codePoints.push_back(platform::NextUtf8CodePoint(text, i));
