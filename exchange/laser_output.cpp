@@ -147,9 +147,9 @@ class LaserJob {
       text_ += "\r\n";
       return;
     }
-    for (const char c : line) Send(uint8_t(c));
-    Send('\r');
-    Send('\n');
+    // One command whole: a stop while it goes out lets it finish, and the
+    // next is not begun.
+    if (machine::SerialStatus == 0) machine::SendComCommand(line + "\r\n");
   }
 
   void Header() {
@@ -193,10 +193,6 @@ class LaserJob {
   }
 
  private:
-  void Send(uint8_t b) {
-    if (machine::SerialStatus == 0) machine::WriteComByte(b);
-  }
-
   void WritePenBlock(int64_t pen) {
     for (const std::string& line : LaserPenBlock(p_.LaserPens[pen - 1], typeNumber_)) Line(line);
   }

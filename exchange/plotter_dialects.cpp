@@ -371,10 +371,9 @@ void WritePlotText(TPlotterState& s, const std::string& text) {
     s.text += text;
     return;
   }
-  for (const char c : text) {
-    if (machine::SerialStatus != machine::kSerialOk) return;  // later bytes are dropped
-    machine::WriteComByte(uint8_t(c));
-  }
+  // Each text is one command (or line) of the dialect: it goes out whole or
+  // not at all, and after a stop the later ones are dropped.
+  if (machine::SerialStatus == machine::kSerialOk) machine::SendComCommand(text);
 }
 
 void WritePlotLine(TPlotterState& s, const std::string& text) { WritePlotText(s, text + kCrLf); }

@@ -58,9 +58,33 @@ TRunArc ArcThroughRunPoints(const TPathRecord& p1, const TPathRecord& p2, const 
   return arc;
 }
 
+namespace {
+
+// The runs that live now (one driver's at a time): the closing gate drops
+// what they hold.
+std::vector<TArcRun*>& LiveRuns() {
+  static std::vector<TArcRun*> runs;
+  return runs;
+}
+
+}  // namespace
+
 TArcRun::TArcRun(TArcRunSink& sink, ArcFitVariant variant, float tolerance)
     : sink_(sink), variant_(variant), tolerance_(tolerance) {
   points_.reserve(kArcRunPoints);
+  LiveRuns().push_back(this);
+}
+
+TArcRun::~TArcRun() { std::erase(LiveRuns(), this); }
+
+void TArcRun::DropHeld() {
+  points_.clear();
+  runZ_ = kNoRunZ;
+  lastChord_ = 0;
+}
+
+void DropHeldRunPoints() {
+  for (TArcRun* run : LiveRuns()) run->DropHeld();
 }
 
 void TArcRun::FlushRun() {

@@ -33,6 +33,10 @@ struct TRunArc {
   float direction = 0;
 };
 
+// Every run that lives drops the points it holds (DropHeld): a stopped job's
+// moves that were still collected never follow the closing commands.
+void DropHeldRunPoints();
+
 // The arc from p1 through p2 to p3 (double precision). Collinear points give
 // radius 9999.99 and no sweep.
 TRunArc ArcThroughRunPoints(const core::TPathRecord& p1, const core::TPathRecord& p2, const core::TPathRecord& p3);
@@ -49,6 +53,9 @@ class TArcRunSink {
 class TArcRun {
  public:
   TArcRun(TArcRunSink& sink, ArcFitVariant variant, float tolerance);
+  ~TArcRun();
+  TArcRun(const TArcRun&) = delete;
+  TArcRun& operator=(const TArcRun&) = delete;
 
   float Tolerance() const { return tolerance_; }
   // One move of the job (kind 11 rapid, 12 linear); any other kind sends the
@@ -57,6 +64,8 @@ class TArcRun {
   // Before anything that must not overtake pending moves; nothing while
   // MachineErrorCode is set.
   void FlushRun();
+  // The points held are dropped, never sent: the job they belong to stopped.
+  void DropHeld();
 
   size_t Count() const { return points_.size(); }
   float RunZ() const { return runZ_; }

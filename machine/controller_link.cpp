@@ -10,6 +10,7 @@
 #include "core/language_texts.hpp"
 #include "core/param_store.hpp"
 #include "core/program_folders.hpp"
+#include "machine/arc_run.hpp"
 #include "machine/machine_driver.hpp"
 #include "machine/serial_port.hpp"
 
@@ -30,16 +31,9 @@ void NoteSerialError(bool clearStatus) {
 bool SendControllerText(std::string_view text, bool purgeReceive, bool clearStatus) {
   if (MachineErrorCode != 0 || text.empty()) return false;
   if (purgeReceive) PurgeComReceive();
-  for (const char c : text) {
-    if (SerialStatus != 0) {
-      NoteSerialError(clearStatus);
-      return false;
-    }
-    SendComByte(uint8_t(c));
-  }
-  // An error of the last byte is found by the next command, as for every
-  // other byte; the caller learns of it here too.
-  return SerialStatus == 0;
+  const bool whole = SendComCommand(text);
+  if (SerialStatus != 0) NoteSerialError(clearStatus);
+  return whole;
 }
 
 std::string ControllerFilePath(const char* name) { return core::WorkFolder + name; }
@@ -84,7 +78,12 @@ void TExportFile::Flush() {
 }
 
 TClosingGate::TClosingGate(bool connected) : saved_(MachineErrorCode) {
-  if (connected && (saved_ & 0xFF) != kErrOutputFile) MachineErrorCode = 0;
+  if (!connected || (saved_ & 0xFF) == kErrOutputFile) return;
+  MachineErrorCode = 0;
+  // After the user's stop the machine still takes the closing commands;
+  // the moves a driver held back from the stopped job are never among them.
+  ResumeComForStop();
+  if (saved_ != 0) DropHeldRunPoints();
 }
 
 TClosingGate::~TClosingGate() {

@@ -12,12 +12,13 @@
 
 namespace machine {
 
-// The command's bytes with SendComByte; nothing while MachineErrorCode is set
-// or the text is empty. purgeReceive first discards what came in. Before each
-// byte a non-zero SerialStatus sets MachineErrorCode to kind 3 with the
-// status modulo 128 and ends the command; clearStatus then also sets
-// SerialStatus to 0 (the Kuhlmann and PC - NC drivers). False when the
-// command did not go out whole.
+// The command as one whole (SendComCommand); nothing while MachineErrorCode
+// is set or the text is empty. purgeReceive first discards what came in. A
+// non-zero SerialStatus before the command or after it (a stop requested
+// while it went out, whole) sets MachineErrorCode to kind 3 with the status
+// modulo 128; clearStatus then also sets SerialStatus to 0 (the Kuhlmann
+// and PC - NC drivers). True when the command went out whole, also when
+// the stop was asked for on the way (the machine has it).
 bool SendControllerText(std::string_view text, bool purgeReceive, bool clearStatus);
 
 // The error of a serial step, as every serial driver records it.
@@ -48,9 +49,11 @@ std::string ControllerFilePath(const char* name);
 // Lifts the error gate for the closing and flushing commands of a driver
 // whose connection is still there (the port open, or an export file): a stop
 // by the user or an error must not leave spray, extraction or the spindle
-// on. The error that was set comes back when the gate closes again, for
-// ReportMachineError; an error of the closing commands themselves is kept
-// only when none was set before.
+// on. After the user's stop during a wait of the port the port takes them
+// again (ResumeComForStop); the moves a driver still holds from the stopped
+// job are dropped (DropHeldRunPoints). The error that was set comes back
+// when the gate closes again, for ReportMachineError; an error of the
+// closing commands themselves is kept only when none was set before.
 class TClosingGate {
  public:
   explicit TClosingGate(bool connected);

@@ -45,10 +45,12 @@ TEngraverState* State() {
 
 const char* ExportName(uint8_t type) { return type == kGravograph ? kGravographExportFile : kRolandExportFile; }
 
-void Send(TEngraverState& s, const std::string& command) {
-  if (MachineErrorCode != 0 || command.empty()) return;
-  if (s.exportToFile) s.file.Line(command);
-  else SendControllerText(command, true, false);
+// True when the command went out whole (or into the export file).
+bool Send(TEngraverState& s, const std::string& command) {
+  if (MachineErrorCode != 0 || command.empty()) return false;
+  if (!s.exportToFile) return SendControllerText(command, true, false);
+  s.file.Line(command);
+  return MachineErrorCode == 0;
 }
 
 std::string Feed(float f) { return WholeText(f); }
@@ -121,8 +123,11 @@ void MoveTo(TRec rec, bool rapid, float x, float y, float z) {
   const bool roland2D = s->machineType == kRoland2D;
   const float smallest = rec.SmallestMove;
   if (s->lastKind != kKindNone) {
+    // The 2D plotter has no Z: a rapid where its pen is down lifts the pen
+    // in place (the raise after a stop).
     const bool moved = std::fabs(s->lastX - x) >= smallest || std::fabs(s->lastY - y) >= smallest ||
-                       (!roland2D && std::fabs(s->lastZ - z) >= smallest);
+                       (!roland2D && std::fabs(s->lastZ - z) >= smallest) ||
+                       (roland2D && rapid && s->lastKind == kKindRoland2DLinear);
     if (!moved) return;
   }
   const std::string X = StepText(x, rec.StepX), Y = StepText(y, rec.StepY);
@@ -139,18 +144,20 @@ void MoveTo(TRec rec, bool rapid, float x, float y, float z) {
       FeedLines(*s, s->requestedFeed);
       s->currentFeed = s->requestedFeed;
     }
-    Send(*s, "Z " + X + " " + Y + " " + Z);
+    if (!Send(*s, "Z " + X + " " + Y + " " + Z)) return;
   } else if (rapid) {
     s->lastKind = kKindRapid;
-    Send(*s, "^PU" + X + "," + Y + ";");
+    if (!Send(*s, "^PU" + X + "," + Y + ";")) return;
   } else {
     if (s->requestedFeed != s->currentFeed) {
       FeedLines(*s, s->requestedFeed);
       s->currentFeed = s->requestedFeed;
     }
     s->lastKind = kKindRoland2DLinear;
-    Send(*s, "^PD" + X + "," + Y + ";");
+    if (!Send(*s, "^PD" + X + "," + Y + ";")) return;
   }
+  // The place is the machine's only once the move went out: the raise after
+  // a stop starts from it.
   s->lastX = x, s->lastY = y, s->lastZ = z;
 }
 
@@ -234,9 +241,8 @@ void StopAndRaise(TEngraverState& s, const core::TMachineRecord& rec) {
   if (s.machineType == kRoland2D) return;
   Send(s, s.machineType == kGravograph ? "! 0" : "!MC 0");
   s.spindleOn = false;
-  if (s.lastKind == kKindNone) return;
-  Send(s, "Z " + StepText(s.lastX, rec.StepX) + " " + StepText(s.lastY, rec.StepY) + " 0");
-  s.lastZ = 0;
+  if (s.lastKind == kKindNone || s.lastX == kUnknown) return;
+  if (Send(s, "Z " + StepText(s.lastX, rec.StepX) + " " + StepText(s.lastY, rec.StepY) + " 0")) s.lastZ = 0;
 }
 
 void Close(TRec rec, uint8_t) {
@@ -290,6 +296,12 @@ void InstallEngraverDrivers() {
   d.spindleSpeed = SpindleSpeed;
   d.toolChange = ToolChange;
   d.close = Close;
+  d.placeSent = [](TRec, float& x, float& y) {
+    const TEngraverState* s = State();
+    if (s == nullptr || s->lastKind == kKindNone || s->lastX == kUnknown) return TPlaceSent::NoMove;
+    x = s->lastX, y = s->lastY;
+    return TPlaceSent::Known;
+  };
   for (uint8_t type : {kGravograph, kRoland3D, kRoland2D}) InstallMachineDriver(type, d);
 }
 

@@ -13,6 +13,7 @@
 #include "core/param_store.hpp"
 #include "drawing/projection_3d.hpp"
 #include "machine/din_iso_driver.hpp"
+#include "machine/controller_link.hpp"
 #include "machine/fixture_table.hpp"
 #include "machine/job_progress.hpp"
 #include "machine/jog_dialog.hpp"
@@ -71,6 +72,9 @@ struct TRun {
   float toolOffsetX = 0;  // the fixture X offset grows by the per-tool offset
   bool spindleRunning = false;
   int32_t shownSpeed = 0;
+  // After a stop the driver did not know where the halted machine stands:
+  // the tool was left where it is.
+  bool toolNotRaised = false;
   TJobProgress progress;
   bool showNow = true;
   // The 3D run view mirrors the moves: in job coordinates, or with the
@@ -186,16 +190,41 @@ void SpindleOffAfterRun(TRun& r) {
   if (r.open && Yes(r.rec.SwitchSpindle)) MachineSpindleOff(r.rec);
 }
 
-// A stop or a read error: the machine is parked and the spindle switched
-// off before the kind is set, so that drivers which skip commands while an
-// error is pending still send them. After a serial error nothing can go out.
+// The user stopped the job during a wait of the port (Esc or the window's
+// close button, confirmed): the command being sent then went out whole, the
+// job's next ones did not, and the machine may still take its stop.
+bool StoppedAtPort() {
+  return (MachineErrorCode & 0xFF) == kErrSerial && (MachineErrorCode >> 8) >= 9 && ComStopRequested();
+}
+
+// A stop of the job before its end: the user's stop between records or
+// during a wait of the port, or a path file cut short. The driver's abort
+// comes first; then, while the machine takes commands, the spindle stops,
+// the tool goes straight up from where the last command that went out left
+// it, and the machine parks (the closing gate lets these through the error
+// that is set, and drops the moves a driver still held). After any other
+// error nothing more goes out but the driver's closing commands.
 void StopWithPark(TRun& r, uint16_t kind) {
-  if (MachineErrorCode == 0) {
-    ParkMachine(r);
-    SpindleOffAfterRun(r);
-  }
+  const bool stopGoes = MachineErrorCode == 0 || StoppedAtPort();
   if (MachineErrorCode == 0) MachineErrorCode = kind;
   if (r.open) MachineFlush(r.rec);
+  if (!stopGoes) return;
+  NoteComStopUnderway();
+  TClosingGate gate(r.open);
+  SpindleOffAfterRun(r);
+  const TPlaceSent place = r.open ? MachinePlaceSent(r.rec, r.curX, r.curY) : TPlaceSent::Known;
+  r.toolNotRaised = place == TPlaceSent::Unknown;
+  if (place != TPlaceSent::Known) return;  // nothing moved it, or nothing may move it sideways
+  UseRapidSpeed(r);
+  ParkMachine(r);
+}
+
+// The end of a pass that an error cut short: the user's stop at the port
+// stops the machine as a stop between records does; any other error has
+// the driver's abort only.
+void EndAfterError(TRun& r) {
+  if (StoppedAtPort()) StopWithPark(r, kErrUserStop);
+  else if (r.open) MachineFlush(r.rec);
 }
 
 void SetZLevels(TRun& r, float factor) {
@@ -683,13 +712,14 @@ uint8_t TravelDetail(const core::TMachineRecord& rec, const core::TBox3D& e, con
 // The 1-based number of the first record that reaches beyond the limit of
 // the detail, as the loader widened the extents with it; 0 when no single
 // record does (the extents came from object boxes).
-int32_t RecordBeyondTravel(const TRun& r, uint8_t detail, const TCellSpread& c) {
+int32_t RecordBeyondTravel(const core::TMachineRecord& rec, const std::vector<core::TPathRecord>& records,
+                           uint8_t detail, const TCellSpread& c) {
   float fx, fy, fz;
-  FixtureOffsets(r.rec, fx, fy, fz);
-  const float override = SurfaceClearance(r.rec);
+  FixtureOffsets(rec, fx, fy, fz);
+  const float override = SurfaceClearance(rec);
   float retract = 0;
-  for (size_t i = 0; i < r.records.size(); ++i) {
-    const core::TPathRecord& p = r.records[i];
+  for (size_t i = 0; i < records.size(); ++i) {
+    const core::TPathRecord& p = records[i];
     const float x = p.x, y = p.y, z = p.z;
     if (p.kind == 156) retract = override > 0 ? override : z;
     const bool plane = p.kind == 10 || p.kind == 11 || p.kind == 12;
@@ -697,12 +727,11 @@ int32_t RecordBeyondTravel(const TRun& r, uint8_t detail, const TCellSpread& c) 
     switch (detail) {
       case kTravelXMin: beyond = plane && x + fx + c.loX < 0; break;
       case kTravelYMin: beyond = plane && y + fy + c.loY < 0; break;
-      case kTravelXMax: beyond = plane && x + fx + c.hiX > r.rec.TravelX; break;
-      case kTravelYMax: beyond = plane && y + fy + c.hiY > r.rec.TravelY; break;
+      case kTravelXMax: beyond = plane && x + fx + c.hiX > rec.TravelX; break;
+      case kTravelYMax: beyond = plane && y + fy + c.hiY > rec.TravelY; break;
       case kTravelZMin: beyond = p.kind == 12 && z + retract + fz < 0; break;
       case kTravelZMax:
-        beyond = (p.kind == 12 && z + retract + fz > r.rec.TravelZ) ||
-                 (p.kind == 156 && y + retract + fz > r.rec.TravelZ);
+        beyond = (p.kind == 12 && z + retract + fz > rec.TravelZ) || (p.kind == 156 && y + retract + fz > rec.TravelZ);
         break;
       default: break;
     }
@@ -777,7 +806,7 @@ bool JobRecordsSound(TRun& r) {
   const uint8_t detail = TravelDetail(r.rec, r.job.extents, cells);
   if (detail == 0) return true;
   MachineErrorCode = MachineError(kErrTravel, detail);
-  MachineErrorRecord = RecordBeyondTravel(r, detail, cells);
+  MachineErrorRecord = RecordBeyondTravel(r.rec, r.records, detail, cells);
   return false;
 }
 
@@ -800,6 +829,7 @@ void RunJobPass(TRun& r, bool park, uint8_t marking, bool first) {
   r.shiftY = f != nullptr && Yes(f->CentreY) ? fy - ((ay0 + fy) + (ay1 + fy)) / 2 : 0;
   r.first = first;
   StartJobTool(r);
+  if (StoppedAtPort()) return StopWithPark(r, kErrUserStop);
   if (MachineErrorCode != 0) return;
   const int32_t end = r.job.endRecord;
   while (MachineErrorCode == 0 && r.record < end) {
@@ -820,20 +850,15 @@ void RunJobPass(TRun& r, bool park, uint8_t marking, bool first) {
       if (r.progress.stopFlag != 0) return StopWithPark(r, kErrUserStop);
     }
   }
-  if (MachineErrorCode != 0) {
-    if (r.open) MachineFlush(r.rec);
-    return;
-  }
+  if (MachineErrorCode != 0) return EndAfterError(r);
   UseRapidSpeed(r);
   OutputMove(r, true, false, r.prevX, r.prevY, r.z1);
   r.state = kRaised;
   MarkArrayCell(r, marking);
-  if (MachineErrorCode != 0) {
-    if (r.open) MachineFlush(r.rec);
-    return;
-  }
+  if (MachineErrorCode != 0) return EndAfterError(r);
   if (park) ParkMachine(r);
   SpindleOffAfterRun(r);
+  if (StoppedAtPort()) StopWithPark(r, kErrUserStop);
   r.toolIndex = 1;
 }
 
@@ -849,17 +874,18 @@ bool AskBetweenPieces(TRun& r) {
   return false;
 }
 
-void LoadRecords(TRun& r) {
+// The whole path file; false when it cannot be read or ends inside a record.
+bool ReadJobRecords(const std::string& path, std::vector<core::TPathRecord>& records) {
   std::string bytes;
-  if (platform::ReadWholeFile(r.job.pathFile, bytes) != 0) {
-    r.truncated = true;
-    return;
-  }
+  records.clear();
+  if (platform::ReadWholeFile(path, bytes) != 0) return false;
   const size_t n = bytes.size() / sizeof(core::TPathRecord);
-  r.truncated = bytes.size() % sizeof(core::TPathRecord) != 0;
-  r.records.resize(n);
-  if (n > 0) std::memcpy(r.records.data(), bytes.data(), n * sizeof(core::TPathRecord));
+  records.resize(n);
+  if (n > 0) std::memcpy(records.data(), bytes.data(), n * sizeof(core::TPathRecord));
+  return bytes.size() % sizeof(core::TPathRecord) == 0;
 }
+
+void LoadRecords(TRun& r) { r.truncated = !ReadJobRecords(r.job.pathFile, r.records); }
 
 // The box the run view shows: the machine table, or the job's extents
 // (raised by the clearance when Z 0 is the workpiece surface).
@@ -927,6 +953,20 @@ void NoteRecordOfEsc(const TRun& r) {
     MachineErrorRecord = std::max(r.record, 1);
 }
 
+// The machine did not get its stop: the output was given up, or the port
+// went away while the job ran (the transfer reason is kept), or the tool
+// could not be raised for a place not known. That is said in place of the
+// error that stopped the job, with the record reached: the machine must be
+// stopped at the machine.
+void NoteStopNotSent(const TRun& r) {
+  const uint16_t code = MachineErrorCode;
+  const bool lost = ComStopLost();
+  if (!lost && !r.toolNotRaised && (code & 0xFF) != kErrStopNotSent) return;
+  const uint8_t reason = (code & 0xFF) == kErrSerial ? uint8_t(code >> 8) : 0;
+  MachineErrorCode = MachineError(kErrStopNotSent, lost ? reason : kStopNotRaised);
+  if (MachineErrorRecord == 0) MachineErrorRecord = std::max(r.record, 1);
+}
+
 void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
   TRun r{rec, job, open};
   r.budget = JobRunRecordBudget;
@@ -959,6 +999,7 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     listed.push_back(core::TToolRecord{});
     if (open && sound) {
       SetDinIsoToolTable(&listed);
+      ForgetComStopLost();
       OpenMachine(rec, job.tools[0]);
       // A port with nothing behind it would take the whole job in silence.
       MachineAnswers(rec);
@@ -1018,6 +1059,7 @@ void RunJobLoop(core::TMachineRecord& rec, TMachineJob& job, bool open) {
     // still holds): an Esc there ends the job at its last record.
     if (open && sound) CloseMachineNormal(rec);
     NoteRecordOfEsc(r);
+    if (open && sound) NoteStopNotSent(r);
     SetDinIsoToolTable(nullptr);
     if (sound) CloseJobProgressWindow(r.progress);
   }
@@ -1046,6 +1088,19 @@ int ToolChangeCount(const TMachineJob& job) {
 
 void WarnToolOffsetMode() {
   core::ShowWarning(core::LanguageText(5580, 16) + "\r\n" + core::LanguageText(2325, -39));
+}
+
+// The record the depth check before a run refuses, as the travel check of
+// the run names it: with Z 0 on the surface the deepest cut alone counts.
+int32_t RecordTooDeep(const core::TMachineRecord& rec, const TMachineJob& job) {
+  std::vector<core::TPathRecord> records;
+  ReadJobRecords(job.pathFile, records);
+  if (!Yes(rec.ZeroOnSurface)) return RecordBeyondTravel(rec, records, kTravelZMax, {});
+  float fx, fy, fz;
+  FixtureOffsets(rec, fx, fy, fz);
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].kind == 12 && records[i].z + fz > rec.TravelZ) return int32_t(i) + 1;
+  return 0;
 }
 
 bool ToolLengthChecksPass(const core::TMachineRecord& rec, const TMachineJob& job) {
@@ -1080,6 +1135,7 @@ bool ToolLengthChecksPass(const core::TMachineRecord& rec, const TMachineJob& jo
   }
   if (fz + depth > rec.TravelZ) {
     MachineErrorCode = MachineError(kErrTravel, kTravelZMax);
+    MachineErrorRecord = RecordTooDeep(rec, job);
     ReportMachineError();
     return false;
   }

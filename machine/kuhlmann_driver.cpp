@@ -52,6 +52,9 @@ struct TKuhlmannState final : MachineDriverRecord, TArcRunSink {
   float requestedFeed = 1.0f;
   TArcRun run;
   float lastX = kUnknown, lastY = kUnknown, lastZ = kUnknown;
+  // The abort went out (MachineFlush): the machine stopped somewhere on its
+  // way, not at the last place sent.
+  bool halted = false;
 
   void SendMove(bool rapid, float x, float y, float z);
   void SendFeed();
@@ -64,7 +67,8 @@ TKuhlmannState* State() {
   return r != nullptr && r->machineType == kKuhlmann ? static_cast<TKuhlmannState*>(r) : nullptr;
 }
 
-void Send(std::string_view text) { SendControllerText(text, false, true); }
+// True when the command went out whole.
+bool Send(std::string_view text) { return SendControllerText(text, false, true); }
 
 void Output(uint8_t n, bool on) { Send("FK" + std::to_string(n) + (on ? "E " : "A ")); }
 
@@ -78,8 +82,7 @@ std::string ReadLine(uint8_t (*read)()) {
 
 void TKuhlmannState::SendFeed() {
   if (requestedFeed == currentFeed) return;
-  Send("V " + Dec3(requestedFeed) + "\r\n");
-  currentFeed = requestedFeed;
+  if (Send("V " + Dec3(requestedFeed) + "\r\n")) currentFeed = requestedFeed;
 }
 
 void TKuhlmannState::SendMove(bool rapid, float x, float y, float z) {
@@ -88,15 +91,16 @@ void TKuhlmannState::SendMove(bool rapid, float x, float y, float z) {
   if (!(std::fabs(lastX - x) >= sx) && !(std::fabs(lastY - y) >= sy) && !(std::fabs(lastZ - z) >= sz)) return;
   if (rapid) requestedFeed = rec.RapidSpeed;
   SendFeed();
-  Send("Z " + Dec3(x) + " " + Dec3(y) + " " + Dec3(-double(z)) + "\r\n");
-  lastX = x, lastY = y, lastZ = z;
+  // The place is the machine's only once the move went out.
+  if (Send("Z " + Dec3(x) + " " + Dec3(y) + " " + Dec3(-double(z)) + "\r\n")) lastX = x, lastY = y, lastZ = z;
 }
 
 void TKuhlmannState::SendRunArc(const TRunArc& arc, const core::TPathRecord& end) {
   constexpr double kDegrees = 180.0 / std::numbers::pi;
   SendFeed();
-  Send("AB " + Dec3(arc.startAngle * kDegrees) + " " + Dec3(arc.sweep * kDegrees) + " " + Dec3(arc.radius) + "\r\n");
-  lastX = end.x, lastY = end.y;
+  if (Send("AB " + Dec3(arc.startAngle * kDegrees) + " " + Dec3(arc.sweep * kDegrees) + " " + Dec3(arc.radius) +
+           "\r\n"))
+    lastX = end.x, lastY = end.y;
 }
 
 std::string StepsPerUnit(const core::TMachineRecord& rec, const char* separator) {
@@ -177,6 +181,7 @@ void Open(TRec rec, const core::TToolRecord&, bool, bool) {
   s->currentFeed = 0;
   s->requestedFeed = 1.0f;
   s->lastX = s->lastY = s->lastZ = kUnknown;
+  s->halted = false;
   SerialStatus = 0;
   if (!OpenRecordPort(rec)) return;
   Connect(rec);
@@ -326,7 +331,7 @@ float ProbeDown(TRec rec) {
 void ReadPosition(core::TPathRecord& position, TRec) {
   if (State() == nullptr) return;
   std::string reply;
-  for (int n = 0; n < kPositionQueries && !ui::CheckEscCancel(); ++n) {
+  for (int n = 0; n < kPositionQueries && !UserStopsComWait(); ++n) {
     Send("OT");
     if (MachineErrorCode != 0) break;
     reply = ReadLine(WaitComByte);
@@ -338,7 +343,45 @@ void ReadPosition(core::TPathRecord& position, TRec) {
   position.x = x, position.y = y, position.z = z;
 }
 
+// Where a halted machine stands: "OT", its reply read with the data
+// time-out of the port (the question waits behind what the machine still
+// has to read; the notice and Esc come meanwhile). False when no position
+// came.
+bool AskPlace(TKuhlmannState& s) {
+  if (!Send("OT")) return false;
+  const std::string reply = ReadReplyLine(ReadComByte, '\n');
+  const bool answered = SerialStatus == 0 && reply.rfind("OT", 0) == 0 && ReplyHoldsNumber(reply.substr(2));
+  SerialStatus = 0;  // no answer is no transfer error: the close goes on
+  if (!answered) return false;
+  float x = 0, y = 0, z = 0;
+  KuhlmannPositionOf(reply, x, y, z);
+  s.lastX = x, s.lastY = y, s.lastZ = kUnknown;
+  s.halted = false;
+  return true;
+}
+
+// Where the machine stands for the raise after a stop: the last place sent,
+// or after the abort the place it reports.
+TPlaceSent PlaceSent(TKuhlmannState& s, float& x, float& y) {
+  if (s.halted && !AskPlace(s)) return TPlaceSent::Unknown;
+  if (s.lastX == kUnknown) return TPlaceSent::NoMove;
+  x = s.lastX, y = s.lastY;
+  return TPlaceSent::Known;
+}
+
+// Up to Z 0 straight above where the tool stands, when it may be below it.
+// False when the machine was halted and gave no place: nothing moves.
+bool RaiseInPlace(TKuhlmannState& s) {
+  const bool below = s.halted || (s.lastZ != kUnknown && s.lastZ > 0);
+  if (!below) return true;
+  float x = 0, y = 0;
+  const TPlaceSent place = PlaceSent(s, x, y);
+  if (place == TPlaceSent::Known) s.SendMove(true, x, y, 0);
+  return place != TPlaceSent::Unknown;
+}
+
 void Close(TRec rec, uint8_t) {
+  bool raised = true;
   if (TKuhlmannState* s = State()) {
     // The moves still held go out only when the job was not stopped; spray
     // and extraction go off also after a stop or an error, and after an
@@ -348,25 +391,29 @@ void Close(TRec rec, uint8_t) {
     if (gate.AfterError()) Send(kSpindleOff);
     Output(kSprayOutput, false);
     Output(kExtractionOutput, false);
-    // Up to Z 0 at the last place sent, when the tool is below it.
-    if (gate.AfterError() && s->lastZ != kUnknown && s->lastZ > 0) s->SendMove(true, s->lastX, s->lastY, 0);
+    if (gate.AfterError() && ComPortOpen != 0) raised = RaiseInPlace(*s);
     if (Yes(rec.KuhlmannStopOnClose)) Send("STOP");
   }
   CloseComPort();
   if (State() != nullptr) FreeDriverState();
+  // A machine that took the abort but gave no place keeps its tool where it
+  // is: said, as the stop is not whole.
+  if (!raised && !ComStopLost()) MachineErrorCode = MachineError(kErrStopNotSent, kStopNotRaised);
 }
 
 // The abort of a run: the spindle and the outputs go off at once. The
-// state stays for the close, which raises the tool from where the last
-// move left it.
+// state stays for the close, which raises the tool from where the machine
+// says it stopped.
 void MachineFlushOp(TRec) {
-  if (State() == nullptr) return;
+  TKuhlmannState* s = State();
+  if (s == nullptr) return;
   TClosingGate gate(ComPortOpen != 0);
   Send("\x1b\x20\x4f\x2a\x48\x0a");
   Send(kSpindleOff);
   Output(kSprayOutput, false);
   Output(kExtractionOutput, false);
-  Send("\x1b\x20\x4f\x2a\x41\x0a");
+  // A machine that moved may have stopped anywhere on its way.
+  if (Send("\x1b\x20\x4f\x2a\x41\x0a") && s->lastX != kUnknown) s->halted = true;
 }
 
 }  // namespace
@@ -411,6 +458,10 @@ void InstallKuhlmannDriver() {
   d.flush = MachineFlushOp;
   d.referenceRun = ReferenceRun;
   d.readPosition = ReadPosition;
+  d.placeSent = [](TRec, float& x, float& y) {
+    TKuhlmannState* s = State();
+    return s == nullptr ? TPlaceSent::NoMove : PlaceSent(*s, x, y);
+  };
   InstallMachineDriver(kKuhlmann, d);
 }
 

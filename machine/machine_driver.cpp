@@ -133,6 +133,11 @@ bool MachineAnswers(TRec rec) {
   return d.answers == nullptr || d.answers(rec);
 }
 
+TPlaceSent MachinePlaceSent(TRec rec, float& x, float& y) {
+  const TMachineDriver& d = MachineDriverOf(rec.MachineType);
+  return d.placeSent == nullptr ? TPlaceSent::Known : d.placeSent(rec, x, y);
+}
+
 bool MachineCapability(TRec rec, int16_t query) {
   const uint8_t t = rec.MachineType;
   if (query == 1) return t == kLangMcg;
@@ -208,7 +213,8 @@ std::string TravelErrorLine(uint8_t detail) {
 namespace {
 
 constexpr int16_t kTextDamagedJob = 6100, kTextRecord = 6101, kTextStoppedByEsc = 6107, kTextNoMachine = 6108,
-                  kTextReplyNotUnderstood = 6033;
+                  kTextReplyNotUnderstood = 6033, kTextStopNotSent = 6035, kTextStopAtMachine = 6036,
+                  kTextToolNotRaised = 6039;
 // What is wrong with the value, by the detail of a damaged job.
 constexpr std::array<int16_t, 3> kTextDamage = {6102, 6030, 6031};
 
@@ -261,6 +267,12 @@ void ReportMachineError() {
     case kErrUnknownReply:
       core::ShowErrorBox(core::LanguageText(kTextReplyNotUnderstood, -39) + "\r\n" + MachineErrorReply);
       break;
+    case kErrStopNotSent: {
+      const int16_t what = detail == kStopNotRaised ? kTextToolNotRaised : kTextStopNotSent;
+      core::ShowErrorBox(core::LanguageText(what, -39) + SerialReason(detail) + "\r\n" +
+                         core::LanguageText(kTextStopAtMachine, -39) + RecordLine());
+      break;
+    }
     case kErrUserStop:
     case kErrToolLengthCheck: break;
     case 6: core::ShowErrorText(837); break;

@@ -49,6 +49,13 @@ inline constexpr uint16_t kErrNoMachine = 15;
 // A reply of the controller that the driver does not understand: nothing
 // more is sent. MachineErrorReply holds the question and the reply.
 inline constexpr uint16_t kErrUnknownReply = 16;
+// The machine did not get its stop after the job stopped early: the output
+// was given up, the port went away, or the tool could not be raised for a
+// place not known (detail kStopNotRaised). Otherwise the detail is the
+// serial status (modulo 128) of the error that stopped the job, said with
+// it. The message says to stop the machine at the machine.
+inline constexpr uint16_t kErrStopNotSent = 17;
+inline constexpr uint8_t kStopNotRaised = 255;
 // Details of kind 4.
 inline constexpr uint8_t kTravelXMin = 1, kTravelYMin = 2, kTravelZMin = 3, kTravelXMax = 4, kTravelYMax = 5,
                          kTravelZMax = 6;
@@ -74,6 +81,13 @@ enum class MachineOp : uint8_t {
 inline constexpr int kMachineOpCount = 26;
 
 using TRec = const core::TMachineRecord&;
+
+// Where a driver knows its machine to stand after a stop: at x, y (Known);
+// nowhere it moved it (NoMove: no move went out since the connect or the
+// last homing, nothing to raise); or not known (a machine halted on its way
+// that gave no place): nothing may move sideways.
+enum class TPlaceSent : uint8_t { Known, NoMove, Unknown };
+
 struct TMachineDriver {
   void (*open)(TRec, const core::TToolRecord& tool, bool extraction, bool spray) = nullptr;
   void (*programStop)(TRec) = nullptr;
@@ -103,6 +117,10 @@ struct TMachineDriver {
   // protocol, asked before a job's first move. Empty: the protocol has no
   // reply to ask for.
   bool (*answers)(TRec) = nullptr;
+  // Beside the operations: where the last move that went out whole ends
+  // (x, y in the coordinates of MoveTo), for the raise after a stop, which
+  // must go straight up from where the machine really is.
+  TPlaceSent (*placeSent)(TRec, float& x, float& y) = nullptr;
 };
 
 // How a type takes an operation: not at all, with its routine, by only
@@ -149,6 +167,10 @@ void ReadMachinePosition(core::TPathRecord& position, TRec rec);
 // (or its protocol has nothing to ask); otherwise MachineErrorCode holds
 // the reason (kErrNoMachine after the protocol's time-out).
 bool MachineAnswers(TRec rec);
+// After a stop: where the machine stands, as its driver knows it (the
+// placeSent above); Known with x, y unchanged when the driver has no idea
+// of its own.
+TPlaceSent MachinePlaceSent(TRec rec, float& x, float& y);
 // Shows the message of MachineErrorCode and sets it to 0; nothing for 0.
 void ReportMachineError();
 // The detail line of a travel error (kind 4), empty for an unknown detail.

@@ -49,14 +49,15 @@ void NoteSerialError() {
     MachineErrorCode = uint16_t((uint16_t(SerialStatus) & 0x7F) << 8 | kErrSerial);
 }
 
-// One command byte and its arguments, gated by the pending error; the
-// arguments go only while the port is fine.
-void Command(uint8_t cmd, std::initializer_list<uint8_t> args = {}) {
-  if (MachineErrorCode != 0) return;
-  SendComByte(cmd);
-  for (const uint8_t a : args)
-    if (SerialStatus == 0) SendComByte(a);
+// One command byte and its arguments as one whole, gated by the pending
+// error. True when it went out.
+bool Command(uint8_t cmd, std::initializer_list<uint8_t> args = {}) {
+  if (MachineErrorCode != 0) return false;
+  std::string bytes(1, char(cmd));
+  for (const uint8_t a : args) bytes += char(a);
+  const bool sent = SendComCommand(bytes);
   NoteSerialError();
+  return sent;
 }
 
 uint8_t Digit(uint8_t n) { return uint8_t(n | 0x30); }
@@ -144,15 +145,16 @@ void SetFlag(McgDriverState& s, uint16_t bit, bool on) { s.flags = uint16_t(on ?
 
 // ---- Commands ----------------------------------------------------------------------
 
+// The caches hold what the controller has: a command that did not go out
+// leaves them.
 void SetSpeed(McgDriverState& s, uint8_t v) {
   if (v == s.speedCache) return;
-  Command(kSpeed, {uint8_t(v & 0x7F)});
-  s.speedCache = v;
+  if (Command(kSpeed, {uint8_t(v & 0x7F)})) s.speedCache = v;
 }
 
 void SelectChannel(McgDriverState& s, uint8_t n) {
   if (n == s.channelCache) return;
-  Command(kChannel, {Digit(n)});
+  if (!Command(kChannel, {Digit(n)})) return;
   s.channelCache = n;
   s.flags = uint16_t((s.flags & ~kMcgChannelBits) | (n & kMcgChannelBits));
   UpdateStatusWindow(s);
@@ -186,10 +188,11 @@ void Put24(std::array<uint8_t, 9>& out, size_t at, int32_t v) {
 void Rapid(McgDriverState& s, TRec rec, float x, float y, float z) {
   SelectChannel(s, kMcgChannelRapid);
   SetSpeed(s, kFastestCode);
-  s.stepX = McgSteps(x, rec.StepX), s.stepY = McgSteps(y, rec.StepY), s.stepZ = McgSteps(z, rec.StepZ);
+  const int32_t tx = McgSteps(x, rec.StepX), ty = McgSteps(y, rec.StepY), tz = McgSteps(z, rec.StepZ);
   std::array<uint8_t, 9> b{};
-  Put24(b, 0, s.stepX), Put24(b, 3, s.stepY), Put24(b, 6, s.stepZ);
-  Command(kRapid, {b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8]});
+  Put24(b, 0, tx), Put24(b, 3, ty), Put24(b, 6, tz);
+  // The place is the machine's only once the move went out.
+  if (Command(kRapid, {b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8]})) s.stepX = tx, s.stepY = ty, s.stepZ = tz;
 }
 
 void Linear(McgDriverState& s, TRec rec, float x, float y, float z) {
@@ -202,14 +205,17 @@ void Linear(McgDriverState& s, TRec rec, float x, float y, float z) {
     const int64_t k = (m + 65534) / 65535;
     uint16_t c[3];
     for (int a = 0; a < 3; ++a) c[a] = uint16_t(rest[a] / k), rest[a] -= c[a];
+    bool sent = false;
     if (c[0] <= 255 && c[1] <= 255 && c[2] <= 255) {
-      Command(uint8_t(kShortMove | dir), {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])});
+      sent = Command(uint8_t(kShortMove | dir), {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])});
     } else {
-      Command(uint8_t(kLongMove | dir), {uint8_t(c[0] >> 8), uint8_t(c[0]), uint8_t(c[1] >> 8), uint8_t(c[1]),
-                                         uint8_t(c[2] >> 8), uint8_t(c[2])});
+      sent = Command(uint8_t(kLongMove | dir), {uint8_t(c[0] >> 8), uint8_t(c[0]), uint8_t(c[1] >> 8), uint8_t(c[1]),
+                                                uint8_t(c[2] >> 8), uint8_t(c[2])});
     }
+    // Each piece that went out moves the place the machine reaches.
+    if (!sent) break;
+    s.stepX += d[0] < 0 ? -c[0] : c[0], s.stepY += d[1] < 0 ? -c[1] : c[1], s.stepZ += d[2] < 0 ? -c[2] : c[2];
   }
-  s.stepX = tx, s.stepY = ty, s.stepZ = tz;
 }
 
 // A reply byte; a failed read marks the error like a failed command.
@@ -553,8 +559,7 @@ void ShowWaitReason(std::string& shown, const std::string& reason) {
   if (reason == shown) return;
   shown = reason;
   WaitNotice() = core::LanguageText(kTextWaiting, -core::kTextColumns) + " " + reason;
-  ui::WriteInfoLine(-1, WaitNotice(), 261, 12);
-  NoteComWaitNotice(WaitNotice());
+  ShowComWaitNotice(WaitNotice());
 }
 
 std::string UnknownAnswerText(uint8_t b) {
@@ -593,7 +598,8 @@ bool WaitMcgReady() {
       ShowWaitReason(shown, UnknownAnswerText(b));
       core::SleepMs(kGarbagePauseMs);
     }
-    if (ui::CheckEscCancel()) {
+    if (UserStopsComWait()) {
+      RequestComStop();
       SerialStatus = kSerialNoByte;
       NoteSerialError();
     }
@@ -755,6 +761,11 @@ void InstallMcgDriver() {
   d.readCounters = ReadCounters;
   d.joystickOff = JoystickOff;
   d.disconnect = Disconnect;
+  d.placeSent = [](TRec rec, float& x, float& y) {
+    const McgDriverState& s = State();
+    x = float(s.stepX) * rec.StepX, y = float(s.stepY) * rec.StepY;
+    return TPlaceSent::Known;
+  };
   InstallMachineDriver(kLangMcg, d);
 }
 

@@ -20,9 +20,11 @@ struct TMimakiPlace {
 };
 TMimakiPlace gPlace;
 
-void Command(const std::string& text) {
-  WriteComString(text, kCr);
+// True when the command went out whole.
+bool Command(const std::string& text) {
+  const bool whole = WriteComString(text, kCr);
   if (SerialStatus != 0) NoteSerialError(false);
+  return whole;
 }
 
 void Open(TRec rec, const core::TToolRecord&, bool, bool) {
@@ -35,8 +37,9 @@ void Open(TRec rec, const core::TToolRecord&, bool, bool) {
 void MoveTo(TRec rec, bool, float x, float y, float z) {
   if (MachineErrorCode != 0) return;  // nothing moves once a job has stopped
   // Rapid and feed moves are the same command: the machine's speed decides.
-  Command("ZM" + StepText(x, rec.StepX) + "," + StepText(y, rec.StepY) + "," + StepText(z, rec.StepZ) + ";");
-  gPlace = {true, x, y};
+  // The place is the machine's only once the command went out.
+  if (Command("ZM" + StepText(x, rec.StepX) + "," + StepText(y, rec.StepY) + "," + StepText(z, rec.StepZ) + ";"))
+    gPlace = {true, x, y};
 }
 
 void XYSpeed(TRec, float v) { Command("VS" + WholeText(v) + ";"); }
@@ -70,6 +73,11 @@ void InstallMimakiDriver() {
   d.spindleOff = SpindleOff;
   d.suspend = SpindleOff;
   d.close = Close;
+  d.placeSent = [](TRec, float& x, float& y) {
+    if (!gPlace.known) return TPlaceSent::NoMove;
+    x = gPlace.x, y = gPlace.y;
+    return TPlaceSent::Known;
+  };
   InstallMachineDriver(kMimaki, d);
 }
 

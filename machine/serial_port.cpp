@@ -19,16 +19,25 @@ platform::SerialLineState SavedComState;
 int16_t SerialStatus = 0;
 int32_t ComNoticeDelayMs = kComNoticeDelayMs;
 std::function<void()> SerialPumpHook;
+std::function<bool(bool& cts, bool& dsr)> SerialModemLinesHook;
 void (*ComWaitHook)() = nullptr;
 std::string ComWaitReason;
 
 namespace {
 
-bool outputGivenUp = false;
-std::string lastWaitNotice;
+// Where the connection stands after the user's stop: none asked, asked
+// (the machine may still take the stop), or given up (output discarded).
+enum class TStop : uint8_t { None, Requested, GivenUp };
+TStop stop = TStop::None;
+bool stopLost = false;      // since the last open
+uint32_t bytesSent = 0;     // on this connection
+// The command SendComCommand is sending, and whether a byte of it went out.
+bool commandOpen = false, commandBegun = false;
+std::string lastWaitNotice, lastWaitHint;
 
 constexpr int16_t kTextWaiting = 759;
 constexpr int16_t kTextCancelWork = 29;
+constexpr int16_t kTextEscStops = 6037, kTextEscGivesUpStop = 6038;
 constexpr int16_t kNoticeBackground = 261;
 constexpr int16_t kNoticeText = 12;
 constexpr uint8_t kBlank = 32;
@@ -39,7 +48,8 @@ using platform::SerialIo;
 void MarkClosed() {
   ComPortOpen = 0;
   ComHandle = -1;
-  outputGivenUp = false;
+  stop = TStop::None;
+  commandOpen = commandBegun = false;
 }
 
 void CloseHandle() {
@@ -48,6 +58,29 @@ void CloseHandle() {
 }
 
 bool PortGone() { return platform::WaitSerial(ComHandle, false, 0) == SerialIo::Gone; }
+
+// The device hung up or vanished: after bytes went out, whatever was to
+// stop the machine cannot reach it any more.
+void NotePortGone() {
+  SerialStatus = kSerialNoPort;
+  if (bytesSent > 0) stopLost = true;
+}
+
+// Nothing more goes to this machine: what waits in the queue is thrown away
+// at once, so that a machine that takes bytes again later does not run the
+// rest of the job without its stop.
+void GiveUpOutput() {
+  stop = TStop::GivenUp;
+  if (bytesSent > 0) stopLost = true;
+  if (ComPortOpen) platform::DiscardSerialAll(ComHandle);
+}
+
+// A confirmed stop of the user: the first asks the machine to stop, the
+// second (while that stop goes out) gives the output up.
+void TakeUserStop() {
+  if (stop == TStop::Requested) GiveUpOutput();
+  else if (stop == TStop::None) stop = TStop::Requested;
+}
 
 // One pass of a wait: the tests' peer has its turn, then the clock moves on
 // a step. A real run waiting for data sleeps in poll(), so the first byte
@@ -67,49 +100,69 @@ void ByteDelay() {
 
 enum class TWaitSide : uint8_t { Receive, Send };
 
+int NoProgress() { return 0; }
+
+// The limits of a wait that runs on: receive ends after 30 s (status 5);
+// while a stop goes out, a send wait in which the machine took nothing for
+// kComStopTimeOutMs gives the output up; a send wait asks every 10 minutes
+// whether to give up (status 6), and a no starts the 10 minutes again.
+// True when the wait ends here.
+bool WaitRunsOut(TWaitSide side, uint32_t& start, uint32_t still) {
+  const uint32_t elapsed = core::TickCountMs() - start;
+  if (side == TWaitSide::Receive) {
+    if (elapsed <= uint32_t(kComDataTimeOutMs)) return false;
+    SerialStatus = kSerialTimeOut;
+    return true;
+  }
+  if (stop == TStop::Requested && still > uint32_t(kComStopTimeOutMs)) {
+    // The machine takes nothing of the stop: it cannot be reached.
+    GiveUpOutput();
+    if (SerialStatus == 0) SerialStatus = kSerialEscape;
+    return true;
+  }
+  if (elapsed <= uint32_t(kComQuestionMs)) return false;
+  const std::string question = core::LanguageText(kTextWaiting, -core::kTextColumns) + "\r\n" +
+                               core::LanguageText(kTextCancelWork, -core::kTextColumns);
+  if (core::AskYesNo(question)) {
+    SerialStatus = kSerialGaveUp;
+    GiveUpOutput();
+    return true;
+  }
+  start = core::TickCountMs();
+  return false;
+}
+
 // The wait of both sides: nothing while `holds` is false; the notice after
-// ComNoticeDelayMs, then Esc; receive ends after 30 s with status 5, send
-// asks every 10 minutes whether to give up (status 6).
-template <typename Holds>
-void WaitWhile(TWaitSide side, Holds holds) {
+// ComNoticeDelayMs, then Esc (or a close request) with its question, taken
+// even in the pass in which the wait would end (the user asked while it
+// waited). `progress` changes while the machine takes bytes.
+template <typename Holds, typename Progress = int (*)()>
+void WaitWhile(TWaitSide side, Holds holds, Progress progress = NoProgress) {
   if (!holds()) return;
-  if (side == TWaitSide::Send && outputGivenUp) {
-    // The user has given up on this machine's input once: a closing
-    // command it does not take now is dropped, not waited for again.
+  if (side == TWaitSide::Send && stop == TStop::GivenUp) {
+    // The output was given up: nothing is waited for again.
     if (SerialStatus == 0) SerialStatus = kSerialEscape;
     return;
   }
-  uint32_t start = core::TickCountMs();
+  uint32_t start = core::TickCountMs(), moved = start;
+  int seen = progress();
   bool notice = false;
   for (;;) {
     Pass(side == TWaitSide::Receive);
-    if (!holds()) break;
-    const uint32_t elapsed = core::TickCountMs() - start;
-    if (side == TWaitSide::Receive && elapsed > uint32_t(kComDataTimeOutMs)) {
-      SerialStatus = kSerialTimeOut;
+    if (notice && UserStopsComWait()) {
+      TakeUserStop();
+      SerialStatus = kSerialEscape;
       break;
     }
-    if (side == TWaitSide::Send && elapsed > uint32_t(kComQuestionMs)) {
-      const std::string question = core::LanguageText(kTextWaiting, -core::kTextColumns) + "\r\n" +
-                                   core::LanguageText(kTextCancelWork, -core::kTextColumns);
-      if (core::AskYesNo(question)) {
-        SerialStatus = kSerialGaveUp;
-        outputGivenUp = true;
-        break;
-      }
-      start = core::TickCountMs();
-    } else if (elapsed > uint32_t(ComNoticeDelayMs) && !notice) {
+    if (!holds()) break;
+    const uint32_t now = core::TickCountMs();
+    if (const int p = progress(); p != seen) seen = p, moved = now;
+    if (WaitRunsOut(side, start, now - moved)) break;
+    if (!notice && now - start > uint32_t(ComNoticeDelayMs)) {
       const std::string reason = side == TWaitSide::Receive ? ComWaitReason : std::string();
-      const std::string text = core::LanguageText(kTextWaiting, -core::kTextColumns) + (reason.empty() ? "" : " " + reason);
-      ui::WriteInfoLine(-1, text, kNoticeBackground, kNoticeText);
-      NoteComWaitNotice(text);
+      ShowComWaitNotice(core::LanguageText(kTextWaiting, -core::kTextColumns) + (reason.empty() ? "" : " " + reason));
       core::ClearKeyBuffer();
       notice = true;
-    }
-    if (notice && ui::CheckEscCancel()) {
-      SerialStatus = kSerialEscape;
-      if (side == TWaitSide::Send) outputGivenUp = true;
-      break;
     }
   }
   if (!notice) return;
@@ -125,6 +178,13 @@ bool OutputCannotGo() {
   return platform::WaitSerial(ComHandle, true, 0) == SerialIo::WouldBlock;
 }
 
+// Inside a command whose first bytes went out, a stop does not end the
+// writing: the machine would read the stop glued to half a command.
+bool FinishingCommand() { return commandBegun && stop == TStop::Requested; }
+
+// Whether a write may go on with this status.
+bool MayWrite() { return stop != TStop::GivenUp && (SerialStatus == 0 || FinishingCommand()); }
+
 bool ValidParity(char parity) { return parity == ' ' || parity == 'E' || parity == 'N' || parity == 'O'; }
 
 }  // namespace
@@ -136,13 +196,44 @@ void NoteComWaitNotice(const std::string& notice) {
   if (ComWaitHook != nullptr) ComWaitHook();
 }
 
-bool ComOutputGivenUp() { return outputGivenUp; }
+void ShowComWaitNotice(const std::string& notice) {
+  ui::WriteInfoLine(-1, notice, kNoticeBackground, kNoticeText);
+  const int16_t what = stop == TStop::Requested ? kTextEscGivesUpStop : kTextEscStops;
+  lastWaitHint = core::LanguageText(what, -core::kTextColumns);
+  ui::WriteInfoLine(2, lastWaitHint, kNoticeBackground, kNoticeText);
+  NoteComWaitNotice(notice);
+}
+
+const std::string& LastComWaitHint() { return lastWaitHint; }
+
+bool UserStopsComWait() { return ui::CheckEscOrCloseCancel(); }
+
+bool ComStopRequested() { return stop == TStop::Requested; }
+
+void RequestComStop() { TakeUserStop(); }
+
+void NoteComStopUnderway() {
+  if (ComPortOpen && stop == TStop::None) stop = TStop::Requested;
+}
+
+void ResumeComForStop() {
+  if (stop == TStop::Requested && (SerialStatus == kSerialEscape || SerialStatus == kSerialNoByte)) SerialStatus = 0;
+}
+
+bool ComOutputGivenUp() { return stop == TStop::GivenUp; }
+
+bool ComStopLost() { return stopLost; }
+
+void ForgetComStopLost() { stopLost = false; }
 
 std::string SerialConfigPath() { return core::FolderJoin(core::WorkFolder, platform::kConfigFileName); }
 
 void OpenComPort(uint8_t port, int32_t baud, char parity, uint8_t stopBits, uint8_t dataBits, uint8_t handshake,
                  uint8_t delay) {
   if (ComPortOpen) CloseHandle();
+  stop = TStop::None;
+  stopLost = false;
+  bytesSent = 0;
   SerialStatus = kSerialNoPort;
   if (port == 0) return;  // the machine has no port
   int err = 0;
@@ -188,7 +279,7 @@ void WaitComData() {
   WaitWhile(TWaitSide::Receive, [] {
     if (ComBytesWaiting() > 0) return false;
     if (!PortGone()) return true;
-    SerialStatus = kSerialNoPort;
+    NotePortGone();
     return false;
   });
 }
@@ -197,7 +288,7 @@ uint8_t ReadComRaw() {
   uint8_t b = kBlank;
   if (!ComPortOpen) return b;
   if (platform::ReadSerialByte(ComHandle, b) == SerialIo::Gone) {
-    SerialStatus = kSerialNoPort;
+    NotePortGone();
     return kBlank;
   }
   return b;
@@ -222,7 +313,7 @@ uint8_t PollForByte(uint8_t none, More more) {
   for (;;) {
     if (ComBytesWaiting() > 0) return ReadComRaw();
     if (PortGone()) {
-      SerialStatus = kSerialNoPort;
+      NotePortGone();
       return none;
     }
     if (!more()) return none;
@@ -251,18 +342,15 @@ uint8_t WaitComByte() {
     SerialStatus = kSerialNoPort;
     return kBlank;
   }
-  for (;;) {
-    if (ui::CheckEscCancel()) {
+  return PollForByte(kBlank, [] {
+    if (UserStopsComWait()) {
+      TakeUserStop();
       SerialStatus = kSerialNoByte;
-      return kBlank;
-    }
-    if (ComBytesWaiting() > 0) return ReadComRaw();
-    if (PortGone()) {
-      SerialStatus = kSerialNoPort;
-      return kBlank;
+      return false;
     }
     Pass(true);
-  }
+    return true;
+  });
 }
 
 uint8_t ReadComByteTimeout(int32_t ms) {
@@ -288,28 +376,45 @@ bool ComOutputBlocked() {
     return platform::WaitSerial(ComHandle, true, 0) == SerialIo::WouldBlock;
   }
   bool cts = true, dsr = true;
-  if (!platform::ReadSerialModemLines(ComHandle, cts, dsr)) return false;
+  const bool lines = SerialModemLinesHook ? SerialModemLinesHook(cts, dsr)
+                                          : platform::ReadSerialModemLines(ComHandle, cts, dsr);
+  if (!lines) return false;
   return ComHandshake == kHandshakeRtsCts ? !cts : !dsr;
 }
 
 void WaitComHandshake() { WaitWhile(TWaitSide::Send, ComOutputBlocked); }
 
-void WriteComRaw(uint8_t b) {
-  if (!ComPortOpen) return;
+namespace {
+
+// WriteComRaw: true when the byte was written.
+bool PutByte(uint8_t b) {
+  if (!ComPortOpen) return false;
   for (;;) {
-    const SerialIo r = platform::WriteSerialByte(ComHandle, b);
-    if (r == SerialIo::Done) return;
-    if (r == SerialIo::Gone) {
-      SerialStatus = kSerialNoPort;
-      return;
+    if (stop == TStop::GivenUp) {
+      if (SerialStatus == 0) SerialStatus = kSerialEscape;
+      return false;
     }
-    if (SerialStatus != 0) return;
+    const SerialIo r = platform::WriteSerialByte(ComHandle, b);
+    if (r == SerialIo::Done) {
+      ++bytesSent;
+      commandBegun = commandOpen;
+      return true;
+    }
+    if (r == SerialIo::Gone) {
+      NotePortGone();
+      return false;
+    }
+    if (!MayWrite()) return false;
     // A device that takes nothing while its lines say go (a stalled
     // machine) is waited for like a held handshake, never spun on.
     WaitWhile(TWaitSide::Send, OutputCannotGo);
-    if (SerialStatus != 0) return;
+    if (SerialStatus == kSerialNoPort || !MayWrite()) return false;
   }
 }
+
+}  // namespace
+
+void WriteComRaw(uint8_t b) { PutByte(b); }
 
 void WriteComByte(uint8_t b) {
   ByteDelay();
@@ -319,24 +424,30 @@ void WriteComByte(uint8_t b) {
 
 void SendComByte(uint8_t b) {
   ByteDelay();
-  while (ComOutputBlocked() && !outputGivenUp) {
-    if (ui::CheckEscCancel()) {
-      SerialStatus = kSerialEscape;
-      break;
-    }
-    Pass(false);
-  }
+  WaitComHandshake();
   WriteComRaw(b);
 }
 
-void WriteComString(const std::string& s, uint8_t terminator) {
-  std::string all = s + char(terminator);
-  if (all.size() > kLongestString) all.resize(kLongestString);
-  for (const char c : all) {
+bool SendComCommand(std::string_view bytes) {
+  if (stop == TStop::GivenUp && SerialStatus == 0) SerialStatus = kSerialEscape;
+  if (SerialStatus != 0) return false;
+  commandOpen = true, commandBegun = false;
+  size_t sent = 0;
+  for (const char c : bytes) {
+    if (!MayWrite()) break;
     ByteDelay();
     WaitComHandshake();
-    if (SerialStatus == 0) WriteComRaw(uint8_t(c));
+    if (SerialStatus == kSerialNoPort || !MayWrite() || !PutByte(uint8_t(c))) break;
+    ++sent;
   }
+  commandOpen = commandBegun = false;
+  return ComPortOpen != 0 && sent == bytes.size();
+}
+
+bool WriteComString(const std::string& s, uint8_t terminator) {
+  std::string all = s + char(terminator);
+  if (all.size() > kLongestString) all.resize(kLongestString);
+  return SendComCommand(all);
 }
 
 bool ComPortReadyToSend() {
@@ -347,14 +458,14 @@ bool ComPortReadyToSend() {
 
 void PurgeComAll() {
   if (!ComPortOpen) return;
-  // After the user's abort the output is not waited for again.
-  const bool aborted = SerialStatus == kSerialNoByte || SerialStatus == kSerialEscape || outputGivenUp;
-  if (!aborted) WaitWhile(TWaitSide::Send, [] { return platform::SerialBytesUnsent(ComHandle) > 0 && !PortGone(); });
-  if (aborted || SerialStatus == kSerialNoByte || SerialStatus == kSerialEscape) {
-    platform::DiscardSerialAll(ComHandle);
-  } else {
-    platform::DiscardSerialInput(ComHandle);
-  }
+  // What went out whole goes on to the machine: after a stop too, so that
+  // no command reaches it cut in half, and while a stop goes out the machine
+  // must keep taking it.
+  if (stop != TStop::GivenUp)
+    WaitWhile(TWaitSide::Send, [] { return platform::SerialBytesUnsent(ComHandle) > 0 && !PortGone(); },
+              [] { return platform::SerialBytesUnsent(ComHandle); });
+  if (stop == TStop::GivenUp) platform::DiscardSerialAll(ComHandle);
+  else platform::DiscardSerialInput(ComHandle);
 }
 
 void PurgeComReceive() {
@@ -364,15 +475,19 @@ void PurgeComReceive() {
 void ResetSerialPortState() {
   if (ComPortOpen) CloseHandle();
   MarkClosed();
+  stopLost = false;
+  bytesSent = 0;
   ComHandshake = 0;
   ComByteDelayMs = 0;
   SavedComState = {};
   SerialStatus = 0;
   ComNoticeDelayMs = kComNoticeDelayMs;
   SerialPumpHook = nullptr;
+  SerialModemLinesHook = nullptr;
   ComWaitHook = nullptr;
   ComWaitReason.clear();
   lastWaitNotice.clear();
+  lastWaitHint.clear();
 }
 
 }  // namespace machine

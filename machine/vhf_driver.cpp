@@ -51,7 +51,7 @@ struct TVhfState final : TArcRunSink {
   bool exportToFile = false;
   TExportFile file;
 
-  void Send(const std::string& command);
+  bool Send(const std::string& command);
   void SendMove(bool rapid, float x, float y, float z);
   void SendLinearSpeed();
   void SendRunMove(const core::TPathRecord& p) override { SendMove(p.kind == kKindRapid, p.x, p.y, p.z); }
@@ -62,16 +62,17 @@ struct TVhfState final : TArcRunSink {
 // shared one of the other drivers.
 std::unique_ptr<TVhfState> gState;
 
-void TVhfState::Send(const std::string& command) {
-  if (MachineErrorCode != 0 || command.empty()) return;
-  if (exportToFile) file.Line(command);
-  else SendControllerText(command, true, false);
+// True when the command went out whole (or into the export file).
+bool TVhfState::Send(const std::string& command) {
+  if (MachineErrorCode != 0 || command.empty()) return false;
+  if (!exportToFile) return SendControllerText(command, true, false);
+  file.Line(command);
+  return MachineErrorCode == 0;
 }
 
 void TVhfState::SendLinearSpeed() {
   if (requestedSpeed == currentSpeed) return;
-  Send("VS" + std::to_string(requestedSpeed) + ";");
-  currentSpeed = requestedSpeed;
+  if (Send("VS" + std::to_string(requestedSpeed) + ";")) currentSpeed = requestedSpeed;
 }
 
 void TVhfState::SendMove(bool rapid, float x, float y, float z) {
@@ -86,20 +87,22 @@ void TVhfState::SendMove(bool rapid, float x, float y, float z) {
     lastKind = kKindRapid;
     const float feed = rec.MaxFeed;
     requestedSpeed = RoundedInt(double(feed) / 0.06 * 1000.0);
-    if (requestedSpeed != currentSpeed) {
-      Send("VS-" + std::to_string(requestedSpeed) + ";");
+    if (requestedSpeed != currentSpeed && Send("VS-" + std::to_string(requestedSpeed) + ";"))
       currentSpeed = requestedSpeed;
-    }
   } else {
     lastKind = kKindLinear;
     SendLinearSpeed();
   }
   const bool mx = std::fabs(lastX - x) >= sx, my = std::fabs(lastY - y) >= sy, mz = std::fabs(lastZ - z) >= sz;
-  if (mx && my && !mz) Send("PA" + X + "," + Y + ";");
-  else if ((mx || my) && mz) Send("A3" + X + "," + Y + "," + Z + ";");
-  else if (mx) Send("XA" + X + ";");
-  else if (my) Send("YA" + Y + ";");
-  else Send("ZA" + Z + ";");
+  std::string command;
+  if (mx && my && !mz) command = "PA" + X + "," + Y + ";";
+  else if ((mx || my) && mz) command = "A3" + X + "," + Y + "," + Z + ";";
+  else if (mx) command = "XA" + X + ";";
+  else if (my) command = "YA" + Y + ";";
+  else command = "ZA" + Z + ";";
+  // The place is the machine's only once the command went out: the raise
+  // after a stop starts from it.
+  if (!Send(command)) return;
   lastWasLine = true;
   lastX = x, lastY = y, lastZ = z;
 }
@@ -107,8 +110,9 @@ void TVhfState::SendMove(bool rapid, float x, float y, float z) {
 void TVhfState::SendRunArc(const TRunArc& arc, const core::TPathRecord& end) {
   SendLinearSpeed();
   const double degrees = -arc.sweep * 180.0 / std::numbers::pi;
-  Send("AA" + StepText(float(arc.cx), rec.StepX) + "," + StepText(float(arc.cy), rec.StepY) + "," +
-       TrimmedDecimals(degrees, 4) + ";");
+  if (!Send("AA" + StepText(float(arc.cx), rec.StepX) + "," + StepText(float(arc.cy), rec.StepY) + "," +
+            TrimmedDecimals(degrees, 4) + ";"))
+    return;
   lastWasLine = false;
   lastX = end.x, lastY = end.y;
 }
@@ -139,17 +143,19 @@ void SendInitialisation(TVhfState& s) {
   TVhfDevFilter filter;
   char block[kDevBlock];
   int32_t read = kDevBlock;
+  // The file's commands go out one by one, each whole (ended by ';').
+  std::string pending;
   while (core::IoErrorCode == 0 && MachineErrorCode == 0 && read == kDevBlock) {
     core::FileBlockReadLong(f, block, kDevBlock, read);
     if (core::IoErrorCode != 0) break;
-    for (const char c : filter.Feed(block, size_t(std::clamp(read, 0, kDevBlock)))) {
-      if (SerialStatus != 0) {
-        NoteSerialError(false);
-        break;
-      }
-      SendComByte(uint8_t(c));
+    pending += filter.Feed(block, size_t(std::clamp(read, 0, kDevBlock)));
+    size_t end = 0;
+    while (MachineErrorCode == 0 && (end = pending.find(';')) != std::string::npos) {
+      SendControllerText(std::string_view(pending).substr(0, end + 1), false, false);
+      pending.erase(0, end + 1);
     }
   }
+  if (core::IoErrorCode == 0) SendControllerText(pending, false, false);
   const bool readWhole = core::IoErrorCode == 0;
   core::FileClose(f);
   ui::ClearInfoArea();
@@ -253,7 +259,7 @@ void Close(TRec rec, uint8_t) {
     if (Yes(rec.Spray)) Output(s, kSprayOutput, false);
     if (Yes(rec.Extraction)) Output(s, kExtractionOutput, false);
     // Up to Z 0 where the tool stands: a ZA command alone.
-    if (gate.AfterError() && s.lastKind != kKindNone) s.SendMove(true, s.lastX, s.lastY, 0);
+    if (gate.AfterError() && s.lastKind != kKindNone && s.lastX != kUnknown) s.SendMove(true, s.lastX, s.lastY, 0);
     if (s.exportToFile) s.file.Flush();
   }
   if (closePort) CloseComPort();
@@ -315,6 +321,11 @@ void InstallVhfDriver() {
   d.spindleOff = SpindleOff;
   d.toolChange = ToolChange;
   d.close = Close;
+  d.placeSent = [](TRec, float& x, float& y) {
+    if (!gState || gState->lastKind == kKindNone || gState->lastX == kUnknown) return TPlaceSent::NoMove;
+    x = gState->lastX, y = gState->lastY;
+    return TPlaceSent::Known;
+  };
   InstallMachineDriver(kVhf, d);
 }
 

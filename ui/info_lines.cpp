@@ -201,6 +201,13 @@ bool CheckEscCancel() {
   return core::ReadKeyCode() == 27 && ConfirmEscCancel();
 }
 
+bool CheckEscOrCloseCancel() {
+  if (CheckEscCancel()) return true;
+  if (!core::CloseRequested) return false;
+  core::CloseRequested = false;
+  return ConfirmEscCancel();
+}
+
 bool CheckEscCancelInViewport() {
   const core::TViewportRect kept = core::ViewportRect;
   const int16_t maxX = core::ScreenMaxX, maxY = core::ScreenMaxY;

@@ -54,6 +54,9 @@ void HitOkCancelWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t f
 bool CheckEscCancel();    // true: the user confirmed an Esc, cancel the running work
 bool ConfirmEscCancel();  // on yes IoErrorCode 1 and a journal line
 bool CheckEscCancelInViewport();
+// CheckEscCancel, and a request to close the window taken the same way:
+// the same question, and the request is answered by it either way.
+bool CheckEscOrCloseCancel();
 
 // ---- Number fields (mode 2 edit, then shown black on white) --------------------------
 void EditFloatField(float& value, int16_t column, int16_t row, float maximum, float minimum, uint8_t decimals,

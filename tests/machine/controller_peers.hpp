@@ -16,6 +16,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/param_store.hpp"
 #include "machine/hooks.hpp"
 #include "machine/machine_driver.hpp"
+#include "machine/mimaki_driver.hpp"
 #include "machine/pcnc_driver.hpp"
 #include "machine/serial_port.hpp"
 #include "machine/vhf_driver.hpp"
@@ -146,6 +148,164 @@ inline std::vector<std::string> EngraverCommands(const std::string& stream) {
   return out;
 }
 
+// What a controller of each serial type makes of the stream it received:
+// the moves (where the machine is after each, in the protocol's own numbers;
+// z 0 the raised level, anything else in or near the work), the spindle
+// switched on and off, other whole commands, and Bad for anything that is
+// no whole command of the protocol (a command cut in half, two glued).
+struct TStreamEvent {
+  enum Kind : uint8_t { Move, On, Off, Other, Bad } kind;
+  double x = 0, y = 0, z = 0;
+  std::string text;
+};
+
+namespace stream_detail {
+
+// The protocol's commands as patterns, each matched whole at the start of
+// what is left; the captures of a move give its numbers.
+struct TPattern {
+  std::regex re;
+  TStreamEvent::Kind kind;
+};
+
+inline bool Next(const std::string& s, size_t& at, const std::vector<TPattern>& patterns, std::smatch& m,
+                 TStreamEvent::Kind& kind) {
+  for (const TPattern& p : patterns) {
+    if (std::regex_search(s.begin() + long(at), s.end(), m, p.re, std::regex_constants::match_continuous)) {
+      at += size_t(m.length(0));
+      kind = p.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+inline double Num(const std::smatch& m, size_t i) { return m[i].matched ? std::strtod(m[i].str().c_str(), nullptr) : 0; }
+
+// A stream of commands with ends of their own: each piece up to its end must
+// be one whole command.
+template <typename Take>
+std::vector<TStreamEvent> Tokens(const std::string& s, const std::vector<TPattern>& patterns, Take take) {
+  std::vector<TStreamEvent> out;
+  size_t at = 0;
+  std::smatch m;
+  while (at < s.size()) {
+    TStreamEvent::Kind kind;
+    const size_t from = at;
+    if (!Next(s, at, patterns, m, kind)) {
+      out.push_back({TStreamEvent::Bad, 0, 0, 0, s.substr(at, 40)});
+      break;
+    }
+    TStreamEvent e{kind, 0, 0, 0, s.substr(from, at - from)};
+    take(e, m);
+    out.push_back(e);
+  }
+  return out;
+}
+
+inline TPattern P(const char* re, TStreamEvent::Kind kind) { return {std::regex(re), kind}; }
+
+}  // namespace stream_detail
+
+inline std::vector<TStreamEvent> StreamEvents(uint8_t type, const std::string& stream) {
+  using namespace stream_detail;
+  using E = TStreamEvent;
+  switch (type) {
+    case machine::kMimaki: {
+      static const std::vector<TPattern> p = {
+          P("ZM(-?[0-9]+),(-?[0-9]+),(-?[0-9]+);\r", E::Move), P("!MC1;\r", E::On), P("!MC0;\r", E::Off),
+          P("VS[0-9]+;\r", E::Other), P("!VZ-?[0-9. ]+;\r", E::Other),
+          P("DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;\r", E::Other)};
+      return Tokens(stream, p, [](E& e, const std::smatch& m) {
+        if (e.kind == E::Move) e.x = Num(m, 1), e.y = Num(m, 2), e.z = Num(m, 3);
+      });
+    }
+    case machine::kVhf: {
+      static const std::vector<TPattern> p = {
+          P("(PA|A3|XA|YA|ZA)(-?[0-9]+)(,(-?[0-9]+))?(,(-?[0-9]+))?;", E::Move),
+          P("AA(-?[0-9]+),(-?[0-9]+),(-?[0-9.]+);", E::Move), P("RM1;", E::On), P("RM0;", E::Off),
+          P("(VS-?[0-9]+|RV[0-9]+|!O[0-9],[01]|SP[0-9]*(,1)?|!H0);", E::Other)};
+      double x = 0, y = 0, z = 0;
+      return Tokens(stream, p, [&](E& e, const std::smatch& m) {
+        if (e.kind != E::Move) return;
+        const std::string w = m[1].str();
+        if (e.text.rfind("AA", 0) == 0) {
+          const double cx = Num(m, 1), cy = Num(m, 2), a = -Num(m, 3) * M_PI / 180, dx = x - cx, dy = y - cy;
+          x = cx + dx * std::cos(a) - dy * std::sin(a), y = cy + dx * std::sin(a) + dy * std::cos(a);
+        } else if (w == "PA") {
+          x = Num(m, 2), y = Num(m, 4);
+        } else if (w == "A3") {
+          x = Num(m, 2), y = Num(m, 4), z = Num(m, 6);
+        } else {
+          (w == "XA" ? x : w == "YA" ? y : z) = Num(m, 2);
+        }
+        e.x = x, e.y = y, e.z = z;
+      });
+    }
+    case machine::kKuhlmann: {
+      static const std::vector<TPattern> p = {
+          P("Z (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)\r\n", E::Move), P("FKT 11 E 3.00 0.00 FKSE\r\n", E::On),
+          P("FKSA\r\n", E::Off),
+          P("(V -?[0-9.]+\r\n|FD [0-9]+\r\n|FK[0-9][EA] |FT +[0-9.]+ |WZ [0-9]+\n|\x1b O\\*[HA]\n|OT|STOP|"
+            "LW [12] 0 3 |AB [-0-9. ]+\r\n)",
+            E::Other),
+          // The connect sequence.
+          P("(\x04{30} GN ZD |[0-9. ]+\r\n|\x03| OS|OX |[0-9. ]+\r\n|[^\r\n]*  1\r\n|OE|KD [0-9. ]+\r\n|KS |"
+            "KB 0 0 R 0\r\n|VV\r\n)",
+            E::Other)};
+      return Tokens(stream, p, [](E& e, const std::smatch& m) {
+        if (e.kind == E::Move) e.x = Num(m, 1), e.y = Num(m, 2), e.z = -Num(m, 3);
+      });
+    }
+    case machine::kPcNc: {
+      static const std::vector<TPattern> p = {
+          P("V0,Z(-?[0-9]+)\r", E::Move), P("V[09],X(-?[0-9]+)Y(-?[0-9]+)Z(-?[0-9]+)\r", E::Move),
+          P("(V9,)?(([xyzXYZ])-?[0-9]+)+\r", E::Move),
+          P("(@M[012]|#G0,[0-9]+|#G9,17|#C7,1|\\$Hzxy|G9,[0-9]+)\r", E::Other)};
+      double x = 0, y = 0, z = 0;
+      static const std::regex word("([xyzXYZ])(-?[0-9]+)");
+      return Tokens(stream, p, [&](E& e, const std::smatch&) {
+        if (e.kind != E::Move) return;
+        if (e.text.rfind("V0,Z", 0) == 0) {
+          z = std::strtod(e.text.c_str() + 4, nullptr);
+        } else {
+          const std::string body = e.text.substr(e.text.find(',') == std::string::npos ? 0 : e.text.find(',') + 1);
+          for (std::sregex_iterator i(body.begin(), body.end(), word), end; i != end; ++i) {
+            const char a = (*i)[1].str()[0];
+            const double v = std::strtod((*i)[2].str().c_str(), nullptr);
+            double& axis = (a == 'x' || a == 'X') ? x : (a == 'y' || a == 'Y') ? y : z;
+            axis = std::isupper(static_cast<unsigned char>(a)) ? v : axis + v;
+          }
+        }
+        e.x = x, e.y = y, e.z = z;
+      });
+    }
+    case machine::kGravograph:
+    case machine::kRoland3D:
+    case machine::kRoland2D: {
+      std::vector<E> out;
+      for (const std::string& c : EngraverCommands(stream)) {
+        E e{E::Other, 0, 0, 0, c};
+        if (c[0] == '?') e.kind = E::Bad;
+        else if (c == "! 1" || c == "!MC 1" || c == "!MC1" || c == "!RC20000;!MC1;") e.kind = E::On;
+        else if (c == "! 0" || c == "!MC 0" || c == "!MC0" || c == "^PU;!MC0;") e.kind = E::Off;
+        if (c.rfind("Z ", 0) == 0) {
+          e.kind = E::Move;
+          std::istringstream(c.substr(2)) >> e.x >> e.y >> e.z;
+        } else if ((c.rfind("^PU", 0) == 0 || c.rfind("^PD", 0) == 0) && c.size() > 4) {
+          e.kind = E::Move;
+          e.x = std::strtod(c.c_str() + 3, nullptr), e.y = std::strtod(c.c_str() + c.find(',') + 1, nullptr);
+          e.z = c[2] == 'D' ? 1 : 0;
+        }
+        out.push_back(e);
+      }
+      return out;
+    }
+    default: break;
+  }
+  return {{E::Bad, 0, 0, 0, "no reading of this type"}};
+}
+
 // A Kuhlmann machine: replies to its queries as they arrive.
 class KuhlmannPeer {
  public:
@@ -155,8 +315,12 @@ class KuhlmannPeer {
   std::string osReply = "X\r\n";
   std::string oxReply = "N 30\r\n";
   std::string otReply = "OT 1 2 3\r\n";
+  // "OT" answered with the place of the last "Z" line, as a machine that
+  // reached it (or was halted there) says.
+  bool otFromMoves = false;
   float surfaceDepth = 1e9f;  // contact from this depth on
   float depth = 0;            // followed from the "Z" lines
+  double lastX = 0, lastY = 0, lastZ = 0;
 
   void Answer() {
     const std::string& log = pty_.Log();
@@ -168,6 +332,7 @@ class KuhlmannPeer {
         double x = 0, y = 0, z = 0;
         std::istringstream(rest.substr(2, end)) >> x >> y >> z;
         depth = float(-z);
+        lastX = x, lastY = y, lastZ = z;
         at_ += end + 1;
       } else if (Token(rest, " OS")) {
         pty_.Send(osReply);
@@ -178,7 +343,8 @@ class KuhlmannPeer {
       } else if (Token(rest, "LI 5 ")) {
         pty_.Send(depth >= surfaceDepth ? "0" : "1");
       } else if (Token(rest, "OT")) {
-        pty_.Send(otReply);
+        if (!otFromMoves) pty_.Send(otReply);
+        else pty_.Send("OT " + std::to_string(lastX) + " " + std::to_string(lastY) + " " + std::to_string(lastZ) + "\r\n");
       } else if (Partial(rest)) {
         return;  // the rest of a token is still on its way
       } else {

@@ -407,8 +407,8 @@ TEST_F(JobRun, PreviewSendsNothingAndChangesNothing) {
 // sent. A file cut short inside a record is refused before the machine is
 // opened. After a serial error nothing more goes out.
 TEST_F(JobRun, StopAndReadErrorStillPark) {
-  // Up to Z 0 where the machine is, to the park position, spindle off.
-  const std::vector<std::string> parkTail = {"G0 300 200 0", "spindle off", "close"};
+  // Spindle off, up to Z 0 where the machine is, to the park position.
+  const std::vector<std::string> parkTail = {"spindle off", "G0 0 0 0", "G0 300 200 0", "close"};
   {
     SCOPED_TRACE("read error");
     Start("answer ok\nwait 100000000\n");
@@ -428,7 +428,7 @@ TEST_F(JobRun, StopAndReadErrorStillPark) {
     Job(body, 1.0f);
     m::RunMachineJob(rec, job, m::kRunJob);
     ASSERT_GE(calls.size(), parkTail.size());
-    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()), parkTail);
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()), parkTail);
     EXPECT_EQ(+rec.LastX, 300.0f);
     EXPECT_TRUE(boxes.empty() || boxes.size() == 1u);  // the stop question only
   }

@@ -17,8 +17,11 @@
 //
 // Besides: a log of every byte the program sent, XOFF/XON from the
 // machine, a stall (the peer stops reading until the pty's buffers are
-// full, at once or once a number of bytes came) and a hang-up (the master
-// closed).
+// full, at once or once a number of bytes came), a slow reader (from a
+// number of bytes on it takes so many a second of the program's clock),
+// the controller's own flow control over its receive buffer (XON/XOFF, or
+// CTS through the serial layer's modem-line hook) and a hang-up (the
+// master closed).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -59,6 +62,7 @@ class PtyPeer {
   }
   ~PtyPeer() {
     machine::SerialPumpHook = nullptr;
+    if (flow_ == Flow::Cts) machine::SerialModemLinesHook = nullptr;
     if (master_ >= 0) close(master_);
     close(slave_);
   }
@@ -90,13 +94,23 @@ class PtyPeer {
 
   // Called on every pass of the serial waits; a test may also call it.
   void Pump() {
+    if (beforePump_) beforePump_();
     ReadMaster();
     MatchRules();
     SendDue();
     if (onPump_) onPump_();
+    if (alsoOnPump_) alsoOnPump_();
   }
-  // Runs after each pump: a test's own look at the program meanwhile.
+  // Runs after each pump: a test's own look at the program meanwhile (a
+  // simulated controller answers in it).
   void OnPump(std::function<void()> f) { onPump_ = std::move(f); }
+  // A second look after that one, beside a controller's answers.
+  void AlsoOnPump(std::function<void()> f) { alsoOnPump_ = std::move(f); }
+  // A look before the peer reads; and a condition under which it reads
+  // nothing (a key the test typed waits for the program: the machine holds
+  // still meanwhile, so that the wait the key was meant for goes on).
+  void BeforePump(std::function<void()> f) { beforePump_ = std::move(f); }
+  void PauseWhile(std::function<bool()> paused) { paused_ = std::move(paused); }
 
   // Bytes now, waited for until the slave holds them.
   void Send(const std::string& bytes) {
@@ -117,8 +131,30 @@ class PtyPeer {
   // Stops (or resumes) reading what the program sends.
   void Stall(bool on) { stalled_ = on; }
   // Stops reading once the log holds `bytes` bytes: a machine that stops
-  // taking commands in the middle of a job.
-  void StallAt(size_t bytes) { stallAt_ = bytes; }
+  // taking commands in the middle of a job (with flow control of its own it
+  // holds the line: CTS low, or XOFF and no XON).
+  void StallAt(size_t bytes) { stallAt_ = bytes, stalled_ = false; }
+  // A machine that works off its commands more slowly than they come: once
+  // the log holds `fromBytes`, it takes `bytesPerSecond` more each second of
+  // the program's clock (0: as fast as they come again).
+  void SlowAt(size_t fromBytes, int bytesPerSecond) {
+    slowFrom_ = fromBytes, rate_ = bytesPerSecond, slowSince_ = kNotYet;
+  }
+  // The machine's flow control: it reads what comes into a buffer that it
+  // works off at the slow rate, and holds the program back above `high`
+  // bytes in it (XOFF, or CTS low) and lets it go below `low` (XON, CTS
+  // high). Without: the pty's own buffers hold the program back.
+  enum class Flow : uint8_t { None, XonXoff, Cts };
+  void UseFlow(Flow flow, size_t high = 2000, size_t low = 500) {
+    if (flow_ == Flow::Cts) machine::SerialModemLinesHook = nullptr;
+    flow_ = flow, high_ = high, low_ = low, holding_ = false;
+    if (flow == Flow::Cts)
+      machine::SerialModemLinesHook = [this](bool& cts, bool& dsr) {
+        cts = !holding_, dsr = true;
+        return true;
+      };
+  }
+  bool Holding() const { return holding_; }
   // Closes the master: the program's port hangs up.
   void HangUp() {
     if (master_ >= 0) close(master_);
@@ -154,18 +190,57 @@ class PtyPeer {
     std::string bytes;
   };
 
+  static constexpr uint32_t kNotYet = 0xFFFFFFFF;
+
+  // The bytes the machine can have worked off by now: from the slow start
+  // on, its rate's worth.
+  size_t Allowed() {
+    if (rate_ <= 0 || log_.size() < slowFrom_) return std::string::npos;
+    const uint32_t now = core::TickCountMs();
+    if (slowSince_ == kNotYet) slowSince_ = now;
+    return slowFrom_ + size_t(uint64_t(now - slowSince_) * uint64_t(rate_) / 1000);
+  }
+  size_t WorkedOff() { return std::min(log_.size(), Allowed()); }
+  // How many more bytes the machine takes in now.
+  size_t Room() {
+    const size_t allowed = Allowed();
+    if (allowed == std::string::npos) return allowed;
+    const size_t buffer = flow_ == Flow::None ? 0 : high_ + 256;  // its buffer reaches past the mark
+    return allowed + buffer > log_.size() ? allowed + buffer - log_.size() : 0;
+  }
+  void Signal(uint8_t byte) {
+    const char c = char(byte);
+    if (master_ >= 0) (void)!write(master_, &c, 1);
+  }
+  void FlowControl() {
+    if (flow_ == Flow::None) return;
+    const size_t held = log_.size() - std::min(log_.size(), WorkedOff());
+    if (!holding_ && held > high_) {
+      holding_ = true;
+      if (flow_ == Flow::XonXoff) Signal(platform::kSerialXoff);
+    } else if (holding_ && held < low_) {
+      holding_ = false;
+      if (flow_ == Flow::XonXoff) Signal(platform::kSerialXon);
+    }
+  }
   void ReadMaster() {
-    if (master_ < 0 || stalled_) return;
+    if (master_ < 0 || stalled_ || (paused_ && paused_())) return;
     char buf[4096];
     for (;;) {
       if (log_.size() >= stallAt_) {
+        // A machine with flow control of its own holds the line as it dies.
         stalled_ = true;
+        if (!holding_ && flow_ == Flow::XonXoff) Signal(platform::kSerialXoff);
+        holding_ = flow_ != Flow::None;
         return;
       }
-      const ssize_t n = read(master_, buf, std::min(sizeof buf, stallAt_ - log_.size()));
-      if (n <= 0) return;
+      const size_t room = std::min(Room(), stallAt_ - log_.size());
+      if (room == 0) break;
+      const ssize_t n = read(master_, buf, std::min(sizeof buf, room));
+      if (n <= 0) break;
       log_.append(buf, size_t(n));
     }
+    FlowControl();
   }
   void MatchRules() {
     for (Rule& r : rules_) {
@@ -227,7 +302,14 @@ class PtyPeer {
   std::vector<Due> due_;
   bool stalled_ = false;
   size_t stallAt_ = std::string::npos;
-  std::function<void()> onPump_;
+  size_t slowFrom_ = 0;
+  int rate_ = 0;
+  uint32_t slowSince_ = kNotYet;
+  Flow flow_ = Flow::None;
+  size_t high_ = 0, low_ = 0;
+  bool holding_ = false;
+  std::function<void()> onPump_, alsoOnPump_, beforePump_;
+  std::function<bool()> paused_;
 };
 
 }  // namespace machine_test

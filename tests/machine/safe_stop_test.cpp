@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "controller_peers.hpp"
+#include "core/main_window.hpp"
 #include "core/tool_record.hpp"
 #include "machine/job_run.hpp"
 #include "machine/machine_job.hpp"
@@ -30,6 +31,23 @@ using machine_test::ControllerFixture;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr uint8_t kSerialTypes[] = {m::kMimaki, m::kLangMcg,     m::kVhf,      m::kKuhlmann,
                                     m::kPcNc,   m::kGravograph,  m::kRoland3D, m::kRoland2D};
+
+// The lines a machine can be on: the factory RTS/CTS on a line without
+// modem lines (the buffers hold the output back), RTS/CTS with the machine
+// holding CTS, and XON/XOFF.
+using Flow = machine_test::PtyPeer::Flow;
+struct TStopLine {
+  const char* name;
+  uint8_t handshake;
+  Flow flow;
+};
+constexpr TStopLine kFactoryLine{"factory RTS/CTS", m::kHandshakeRtsCts, Flow::None};
+constexpr TStopLine kCtsLine{"RTS/CTS held by the machine", m::kHandshakeRtsCts, Flow::Cts};
+constexpr TStopLine kXonLine{"XON/XOFF", m::kHandshakeXonXoff, Flow::XonXoff};
+constexpr int kStopMoves = 30000;
+
+// How the user stops: Esc, or the window's close button.
+enum class TStopKey : uint8_t { Esc, Close };
 
 class SafeStop : public ControllerFixture {
  protected:
@@ -62,6 +80,9 @@ class SafeStop : public ControllerFixture {
   std::optional<machine_test::KuhlmannPeer> ownKuhlmann_;
 
  protected:
+  // The Kuhlmann machine of the last OwnController(kKuhlmann).
+  machine_test::KuhlmannPeer& OwnKuhlmann() { return *ownKuhlmann_; }
+  void StopAtANotice(uint8_t type, const TStopLine& line, bool reads, TStopKey key);
 
   // A simulated controller of the type of its own on COM1 (LANG MCG: the
   // fixture's), for a test that leaves its line full; its line.
@@ -213,6 +234,45 @@ TEST_F(SafeStop, ADamagedJobSendsNoByteOnAnyDriver) {
   }
 }
 
+// A job that goes deeper than the machine's Z travel, loaded as the
+// program loads it: every driver refuses it before its first byte, and the
+// message names the record that goes too deep (the tool's depth record, or
+// a cut below it).
+TEST_F(SafeStop, ATravelRefusalNamesTheRecordOnEveryDriver) {
+  struct Case {
+    const char* name;
+    float depth, cutZ;
+    int record;  // 1-based
+    char zeroOnSurface;
+  } cases[] = {{"the tool's depth", 70, 0, 11, 'N'},
+               {"a cut below it", 0.2f, 65, 14, 'N'},
+               {"a cut below it, Z 0 on the surface", 0.2f, 65, 14, 'J'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::TToolRecord t;
+    core::InitToolRecord(t, 7);
+    t.ToolNumber = 1, t.EngravingDepth = c.depth, t.RetractHeight = 0.5f, t.SpindleSpeed = 20000;
+    std::vector<TPathRecord> all = {{1, 0, 0, 0}, {5, 40, 40, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}};
+    for (const TPathRecord& r : core::ToolToPathRecords(t)) all.push_back(r);
+    all.push_back({11, 10, 10, 0});
+    all.push_back({12, 20, 10, c.cutZ});
+    std::string bytes(all.size() * sizeof(TPathRecord), '\0');
+    std::memcpy(bytes.data(), all.data(), bytes.size());
+    std::ofstream(folder + "deep.tmp", std::ios::binary | std::ios::trunc) << bytes;
+    job = {};
+    job.pathFile = folder + "deep.tmp";
+    m::LoadMachineJob(job, false, 0);
+    ASSERT_EQ(job.status, m::kJobLoaded);
+    for (const uint8_t type : kSerialTypes) {
+      SCOPED_TRACE(int(type));
+      Attach(type);
+      rec.ZeroOnSurface = c.zeroOnSurface;
+      ExpectRunRefusedWithoutAByte(type, "Text 836\r\n" + m::TravelErrorLine(m::kTravelZMax) + "\r\nText 6101 " +
+                                             std::to_string(c.record));
+    }
+  }
+}
+
 // A finite coordinate far beyond any table moves no machine, whether the
 // travel is checked or not: beyond a kilometre the record is damaged (as
 // the imports say of such points), and a place the protocol's numbers
@@ -329,32 +389,183 @@ TEST_F(SafeStop, TheSpindleStopsAfterEveryErrorOnEveryDriver) {
   }
 }
 
-// A controller that stops taking commands in the middle of a job (its
-// buffers fill, the port's output waits): after the notice one Esc and its
-// question end the job on every driver; nothing waits for the machine
-// again, and the message names the record the job had reached.
-TEST_F(SafeStop, AStalledControllerIsLeftWithOneEsc) {
-  constexpr int kMoves = 30000;
-  std::vector<TPathRecord> body = {{11, 10, 10, 0}};
-  for (int i = 1; i <= kMoves; ++i) body.push_back({10, i % 2 == 1 ? 400.0f : 10.0f, 10, 0});
-  for (const uint8_t type : kSerialTypes) {
-    SCOPED_TRACE(int(type));
-    machine_test::PtyPeer* pty = &OwnController(type);
-    Job(body);
-    pty->StallAt(pty->Log().size() + 3000);
-    Start("wait 10000\nkey Esc\nanswer yes\nanswer ok\nwait 100000000\n");
-    boxes.clear();
-    m::RunMachineJob(rec, job, m::kRunJob);
-    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
-    EXPECT_EQ(boxes[0], "Text 29") << "one question";
-    const std::string stopped = "Text 6107\r\nText 6101 ";
-    ASSERT_EQ(boxes[1].rfind(stopped, 0), 0u) << boxes[1];
-    const int reached = std::atoi(boxes[1].c_str() + stopped.size());
-    EXPECT_GT(reached, 13) << "a record of the body";
-    EXPECT_LT(reached, 13 + kMoves) << "not the end";
-    EXPECT_EQ(m::ComPortOpen, 0);
-    EXPECT_TRUE(m::LastComWaitNotice().rfind("Text 759", 0) == 0) << m::LastComWaitNotice();
+// The events of a LANG MCG from its frames: rapids absolute, linear moves
+// relative, the spindle's two outputs. A command byte the protocol does not
+// know is Bad: a frame cut short puts the next command's bytes in its place.
+std::vector<machine_test::TStreamEvent> McgEvents(const std::vector<machine_test::McgPeer::Frame>& frames) {
+  // Every frame of a run: it starts at the machine's zero or with a rapid.
+  using E = machine_test::TStreamEvent;
+  static const std::string known = "UTabA\x60" "fhg{t\x80" "0357lDE\x8E";
+  std::vector<E> out;
+  int64_t pos[3] = {0, 0, 0};
+  for (const auto& f : frames) {
+    const uint8_t c = f.cmd;
+    E e{E::Other, 0, 0, 0, std::string(1, char(c)) + f.args};
+    if (c == 'A') {
+      pos[0] = pos[1] = pos[2] = 0;
+    } else if (c == '0') {
+      for (int i = 0; i < 3; ++i) {
+        const auto b = [&](int k) { return int64_t(uint8_t(f.args[size_t(3 * i + k)])); };
+        const int64_t v = (b(0) & 0x7F) * 65536 + b(1) * 256 + b(2);
+        pos[i] = b(0) > 0x7F ? v - 0x800000 : v;
+      }
+      e.kind = E::Move;
+    } else if ((c & 0xF0) == 0x10 || (c & 0xF0) == 0x20) {
+      const bool wide = (c & 0xF0) == 0x20;
+      for (int i = 0; i < 3; ++i) {
+        const int64_t m = wide ? int64_t(uint8_t(f.args[size_t(2 * i)])) << 8 | uint8_t(f.args[size_t(2 * i + 1)])
+                               : int64_t(uint8_t(f.args[size_t(i)]));
+        pos[i] += (c & (4 >> i)) != 0 ? -m : m;
+      }
+      e.kind = E::Move;
+    } else if ((c == 'h' || c == 'g') && (f.args == "<" || f.args == "=")) {
+      e.kind = c == 'h' ? E::On : E::Off;
+    } else if (known.find(char(c)) == std::string::npos) {
+      e.kind = E::Bad;
+    }
+    e.x = double(pos[0]), e.y = double(pos[1]), e.z = double(pos[2]);
+    out.push_back(e);
   }
+  return out;
+}
+
+std::string EventsText(const std::vector<machine_test::TStreamEvent>& events, size_t from) {
+  std::string out;
+  for (size_t i = from; i < events.size() && i < from + 30; ++i) {
+    std::string t;
+    for (const char c : events[i].text) t += (uint8_t(c) < 32 || uint8_t(c) > 126) ? '.' : c;
+    out += "[" + t + "] ";
+  }
+  return out;
+}
+
+// Where a type's park of (5, 7) mm stands in its protocol's numbers.
+std::pair<double, double> ParkInProtocol(uint8_t type) {
+  if (type == m::kKuhlmann) return {5, 7};
+  if (type == m::kPcNc) return {5000, 7000};
+  return {500, 700};  // steps of 0.01 mm
+}
+
+// What a stopped job's stream must show, read as the controller reads it:
+// nothing but whole commands; after the last move in the work the spindle
+// stops (PC - NC has no spindle command), the tool rises straight up from
+// where that move ended, and the machine parks; then nothing goes into the
+// work again and no spindle starts.
+void ExpectWholeCommandsThenTheStop(uint8_t type, const std::vector<machine_test::TStreamEvent>& events) {
+  using E = machine_test::TStreamEvent;
+  for (size_t i = 0; i < events.size(); ++i)
+    ASSERT_NE(events[i].kind, E::Bad) << "not a whole command at " << i << ": " << EventsText(events, i > 3 ? i - 3 : 0);
+  size_t cut = events.size();
+  for (size_t i = 0; i < events.size(); ++i)
+    if (events[i].kind == E::Move && events[i].z != 0) cut = i;
+  ASSERT_LT(cut, events.size()) << "no move in the work";
+  const E& last = events[cut];
+  size_t at = cut + 1;
+  const auto next = [&](E::Kind kind) {
+    while (at < events.size() && events[at].kind != kind) {
+      EXPECT_NE(events[at].kind, E::On) << EventsText(events, cut);
+      ++at;
+    }
+    return at < events.size() ? at++ : events.size();
+  };
+  if (type != m::kPcNc) {
+    ASSERT_LT(next(E::Off), events.size()) << "the spindle stops: " << EventsText(events, cut);
+  }
+  const size_t raise = next(E::Move);
+  ASSERT_LT(raise, events.size()) << "the raise: " << EventsText(events, cut);
+  EXPECT_EQ(events[raise].z, 0) << EventsText(events, cut);
+  EXPECT_NEAR(events[raise].x, last.x, 1e-6) << "straight up: " << EventsText(events, cut);
+  EXPECT_NEAR(events[raise].y, last.y, 1e-6) << "straight up: " << EventsText(events, cut);
+  if (type != m::kPcNc) {
+    const size_t park = next(E::Move);
+    ASSERT_LT(park, events.size()) << "the park: " << EventsText(events, cut);
+    EXPECT_EQ(std::make_pair(events[park].x, events[park].y), ParkInProtocol(type)) << EventsText(events, cut);
+    EXPECT_EQ(events[park].z, 0);
+  }
+  for (size_t i = raise; i < events.size(); ++i) {
+    EXPECT_FALSE(events[i].kind == E::Move && events[i].z != 0) << "into the work again: " << EventsText(events, i);
+    EXPECT_NE(events[i].kind, E::On) << EventsText(events, i);
+  }
+}
+
+// A job of kStopMoves cuts on a machine of the type on the line, that either
+// reads (3,000 bytes, then 1,000 a second) or dies after 3,000 bytes; the
+// user stops it while a wait shows its notice (the machine holds still
+// until the wait has taken the key) and answers the question yes. What it
+// must show: one question, the message, the record reached in the body,
+// the port closed; from a machine that read, the whole stream as
+// ExpectWholeCommandsThenTheStop reads it.
+void SafeStop::StopAtANotice(uint8_t type, const TStopLine& line, bool reads, TStopKey key) {
+  SCOPED_TRACE(std::string(reads ? "slow" : "dead") + " machine of type " + std::to_string(type) + ", " + line.name +
+               (key == TStopKey::Close ? ", close button" : ", Esc"));
+  std::vector<TPathRecord> body = {{11, 10, 10, 0}};
+  for (int i = 1; i <= kStopMoves; ++i) body.push_back({10, i % 2 == 1 ? 400.0f : 10.0f, 10.0f + float(i % 7), 0});
+  machine_test::PtyPeer& pty = OwnController(type);
+  if (type == m::kKuhlmann) OwnKuhlmann().otFromMoves = true;
+  rec.Handshake = line.handshake;
+  rec.ParkX = 5, rec.ParkY = 7;
+  Job(body);
+  mcg.Sync();
+  const size_t firstFrame = mcg.Frames().size();
+  pty.StallAt(reads ? std::string::npos : pty.Log().size() + 3000);
+  if (reads) pty.SlowAt(pty.Log().size() + 3000, 1000);
+  pty.UseFlow(line.flow);
+  bool pressed = false;
+  pty.BeforePump([&] {
+    if (pressed || (ui::InfoAreaState & 2) == 0) return;
+    if (key == TStopKey::Esc) core::PushKeyCode(27);
+    else core::CloseRequested = true;
+    pressed = true;
+  });
+  pty.PauseWhile([] { return core::KeyBufferCount > 0 || core::CloseRequested; });
+  Start("answer yes\nanswer ok\nwait 100000000\n");
+  boxes.clear();
+  m::RunMachineJob(rec, job, m::kRunJob);
+  pty.BeforePump(nullptr);
+  pty.PauseWhile(nullptr);
+  pty.SlowAt(0, 0);
+  pty.UseFlow(Flow::None);
+  pty.StallAt(std::string::npos);  // the machine comes back: what the line held is read
+  const std::string received = pty.Collect(0);
+  EXPECT_TRUE(pressed);
+  EXPECT_FALSE(core::CloseRequested) << "answered";
+  EXPECT_EQ(m::ComPortOpen, 0);
+  ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0], "Text 29") << "one question";
+  const std::string said = reads ? "Text 6107\r\nText 6101 " : "Text 6035\r\nText 6036\r\nText 6101 ";
+  ASSERT_EQ(boxes[1].rfind(said, 0), 0u) << boxes[1];
+  const int reached = std::atoi(boxes[1].c_str() + said.size());
+  EXPECT_GT(reached, 13) << "a record of the body";
+  EXPECT_LT(reached, 13 + kStopMoves) << "not the end";
+  if (!reads) return;
+  if (type != m::kLangMcg) return ExpectWholeCommandsThenTheStop(type, machine_test::StreamEvents(type, received));
+  mcg.Sync();
+  ExpectWholeCommandsThenTheStop(type, McgEvents({mcg.Frames().begin() + long(firstFrame), mcg.Frames().end()}));
+}
+
+// A machine that takes its commands more slowly than they come, on every
+// serial driver and every line: an Esc and one yes at the wait's notice stop
+// the job at a whole command; the machine, still reading, gets the
+// spindle's stop, the raise straight up and the park, and the message names
+// the record. A machine that dies in the middle of the job holding its line
+// (CTS low, or XOFF for good) is left with the same one Esc: the stop cannot
+// reach it, and the message says so and names the record. (A dead machine
+// on a line without modem lines is no case: the bytes go out on the wire
+// whether anyone reads them or not.)
+TEST_F(SafeStop, AnEscAtASendWaitStopsEveryDriverWithWholeCommands) {
+  for (const uint8_t type : kSerialTypes) {
+    for (const TStopLine& line : {kFactoryLine, kCtsLine, kXonLine}) StopAtANotice(type, line, true, TStopKey::Esc);
+    for (const TStopLine& line : {kCtsLine, kXonLine}) StopAtANotice(type, line, false, TStopKey::Esc);
+  }
+}
+
+// The window's close button during a held send is taken as Esc is: the
+// same question, and after yes the same stop.
+TEST_F(SafeStop, TheCloseButtonAtASendWaitStopsAsEscDoes) {
+  StopAtANotice(m::kKuhlmann, kXonLine, true, TStopKey::Close);
+  StopAtANotice(m::kPcNc, kCtsLine, true, TStopKey::Close);
+  StopAtANotice(m::kRoland2D, kFactoryLine, true, TStopKey::Close);
+  StopAtANotice(m::kLangMcg, kXonLine, false, TStopKey::Close);
 }
 
 // The progress window while the run waits for the machine shows what has
@@ -468,16 +679,19 @@ TEST_F(SafeStop, AManualToolChangeWaitsForTheOperator) {
 
 // A LANG MCG controller that stops answering at a tool change, or answers
 // what the protocol does not know: the wait shows why on the notice line,
-// asks at a calm pace, and Esc ends it with the message of where the job
+// and that Esc stops the machine, asks at a calm pace, and Esc (or the
+// window's close button) ends it with the message of where the job
 // stopped; the close still switches the spindle off.
 TEST_F(SafeStop, AnMcgThatStopsAnsweringIsShownAndEscSaysWhere) {
   struct Case {
     const char* name;
     std::string answers;  // to the status questions; then nothing more
     std::string notice;
+    const char* key;      // the script step that stops
   } cases[] = {
-      {"silence", "", "Text 759 Text 6103"},
-      {"garbage", std::string(500, 'A'), "Text 759 Text 6109 41h"},
+      {"silence", "", "Text 759 Text 6103", "key Esc"},
+      {"garbage", std::string(500, 'A'), "Text 759 Text 6109 41h", "key Esc"},
+      {"silence, close button", "", "Text 759 Text 6103", "close"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -488,10 +702,12 @@ TEST_F(SafeStop, AnMcgThatStopsAnsweringIsShownAndEscSaysWhere) {
     mcg.Script(" " + c.answers);  // ready to the question before the first move
     mcg.Sync();
     const size_t from = mcg.Frames().size();
-    Start("wait 3000\nkey Esc\nanswer yes\nanswer ok\nwait 100000000\n");
+    Start(std::string("wait 3000\n") + c.key + "\nanswer yes\nanswer ok\nwait 100000000\n");
     boxes.clear();
     m::RunMachineJob(rec, job, m::kRunJob);
     EXPECT_EQ(m::LastMcgWaitNotice(), c.notice);
+    EXPECT_EQ(m::LastComWaitHint(), "Text 6037");
+    EXPECT_FALSE(core::CloseRequested);
     // The second tool's change stopped at record 26 (behind its kind 157).
     EXPECT_EQ(boxes, (std::vector<std::string>{"Text 29", "Text 6107\r\nText 6101 26"}));
     mcg.Sync();
@@ -501,6 +717,40 @@ TEST_F(SafeStop, AnMcgThatStopsAnsweringIsShownAndEscSaysWhere) {
     EXPECT_LT(questions, 100u) << "asked at a calm pace";
     EXPECT_FALSE(mcg.Output(m::kMcgOutSpindleA) || mcg.Output(m::kMcgOutSpindleB));
     EXPECT_EQ(mcg.Frames().back().cmd, 'T');
+  }
+}
+
+// The window's close button while the run waits for a reply of the
+// machine is taken as Esc is: PC - NC's connect question unanswered (the
+// port's reply wait), and a Kuhlmann machine that does not say where it is
+// at the start of the job (a wait without a time limit). One question; yes
+// ends the run at once, with the message of where it stopped, before any
+// move went out.
+TEST_F(SafeStop, TheCloseButtonAtAReplyWaitStopsTheRun) {
+  struct Case {
+    const char* name;
+    uint8_t type;
+    std::string move;  // the start of any move command
+  } cases[] = {{"PC - NC connect", m::kPcNc, "V0,"}, {"Kuhlmann place", m::kKuhlmann, "Z "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Attach(c.type, false);
+    kuhlmann.otReply = "";
+    rec.ZeroAtEveryConnect = 'N';
+    Job({{11, 10, 10, 0}, {10, 20, 10, 0}});
+    const size_t before = Received(c.type).size();
+    Start("wait 3000\nclose\nanswer yes\nanswer ok\nwait 100000000\n");
+    boxes.clear();
+    const uint32_t start = core::TickCountMs();
+    m::RunMachineJob(rec, job, m::kRunJob);
+    EXPECT_LT(core::TickCountMs() - start, 10000u) << "not the reply's time-out";
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0], "Text 29");
+    EXPECT_EQ(boxes[1].rfind("Text 6107\r\nText 6101 ", 0), 0u) << boxes[1];
+    EXPECT_FALSE(core::CloseRequested);
+    EXPECT_EQ(m::ComPortOpen, 0);
+    EXPECT_EQ(Received(c.type).substr(before).find(c.move), std::string::npos) << Received(c.type).substr(before);
+    kuhlmann.otReply = "OT 1 2 3\r\n";
   }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/main_window.hpp"
 #include "machine_fixture.hpp"
 #include "pty_peer.hpp"
 
@@ -285,17 +286,47 @@ TEST_F(SerialPort, HeldOutputShowsTheNoticeAndEndsWithEscOrTheQuestion) {
   EXPECT_EQ(core::IoErrorCode, -1);
 }
 
-TEST_F(SerialPort, SendComByteHandsItsByteOnAfterAnEsc) {
-  Start("wait 500\nkey Esc\nanswer yes\nwait 100000000\n");
+// The drivers' send waits as every other wait: the notice after two
+// seconds, then Esc; the byte is handed on once the machine takes it.
+TEST_F(SerialPort, SendComByteWaitsWithTheNoticeAndHandsItsByteOn) {
+  Start("wait 2500\nkey Esc\nanswer yes\nwait 100000000\n");
   Open(3);
   peer_.SendXoff();
-  m::SendComByte('A');  // no notice, Esc at any time
+  WatchNotice();
+  const uint32_t start = Now();
+  m::SendComByte('A');
   EXPECT_EQ(m::SerialStatus, 1000);
-  EXPECT_LT(Now(), 600u);
+  EXPECT_GT(noticeAt_ - start, 2000u);
+  EXPECT_TRUE(m::ComStopRequested());
+  EXPECT_FALSE(m::ComOutputGivenUp()) << "the stop still goes out";
   peer_.SendXon();
   m::SendComByte('B');
   EXPECT_EQ(m::SerialStatus, 1000) << "the status stays for the caller";
   EXPECT_EQ(peer_.Collect(1), "B");
+}
+
+// A stop asked for while a command is half out lets the rest of it follow
+// (the machine would read the stop glued to half a command); the next
+// command is dropped whole, and the closing commands go once the port is
+// resumed for them. The machine holds CTS after the third byte.
+TEST_F(SerialPort, AStopInTheMiddleOfACommandLetsItFinishWhole) {
+  Start("wait 2500\nkey Esc\nanswer yes\nwait 100000000\n");
+  Open(m::kHandshakeRtsCts);
+  int looks = 0;
+  bool released = false;
+  m::SerialModemLinesHook = [&](bool& cts, bool& dsr) {
+    cts = ++looks <= 3 || released, dsr = true;
+    return true;
+  };
+  peer_.OnPump([&] { released = released || m::ComStopRequested(); });
+  EXPECT_TRUE(m::SendComCommand("ZM10,20,30;\r")) << "whole";
+  EXPECT_EQ(m::SerialStatus, 1000);
+  EXPECT_FALSE(m::SendComCommand("ZM40,50,60;\r")) << "the next is dropped";
+  m::ResumeComForStop();
+  EXPECT_EQ(m::SerialStatus, 0);
+  EXPECT_TRUE(m::SendComCommand("!MC0;\r"));
+  EXPECT_EQ(peer_.Collect(18), "ZM10,20,30;\r!MC0;\r");
+  m::SerialModemLinesHook = nullptr;
 }
 
 TEST_F(SerialPort, APurgeDeliversWhatWasWrittenAndDropsWhatCameIn) {
@@ -324,28 +355,87 @@ TEST_F(SerialPort, AStalledMachineIsWaitedForNeverSpunOn) {
   EXPECT_GT(noticeAt_, 2000u);
 }
 
-// Once the user has given up on a machine that takes nothing, the drivers'
-// closing commands are tried but not waited for again (a driver that
-// clears the status writes on): the one question stays the only one, and
-// the close throws the output away at once. A new open waits again.
+// After the user's stop the closing commands are waited for, but not for
+// ever: a machine that takes nothing of them for 30 seconds, or a second
+// Esc, gives the output up. From then on nothing waits for the machine (a
+// driver that clears the status writes on), what was queued is thrown
+// away, and the port says the stop was lost. A new open waits again.
 TEST_F(SerialPort, OutputGivenUpIsNotWaitedForAgain) {
-  Start("wait 3000\nkey Esc\nanswer yes\nwait 100000000\n");
-  Open(4);
-  peer_.Stall(true);
-  while (m::SerialStatus == 0) m::WriteComByte('x');
-  EXPECT_EQ(m::SerialStatus, 1000);
-  EXPECT_TRUE(m::ComOutputGivenUp());
-  m::SerialStatus = 0;
-  for (int i = 0; i < 100; ++i) m::SendComByte('y');
-  EXPECT_EQ(m::SerialStatus, 1000) << "dropped, not waited for";
-  m::SerialStatus = 0;
-  m::WriteComByte('z');
-  EXPECT_EQ(m::SerialStatus, 1000);
-  m::SerialStatus = 0;
-  m::CloseComPort();
-  EXPECT_EQ(+m::ComPortOpen, 0);
-  Open(4);
-  EXPECT_FALSE(m::ComOutputGivenUp());
+  struct Case {
+    const char* what;
+    const char* script;
+    uint32_t least, most;  // how long after the first stop the output was given up
+  } cases[] = {
+      {"nothing taken for 30 s", "wait 3000\nkey Esc\nanswer yes\nwait 100000000\n", 30000, 30100},
+      {"a second Esc",
+       "wait 3000\nkey Esc\nanswer yes\nwait 6000\nkey Esc\nanswer yes\nwait 100000000\n",
+       2000, 20000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(c.script);
+    Open(4);
+    peer_.Stall(true);
+    while (m::SerialStatus == 0) m::WriteComByte('x');
+    const uint32_t start = Now();
+    EXPECT_EQ(m::SerialStatus, 1000);
+    EXPECT_TRUE(m::ComStopRequested());
+    EXPECT_FALSE(m::ComOutputGivenUp());
+    m::ResumeComForStop();
+    EXPECT_FALSE(m::SendComCommand("!MC0;\r"));
+    EXPECT_TRUE(m::ComOutputGivenUp());
+    EXPECT_TRUE(m::ComStopLost());
+    EXPECT_GE(Now() - start, c.least);
+    EXPECT_LE(Now() - start, c.most);
+    // While the stop waits, the notice says what Esc does now.
+    EXPECT_EQ(m::LastComWaitHint(), "Text 6038");
+    const uint32_t givenUp = Now();
+    m::SerialStatus = 0;
+    for (int i = 0; i < 100; ++i) m::SendComByte('y');
+    EXPECT_EQ(m::SerialStatus, 1000) << "dropped, not waited for";
+    m::SerialStatus = 0;
+    m::WriteComByte('z');
+    EXPECT_EQ(m::SerialStatus, 1000);
+    m::SerialStatus = 0;
+    m::CloseComPort();
+    EXPECT_EQ(+m::ComPortOpen, 0);
+    EXPECT_EQ(Now(), givenUp);
+    EXPECT_TRUE(m::ComStopLost()) << "for the job run to say";
+    Open(4);
+    EXPECT_FALSE(m::ComOutputGivenUp());
+    EXPECT_FALSE(m::ComStopLost());
+    m::CloseComPort();
+    peer_.Stall(false);
+    peer_.Collect(0);
+  }
+}
+
+// The window's close button during a wait is taken as Esc is: the same
+// question; yes stops, no lets the wait go on. Either answer takes the
+// request, which does not come back.
+TEST_F(SerialPort, ACloseRequestDuringAWaitAsksAsEscDoes) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    Start(std::string("wait 2500\nclose\nanswer ") + (yes ? "yes" : "no") + "\nwait 100000000\n");
+    Open(3);
+    peer_.SendXoff();
+    const uint32_t start = Now();
+    peer_.OnPump([&] {
+      if (Now() - start > 5000 && m::ComOutputBlocked()) peer_.SendXon();
+    });
+    boxes.clear();
+    m::WriteComByte('A');
+    EXPECT_EQ(boxes, std::vector<std::string>{"Text 29"});
+    // The notice, and below it that Esc stops the machine.
+    EXPECT_EQ(m::LastComWaitNotice(), "Text 759");
+    EXPECT_EQ(m::LastComWaitHint(), "Text 6037");
+    EXPECT_EQ(m::SerialStatus, yes ? 1000 : 0);
+    EXPECT_EQ(m::ComStopRequested(), yes);
+    EXPECT_FALSE(core::CloseRequested);
+    EXPECT_EQ(peer_.Collect(yes ? 0 : 1), yes ? "" : "A");
+    peer_.OnPump(nullptr);
+    m::CloseComPort();
+  }
 }
 
 TEST_F(SerialPort, AHungUpMachineGivesEightAndClosesAtOnce) {
