@@ -197,10 +197,10 @@ void NoteComWaitNotice(const std::string& notice) {
 }
 
 void ShowComWaitNotice(const std::string& notice) {
-  ui::WriteInfoLine(-1, notice, kNoticeBackground, kNoticeText);
   const int16_t what = stop == TStop::Requested ? kTextEscGivesUpStop : kTextEscStops;
   lastWaitHint = core::LanguageText(what, -core::kTextColumns);
-  ui::WriteInfoLine(2, lastWaitHint, kNoticeBackground, kNoticeText);
+  // One line: the info area has no second one free of the drawing.
+  ui::WriteInfoLine(-1, notice + "  " + lastWaitHint, kNoticeBackground, kNoticeText);
   NoteComWaitNotice(notice);
 }
 

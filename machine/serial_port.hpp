@@ -81,7 +81,7 @@ extern std::string ComWaitReason;
 // theirs too); empty when none did since the port was reset.
 const std::string& LastComWaitNotice();
 void NoteComWaitNotice(const std::string& notice);
-// Shows a wait's notice on the info line, with what Esc does now below it
+// Shows a wait's notice on the info line, with what Esc does now after it
 // (it stops the machine; while the stop goes out, it gives the stop up),
 // and notes it. Every wait for the machine shows its notice this way.
 void ShowComWaitNotice(const std::string& notice);
