@@ -461,9 +461,13 @@ void PurgeComAll() {
   // What went out whole goes on to the machine: after a stop too, so that
   // no command reaches it cut in half, and while a stop goes out the machine
   // must keep taking it.
-  if (stop != TStop::GivenUp)
-    WaitWhile(TWaitSide::Send, [] { return platform::SerialBytesUnsent(ComHandle) > 0 && !PortGone(); },
-              [] { return platform::SerialBytesUnsent(ComHandle); });
+  const auto unsent = [] { return platform::SerialBytesUnsent(ComHandle) > 0 && !PortGone(); };
+  const auto left = [] { return platform::SerialBytesUnsent(ComHandle); };
+  if (stop != TStop::GivenUp) WaitWhile(TWaitSide::Send, unsent, left);
+  // An Esc in that wait asked for the stop: what is queued goes on as the
+  // stop does (bounded, a second Esc gives it up), never left to the close
+  // of the device, which would wait for it unasked.
+  if (stop == TStop::Requested) WaitWhile(TWaitSide::Send, unsent, left);
   if (stop == TStop::GivenUp) platform::DiscardSerialAll(ComHandle);
   else platform::DiscardSerialInput(ComHandle);
 }
