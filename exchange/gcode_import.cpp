@@ -7,6 +7,7 @@
 #include <iterator>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -53,21 +54,82 @@ constexpr int16_t kTextTitle = 676, kTextCentre = 674, kTextAutomatic = 2671, kT
 constexpr int16_t kTextMixed[] = {2694, 2695, 2696, 2697};
 constexpr int16_t kTextNothing1 = 1451, kTextLayerKept = 6202, kTextCheckResult = 2697;
 constexpr int16_t kTextNoCircle = 6060, kTextLine = 6061, kTextSkipped = 6062;
+constexpr int16_t kTextUnreadable[] = {6063, 6064};
 constexpr float kHeaderValue = 80.0f, kToolDiameter = 3.0f;
 constexpr size_t kToolNameChars = 40;
 constexpr uint8_t kFormEscape = 3;
 constexpr uint16_t kTextReadError = 28;
 
-// Arcs: the least radius, and how far start and end radius may differ.
-constexpr double kLeastRadius = 0.001, kArcSlack = 0.028, kArcSlackShare = 0.001;
+// Arcs: the least radius, and how far start and end radius may differ; an
+// end no farther than kSameEnd from the start closes a full circle.
+constexpr double kLeastRadius = 0.001, kArcSlack = 0.028, kArcSlackShare = 0.001, kSameEnd = 0.0001;
 constexpr long kMostTurns = 1000;
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ','; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-bool IsAddress(char c) { return std::string_view("ABCFGIJKPRSTXYZ").find(c) != std::string_view::npos; }
-bool IsComment(char c) { return c == '(' || c == ';' || c == '[' || c == '{'; }
+bool IsAddress(char c) { return std::string_view("ABCFGIJKMPRSTXYZ@^").find(c) != std::string_view::npos; }
+// A semicolon (or a brace) makes the rest of the line a comment; a comment
+// in parentheses ends at its closing one, and the line goes on behind it.
+bool EndsLine(char c) { return c == ';' || c == '{'; }
+size_t BehindComment(std::string_view line, size_t open) {
+  const size_t close = line.find(')', open);
+  return close == std::string_view::npos ? line.size() : close + 1;
+}
+
+// Where the words of a line start: blanks, control bytes and comments in
+// parentheses before them passed over.
+size_t FirstWord(std::string_view line) {
+  size_t p = 0;
+  while (p < line.size()) {
+    if (line[p] == '(') p = BehindComment(line, p);
+    else if (uint8_t(line[p]) <= 32 || uint8_t(line[p]) > 125) ++p;
+    else break;
+  }
+  return p;
+}
+
+// The number of an M word (M02 is 2), -1 for an M without digits.
+int MNumber(std::string_view line, size_t at) {
+  size_t p = at + 1;
+  int n = -1;
+  for (; p < line.size() && IsDigit(line[p]); ++p) n = std::min(std::max(n, 0) * 10 + (line[p] - '0'), 100000);
+  return n;
+}
+bool EndsProgram(int m) { return m == 2 || m == 30; }
+
+// A lone program number ("O1000", "N5 O0200 (NAME)") moves nothing.
+bool IsProgramNumber(std::string_view line) {
+  size_t p = FirstWord(line);
+  if (p < line.size() && Upper(line[p]) == 'N') {
+    for (++p; p < line.size() && IsDigit(line[p]); ++p) {}
+    p += FirstWord(line.substr(p));
+  }
+  if (p >= line.size() || Upper(line[p]) != 'O') return false;
+  const size_t digits = ++p;
+  while (p < line.size() && IsDigit(line[p])) ++p;
+  if (p == digits) return false;
+  p += FirstWord(line.substr(p));
+  return p >= line.size() || EndsLine(line[p]);
+}
+
+// A parameter (#1, #<name>), an expression ([...]) or an O-word (a
+// subprogram, a loop, a condition): the reader does not evaluate them, and
+// the digits behind them are no number of the program.
+bool HoldsUnreadableWord(std::string_view line) {
+  bool oWord = false;
+  for (size_t p = 0; p < line.size() && !EndsLine(line[p]);) {
+    if (line[p] == '(') {
+      p = BehindComment(line, p);
+      continue;
+    }
+    if (line[p] == '#' || line[p] == '[') return true;
+    oWord = oWord || Upper(line[p]) == 'O';
+    ++p;
+  }
+  return oWord && !IsProgramNumber(line);
+}
 
 // The angle 0 .. 2 pi of p around c: the direction of the point itself, so
 // that an end point a little off the start's circle still ends the arc where
@@ -117,6 +179,7 @@ struct TBlock {
   std::optional<double> radius;     // R
   double turns = 1;                 // P of an arc: the turns it makes
   bool noTarget = false;            // the axis words go to no place the path reaches
+  bool ends = false;                // M2 or M30: the program ends with this block
 };
 
 class GcodeReader {
@@ -131,9 +194,13 @@ class GcodeReader {
 
  private:
   double Number(std::string_view line, size_t at);
+  void Word(std::string_view line, size_t at, bool& endLine, TBlock& block);
   void GWord(std::string_view line, size_t at, bool& endLine, TBlock& block);
   void Skip(int code, TBlock& block);
+  void NameSkipped(const std::string& word);
   void Apply(const TBlock& block);
+  bool Moves(const TBlock& block) const;
+  void RefuseLine(int error);
   double Scaled(double v) { return Checked(v * factor_); }
   double Checked(double mm);
   void Motion();
@@ -146,9 +213,8 @@ class GcodeReader {
   void RefuseArc();
   void InPlane(double x, double y, double z, double& a, double& b) const;
   void ArcEnds(double& sa, double& sb, double& ea, double& eb) const;
-  double EndZ() const { return z_ > kNotGiven ? z_ : posZ_; }
   void AskAboutK(bool& endLine);
-  bool Given() const { return x_ > kNotGiven && y_ > kNotGiven && z_ > kNotGiven; }
+  bool Given() const { return x_ > kNotGiven && y_ > kNotGiven; }
 
   uint8_t options_;
   double factor_;  // mm per unit of the file: G20 and G21 set it
@@ -159,9 +225,12 @@ class GcodeReader {
   TGcodeResult result_;
 
   int mode_ = 2;
-  double x_ = kNotGiven, y_ = kNotGiven, z_ = kNotGiven;
+  // X and Y are not known until the program names one (the other then
+  // stands at LinuxCNC's start, the origin); Z starts there at 0, so that
+  // a program without Z is read in the plane of the surface.
+  double x_ = kNotGiven, y_ = kNotGiven, z_ = 0;
   double i_ = 0, j_ = 0, k_ = 0, r_ = 0, f_ = 0, s_ = 0, t_ = 0, turns_ = 1;
-  bool byCentre_ = true, toolPending_ = false, mark_ = false, objectOpen_ = false, kAsked_ = false, kGiven_ = false;
+  bool byCentre_ = true, toolPending_ = false, objectOpen_ = false, kAsked_ = false, kGiven_ = false;
   bool incremental_ = false;  // G91: the axis words go from where the tool is
   int fileCentres_ = 0;       // G90.1 or G91.1 named the arc centres: kGcodeAbsolute or kGcodeIncremental
   // The arc plane (G17 XY, G18 ZX, G19 YZ) and the height the tool stands at.
@@ -172,7 +241,9 @@ class GcodeReader {
   int32_t lineNumber_ = 0;
   std::string_view line_;  // the line being read
   TPathRecord last_{kMove, 0, 0, 0};
-  double lastX_ = 0, lastY_ = 0;  // the last record's position in double
+  // Where the tool stands, as the program put it: an arc starts here, at
+  // the precision its end is read in, so that a full circle stays one.
+  double lastX_ = 0, lastY_ = 0;
 };
 
 // The run of number characters after the word's letter (anything else
@@ -192,10 +263,8 @@ double GcodeReader::Number(std::string_view line, size_t at) {
   const double v = n == 0 ? 0 : std::strtod(text, &end);
   if (n == 0 || end != text + n || !std::isfinite(v) || word || exponent) {
     result_.error = 1;
-    mark_ = false;
     return 0;
   }
-  mark_ = true;
   return v;
 }
 
@@ -259,6 +328,11 @@ void GcodeReader::Skip(int code, TBlock& block) {
   char word[16];
   if (code % 10 != 0) std::snprintf(word, sizeof word, "G%d.%d", code / 10, code % 10);
   else std::snprintf(word, sizeof word, "G%d", code / 10);
+  NameSkipped(word);
+}
+
+// A word the drawing cannot follow, named once with the first line it stands in.
+void GcodeReader::NameSkipped(const std::string& word) {
   auto& skipped = result_.skippedWords;
   if (std::none_of(skipped.begin(), skipped.end(), [&](const TGcodeSkippedWord& s) { return s.word == word; }))
     skipped.push_back({word, lineNumber_});
@@ -267,34 +341,20 @@ void GcodeReader::Skip(int code, TBlock& block) {
 void GcodeReader::Line(std::string_view line) {
   ++lineNumber_;
   line_ = line;
-  size_t p = 0;
-  while (p < line.size() && (uint8_t(line[p]) <= 32 || uint8_t(line[p]) > 125)) ++p;
+  if (result_.ended) return;
+  if (HoldsUnreadableWord(line)) return RefuseLine(6);
+  size_t p = FirstWord(line);
   if (p >= line.size() || !IsLetter(line[p])) return;
-  mark_ = false;
   bool endLine = false;
   TBlock block;
   while (!endLine && result_.error == 0) {
-    while (p < line.size() && !IsAddress(Upper(line[p])) && !IsComment(line[p])) ++p;
-    if (p >= line.size() || IsComment(line[p])) break;
-    switch (Upper(line[p])) {
-      case 'A': case 'B': case 'C': Number(line, p); break;
-      case 'F': f_ = Number(line, p); if (f_ > 30) f_ /= 1000; break;
-      case 'G': GWord(line, p, endLine, block); break;
-      case 'I': block.centre[0] = Number(line, p); break;
-      case 'J': block.centre[1] = Number(line, p); break;
-      case 'K':
-        block.centre[2] = Number(line, p);
-        kGiven_ = true;
-        break;
-      case 'P': block.turns = Turns(line, p); break;
-      case 'R': block.radius = Number(line, p); break;
-      case 'S': s_ = Number(line, p); break;
-      case 'T': t_ = Number(line, p); if (t_ == 0) t_ = 1; toolPending_ = true; break;
-      case 'X': block.axis[0] = Number(line, p); break;
-      case 'Y': block.axis[1] = Number(line, p); break;
-      case 'Z': block.axis[2] = Number(line, p); break;
-      default: break;
+    while (p < line.size() && !IsAddress(Upper(line[p])) && line[p] != '(' && !EndsLine(line[p])) ++p;
+    if (p >= line.size() || EndsLine(line[p])) break;
+    if (line[p] == '(') {
+      p = BehindComment(line, p);
+      continue;
     }
+    Word(line, p, endLine, block);
     ++p;
   }
   // K belongs to arcs in the ZX and YZ planes; in XY it has no use.
@@ -303,8 +363,47 @@ void GcodeReader::Line(std::string_view line) {
   // A block in no motion we draw (after G80, a cycle, a bare G) moves the
   // tool nowhere we can follow: its axis words are left out too.
   if (result_.error == 0 && !block.noTarget && mode_ != 0) Apply(block);
-  if (mark_ && result_.error == 0 && !lineRefused_ && !block.noTarget) Motion();
+  if (result_.error == 0 && !lineRefused_ && !block.noTarget && Moves(block)) Motion();
   lineRefused_ = false;
+  if (block.ends) result_.ended = true;
+}
+
+void GcodeReader::Word(std::string_view line, size_t at, bool& endLine, TBlock& block) {
+  const char address = Upper(line[at]);
+  switch (address) {
+    case 'A': case 'B': case 'C': Number(line, at); break;
+    case 'F': f_ = Number(line, at); if (f_ > 30) f_ /= 1000; break;
+    case 'G': GWord(line, at, endLine, block); break;
+    case 'I': block.centre[0] = Number(line, at); break;
+    case 'J': block.centre[1] = Number(line, at); break;
+    case 'K':
+      block.centre[2] = Number(line, at);
+      kGiven_ = true;
+      break;
+    case 'M': block.ends = block.ends || EndsProgram(MNumber(line, at)); break;
+    case 'P': block.turns = Turns(line, at); break;
+    case 'R': block.radius = Number(line, at); break;
+    case 'S': s_ = Number(line, at); break;
+    case 'T': t_ = Number(line, at); if (t_ == 0) t_ = 1; toolPending_ = true; break;
+    case 'X': block.axis[0] = Number(line, at); break;
+    case 'Y': block.axis[1] = Number(line, at); break;
+    case 'Z': block.axis[2] = Number(line, at); break;
+    // LinuxCNC's polar distance and angle move the tool from where it stands.
+    case '@': case '^': NameSkipped(std::string(1, address)); break;
+    default: break;
+  }
+}
+
+// Only a word that says where to go moves the tool, as in LinuxCNC's
+// interpreter: an axis word, or in an arc mode a centre word of the arc's
+// plane (its full circle about that centre). A block of F, S, T, M or any
+// other word alone changes no place.
+bool GcodeReader::Moves(const TBlock& block) const {
+  if (block.axis[0] || block.axis[1] || block.axis[2]) return true;
+  if (mode_ != 3 && mode_ != 4) return false;
+  const int a = plane_ == kPlaneZX ? 2 : plane_ == kPlaneYZ ? 1 : 0;
+  const int b = plane_ == kPlaneZX ? 0 : plane_ == kPlaneYZ ? 2 : 1;
+  return block.centre[a].has_value() || block.centre[b].has_value();
 }
 
 // A length in mm; one beyond the drawing's limit is counted and keeps its
@@ -322,6 +421,8 @@ void GcodeReader::Apply(const TBlock& block) {
     const double from = incremental_ && *axes[k] > kNotGiven ? *axes[k] : 0;
     *axes[k] = Checked(from + *block.axis[k] * factor_);
   }
+  // The first X or Y named: the other axis stands at the origin.
+  if ((x_ > kNotGiven) != (y_ > kNotGiven)) (x_ > kNotGiven ? y_ : x_) = 0;
   // I, J and K left out of an arc's block are 0; a block with none of them
   // (and no R) keeps the last arc's.
   if (block.radius) {
@@ -361,17 +462,17 @@ void GcodeReader::Motion() {
       result_.written = true;
       break;
     case 3: case 4:
-      if (plane_ != kPlaneXY && !Given()) break;
       // An axis not named yet stands at LinuxCNC's start, the origin.
       if (x_ <= kNotGiven) x_ = 0;
       if (y_ <= kNotGiven) y_ = 0;
+      if (toolPending_) ToolChange();
       if (byCentre_) ArcByCentre(mode_ == 3);
       else ArcByRadius(mode_ == 3);
       result_.written = result_.written || result_.error == 0;
       break;
     default: break;
   }
-  if (z_ > kNotGiven && mode_ >= 1 && mode_ <= 4) posZ_ = z_;
+  if (mode_ >= 1 && mode_ <= 4) posZ_ = z_;
 }
 
 // A point's coordinates in the arc plane: (X, Y), (Z, X) or (Y, Z), each
@@ -382,10 +483,10 @@ void GcodeReader::InPlane(double x, double y, double z, double& a, double& b) co
   else a = x, b = y;
 }
 
-// An arc starts where the last record left the tool and ends at the block's point.
+// An arc starts where the tool stands and ends at the block's point.
 void GcodeReader::ArcEnds(double& sa, double& sb, double& ea, double& eb) const {
   InPlane(lastX_, lastY_, posZ_, sa, sb);
-  InPlane(x_, y_, EndZ(), ea, eb);
+  InPlane(x_, y_, z_, ea, eb);
 }
 
 void GcodeReader::Put(const TPathRecord& r, double x, double y) {
@@ -396,10 +497,10 @@ void GcodeReader::Put(const TPathRecord& r, double x, double y) {
 
 void GcodeReader::Point(uint8_t kind, double x, double y, double z) {
   const TPathRecord r = PathPoint(kind, x, y, z);
+  lastX_ = x, lastY_ = y;
   if (r.kind == last_.kind && r.x == last_.x && r.y == last_.y && r.z == last_.z) return;
-  Put(r, r.x, r.y);
+  Put(r, x, y);
   last_ = r;
-  lastX_ = r.x, lastY_ = r.y;
 }
 
 void GcodeReader::ToolChange() {
@@ -467,10 +568,13 @@ void GcodeReader::ArcByRadius(bool clockwise) {
   WriteArc(mx - u * dy / l, my + u * dx / l, clockwise);
 }
 
-void GcodeReader::RefuseArc() {
-  result_.error = 5;
-  result_.arcLineNumber = lineNumber_;
-  result_.arcLine = std::string(line_.substr(0, 39));
+void GcodeReader::RefuseArc() { RefuseLine(5); }
+
+// The import is refused at this line, and the message names it.
+void GcodeReader::RefuseLine(int error) {
+  result_.error = error;
+  result_.refusedLineNumber = lineNumber_;
+  result_.refusedLine = std::string(line_.substr(0, 39));
 }
 
 // An arc in XY at one height and under one turn is one arc record; a helix
@@ -483,14 +587,16 @@ void GcodeReader::WriteArc(double ca, double cb, bool clockwise) {
   const double r = std::hypot(sa - ca, sb - cb);
   const double a0 = AngleAround(sa, sb, ca, cb), a1 = AngleAround(ea, eb, ca, cb);
   double sweep = clockwise ? a1 - a0 - 2 * kPi : a1 - a0 + 2 * kPi;
+  // An end on the start is a full circle, whichever way the angles round.
+  if (std::hypot(ea - sa, eb - sb) <= kSameEnd) sweep = clockwise ? -2 * kPi : 2 * kPi;
   if (sweep > 2 * kPi) sweep -= 2 * kPi;
   if (sweep < -2 * kPi) sweep += 2 * kPi;
   sweep += (clockwise ? -2 : 2) * kPi * (turns_ - 1);
-  const double sz = posZ_, ez = EndZ();
+  const double sz = posZ_, ez = z_;
   if (plane_ == kPlaneXY && turns_ == 1 && (!threeD_ || sz == ez)) {
     const TPathRecord arc{kArc, PathCoordinate(r), float(a0), float(sweep)};
     last_ = {kArc, PathCoordinate(x_), PathCoordinate(y_), last_.z};
-    lastX_ = last_.x, lastY_ = last_.y;
+    lastX_ = x_, lastY_ = y_;
     Put(arc, lastX_, lastY_);
     return;
   }
@@ -562,12 +668,15 @@ void ShowMixedConventions(const TGcodeResult& r) {
   core::ShowWarning(text);
 }
 
-// An arc whose start and end lie on no circle about its centre: the line
-// that holds it, and the layer as it was.
-void ShowArcOnNoCircle(const TGcodeResult& r) {
-  core::ShowWarning(core::LanguageText(kTextNoCircle, -core::kTextColumns) + "\r\n" +
-                    core::LanguageText(kTextLine, -core::kTextColumns) + " " + std::to_string(r.arcLineNumber) + ": " +
-                    r.arcLine + "\r\n" + core::LanguageText(kTextLayerKept, -core::kTextColumns));
+// An arc whose start and end lie on no circle about its centre, or a
+// parameter, expression or O-word: why, the line that holds it, and the
+// layer as it was.
+void ShowRefusedLine(std::span<const int16_t> why, const TGcodeResult& r) {
+  std::string text;
+  for (const int16_t n : why) text += core::LanguageText(n, -core::kTextColumns) + "\r\n";
+  core::ShowWarning(text +
+                    core::LanguageText(kTextLine, -core::kTextColumns) + " " + std::to_string(r.refusedLineNumber) +
+                    ": " + r.refusedLine + "\r\n" + core::LanguageText(kTextLayerKept, -core::kTextColumns));
 }
 
 // The G words the drawing could not follow, each with the first line it
@@ -598,17 +707,11 @@ bool EndsInsideALine(const std::string& program) {
 // A line that ends the program (M2, M30) or holds nothing to lose (blank or
 // a comment) is whole without its line end.
 bool WholeWithoutLineEnd(std::string_view line) {
-  size_t p = 0;
-  while (p < line.size() && uint8_t(line[p]) <= 32) ++p;
-  if (p >= line.size() || IsComment(line[p]) || line[p] == '%') return true;
-  for (size_t m = p; m < line.size(); ++m) {
-    if (Upper(line[m]) != 'M') continue;
-    size_t d = m + 1;
-    while (d < line.size() && line[d] == '0') ++d;
-    const size_t digits = d;
-    while (d < line.size() && IsDigit(line[d])) ++d;
-    const std::string_view number = line.substr(digits, d - digits);
-    if (number == "2" || number == "30") return true;
+  const size_t first = FirstWord(line);
+  if (first >= line.size() || EndsLine(line[first]) || line[first] == '%') return true;
+  for (size_t p = first; p < line.size() && !EndsLine(line[p]); ++p) {
+    if (line[p] == '(') p = BehindComment(line, p) - 1;
+    else if (Upper(line[p]) == 'M' && EndsProgram(MNumber(line, p))) return true;
   }
   return false;
 }
@@ -644,6 +747,7 @@ TGcodeResult ReadGcodeFile(const std::string& program, const std::string& workFi
     reader.Line(line);
     // An arc cut short may lie on no circle: the line is left out anyway.
     if (reader.result().cutShort && reader.result().error == 5) reader.result().error = 0;
+    if (reader.result().ended) break;
     done += int64_t(line.size()) + 2;
     if ((done & 0x3FFF) < int64_t(line.size()) + 2) ui::ProgressStepPlain(int32_t(std::min<int64_t>(done, INT32_MAX)));
     if (reader.result().error == 0 && ui::CheckEscCancel()) reader.result().error = 3;
@@ -671,9 +775,10 @@ bool ImportDinIso(const std::string& program, const std::string& targetPathFile,
   if (r.error == 1) core::ShowErrorText(kTextBadData);
   if (r.error == 2) core::ShowErrorText(kTextWriteError);
   if (r.error == 4) drawing::ShowRefusedValues(r.refusedPoints);
-  if (r.error == 5) ShowArcOnNoCircle(r);
+  if (r.error == 5) ShowRefusedLine({&kTextNoCircle, 1}, r);
+  if (r.error == 6) ShowRefusedLine(kTextUnreadable, r);
   // A refused K question ends the import without taking anything over.
-  if (r.error == 1 || r.error == 2 || r.error == 4 || r.error == 5 || r.refused) return false;
+  if ((r.error != 0 && r.error != 3) || r.refused) return false;
   ShowMixedConventions(r);
   ShowSkippedWords(r);
   if (r.cutShort) {

@@ -33,7 +33,8 @@ struct TGcodeSkippedWord {
 struct TGcodeResult {
   // 0 none, 1 a number that does not convert, 2 a short write, 3 stopped by the user,
   // 4 coordinates not finite or beyond the drawing's limit (counted in refusedPoints),
-  // 5 an arc whose start and end lie on no circle about its centre (arcLine)
+  // 5 an arc whose start and end lie on no circle about its centre (refusedLine),
+  // 6 a parameter, an expression or an O-word, which the reader does not evaluate (refusedLine)
   int error = 0;
   bool opened = false;
   bool refused = false;  // the K question answered no: nothing is taken over
@@ -47,8 +48,9 @@ struct TGcodeResult {
   bool cutShort = false, wholeWritten = false;
   int32_t wholeRecords = 0;
   std::string cutLine;  // its first 39 characters
-  int32_t arcLineNumber = 0;
-  std::string arcLine;  // the refused arc's line, its first 39 characters
+  int32_t refusedLineNumber = 0;
+  std::string refusedLine;  // the refused line, its first 39 characters
+  bool ended = false;       // M2 or M30 ended the program: what follows is not read
   std::vector<TGcodeSkippedWord> skippedWords;
 };
 
@@ -58,7 +60,9 @@ using TGcodeRecordFn = std::function<void(const core::TPathRecord& record, doubl
 
 // Reads the program into workFile (created anew): the records as read,
 // before any clean-up. The K question is asked the first time a K word
-// comes; no stops the reading (error 3).
+// comes; no stops the reading (error 3). A block moves the tool only when
+// it names an axis (or, in an arc mode, a centre in the arc's plane), and
+// the program ends at M2 or M30, as LinuxCNC's interpreter reads it.
 TGcodeResult ReadGcodeFile(const std::string& program, const std::string& workFile, uint8_t options,
                            const TGcodeRecordFn& observe = {});
 

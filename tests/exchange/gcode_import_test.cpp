@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "nc/nc_fixture.hpp"
 #include "nc/nc_run.hpp"
 #include "exchange_fixture.hpp"
+#include "feed_paths.hpp"
 
 namespace exchange_test {
 namespace {
@@ -81,9 +83,11 @@ TEST_F(GcodeImport, BlocksAsTable) {
       // Address letters of any case, LinuxCNC's samples among them.
       {"g1 x10 y5 z-1 f2000", kAbs, {{10, 10, 5, 0}}},
       {"G1 X12,5 Y0 Z0", kAbs, {{10, 12.5f, 0, 0}}},
-      // Comments end the block; words before them count.
+      // A comment in parentheses is passed over and the line read on; a semicolon ends the line.
       {"G1 X0 Y0 Z0\nN10 G01 X1 (MOVE X2)\n; G1 X5\n(G1 X6)\n", kAbs, {{10, 0, 0, 0}, {10, 1, 0, 0}}},
-      // Nothing is written until X, Y and Z are known; a repeated point is written once.
+      {"G1 X0 Y0 Z0\nG1 (to the right) X20 Y5 ; X30\n(first) G1 (then) Y7\n", kAbs,
+       {{10, 0, 0, 0}, {10, 20, 5, 0}, {10, 20, 7, 0}}},
+      // Nothing is written until X or Y is known (Z starts at 0); a repeated point is written once.
       {"G0 X1 Y1\nG0 Z2\nG0 Z2\nG1 X1 Y1 Z2", kAbs, {{11, 1, 1, 0}, {10, 1, 1, 0}}},
       {"G2 X10 Y0 I5 J0", kInc, {{13, 5, pi, -pi}}},
       {"G3 X0 Y0 I5 J0", kInc, {{13, 5, pi, 2 * pi}}},
@@ -278,36 +282,13 @@ TEST_F(GcodeImport, LinuxCncJudgesTheImportOfItsSamplesAndHandFiles) {
   }
 }
 
-// Arcs in every plane, judged by rs274's canonical moves: the path of a
-// program with G18 rows (as image-to-gcode writes them: I/K and R arcs in
-// XZ), G19 arcs and G17 arcs lies within 0.01 mm of LinuxCNC's, and
-// LinuxCNC's path within 0.01 mm of ours; no K question in XZ or YZ.
-struct TPoint3 {
-  double x, y, z;
-};
-
-double SegmentDistance(const TPoint3& p, const TPoint3& a, const TPoint3& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z, l = dx * dx + dy * dy + dz * dz;
-  const double t = l == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / l, 0.0, 1.0);
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy), p.z - (a.z + t * dz));
-}
-
-// The largest distance of a point of one polyline from the other.
-double Farthest(const std::vector<TPoint3>& from, const std::vector<TPoint3>& to) {
-  double worst = 0;
-  for (const TPoint3& p : from) {
-    double best = 1e300;
-    for (size_t i = 1; i < to.size(); ++i) best = std::min(best, SegmentDistance(p, to[i - 1], to[i]));
-    worst = std::max(worst, best);
-  }
-  return worst;
-}
-
-// rs274's feed path (from the first feed on) in mm, arcs sampled every 0.5
-// degrees, whole turns and the axis across the plane (a helix) included.
+// rs274's feed path (from the start of the first feed on, where a rapid
+// led there) in mm, arcs sampled every 0.5 degrees, whole turns and the
+// axis across the plane (a helix) included.
 std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
   std::vector<TPoint3> path;
   TPoint3 at{0, 0, 0};
+  bool traversed = false;
   std::string plane = "XY";
   double scale = 1;
   std::istringstream lines(canon);
@@ -320,6 +301,8 @@ std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
     for (std::string a; std::getline(args, a, ',');) v.push_back(std::atof(a.c_str()) * scale);
     if (name == "USE_LENGTH_UNITS") scale = line.find("CANON_UNITS_INCHES") != std::string::npos ? 25.4 : 1.0;
     if (name == "SELECT_PLANE") plane = line.substr(line.find("CANON_PLANE_") + 12, 2);
+    if ((name == "STRAIGHT_FEED" || name == "ARC_FEED") && path.empty() && traversed) path.push_back(at);
+    traversed = traversed || name == "STRAIGHT_TRAVERSE";
     if (name == "STRAIGHT_TRAVERSE" || name == "STRAIGHT_FEED") {
       at = {v[0], v[1], v[2]};
       if (name == "STRAIGHT_FEED" || !path.empty()) path.push_back(at);
@@ -342,8 +325,12 @@ std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
     sweep += (turn > 0 ? 2 : -2) * kPi * (std::fabs(turn) - 1);
     const int n = std::max(1, int(std::fabs(sweep) / (kPi / 360)));
     for (int k = 1; k <= n; ++k) {
-      const double t = double(k) / n, a = v[2] + r * std::cos(a0 + sweep * t), b = v[3] + r * std::sin(a0 + sweep * t);
-      const double c = sc + (v[5] - sc) * t;
+      // The last point is the end as printed: the next arc starts there (a
+      // full circle is one whose end is its start as printed).
+      const double t = double(k) / n;
+      const double a = k == n ? v[0] : v[2] + r * std::cos(a0 + sweep * t);
+      const double b = k == n ? v[1] : v[3] + r * std::sin(a0 + sweep * t);
+      const double c = k == n ? v[5] : sc + (v[5] - sc) * t;
       if (plane == "XZ") at = {b, c, a};
       else if (plane == "YZ") at = {c, a, b};
       else at = {a, b, c};
@@ -367,14 +354,10 @@ int Rs274(const std::string& folder, const std::string& program, std::string& ca
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Our path from its first feed on, depth back to Z (the drawing keeps -Z).
-std::vector<TPoint3> FeedPath(const Records& records) {
-  std::vector<TPoint3> ours;
-  for (const TPathRecord& r : records)
-    if (r.kind == 12 || (!ours.empty() && (r.kind == 27 || r.kind == 11))) ours.push_back({r.x, r.y, -double(r.z)});
-  return ours;
-}
-
+// Arcs in every plane, judged by rs274's canonical moves: the path of a
+// program with G18 rows (as image-to-gcode writes them: I/K and R arcs in
+// XZ), G19 arcs and G17 arcs lies within 0.01 mm of LinuxCNC's, and
+// LinuxCNC's path within 0.01 mm of ours; no K question in XZ or YZ.
 TEST_F(GcodeImport, ArcsInEveryPlaneFollowLinuxCnc) {
   const std::string program =
       "G21 G90 G18\nG0 X0 Y5 Z1\nG1 F100 Z-3\n"
@@ -398,17 +381,38 @@ TEST_F(GcodeImport, ArcsInEveryPlaneFollowLinuxCnc) {
   EXPECT_LE(Farthest(theirs, ours), 0.01);
 }
 
+// Full circles of radius 2.5 from points of three decimals, in turn in
+// XY, XZ and YZ (below the surface): start and end are the same numbers.
+std::string RandomFullCircles(int count) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> milli(-300000, 300000);
+  std::string program = "G0 Z1\nF100\n";
+  char block[160];
+  for (int k = 0; k < count; ++k) {
+    const double x = milli(random) / 1000.0, y = milli(random) / 1000.0;
+    std::snprintf(block, sizeof block, "G0 X%.3f Y%.3f Z1\nG1 Z-1\n", x, y);
+    program += block;
+    if (k % 3 == 0) std::snprintf(block, sizeof block, "G17 G2 X%.3f Y%.3f I2.5 J0\n", x, y);
+    if (k % 3 == 1) std::snprintf(block, sizeof block, "G18 G3 X%.3f Z-1 I0 K-2.5\n", x);
+    if (k % 3 == 2) std::snprintf(block, sizeof block, "G19 G2 Y%.3f Z-1 J0 K-2.5\n", y);
+    program += block + std::string("G0 Z1\n");
+  }
+  return program + "M2\n";
+}
+
 // With the factory settings (centres automatic, 3D, mm) every form of
 // program comes in as LinuxCNC's interpreter moves: each plane, centres by
 // I/J/K and by R, full circles, helices and whole turns, G91 distances,
-// G20 inches, G90.1 absolute centres and planes mixed in one file. Our path
-// lies within 0.01 mm of its path and its path within 0.01 mm of ours, and
-// no message comes.
+// G20 inches, G90.1 absolute centres and planes mixed in one file; blocks
+// of F, S or T alone while an arc mode is on (no motion), full circles at
+// any point, comments inside a line, a program number, the end at M2 and a
+// program without Z. Our path lies within 0.01 mm of its path and its path
+// within 0.01 mm of ours, and no message comes.
 TEST_F(GcodeImport, EveryFormOfProgramFollowsLinuxCncWithTheFactorySettings) {
   const uint8_t factory = kAuto | exchange::kGcode3D;
   struct TProgram {
     const char* name;
-    const char* program;
+    std::string program;
   };
   const TProgram programs[] = {
       {"full circle, I/J", "G0 X50 Y10 Z1\nG1 Z-1 F100\nG3 X50 Y10 I0 J5\nG1 X60\nM2\n"},
@@ -432,6 +436,18 @@ TEST_F(GcodeImport, EveryFormOfProgramFollowsLinuxCncWithTheFactorySettings) {
       {"planes mixed",
        "G21 G90\nG0 X0 Y0 Z0\nG1 Z-6 F100\nG3 X10 Y0 I5 J0\nG18 G2 X20 Z-6 I5 K0\nG19 G2 Y10 Z-6 J5 K0\n"
        "G17 G2 X30 Y10 I5 J0\nG18 G3 X40 Z-6 R5\nG17 G3 X30 Y10 I-5 J0\nG19 G3 Y20 Z-6 J5 K0\nM2\n"},
+      {"F, S and T alone after I/J/K and R arcs in every plane",
+       "G0 X0 Y0 Z1\nG1 Z-1 F100\nG2 X10 Y0 I5 J0\nF200\nS1000\nT2\nG3 X20 Y0 R5\nF150\nS900\nT1\n"
+       "G18 G2 X30 Z-1 I5 K0\nF120\nS800\nT2\nG2 X40 Z-1 R5\nF110\nS700\nT1\n"
+       "G19 G3 Y10 Z-1 J5 K0\nF100\nS600\nT2\nG3 Y20 Z-1 R5\nF90\nS500\nT1\nM2\n"},
+      {"image-to-gcode's arc entry: an R arc in XZ, then F alone",
+       "G18\nG0 X664.875 Y3 Z1\nG1 Z-0.322059 F300\nG3 X665 Z-0.447059 R0.125\nF1000.0000\nG1 X666 Z-0.5\nM2\n"},
+      {"40 full circles at points of three decimals", RandomFullCircles(40)},
+      {"comments inside lines", "G0 X0 Y0 Z1\nG1 Z-1 F100\nG1 (to the right) X20 Y0\n"
+                                "G2 F580 (90 315) I-0 J-5 X20 Y-10\nG1 X30 ; (to X40)\n(G1 X50)\nM2\n"},
+      {"a program number", "%\nN5 O0200 (NAME)\nG0 X0 Y0 Z1\nG1 Z-1 F100\nG1 X10\n%\n"},
+      {"moves after M2", "G0 X0 Y0 Z1\nG1 Z-1 F100\nG1 X10 M2\nG1 X50 Y50\nM30\n"},
+      {"a program without Z", "G0 X0 Y0\nG1 X10 F100\nG1 Y10\nG2 X0 Y10 R5\nG3 X0 Y0 I0 J-5\nM2\n"},
   };
   Start("wait 100000\n");
   for (const TProgram& p : programs) {
@@ -449,6 +465,64 @@ TEST_F(GcodeImport, EveryFormOfProgramFollowsLinuxCncWithTheFactorySettings) {
     ASSERT_GT(ours.size(), 2u);
     EXPECT_LE(Farthest(ours, theirs), 0.01);
     EXPECT_LE(Farthest(theirs, ours), 0.01);
+  }
+}
+
+// Programs of other programs, with the factory settings: LinuxCNC's
+// 3dtest.ngc (full circles by their centre words alone in each plane, in
+// inches), its tort.ngc (comments inside arcs' lines, helices in every
+// plane) and image-to-gcode's rows (each begun by an R arc and a block of F
+// alone). Their path and ours lie within 0.01 mm of each other; the one
+// question that may come is whether to lower feeds above the surface.
+TEST_F(GcodeImport, ProgramsOfOtherProgramsFollowLinuxCnc) {
+  const std::string dir = std::string(HOLVANE_SOURCE_DIR) + "/tests/fixtures/gcode/";
+  for (const char* name : {"linuxcnc_3dtest.ngc", "linuxcnc_tort.ngc", "image_to_gcode_rows.ngc"}) {
+    SCOPED_TRACE(name);
+    const std::string program = test_support::ReadFile(dir + name);
+    std::string canon;
+    ASSERT_EQ(Rs274(folder, program, canon), 0);
+    const std::vector<TPoint3> theirs = CanonFeedPath(canon);
+    std::ofstream(Path("other.ngc"), std::ios::binary | std::ios::trunc) << program;
+    WritePath(Path("target.tmp"), {});
+    Boxes().clear();
+    Start("answer no\nwait 100000\n");
+    ASSERT_TRUE(exchange::ImportDinIso(Path("other.ngc"), Path("target.tmp"), kAuto | exchange::kGcode3D));
+    for (const std::string& box : Boxes()) EXPECT_NE(box.find("Text 1673"), std::string::npos) << box;
+    const std::vector<TPoint3> ours = FeedPath(ReadPath(Path("target.tmp")));
+    ASSERT_GT(ours.size(), 20u);
+    EXPECT_LE(Farthest(ours, theirs), 0.01);
+    EXPECT_LE(Farthest(theirs, ours), 0.01);
+  }
+}
+
+// A program using what the reader does not evaluate (parameters, named
+// ones too, expressions, O-words of subprograms, loops and conditions) is
+// refused with the first such line named, and the layer stays as it was:
+// no digit behind a "#" or inside brackets is read as the number it is not.
+TEST_F(GcodeImport, ParametersExpressionsAndOWordsAreRefusedWithTheirLine) {
+  struct TCase {
+    const char* program;
+    const char* line;  // as the message names it
+  };
+  const TCase cases[] = {
+      {"G0 X0 Y0 Z1\n#2 = -0.3\nG1 Z#2 F100\nM2\n", "Text 6061 2: #2 = -0.3"},
+      {"G0 X0 Y0 Z1\nG1 Z-1 F100\nG1 X[2*10]\nM2\n", "Text 6061 3: G1 X[2*10]"},
+      {"#<depth> = 1 (named)\nG0 X0 Y0 Z1\nM2\n", "Text 6061 1: #<depth> = 1"},
+      {"G0 X0 Y0 Z1 (#1 in a comment is no parameter)\nG1 X5 F100 Z-[1]\nM2\n", "Text 6061 2: G1 X5 F100 Z-[1]"},
+      {"O100 sub\nG1 X1\nO100 endsub\nG0 X0 Y0 Z1\nO100 call\nM2\n", "Text 6061 1: O100 sub"},
+      {"G0 X0 Y0 Z1\no<row> repeat [3]\nG1 X1 F100\no<row> endrepeat\nM2\n", "Text 6061 2: o<row> repeat"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.program);
+    Start("answer ok\nwait 100000\n");
+    Boxes().clear();
+    WritePath(Path("target.tmp"), {{10, 7, 7, 0}});
+    std::ofstream(Path("words.ngc"), std::ios::binary | std::ios::trunc) << c.program;
+    EXPECT_FALSE(exchange::ImportDinIso(Path("words.ngc"), Path("target.tmp"), kAuto | exchange::kGcode3D));
+    ASSERT_EQ(Boxes().size(), 1u);
+    for (const char* text : {"Text 6063", "Text 6064", c.line, "Text 6202"})
+      EXPECT_NE(Boxes()[0].find(text), std::string::npos) << text << " in " << Boxes()[0];
+    EXPECT_EQ(ReadPath(Path("target.tmp")).size(), 1u);
   }
 }
 
@@ -488,17 +562,18 @@ TEST_F(GcodeImport, AnArcLinuxCncRefusesIsRefusedWithItsLine) {
   exchange::TGcodeResult r;
   EXPECT_TRUE(Read("G2 X10 Y0 R4\n", kAbs, &r).empty());
   EXPECT_EQ(r.error, 5);
-  EXPECT_EQ(r.arcLineNumber, 1);
+  EXPECT_EQ(r.refusedLineNumber, 1);
 }
 
 // G words that move the tool where the drawing cannot follow are skipped
 // and named with their first line: the axis words of an offset or a trip
 // home are no target, a drilling cycle's holes are not drawn, the path
-// under cutter compensation is drawn as programmed.
+// under cutter compensation is drawn as programmed; so are LinuxCNC's
+// polar words, which move the tool from where it stands.
 TEST_F(GcodeImport, WordsThatMoveTheToolElsewhereAreNamed) {
   const std::string program =
       "G0 X0 Y0 Z1\nG1 Z-1 F100\nG92 X100 Y100\nG1 X10\nG41 D1\nG1 X20\nG40\n"
-      "G81 X30 Y0 Z-3 R1\nX40\nG80\nG28 G91 Z0\nG90\nG0 Z5\nG55\nG68 X0 Y0 R45\nM2\n";
+      "G81 X30 Y0 Z-3 R1\nX40\nG80\nG28 G91 Z0\nG90\nG0 Z5\nG55\nG68 X0 Y0 R45\nG1 @5 ^90\nM2\n";
   Start("answer ok\nwait 100000\n");
   Boxes().clear();
   WritePath(Path("target.tmp"), {});
@@ -506,7 +581,8 @@ TEST_F(GcodeImport, WordsThatMoveTheToolElsewhereAreNamed) {
   ASSERT_TRUE(exchange::ImportDinIso(Path("skip.ngc"), Path("target.tmp"), kAuto | exchange::kGcode3D));
   ASSERT_EQ(Boxes().size(), 1u);
   for (const char* named : {"Text 6062", "G92 (Text 6061 3)", "G41 (Text 6061 5)", "G81 (Text 6061 8)",
-                            "G28 (Text 6061 11)", "G55 (Text 6061 14)", "G68 (Text 6061 15)", "Text 2697"})
+                            "G28 (Text 6061 11)", "G55 (Text 6061 14)", "G68 (Text 6061 15)", "@ (Text 6061 16)",
+                            "^ (Text 6061 16)", "Text 2697"})
     EXPECT_NE(Boxes()[0].find(named), std::string::npos) << named << " in " << Boxes()[0];
   const std::vector<TPoint3> ours = FeedPath(ReadPath(Path("target.tmp")));
   ASSERT_FALSE(ours.empty());
