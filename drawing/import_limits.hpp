@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace drawing {
 
@@ -34,5 +35,18 @@ void ShowNothingTaken();
 // The message of a file that ends before it is whole: what was cut short
 // (a line, a subprogram's name), and whether what came before was kept.
 void ShowCutShort(const std::string& where, bool keptWhatCameBefore);
+
+// A word or statement of a program that moves the tool where the drawing
+// cannot follow (an offset, a cycle, an arc of a form not read), and the
+// first line it stands in.
+struct TSkippedWord {
+  std::string word;
+  int32_t line = 0;
+};
+// Adds the word unless it is named already.
+void NameSkippedWord(std::vector<TSkippedWord>& skipped, const std::string& word, int32_t line);
+// The message naming them, each with its line (the first eight), and that
+// the result wants checking; none when there are none.
+void ShowSkippedWords(const std::vector<TSkippedWord>& skipped);
 
 }  // namespace drawing

@@ -1,10 +1,14 @@
 #include "exchange/apt_import.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/base_drawing.hpp"
 #include "core/checked_files.hpp"
@@ -27,7 +31,7 @@ namespace exchange {
 namespace {
 
 using core::TPathRecord;
-constexpr uint8_t kMove = 11, kFeed3D = 12, kObjectEnd = 9;
+constexpr uint8_t kMove = 11, kFeed3D = 12, kRapid3D = 27, kObjectEnd = 9;
 constexpr float kStartFeed = 10.0f, kStartSpindle = 1000.0f;
 constexpr double kBoxStart = 10000;
 constexpr int kFirstScreenLine = 3, kScreenLineLimit = 25, kScreenLineHeight = 16, kScreenTextX = 4;
@@ -35,6 +39,10 @@ constexpr uint16_t kTextReadError = 28, kTextWriteError = 8;
 constexpr uint8_t kDrawingMode = 2, kAnyKind = 0;
 constexpr int32_t kChunk = 1 << 16;
 constexpr int kProgressEvery = 16;
+constexpr double kPi = std::numbers::pi;
+// A CIRCLE/'s arc: how far the radii of its start and end may differ, the
+// least radius, and how near the end to the start closes a full circle.
+constexpr double kArcSlack = 0.01, kArcSlackShare = 0.001, kLeastRadius = 0.001, kSameEnd = 0.0001;
 
 float IntBits(int32_t v) {
   float f;
@@ -59,6 +67,7 @@ class AptSource {
   // False at the end of the file (or on a failed read).
   bool Statement(std::string& s);
   int64_t consumed() const { return consumed_; }
+  int32_t line() const { return line_; }  // the line the last statement stands in
 
  private:
   int Next();
@@ -67,6 +76,7 @@ class AptSource {
   int32_t pos_ = 0, end_ = 0;
   int64_t consumed_ = 0;
   bool atEnd_ = false;
+  int32_t line_ = 0, lineEnds_ = 0;
 };
 
 int AptSource::Next() {
@@ -86,13 +96,15 @@ int AptSource::Next() {
 bool AptSource::Statement(std::string& s) {
   s.clear();
   int c = Next();
-  while (c >= 0 && c <= 13) c = Next();
+  while (c >= 0 && c <= 13) lineEnds_ += c == '\n', c = Next();
   if (c < 0) return false;
+  line_ = lineEnds_ + 1;
   for (; c > 13; c = Next()) {
     const char u = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     if (u == ' ' && !s.empty() && s.back() == ' ') continue;
     if (s.size() < kAptStatementChars) s += u;
   }
+  if (c == '\n') ++lineEnds_;
   const size_t lead = s.find_first_not_of(' ');
   s.erase(0, lead == std::string::npos ? s.size() : lead);
   return true;
@@ -106,10 +118,19 @@ bool Point(std::string_view text, double& x, double& y, double& z) {
   return Number(text, x) && Number(text, y) && Number(text, z);
 }
 
+// A CIRCLE/ statement: the centre, the unit vector of the axis the next
+// GOTO turns about (counter-clockwise), and its line.
+struct TAptCircle {
+  std::array<double, 3> centre, axis;
+  int32_t line;
+};
+
 class AptReader {
  public:
   void Goto(double x, double y, double z);
   void From(double x, double y, double z);
+  void Rapid() { rapid_ = true; }
+  void Circle(std::string_view text, int32_t line);
   void Feed(double f) {
     if (refused_.Check(f / 1000)) feed_ = std::min(feed_, float(f / 1000));
   }
@@ -121,41 +142,118 @@ class AptReader {
   // A value printed as not finite ("NAN", "INF"), counted as refused.
   void NotFinite() { ++refused_.notFinite; }
   // Counts a point that is read but not taken, as Goto would count it.
-  void CheckPoint(double x, double y, double z) { refused_.Check(x, y, z - fromZ_); }
+  void CheckPoint(double x, double y, double z) { refused_.Check(x, y, -z); }
   const drawing::TRefusedValues& refused() const { return refused_; }
   bool Empty() const { return path_.empty(); }
+  const std::vector<drawing::TSkippedWord>& skipped() const { return skipped_; }
 
  private:
-  void Add(uint8_t kind, double x, double y, double z);
+  void Add(uint8_t kind, double x, double y, double depth);
+  void Straight(double x, double y, double z, bool rapid, bool atFrom);
+  bool Arc(const TAptCircle& circle, const std::array<double, 3>& end);
   std::vector<TPathRecord> path_;
   double fromZ_ = 0;
+  bool atFrom_ = true;  // the last point stands at the FROM height
+  bool rapid_ = false;  // the next GOTO is a rapid
+  std::optional<TAptCircle> circle_;  // the next GOTO runs along this circle
+  std::optional<std::array<double, 3>> at_;  // where the tool stands, as the file puts it
   TPathRecord last_{kMove, 0, 0, 0};
   double minX_ = kBoxStart, minY_ = kBoxStart, maxX_ = -kBoxStart, maxY_ = -kBoxStart;
   float feed_ = kStartFeed, spindle_ = kStartSpindle;
   int screenLine_ = kFirstScreenLine;
   drawing::TRefusedValues refused_;
+  std::vector<drawing::TSkippedWord> skipped_;
 };
 
-void AptReader::Add(uint8_t kind, double x, double y, double z) {
-  if (!refused_.Check(x, y, z)) return;
-  last_ = PathPoint(kind, x, y, z);
+// x, y and the depth (the record's z).
+void AptReader::Add(uint8_t kind, double x, double y, double depth) {
+  if (!refused_.Check(x, y, depth)) return;
+  last_ = PathPoint(kind, x, y, depth);
   path_.push_back(last_);
   minX_ = std::min(minX_, double(last_.x)), maxX_ = std::max(maxX_, double(last_.x));
   minY_ = std::min(minY_, double(last_.y)), maxY_ = std::max(maxY_, double(last_.y));
 }
 
+// A point at z (up, 0 the surface) is stored at its depth -z. After a
+// CIRCLE/ the GOTO runs along its arc; one that is not read is named and
+// the GOTO taken straight.
 void AptReader::Goto(double x, double y, double z) {
-  z -= fromZ_;
-  const TPathRecord p = PathPoint(kFeed3D, x, y, z);
+  const std::array<double, 3> end{x, y, z};
+  const bool rapid = std::exchange(rapid_, false);
+  const std::optional<TAptCircle> circle = std::exchange(circle_, std::nullopt);
+  const bool atFrom = PathCoordinate(z - fromZ_) == 0.0f;
+  const bool arc = circle && !rapid && Arc(*circle, end);
+  if (circle && !arc) drawing::NameSkippedWord(skipped_, "CIRCLE/", circle->line);
+  if (!arc) Straight(x, y, z, rapid, atFrom);
+  atFrom_ = atFrom;
+  at_ = end;
+}
+
+// At the FROM height the tool moves (a move, unless it leaves a point
+// below or above that height); elsewhere it cuts; after RAPID it goes
+// there in a rapid.
+void AptReader::Straight(double x, double y, double z, bool rapid, bool atFrom) {
+  const TPathRecord p = PathPoint(kFeed3D, x, y, -z);
   const bool moved = p.x != last_.x || p.y != last_.y;
-  const bool feed = p.z != 0 || (last_.z != 0 && moved);
-  Add(feed ? kFeed3D : kMove, x, y, feed ? z : 0);
+  const uint8_t kind = rapid ? kRapid3D : !atFrom || (!atFrom_ && moved) ? kFeed3D : kMove;
+  Add(kind, x, y, kind == kMove ? 0 : -z);
 }
 
 void AptReader::From(double x, double y, double z) {
   if (!refused_.Check(z)) return;
   fromZ_ = z;
+  circle_.reset();
+  atFrom_ = true;
+  at_ = {x, y, z};
   Add(kMove, x, y, 0);
+}
+
+// CIRCLE/ xc, yc, zc, i, j, k, r: the next GOTO's arc. One without a
+// centre and an axis is named as skipped.
+void AptReader::Circle(std::string_view text, int32_t line) {
+  std::array<double, 7> v{};
+  size_t read = 0;
+  while (read < v.size() && NextNumber(text, v[read], true) == TNumberRun::Read) ++read;
+  const double length = std::hypot(v[3], v[4], v[5]);
+  if (read < v.size() || !(length > 0) || !std::isfinite(length)) {
+    drawing::NameSkippedWord(skipped_, "CIRCLE/", line);
+    return;
+  }
+  circle_ = TAptCircle{{v[0], v[1], v[2]}, {v[3] / length, v[4] / length, v[5] / length}, line};
+}
+
+// The arc from where the tool stands to the end, counter-clockwise about
+// the circle's axis; the part along the axis goes evenly (a helix). False
+// when start and end lie on no circle about the axis.
+bool AptReader::Arc(const TAptCircle& circle, const std::array<double, 3>& end) {
+  if (!at_) return false;
+  const std::array<double, 3>& c = circle.centre;
+  const std::array<double, 3>& n = circle.axis;
+  const auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  // Each end as its height along the axis and its offset across it.
+  std::array<double, 3> s{}, e{};
+  for (size_t i = 0; i < 3; ++i) s[i] = (*at_)[i] - c[i], e[i] = end[i] - c[i];
+  const double hs = dot(s, n), he = dot(e, n);
+  for (size_t i = 0; i < 3; ++i) s[i] -= hs * n[i], e[i] -= he * n[i];
+  const double rs = std::sqrt(dot(s, s)), re = std::sqrt(dot(e, e));
+  if (!(rs >= kLeastRadius) || std::fabs(rs - re) > std::max(kArcSlack, kArcSlackShare * rs)) return false;
+  // u along the start's offset, w a quarter turn on about the axis.
+  const std::array<double, 3> u{s[0] / rs, s[1] / rs, s[2] / rs};
+  const std::array<double, 3> w{n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+  double sweep = std::atan2(dot(e, w), dot(e, u));
+  if (sweep <= 0) sweep += 2 * kPi;
+  if (std::hypot(e[0] - s[0], e[1] - s[1], e[2] - s[2]) <= kSameEnd) sweep = 2 * kPi;
+  const int count = ArcChordCount(rs, sweep);
+  for (int k = 1; k <= count; ++k) {
+    const double t = double(k) / count, a = sweep * t, r = rs + (re - rs) * t, h = hs + (he - hs) * t;
+    std::array<double, 3> p{};
+    for (size_t i = 0; i < 3; ++i) p[i] = c[i] + h * n[i] + r * (std::cos(a) * u[i] + std::sin(a) * w[i]);
+    if (k == count) p = end;
+    Add(kFeed3D, p[0], p[1], -p[2]);
+  }
+  return true;
 }
 
 void AptReader::Show(std::string_view text, TAptResult& result) {
@@ -224,6 +322,11 @@ TAptStatus ReadStatements(core::TFile& file, int64_t size, TAptResult& result, A
     if (prefix("GOTO/")) {
       if (!ReadPoint(text, reader, x, y, z, notFinite)) return TAptStatus::BadPoint;
       if (!notFinite) reader.Goto(x, y, z);
+    } else if (prefix("CIRCLE/")) {
+      if (HoldsNotFiniteWord(text)) reader.NotFinite();
+      else reader.Circle(text, source.line());
+    } else if (text == "RAPID" || prefix("RAPID/") || prefix("RAPID ")) {
+      reader.Rapid();
     } else if (prefix("FROM/")) {
       if (!ReadPoint(text, reader, x, y, z, notFinite)) return TAptStatus::BadPoint;
       if (!notFinite) reader.From(x, y, z);
@@ -283,7 +386,10 @@ TAptResult ReadAptFile(const std::string& aptFile, const std::string& targetPath
   if (!written) {
     result.status = TAptStatus::WriteFailed;
     core::ShowErrorText(kTextWriteError);
+    return result;
   }
+  result.skipped = reader.skipped();
+  drawing::ShowSkippedWords(result.skipped);
   return result;
 }
 

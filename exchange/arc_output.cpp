@@ -37,6 +37,12 @@ double ArcPointAngle(double px, double py, double cx, double cy, double r) {
   return a;
 }
 
+int ArcChordCount(double radius, double sweep) {
+  constexpr double kDeviation = 0.001;
+  const double step = 2 * std::acos(std::max(-1.0, 1 - kDeviation / radius));
+  return int(std::clamp(std::ceil(std::fabs(sweep) / step), 1.0, kMaxArcPoints));
+}
+
 double FoldArcSweep(double sweep) {
   if (sweep > 2 * kPi) return sweep - 2 * kPi;
   if (sweep < -2 * kPi) return sweep + 2 * kPi;

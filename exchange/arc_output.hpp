@@ -51,6 +51,10 @@ void TraceArc(const TArc& arc, bool leadingMove, F&& point, const bool* stop = n
       [](void* c, uint8_t kind, double x, double y) { (*static_cast<F*>(c))(kind, x, y); }, &point, stop);
 }
 
+// The chords an arc of the radius and sweep (radians) is drawn with, none
+// farther than 0.001 mm from it: 1 to kMaxArcPoints.
+int ArcChordCount(double radius, double sweep);
+
 // A path coordinate from a double: NaN becomes 0, the rest is kept within
 // the float range (a float conversion outside it is undefined).
 float PathCoordinate(double v);

@@ -52,8 +52,8 @@ constexpr int16_t kTextBadData = 58, kTextWriteError = 8, kTextKWords = 2323, kT
 constexpr int16_t kTextTitle = 676, kTextCentre = 674, kTextAutomatic = 2671, kTextRelative = 337,
                   kTextAbsolute = 336, kText3D = 675, kTextKeepObjects = 2034, kTextMillimetres = 2698;
 constexpr int16_t kTextMixed[] = {2694, 2695, 2696, 2697};
-constexpr int16_t kTextNothing1 = 1451, kTextLayerKept = 6202, kTextCheckResult = 2697;
-constexpr int16_t kTextNoCircle = 6060, kTextLine = 6061, kTextSkipped = 6062;
+constexpr int16_t kTextNothing1 = 1451, kTextLayerKept = 6202;
+constexpr int16_t kTextNoCircle = 6060, kTextLine = 6061;
 constexpr int16_t kTextUnreadable[] = {6063, 6064};
 constexpr float kHeaderValue = 80.0f, kToolDiameter = 3.0f;
 constexpr size_t kToolNameChars = 40;
@@ -333,9 +333,7 @@ void GcodeReader::Skip(int code, TBlock& block) {
 
 // A word the drawing cannot follow, named once with the first line it stands in.
 void GcodeReader::NameSkipped(const std::string& word) {
-  auto& skipped = result_.skippedWords;
-  if (std::none_of(skipped.begin(), skipped.end(), [&](const TGcodeSkippedWord& s) { return s.word == word; }))
-    skipped.push_back({word, lineNumber_});
+  drawing::NameSkippedWord(result_.skippedWords, word, lineNumber_);
 }
 
 void GcodeReader::Line(std::string_view line) {
@@ -589,9 +587,7 @@ void GcodeReader::WriteArc(double ca, double cb, bool clockwise) {
   double sweep = clockwise ? a1 - a0 - 2 * kPi : a1 - a0 + 2 * kPi;
   // An end on the start is a full circle, whichever way the angles round.
   if (std::hypot(ea - sa, eb - sb) <= kSameEnd) sweep = clockwise ? -2 * kPi : 2 * kPi;
-  if (sweep > 2 * kPi) sweep -= 2 * kPi;
-  if (sweep < -2 * kPi) sweep += 2 * kPi;
-  sweep += (clockwise ? -2 : 2) * kPi * (turns_ - 1);
+  sweep = FoldArcSweep(sweep) + (clockwise ? -2 : 2) * kPi * (turns_ - 1);
   const double sz = posZ_, ez = z_;
   if (plane_ == kPlaneXY && turns_ == 1 && (!threeD_ || sz == ez)) {
     const TPathRecord arc{kArc, PathCoordinate(r), float(a0), float(sweep)};
@@ -600,8 +596,7 @@ void GcodeReader::WriteArc(double ca, double cb, bool clockwise) {
     Put(arc, lastX_, lastY_);
     return;
   }
-  const double step = 2 * std::acos(std::max(-1.0, 1 - 0.001 / r));
-  const int n = int(std::clamp(std::ceil(std::fabs(sweep) / step), 1.0, 100000.0));
+  const int n = ArcChordCount(r, sweep);
   const double sx = lastX_, sy = lastY_, ex = x_, ey = y_;
   const uint8_t kind = threeD_ ? kFeed3D : kLine;
   for (int k = 1; k <= n && result_.error == 0; ++k) {
@@ -677,19 +672,6 @@ void ShowRefusedLine(std::span<const int16_t> why, const TGcodeResult& r) {
   core::ShowWarning(text +
                     core::LanguageText(kTextLine, -core::kTextColumns) + " " + std::to_string(r.refusedLineNumber) +
                     ": " + r.refusedLine + "\r\n" + core::LanguageText(kTextLayerKept, -core::kTextColumns));
-}
-
-// The G words the drawing could not follow, each with the first line it
-// stands in.
-void ShowSkippedWords(const TGcodeResult& r) {
-  if (r.skippedWords.empty()) return;
-  std::string text = core::LanguageText(kTextSkipped, -core::kTextColumns);
-  const std::string line = core::LanguageText(kTextLine, -core::kTextColumns);
-  constexpr size_t kShown = 8;
-  for (size_t k = 0; k < r.skippedWords.size() && k < kShown; ++k)
-    text += "\r\n" + r.skippedWords[k].word + " (" + line + " " + std::to_string(r.skippedWords[k].line) + ")";
-  if (r.skippedWords.size() > kShown) text += "\r\n...";
-  core::ShowWarning(text + "\r\n" + core::LanguageText(kTextCheckResult, -core::kTextColumns));
 }
 
 // The file's last byte is no line end: it was cut inside its last line
@@ -780,7 +762,7 @@ bool ImportDinIso(const std::string& program, const std::string& targetPathFile,
   // A refused K question ends the import without taking anything over.
   if ((r.error != 0 && r.error != 3) || r.refused) return false;
   ShowMixedConventions(r);
-  ShowSkippedWords(r);
+  drawing::ShowSkippedWords(r.skippedWords);
   if (r.cutShort) {
     // Only what came before the cut line is whole.
     drawing::ShowCutShort(r.cutLine, r.wholeWritten);

@@ -23,13 +23,6 @@ enum : uint8_t {
 };
 inline constexpr uint8_t kGcodeAutomatic = 1, kGcodeIncremental = 2, kGcodeAbsolute = 3;
 
-// A G word that moves the tool where the drawing cannot follow (an offset,
-// a cycle, cutter compensation), and the first line it stands in.
-struct TGcodeSkippedWord {
-  std::string word;
-  int32_t line = 0;
-};
-
 struct TGcodeResult {
   // 0 none, 1 a number that does not convert, 2 a short write, 3 stopped by the user,
   // 4 coordinates not finite or beyond the drawing's limit (counted in refusedPoints),
@@ -51,7 +44,9 @@ struct TGcodeResult {
   int32_t refusedLineNumber = 0;
   std::string refusedLine;  // the refused line, its first 39 characters
   bool ended = false;       // M2 or M30 ended the program: what follows is not read
-  std::vector<TGcodeSkippedWord> skippedWords;
+  // G words that move the tool where the drawing cannot follow (an offset,
+  // a cycle, cutter compensation), and LinuxCNC's polar words.
+  std::vector<drawing::TSkippedWord> skippedWords;
 };
 
 // Sees every record written, with the position it leaves the reader at

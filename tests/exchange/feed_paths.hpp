@@ -5,11 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <numbers>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "core/path_records.hpp"
+#include "test_support.hpp"
 
 namespace exchange_test {
 
@@ -90,6 +97,74 @@ inline std::vector<TPoint3> FeedPath(const std::vector<core::TPathRecord>& recor
     }
   }
   return ours;
+}
+
+// LinuxCNC's interpreter on a program's text, in the test's folder (with
+// its trailing slash) with the fixtures' tool table: its exit code (0:
+// accepted) and its canonical moves.
+inline int JudgeByRs274(const std::string& folder, const std::string& program, std::string& canon) {
+  std::ofstream(folder + "judged.ngc", std::ios::binary | std::ios::trunc) << program;
+  std::filesystem::copy_file(std::string(HOLVANE_TEST_FIXTURES) + "/gcode/tool.tbl", folder + "tool.tbl",
+                             std::filesystem::copy_options::overwrite_existing);
+  return test_support::Rs274(folder, folder + "judged.ngc", canon);
+}
+
+// rs274's feed path (from the start of the first feed on, where a rapid
+// led there) in mm, arcs sampled every 0.5 degrees, whole turns and the
+// axis across the plane (a helix) included.
+inline std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
+  std::vector<TPoint3> path;
+  TPoint3 at{0, 0, 0};
+  bool traversed = false;
+  std::string plane = "XY";
+  double scale = 1;
+  std::istringstream lines(canon);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t open = line.find('(');
+    if (open == std::string::npos) continue;
+    const std::string name = line.substr(line.rfind(' ', open) + 1, open - line.rfind(' ', open) - 1);
+    std::vector<double> v;
+    std::istringstream args(line.substr(open + 1));
+    for (std::string a; std::getline(args, a, ',');) v.push_back(std::atof(a.c_str()) * scale);
+    if (name == "USE_LENGTH_UNITS") scale = line.find("CANON_UNITS_INCHES") != std::string::npos ? 25.4 : 1.0;
+    if (name == "SELECT_PLANE") plane = line.substr(line.find("CANON_PLANE_") + 12, 2);
+    if ((name == "STRAIGHT_FEED" || name == "ARC_FEED") && path.empty() && traversed) path.push_back(at);
+    traversed = traversed || name == "STRAIGHT_TRAVERSE";
+    if (name == "STRAIGHT_TRAVERSE" || name == "STRAIGHT_FEED") {
+      at = {v[0], v[1], v[2]};
+      if (name == "STRAIGHT_FEED" || !path.empty()) path.push_back(at);
+    }
+    if (name != "ARC_FEED") continue;
+    // first end, second end, first centre, second centre, turn, axis end.
+    const double turn = v[4] / scale;
+    auto toPlane = [&](const TPoint3& p, double& a, double& b, double& c) {
+      if (plane == "XZ") a = p.z, b = p.x, c = p.y;
+      else if (plane == "YZ") a = p.y, b = p.z, c = p.x;
+      else a = p.x, b = p.y, c = p.z;
+    };
+    double sa = 0, sb = 0, sc = 0;
+    toPlane(at, sa, sb, sc);
+    const double r = std::hypot(sa - v[2], sb - v[3]);
+    const double a0 = std::atan2(sb - v[3], sa - v[2]);
+    double sweep = std::atan2(v[1] - v[3], v[0] - v[2]) - a0;
+    if (turn > 0 && sweep <= 0) sweep += 2 * std::numbers::pi;
+    if (turn < 0 && sweep >= 0) sweep -= 2 * std::numbers::pi;
+    sweep += (turn > 0 ? 2 : -2) * std::numbers::pi * (std::fabs(turn) - 1);
+    const int n = std::max(1, int(std::fabs(sweep) / (std::numbers::pi / 360)));
+    for (int k = 1; k <= n; ++k) {
+      // The last point is the end as printed: the next arc starts there (a
+      // full circle is one whose end is its start as printed).
+      const double t = double(k) / n;
+      const double a = k == n ? v[0] : v[2] + r * std::cos(a0 + sweep * t);
+      const double b = k == n ? v[1] : v[3] + r * std::sin(a0 + sweep * t);
+      const double c = k == n ? v[5] : sc + (v[5] - sc) * t;
+      if (plane == "XZ") at = {b, c, a};
+      else if (plane == "YZ") at = {c, a, b};
+      else at = {a, b, c};
+      path.push_back(at);
+    }
+  }
+  return path;
 }
 
 }  // namespace exchange_test

@@ -9,8 +9,6 @@
 #include <regex>
 #include <sstream>
 
-#include <sys/wait.h>
-
 #include "core/tool_record.hpp"
 #include "nc/nc_fixture.hpp"
 #include "nc/nc_run.hpp"
@@ -282,78 +280,6 @@ TEST_F(GcodeImport, LinuxCncJudgesTheImportOfItsSamplesAndHandFiles) {
   }
 }
 
-// rs274's feed path (from the start of the first feed on, where a rapid
-// led there) in mm, arcs sampled every 0.5 degrees, whole turns and the
-// axis across the plane (a helix) included.
-std::vector<TPoint3> CanonFeedPath(const std::string& canon) {
-  std::vector<TPoint3> path;
-  TPoint3 at{0, 0, 0};
-  bool traversed = false;
-  std::string plane = "XY";
-  double scale = 1;
-  std::istringstream lines(canon);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t open = line.find('(');
-    if (open == std::string::npos) continue;
-    const std::string name = line.substr(line.rfind(' ', open) + 1, open - line.rfind(' ', open) - 1);
-    std::vector<double> v;
-    std::istringstream args(line.substr(open + 1));
-    for (std::string a; std::getline(args, a, ',');) v.push_back(std::atof(a.c_str()) * scale);
-    if (name == "USE_LENGTH_UNITS") scale = line.find("CANON_UNITS_INCHES") != std::string::npos ? 25.4 : 1.0;
-    if (name == "SELECT_PLANE") plane = line.substr(line.find("CANON_PLANE_") + 12, 2);
-    if ((name == "STRAIGHT_FEED" || name == "ARC_FEED") && path.empty() && traversed) path.push_back(at);
-    traversed = traversed || name == "STRAIGHT_TRAVERSE";
-    if (name == "STRAIGHT_TRAVERSE" || name == "STRAIGHT_FEED") {
-      at = {v[0], v[1], v[2]};
-      if (name == "STRAIGHT_FEED" || !path.empty()) path.push_back(at);
-    }
-    if (name != "ARC_FEED") continue;
-    // first end, second end, first centre, second centre, turn, axis end.
-    const double turn = v[4] / scale;
-    auto toPlane = [&](const TPoint3& p, double& a, double& b, double& c) {
-      if (plane == "XZ") a = p.z, b = p.x, c = p.y;
-      else if (plane == "YZ") a = p.y, b = p.z, c = p.x;
-      else a = p.x, b = p.y, c = p.z;
-    };
-    double sa = 0, sb = 0, sc = 0;
-    toPlane(at, sa, sb, sc);
-    const double r = std::hypot(sa - v[2], sb - v[3]);
-    const double a0 = std::atan2(sb - v[3], sa - v[2]);
-    double sweep = std::atan2(v[1] - v[3], v[0] - v[2]) - a0;
-    if (turn > 0 && sweep <= 0) sweep += 2 * kPi;
-    if (turn < 0 && sweep >= 0) sweep -= 2 * kPi;
-    sweep += (turn > 0 ? 2 : -2) * kPi * (std::fabs(turn) - 1);
-    const int n = std::max(1, int(std::fabs(sweep) / (kPi / 360)));
-    for (int k = 1; k <= n; ++k) {
-      // The last point is the end as printed: the next arc starts there (a
-      // full circle is one whose end is its start as printed).
-      const double t = double(k) / n;
-      const double a = k == n ? v[0] : v[2] + r * std::cos(a0 + sweep * t);
-      const double b = k == n ? v[1] : v[3] + r * std::sin(a0 + sweep * t);
-      const double c = k == n ? v[5] : sc + (v[5] - sc) * t;
-      if (plane == "XZ") at = {b, c, a};
-      else if (plane == "YZ") at = {c, a, b};
-      else at = {a, b, c};
-      path.push_back(at);
-    }
-  }
-  return path;
-}
-
-// LinuxCNC's interpreter on a program in the test's folder, its home there
-// too (its tool table's memory map lands in the home folder); its exit code
-// and canonical moves.
-int Rs274(const std::string& folder, const std::string& program, std::string& canon) {
-  std::ofstream(folder + "judged.ngc", std::ios::binary | std::ios::trunc) << program;
-  std::remove((folder + "canon.txt").c_str());
-  const std::string command = "cd '" + folder + "' && HOME='" + folder + "' rs274 -g -t '" +
-                              std::string(HOLVANE_SOURCE_DIR) +
-                              "/tests/fixtures/gcode/tool.tbl' judged.ngc canon.txt </dev/null >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  canon = test_support::ReadFile(folder + "canon.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Arcs in every plane, judged by rs274's canonical moves: the path of a
 // program with G18 rows (as image-to-gcode writes them: I/K and R arcs in
 // XZ), G19 arcs and G17 arcs lies within 0.01 mm of LinuxCNC's, and
@@ -365,7 +291,7 @@ TEST_F(GcodeImport, ArcsInEveryPlaneFollowLinuxCnc) {
       "G19\nG2 Y9 Z-3.2 J2 K0\nG3 Y12 Z-4 R2\nG1 Y14 Z-3\n"
       "G17\nG2 X24 Y14 I2 J0\nG3 X28 Y18 R4\nM2\n";
   std::string canon;
-  ASSERT_EQ(Rs274(folder, program, canon), 0);
+  ASSERT_EQ(JudgeByRs274(folder, program, canon), 0);
   const std::vector<TPoint3> theirs = CanonFeedPath(canon);
   ASSERT_GT(theirs.size(), 100u);
 
@@ -453,7 +379,7 @@ TEST_F(GcodeImport, EveryFormOfProgramFollowsLinuxCncWithTheFactorySettings) {
   for (const TProgram& p : programs) {
     SCOPED_TRACE(p.name);
     std::string canon;
-    ASSERT_EQ(Rs274(folder, p.program, canon), 0) << p.program;
+    ASSERT_EQ(JudgeByRs274(folder, p.program, canon), 0) << p.program;
     const std::vector<TPoint3> theirs = CanonFeedPath(canon);
     ASSERT_GT(theirs.size(), 2u);
     std::ofstream(Path("form.ngc"), std::ios::binary | std::ios::trunc) << p.program;
@@ -480,7 +406,7 @@ TEST_F(GcodeImport, ProgramsOfOtherProgramsFollowLinuxCnc) {
     SCOPED_TRACE(name);
     const std::string program = test_support::ReadFile(dir + name);
     std::string canon;
-    ASSERT_EQ(Rs274(folder, program, canon), 0);
+    ASSERT_EQ(JudgeByRs274(folder, program, canon), 0);
     const std::vector<TPoint3> theirs = CanonFeedPath(canon);
     std::ofstream(Path("other.ngc"), std::ios::binary | std::ios::trunc) << program;
     WritePath(Path("target.tmp"), {});
@@ -546,7 +472,7 @@ TEST_F(GcodeImport, AnArcLinuxCncRefusesIsRefusedWithItsLine) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string canon;
-    EXPECT_NE(Rs274(folder, c.program, canon), 0);
+    EXPECT_NE(JudgeByRs274(folder, c.program, canon), 0);
     Start("answer ok\nwait 100000\n");
     Boxes().clear();
     WritePath(Path("target.tmp"), {{10, 7, 7, 0}});
