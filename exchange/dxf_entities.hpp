@@ -28,7 +28,8 @@ inline constexpr uint8_t kDxfNoLineType = 255;
 //   clockwise. Once placed (conic) a curve is the centre and two conjugate
 //   half axes: c + u cos t + v sin t, t from x4 to y4 - the image of a
 //   circle or ellipse under any affine map, shear included.
-// - INSERT: point (x1, y1, z1), scales x3, y3, z3, turn x4, the block.
+// - INSERT: point (x1, y1, z1), scales x3, y3, z3, turn x4, the block; a
+//   MINSERT's columns and rows with their spacing (groups 70, 71, 44, 45).
 // - TEXT: point (x1, y1), height x2, style y2, width factor x3, second point
 //   (y3, z3), turn x4, slant y4, alignments z1 (horizontal), z2 (vertical).
 struct TDxfEntity {
@@ -38,6 +39,8 @@ struct TDxfEntity {
   uint8_t lineType = kDxfNoLineType;
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0, z1 = 0, z2 = 0, x3 = 1, y3 = 1, z3 = 1, x4 = 0, y4 = 0;
   int32_t block = -1;  // INSERT: the block
+  int32_t columns = 1, rows = 1;
+  double columnSpacing = 0, rowSpacing = 0;
   std::string text;    // TEXT: group 1
   bool hasSecond = false;  // polyline segment: its later vertex was read
   double axis = 0;         // CIRCLE or ARC scaled to an ellipse: the turn of its x axis

@@ -146,7 +146,9 @@ class TDxfParser {
   void CompleteEntity();
   void Place(const TDxfEntity& e);
   void CompleteLaterEntity();
-  TDxfMatrix InsertMatrix(const TDxfEntity& insert) const;
+  TDxfMatrix InsertMatrix(const TDxfEntity& insert, int32_t column, int32_t row) const;
+  template <typename F>
+  void ForEachCopy(const TDxfEntity& insert, F place);
   void Output(const TDxfEntity& e);
   void InsertBlock(int32_t block, uint8_t lineType, const TDxfMatrix& m);
   void CopyBlockIntoBlock(int32_t block, const TDxfMatrix& m);
@@ -474,6 +476,14 @@ void TDxfParser::HandleEntityGroup() {
     if (Num(v)) e.normalZ = v;
     return;
   }
+  if (e.kind == kDxfInsert && (code_ == 70 || code_ == 71 || code_ == 44 || code_ == 45)) {
+    if (!Num(v)) return;
+    const int32_t count = int32_t(std::clamp(std::round(v), 1.0, 32767.0));
+    if (code_ == 70) e.columns = count;
+    else if (code_ == 71) e.rows = count;
+    else (code_ == 44 ? e.columnSpacing : e.rowSpacing) = v;
+    return;
+  }
   // The number groups the entity uses.
   switch (code_) {
     case 10:
@@ -639,7 +649,7 @@ void TDxfParser::Place(const TDxfEntity& e) {
   if (entityInBlock_) {
     if (currentBlock_ >= 0 && blockEntities_ < BlockEntityLimit()) {
       if (e.kind == kDxfInsert) {
-        CopyBlockIntoBlock(e.block, InsertMatrix(e));
+        ForEachCopy(e, [&](const TDxfMatrix& m) { CopyBlockIntoBlock(e.block, m); });
       } else {
         TDxfEntity copy = e;
         TransformDxfEntity(copy, identity);
@@ -649,7 +659,7 @@ void TDxfParser::Place(const TDxfEntity& e) {
     }
   } else if (e.kind == kDxfInsert) {
     if (e.block < 0) result_.warnings |= kDxfMissingBlock;
-    InsertBlock(e.block, e.lineType, InsertMatrix(e));
+    ForEachCopy(e, [&](const TDxfMatrix& m) { InsertBlock(e.block, e.lineType, m); });
   } else {
     TDxfEntity copy = e;
     TransformDxfEntity(copy, identity);
@@ -658,18 +668,39 @@ void TDxfParser::Place(const TDxfEntity& e) {
 }
 
 // An INSERT's map: from its block's base point to the insertion point,
-// scaled, turned, and seen from below where its normal says so.
-TDxfMatrix TDxfParser::InsertMatrix(const TDxfEntity& insert) const {
+// scaled, turned, and seen from below where its normal says so. A
+// MINSERT's copy in a column and row stands the grid's steps further on,
+// turned with the insert but not scaled (as ezdxf and AutoCAD place them).
+TDxfMatrix TDxfParser::InsertMatrix(const TDxfEntity& insert, int32_t column, int32_t row) const {
   TDxfInsertPlacement p;
   if (insert.block >= 0 && size_t(insert.block) < blocks_.size()) {
     const TDxfBlock& b = blocks_[size_t(insert.block)];
     p.baseX = b.bx, p.baseY = b.by, p.baseZ = b.bz;
   }
-  p.x = insert.x1, p.y = insert.y1, p.z = insert.z1;
+  const double gx = column * insert.columnSpacing, gy = row * insert.rowSpacing;
+  const double c = std::cos(insert.x4), s = std::sin(insert.x4);
+  p.x = insert.x1 + gx * c - gy * s, p.y = insert.y1 + gx * s + gy * c, p.z = insert.z1;
   p.scaleX = insert.x3, p.scaleY = insert.y3, p.scaleZ = insert.z3;
   p.turn = insert.x4;
   p.normalZ = insert.normalZ;
   return DxfInsertMatrix(p);
+}
+
+// Every copy of an INSERT: one, or a MINSERT's columns times rows (a count
+// counts where its spacing is not 0, as ezdxf's mcount). An array that
+// would write more records than the limit is refused before it starts.
+template <typename F>
+void TDxfParser::ForEachCopy(const TDxfEntity& insert, F place) {
+  const int64_t columns = insert.columnSpacing != 0 ? insert.columns : 1;
+  const int64_t rows = insert.rowSpacing != 0 ? insert.rows : 1;
+  const bool known = insert.block >= 0 && size_t(insert.block) < blocks_.size();
+  const int64_t entities = known ? int64_t(blocks_[size_t(insert.block)].entities.size()) : 0;
+  if (columns * rows > 1 && columns * rows * std::max<int64_t>(entities, 1) > DxfRecordLimit) {
+    result_.error = kDxfTooLarge;
+    return;
+  }
+  for (int32_t row = 0; row < rows && result_.error == kDxfOk; ++row)
+    for (int32_t column = 0; column < columns && result_.error == kDxfOk; ++column) place(InsertMatrix(insert, column, row));
 }
 
 void TDxfParser::InsertBlock(int32_t block, uint8_t lineType, const TDxfMatrix& m) {

@@ -56,6 +56,13 @@ std::string Dxf(const std::string& x) {
   return "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n" + x + "\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n";
 }
 
+// A block of one line placed as a MINSERT of the count of columns and rows, each spacing apart.
+std::string Minsert(const std::string& count, const std::string& spacing) {
+  return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+         "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n70\n" + count + "\n71\n" +
+         count + "\n44\n" + spacing + "\n45\n" + spacing + "\n0\nENDSEC\n0\nEOF\n";
+}
+
 std::string Lg1(const std::vector<core::TPathRecord>& records) {
   return std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(core::TPathRecord));
 }
@@ -100,6 +107,8 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
        kDxf,
        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n"
        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n41\n1e30\n42\n1e30\n0\nENDSEC\n0\nEOF\n"},
+      {"DXF MINSERT of 32767 x 32767 copies", kDxf, Minsert("32767", "10")},
+      {"DXF MINSERT spaced 1e30", kDxf, Minsert("3", "1e30")},
       {"DXF 2 MB line", kDxf, Dxf(std::string(2 << 20, '7'))},
       {"DXF cut inside an entity", kDxf, Dxf("1").substr(0, 40)},
       {"DXF cut after two entities", kDxf,
@@ -114,6 +123,9 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"G-code arc on no circle", kGcode, "G0 X0 Y0 Z0\nG1 X1 Y0\nG2 X10 Y0 R4\n"},
       {"G-code G91 steps beyond the limit", kGcode, G91Steps()},
       {"G-code G20 beyond the limit", kGcode, "G0 X0 Y0 Z0\nG20\nG1 X50000 Y0\n"},
+      {"G-code parameter", kGcode, "G0 X0 Y0 Z0\n#1 = 5\nG1 X#1 Y0\n"},
+      {"G-code expression", kGcode, "G0 X0 Y0 Z0\nG1 X[1 + 1] Y0\n"},
+      {"G-code O-word", kGcode, "o<cut> sub\nG1 X1 Y0 Z0\no<cut> endsub\no<cut> call\n"},
       {"plot file empty", kPlot, ""},
       {"plot file random bytes", kPlot, RandomBytes(4096)},
       {"HP-GL empty", kHpgl, ""},
@@ -138,6 +150,8 @@ TEST_F(BadImports, AreRefusedWithAMessageAndChangeNothing) {
       {"APT nan after FROM", kApt, "FROM/0,0,0\nGOTO/nan\n"},
       {"APT 1e300 after FROM", kApt, "FROM/0,0,0\nGOTO/1e300\n"},
       {"APT 1e300 point after FROM", kApt, "FROM/0,0,0\nGOTO/1e300,0,0\n"},
+      {"APT CIRCLE nan", kApt, "FROM/0,0,0\nGOTO/0,0,0\nGOTO/5,0,0\nCIRCLE/nan,0,0,0,0,1,5\nGOTO/15,0,0\n"},
+      {"APT CIRCLE about 1e300", kApt, "FROM/0,0,0\nGOTO/0,0,0\nGOTO/5,0,0\nCIRCLE/1e300,0,0,0,0,1,1e300\nGOTO/15,0,0\n"},
       {"ASCII empty", kAscii, ""},
       {"ASCII random bytes", kAscii, RandomBytes(4096)},
       {"ASCII 2 MB line", kAscii, "PA 0 0 0\nPE " + mb2 + " 0 0\n"},

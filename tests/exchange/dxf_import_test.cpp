@@ -745,7 +745,8 @@ doc.saveas("poly.dxf")
 // The exact shape of nested inserts: every entity of the fixture's blocks
 // flattened by ezdxf in its block's own coordinates, its points taken
 // through the INSERT matrices (ezdxf's explode is not the judge: it loses
-// the shear of nested uneven scales too). Each entity's points lie on our
+// the shear of nested uneven scales too), a MINSERT's through the matrix
+// of each of its copies (ezdxf's multi_insert). Each entity's points lie on our
 // records within 0.01 mm, and each of our points on the entities.
 const std::string kInsertJudge = kOurSegments + R"(
 from ezdxf import path as ezpath
@@ -757,8 +758,10 @@ def points(e):
     return list(e.flattening(0.0005))
 def placed(layout, m, name, out):
     for e in layout:
-        if e.dxftype() == "INSERT": placed(e.block(), e.matrix44() * m, name + e.dxf.name + "/", out)
-        else: out.append((name + e.dxftype(), [m.transform(p) for p in points(e)]))
+        if e.dxftype() != "INSERT": out.append((name + e.dxftype(), [m.transform(p) for p in points(e)]))
+        else:
+            for copy in (e.multi_insert() if e.mcount > 1 else [e]):
+                placed(e.block(), copy.matrix44() * m, name + e.dxf.name + "/", out)
 def dist(px, py, s):
     ax, ay, bx, by = s; dx, dy = bx - ax, by - ay; l = dx * dx + dy * dy
     t = 0.0 if l == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / l))
@@ -800,6 +803,38 @@ TEST_F(DxfImport, NestedInsertsScaledUnevenlyAndTurnedKeepTheExactShapeOfEveryCu
   const std::map<std::string, int> expected = {{"ARC", 4},        {"CIRCLE", 4}, {"ELLIPSE", 4}, {"LINE", 2},
                                                {"LWPOLYLINE", 2}, {"POLYLINE", 2}, {"SPLINE", 4}, {"ours", 1}};
   EXPECT_EQ(kinds, expected);
+}
+
+// MINSERT arrays (columns and rows, their spacing turned with the insert
+// but not scaled): every copy of every entity at the exact transform, in a
+// plain 3 x 2 array, a turned and unevenly scaled one with a negative row
+// spacing, one nested in a turned, scaled block, and one whose column
+// spacing is 0 (one copy, as ezdxf counts it).
+TEST_F(DxfImport, MinsertArraysPlaceEveryCopyAtItsExactTransform) {
+  const std::string file = Fixture("minsert_arrays.dxf");
+  const Records g = ParseGeometry(file);
+  ASSERT_FALSE(g.empty());
+  std::istringstream lines(Python(kInsertJudge, " '" + file + "' '" + Path("VekAR3.TMP") + "'"));
+  std::map<std::string, int> kinds;
+  std::string name;
+  double worst = 0;
+  while (lines >> name >> worst) {
+    EXPECT_LE(worst, 0.01) << name;
+    kinds[name.substr(name.rfind('/') + 1)]++;
+  }
+  EXPECT_EQ(name, "ours");
+  // 6 + 6 + 4 + 1 copies of the cell, and the outer block's own circle.
+  const std::map<std::string, int> expected = {{"ARC", 17},  {"CIRCLE", 18},     {"ELLIPSE", 17},
+                                               {"LINE", 17}, {"LWPOLYLINE", 17}, {"ours", 1}};
+  EXPECT_EQ(kinds, expected);
+  // The plain array: 3 columns 50 apart of a cell 20 wide.
+  float minX = 1e9f, maxX = -1e9f;
+  for (const TPathRecord& r : g) {
+    if ((r.kind != 10 && r.kind != 11) || r.x >= 250 || r.y >= 150) continue;
+    minX = std::min(minX, +r.x);
+    maxX = std::max(maxX, +r.x);
+  }
+  EXPECT_NEAR(maxX - minX, 120, 0.01);
 }
 
 // Files of other programs and of ezdxf's own sheets: LibreCAD's coffee
