@@ -104,10 +104,12 @@ class TDxfWriter {
   }
   // A line that starts and ends on the same written point is a plunge (or
   // a lift) of the tool path: no LINE. A contour of nothing else is a drill
-  // point and leaves one POINT when it ends.
+  // point and leaves one POINT when it ends. A contour starts at a move and
+  // at a rapid to a depth (the G-code, NCI and LG1 imports write those).
   void LineOrArc(const TPathRecord& r) {
     switch (r.kind) {
       case 11:
+      case 27:
         WriteLonePoint();
         x_ = r.x, y_ = r.y;
         drawn_ = false;
@@ -171,15 +173,19 @@ class TDxfWriter {
   // The z of a vertex is the height above the surface: a 3D point's depth
   // lies below it, so it is written negated. A line (kind 10) has no
   // height; its z carries marks of the drawing, not a coordinate.
+  // A contour starts at a move or at a rapid: a rapid's point, at its
+  // height, is the polyline's first vertex, and the rapid itself no part of
+  // any polyline.
   void Polyline(const TPathRecord& r) {
     if (r.kind == 10 || r.kind == 12) {
-      if (lastKind_ == 11) HoldVertex(x_, y_, "0.0");
+      if (lastKind_ == 11) HoldVertex(x_, y_, startZ_);
       Vertex3D(r);
       lastKind_ = 10;
-    } else if (r.kind == 11) {
+    } else if (r.kind == 11 || r.kind == 27) {
       if (lastKind_ == 10) WritePolyline();
       lastKind_ = 11;
       x_ = r.x, y_ = r.y;
+      startZ_ = r.kind == 27 ? Number(-double(r.z), decimals_) : "0.0";
     }
   }
   void Vertex3D(const TPathRecord& r) { HoldVertex(r.x, r.y, Number(r.kind == 12 ? -double(r.z) : 0.0, decimals_)); }
@@ -189,7 +195,7 @@ class TDxfWriter {
   int16_t layer_;
   double x_ = 0, y_ = 0;
   bool afterArc_ = false, drawn_ = false, lonePoint_ = false;
-  std::string pointLayer_;
+  std::string pointLayer_, startZ_ = "0.0";
   uint8_t lastKind_ = 0;
   std::vector<TVertex> vertices_;
   std::string text_;

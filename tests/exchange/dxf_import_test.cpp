@@ -948,27 +948,69 @@ TEST_F(DxfImport, ZIsTheHeightAboveTheSurfaceAndTheRecordsHoldTheDepth) {
 }
 
 // G-code in, DXF 3D polylines out and back in: every point keeps its depth
-// and its sign, those below the surface and the one above it (Z+0.5).
+// and its sign, those below the surface, the one above it (Z+0.5) and the
+// rapids' points each polyline starts at (Z2).
 TEST_F(DxfImport, GcodeDepthsLeaveAndComeBackThroughDxfWithTheirSigns) {
   std::ofstream(Path("in.nc"), std::ios::binary)
       << "G0 X0 Y0 Z2\nG1 Z-0.25\nG1 X5 Z-0.991\nG1 X10 Y3 Z0.5\nG1 X12 Z-0.125\nG0 Z2\n"
          "G0 X20 Y0\nG1 Z-1\nG1 X25 Y5 Z-0.75\nG0 Z2\nM2\n";
   const auto g = exchange::ReadGcodeFile(Path("in.nc"), Path("gcode.tmp"), exchange::kGcodeAbsolute | exchange::kGcode3D);
+  // The cuts, and the rapid each contour starts at (its polyline's first vertex).
   auto cuts = [](const Records& records) {
     Records out;
-    for (const TPathRecord& r : records)
-      if (r.kind == 12 && r.z != 0) out.push_back(r);
+    for (size_t i = 0; i < records.size(); ++i) {
+      const TPathRecord& r = records[i];
+      const bool start = r.kind == 27 && i + 1 < records.size() && records[i + 1].kind == 12;
+      if ((r.kind == 12 || start) && r.z != 0) out.push_back({12, r.x, r.y, r.z});
+    }
     return out;
   };
   const Records written = cuts(ReadPath(Path("gcode.tmp")));
-  ASSERT_EQ(written.size(), 6u);
-  EXPECT_NEAR(+written[0].z, 0.25, 1e-6) << "the G-code import's own sign: Z-0.25 is 0.25 deep";
+  ASSERT_EQ(written.size(), 8u);
+  EXPECT_NEAR(+written[1].z, 0.25, 1e-6) << "the G-code import's own sign: Z-0.25 is 0.25 deep";
   ASSERT_TRUE(exchange::WriteDxfFile(Path("gcode.tmp"), Path("out.dxf"), 4, exchange::kDxfPolylines, 1));
   const Records back = cuts(ParseGeometry(Path("out.dxf")));
   ASSERT_EQ(back.size(), written.size());
   for (size_t i = 0; i < written.size(); ++i)
     ExpectRecord(back[i], 12, written[i].x, written[i].y, written[i].z, "point " + std::to_string(i));
   (void)g;
+}
+
+// A path of three contours from the G-code import (each begun by a rapid
+// to its depth) goes out as three 3D polylines, or as lines that never
+// run along a rapid, and comes back as three contours: no rapid drawn as
+// a cut, with the factory settings of the G-code import.
+TEST_F(DxfImport, AGcodePathOfThreeContoursLeavesAndComesBackAsThree) {
+  std::string program = "G21 G90\n";
+  for (const int x : {0, 30, 60})
+    program += "G0 Z5\nG0 X" + std::to_string(x) + " Y0\nG1 Z-1 F100\nG1 X" + std::to_string(x + 10) + "\nG1 Y10\nG1 X" +
+               std::to_string(x) + "\nG1 Y0 Z-0.5\n";
+  std::ofstream(Path("three.ngc"), std::ios::binary) << program + "G0 Z5\nM2\n";
+  exchange_test::WritePath(Path("path.tmp"), {});
+  Answers(0);
+  ASSERT_TRUE(exchange::ImportDinIso(Path("three.ngc"), Path("path.tmp"), exchange::kGcodeAutomatic | exchange::kGcode3D));
+  for (const int style : {int(exchange::kDxfPolylines), int(exchange::kDxfLinesAndArcs)}) {
+    SCOPED_TRACE(style);
+    ASSERT_TRUE(exchange::WriteDxfFile(Path("path.tmp"), Path("three.dxf"), 4, style, 1));
+    const std::string kinds = Python(R"(
+import ezdxf, sys
+print(" ".join(e.dxftype() for e in ezdxf.readfile(sys.argv[1]).modelspace()))
+)", " '" + Path("three.dxf") + "'");
+    // Back in: each contour within its own square, three of them as polylines.
+    std::vector<Records> contours;
+    for (const TPathRecord& r : ParseGeometry(Path("three.dxf"))) {
+      if (r.kind != 10 && r.kind != 11 && r.kind != 12) continue;
+      if (r.kind == 11 || contours.empty()) contours.emplace_back();
+      contours.back().push_back(r);
+    }
+    for (const Records& c : contours) {
+      const auto [low, high] = std::minmax_element(c.begin(), c.end(), [](auto& a, auto& b) { return a.x < b.x; });
+      EXPECT_LE(high->x - low->x, 10 + 1e-3);
+    }
+    if (style != exchange::kDxfPolylines) continue;
+    EXPECT_EQ(kinds, "POLYLINE POLYLINE POLYLINE\n");
+    EXPECT_EQ(contours.size(), 3u);
+  }
 }
 
 // Entities of every release are read, so a later release brings no
