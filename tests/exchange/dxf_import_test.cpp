@@ -681,7 +681,8 @@ for i in range(1, len(sys.argv), 2):
         try: v = list(p.vertices())
         except Exception: continue  # ezdxf's own trouble with a curve of no size
         theirs += [(a.x, a.y, b.x, b.y) for a, b in zip(v, v[1:])] if len(v) > 1 else [(a.x, a.y, a.x, a.y) for a in v]
-    print(sys.argv[i], *("%.6f" % v for v in stats(our_segments(sys.argv[i + 1]) ) + stats(theirs)))
+    # The file's own name, one word whatever folder it lies in.
+    print(sys.argv[i].rsplit("/", 1)[-1].replace(" ", "_"), *("%.6f" % v for v in stats(our_segments(sys.argv[i + 1]) ) + stats(theirs)))
 )";
 
 TEST_F(DxfImport, LaterEntitiesMatchEzdxfsLengthAndBox) {
