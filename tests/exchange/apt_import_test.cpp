@@ -28,16 +28,7 @@ class AptImport : public ExchangeFixture {
   void SetUp() override {
     ExchangeFixture::SetUp();
     WritePath(Path("target.tmp"), {{10, 7, 7, 0}});
-    Boxes().clear();
-    core::MessageBoxObserver = [](const std::string&, const std::string& text) { Boxes().push_back(text); };
-  }
-  void TearDown() override {
-    core::MessageBoxObserver = nullptr;
-    ExchangeFixture::TearDown();
-  }
-  static std::vector<std::string>& Boxes() {
-    static std::vector<std::string> boxes;
-    return boxes;
+    WatchBoxes();
   }
 };
 
@@ -145,9 +136,9 @@ TEST_F(AptImport, ACircleThatIsNoArcIsNamedWithItsLine) {
     EXPECT_FLOAT_EQ(+path[i].x, xs[i]) << i;
     EXPECT_FLOAT_EQ(+path[i].z, i == 0 ? 0.0f : 1.0f) << i;
   }
-  ASSERT_EQ(Boxes().size(), 1u);
+  ASSERT_EQ(ShownBoxes().size(), 1u);
   for (const char* text : {"Text 6062", "CIRCLE/ (Text 6061 4)", "Text 2697"})
-    EXPECT_NE(Boxes()[0].find(text), std::string::npos) << Boxes()[0];
+    EXPECT_NE(ShownBoxes()[0].find(text), std::string::npos) << ShownBoxes()[0];
 }
 
 TEST_F(AptImport, HeaderAsTable) {

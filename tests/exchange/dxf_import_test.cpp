@@ -787,11 +787,10 @@ g = grid([(a.x, a.y, b.x, b.y) for _, ps in theirs for a, b in zip(ps, ps[1:])])
 print("ours", "%.6f" % farthest([(s[i], s[i + 1]) for s in ours for i in (0, 2)], g))
 )";
 
-TEST_F(DxfImport, NestedInsertsScaledUnevenlyAndTurnedKeepTheExactShapeOfEveryCurve) {
-  const std::string file = Fixture("nested_inserts.dxf");
-  const Records g = ParseGeometry(file);
-  ASSERT_FALSE(g.empty());
-  std::istringstream lines(Python(kInsertJudge, " '" + file + "' '" + Path("VekAR3.TMP") + "'"));
+// The judge on a file whose records the reader wrote: each entity (and
+// ours, last) within 0.01 mm; how many entities of each kind it judged.
+std::map<std::string, int> JudgeInserts(const std::string& judged) {
+  std::istringstream lines(judged);
   std::map<std::string, int> kinds;
   std::string name;
   double worst = 0;
@@ -800,6 +799,14 @@ TEST_F(DxfImport, NestedInsertsScaledUnevenlyAndTurnedKeepTheExactShapeOfEveryCu
     kinds[name.substr(name.rfind('/') + 1)]++;
   }
   EXPECT_EQ(name, "ours");
+  return kinds;
+}
+
+TEST_F(DxfImport, NestedInsertsScaledUnevenlyAndTurnedKeepTheExactShapeOfEveryCurve) {
+  const std::string file = Fixture("nested_inserts.dxf");
+  const Records g = ParseGeometry(file);
+  ASSERT_FALSE(g.empty());
+  const auto kinds = JudgeInserts(Python(kInsertJudge, " '" + file + "' '" + Path("VekAR3.TMP") + "'"));
   // Two inserts of the outer block, each with the inner block's entities and one circle of its own.
   const std::map<std::string, int> expected = {{"ARC", 4},        {"CIRCLE", 4}, {"ELLIPSE", 4}, {"LINE", 2},
                                                {"LWPOLYLINE", 2}, {"POLYLINE", 2}, {"SPLINE", 4}, {"ours", 1}};
@@ -815,15 +822,7 @@ TEST_F(DxfImport, MinsertArraysPlaceEveryCopyAtItsExactTransform) {
   const std::string file = Fixture("minsert_arrays.dxf");
   const Records g = ParseGeometry(file);
   ASSERT_FALSE(g.empty());
-  std::istringstream lines(Python(kInsertJudge, " '" + file + "' '" + Path("VekAR3.TMP") + "'"));
-  std::map<std::string, int> kinds;
-  std::string name;
-  double worst = 0;
-  while (lines >> name >> worst) {
-    EXPECT_LE(worst, 0.01) << name;
-    kinds[name.substr(name.rfind('/') + 1)]++;
-  }
-  EXPECT_EQ(name, "ours");
+  const auto kinds = JudgeInserts(Python(kInsertJudge, " '" + file + "' '" + Path("VekAR3.TMP") + "'"));
   // 6 + 6 + 4 + 1 copies of the cell, and the outer block's own circle.
   const std::map<std::string, int> expected = {{"ARC", 17},  {"CIRCLE", 18},     {"ELLIPSE", 17},
                                                {"LINE", 17}, {"LWPOLYLINE", 17}, {"ours", 1}};

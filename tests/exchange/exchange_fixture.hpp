@@ -155,6 +155,17 @@ class ExchangeFixture : public test_support::WorkFolderTest {
     core::CommandCode = 0;
     core::WorkFolder.clear();
     core::ProgramFolder.clear();
+    core::MessageBoxObserver = nullptr;
+  }
+
+  // The texts of the message boxes shown from now on, until TearDown.
+  static void WatchBoxes() {
+    ShownBoxes().clear();
+    core::MessageBoxObserver = [](const std::string&, const std::string& text) { ShownBoxes().push_back(text); };
+  }
+  static std::vector<std::string>& ShownBoxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
   }
 
   // A fresh headless screen with the script; the view takes the left part
