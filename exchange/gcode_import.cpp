@@ -99,36 +99,49 @@ int MNumber(std::string_view line, size_t at) {
 }
 bool EndsProgram(int m) { return m == 2 || m == 30; }
 
-// A lone program number ("O1000", "N5 O0200 (NAME)") moves nothing.
-bool IsProgramNumber(std::string_view line) {
+// Where a block's own words start: behind its N word, if any.
+size_t BlockStart(std::string_view line) {
   size_t p = FirstWord(line);
   if (p < line.size() && Upper(line[p]) == 'N') {
     for (++p; p < line.size() && IsDigit(line[p]); ++p) {}
     p += FirstWord(line.substr(p));
   }
+  return p;
+}
+
+// An O-word starts its block. A lone program number ("O1000", "N5 O0200
+// (NAME)") moves nothing and is no O-word.
+bool StartsWithOWord(std::string_view line) {
+  size_t p = BlockStart(line);
   if (p >= line.size() || Upper(line[p]) != 'O') return false;
   const size_t digits = ++p;
   while (p < line.size() && IsDigit(line[p])) ++p;
-  if (p == digits) return false;
+  if (p == digits) return true;
   p += FirstWord(line.substr(p));
-  return p >= line.size() || EndsLine(line[p]);
+  return p < line.size() && !EndsLine(line[p]);
 }
 
-// A parameter (#1, #<name>), an expression ([...]) or an O-word (a
-// subprogram, a loop, a condition): the reader does not evaluate them, and
-// the digits behind them are no number of the program.
+// A parameter: "#" before its number, its name ("#<depth>") or an
+// expression; a "#" alone (some controllers end a program with it) is none.
+bool IsParameter(std::string_view line, size_t hash) {
+  size_t p = hash + 1;
+  while (p < line.size() && line[p] == ' ') ++p;
+  return p < line.size() && (IsDigit(line[p]) || line[p] == '<' || line[p] == '[');
+}
+
+// A parameter, an expression ([...]) or an O-word (a subprogram, a loop, a
+// condition): the reader does not evaluate them, and the digits behind
+// them are no number of the program.
 bool HoldsUnreadableWord(std::string_view line) {
-  bool oWord = false;
   for (size_t p = 0; p < line.size() && !EndsLine(line[p]);) {
     if (line[p] == '(') {
       p = BehindComment(line, p);
       continue;
     }
-    if (line[p] == '#' || line[p] == '[') return true;
-    oWord = oWord || Upper(line[p]) == 'O';
+    if (line[p] == '[' || (line[p] == '#' && IsParameter(line, p))) return true;
     ++p;
   }
-  return oWord && !IsProgramNumber(line);
+  return StartsWithOWord(line);
 }
 
 // The angle 0 .. 2 pi of p around c: the direction of the point itself, so

@@ -96,6 +96,8 @@ TEST_F(GcodeImport, BlocksAsTable) {
       {"G0 X1 Y2 Z3\nG1 Z-1", kAbs | exchange::kGcode3D, {{27, 1, 2, -3}, {12, 1, 2, 1}}},
       // The tool word writes the pen of its layer (layer 0 when the drawing has only one).
       {"T5\nG0 X0 Y0 Z0", kAbs, {{128, 5, 0, 0}}},
+      // Neither a name line with an O in it, nor a "#" alone ending the program, is an O-word or a parameter.
+      {"%_N_PROGRAM_MPF\nN1 G1 X0 Y0 Z0\nG1 X5 (#1)\n#\n", kAbs, {{10, 0, 0, 0}, {10, 5, 0, 0}}},
       // G30 and a bare G stop the motion; G98 ends the block.
       {"G0 X1 Y0 Z0\nG30 X5\nG1 X2\nG\nX7\nG98 X9", kAbs, {{11, 1, 0, 0}, {10, 2, 0, 0}}},
   };
