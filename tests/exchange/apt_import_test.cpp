@@ -109,7 +109,9 @@ TEST_F(AptImport, TheSameProgramAsAptAndAsGcodeComesInAtTheSameDepths) {
       EXPECT_GE(+r.z, 0.5f - 1e-4f);
       deepest = std::max(deepest, +r.z);
     }
-    if (r.kind == 27) EXPECT_FLOAT_EQ(+r.z, -5.0f);
+    if (r.kind == 27) {
+      EXPECT_FLOAT_EQ(+r.z, -5.0f);
+    }
   }
   EXPECT_NEAR(deepest, 7, 1e-3);
 }
