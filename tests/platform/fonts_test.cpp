@@ -181,7 +181,9 @@ TEST(Fonts, EscapedCharactersDrawTheGlyphsOfTheirCodePoints) {
       int width = 0;
       for (uint32_t cp : k.codePoints) width += font->Advance(cp);
       EXPECT_EQ(font->TextWidth(k.text), width);
-      if (fontSpec == kGrid) EXPECT_EQ(width, 8 * int(k.codePoints.size()));
+      if (fontSpec == kGrid) {
+        EXPECT_EQ(width, 8 * int(k.codePoints.size()));
+      }
       Surface s(200, 30, 0xFFFFFF);
       Canvas c(s);
       c.SetFont(font);
