@@ -153,9 +153,16 @@ std::string ErrorCaption() {
   return s.empty() ? kErrorCaption : s;
 }
 
+uint32_t gErrorBoxes = 0;
+
 }  // namespace
 
-void ShowErrorBox(const std::string& text) { Box(ErrorCaption(), text, kMbOk); }
+void ShowErrorBox(const std::string& text) {
+  ++gErrorBoxes;
+  Box(ErrorCaption(), text, kMbOk);
+}
+
+uint32_t ErrorBoxesShown() { return gErrorBoxes; }
 
 void ResetLanguageTextsState() {
   gHoldWarnings = false;

@@ -58,6 +58,9 @@ void ShowErrorText(uint16_t n);
 // The text ShowErrorText shows.
 std::string ErrorTextOf(uint16_t n);
 void ShowErrorBox(const std::string& text);
+// Error boxes shown since the program started. Long work during which one
+// was shown has failed, whatever error code it left (ui/work_report.hpp).
+uint32_t ErrorBoxesShown();
 
 // Closes the text file without reporting; no warning held.
 void ResetLanguageTextsState();

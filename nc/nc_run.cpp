@@ -64,6 +64,14 @@ void ShowRunError(uint16_t textNumber) {
   else core::ShowErrorText(textNumber);
 }
 
+// A run that stops on an error: its message, and the work noted as failed,
+// so that the message line does not call it done.
+TNcRunStatus RunFailed(uint16_t textNumber) {
+  ShowRunError(textNumber);
+  ui::NoteWorkFailed();
+  return TNcRunStatus::Failed;
+}
+
 void ShowRunWarning(uint16_t textNumber) {
   if (ShowNcWarning != nullptr) ShowNcWarning(textNumber);
   else core::ShowWarning(core::LanguageText(int16_t(textNumber), -39));
@@ -204,37 +212,22 @@ uint16_t WriteProgramText(TPostProcessorContext& c) {
 }
 
 TNcRunStatus RunProgram(TPostProcessorContext& c) {
-  if (c.Dialect->needsRotaryDiameter && !(std::fabs(c.Settings.RotaryDiameter) > kSmallestDiameter)) {
-    ShowRunError(kMsgNoRotaryDiameter);
-    return TNcRunStatus::Failed;
-  }
-  if (!TransformPathForDialect(c) || !SurveyToolPath(c)) {
-    ShowRunError(kMsgPathUnreadable);
-    return TNcRunStatus::Failed;
-  }
+  if (c.Dialect->needsRotaryDiameter && !(std::fabs(c.Settings.RotaryDiameter) > kSmallestDiameter))
+    return RunFailed(kMsgNoRotaryDiameter);
+  if (!TransformPathForDialect(c) || !SurveyToolPath(c)) return RunFailed(kMsgPathUnreadable);
   // A program of header and end alone would pass for a whole job.
-  if (c.PathRecordCount == 0) {
-    ShowRunError(kMsgNoData);
-    return TNcRunStatus::Failed;
-  }
+  if (c.PathRecordCount == 0) return RunFailed(kMsgNoData);
   // The second tool's work would be cut with the first without a word.
-  if (c.ToolsChange && c.Dialect->refusesToolChanges) {
-    ShowRunError(kMsgNoToolChange);
-    return TNcRunStatus::Failed;
-  }
+  if (c.ToolsChange && c.Dialect->refusesToolChanges) return RunFailed(kMsgNoToolChange);
   if (!GoOnDespiteDoubts(c)) return TNcRunStatus::NotRun;
   const std::unique_ptr<TNcSink> sink = NcSinkFactory();
-  if (!sink->Begin(c.NcFileName)) {
-    ShowRunError(kMsgWriteError);
-    return TNcRunStatus::Failed;
-  }
+  if (!sink->Begin(c.NcFileName)) return RunFailed(kMsgWriteError);
   c.Sink = sink.get();
   uint16_t failure = WriteProgramText(c);
   if (failure == 0 && !sink->Finish(true)) failure = kMsgWriteError;
   if (failure != 0) {
     sink->Finish(false);
-    ShowRunError(failure);
-    return TNcRunStatus::Failed;
+    return RunFailed(failure);
   }
   if (c.PathCut) ShowRunWarning(kMsgPathCut);
   ui::NoteFileWritten(c.NcFileName);
@@ -284,10 +277,7 @@ uint8_t (*AskNcMazakTurret)(core::TNcSettings& settings) = AskMazakTurret;
 TNcRunStatus WriteNcProgram(const std::string& pathFile, const std::string& ncFile, const std::string& programName,
                             bool automatic, uint8_t controllerType) {
   const TNcDialect* dialect = NcRunDialectOf(controllerType);
-  if (dialect == nullptr || !DialectWritesPrograms(*dialect)) {
-    ShowRunError(kMsgNoDialect);
-    return TNcRunStatus::Failed;
-  }
+  if (dialect == nullptr || !DialectWritesPrograms(*dialect)) return RunFailed(kMsgNoDialect);
   const auto c = std::make_unique<TPostProcessorContext>();
   c->ControllerType = controllerType;
   c->AutomaticRun = automatic;

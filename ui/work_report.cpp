@@ -22,8 +22,13 @@ constexpr int16_t kMessageText = 12;
 constexpr std::string_view kCut = "...";
 
 bool gCancelled = false;
+bool gFailed = false;
 int16_t gNothingWritten = 0;  // the text that says why, 0 while something may have been
 std::string gWritten;
+uint32_t gErrorBoxesSeen = 0;  // the error boxes shown up to the last report
+
+// A failed step has said so in its own box (or noted it): its bar only leaves.
+bool WorkFailed() { return gFailed || core::IoErrorCode != 0 || core::ErrorBoxesShown() != gErrorBoxesSeen; }
 
 // The end of a path that fits `room` characters, marked as cut.
 std::string PathTail(const std::string& path, size_t room) {
@@ -42,6 +47,8 @@ void NoteNothingWritten() { gNothingWritten = kMsgNothingWritten; }
 
 void NoteNoFileChosen() { gNothingWritten = kMsgNoFileChosen; }
 
+void NoteWorkFailed() { gFailed = true; }
+
 std::string WorkEndMessage(size_t width) {
   std::string text;
   if (gCancelled) {
@@ -51,15 +58,17 @@ std::string WorkEndMessage(size_t width) {
     text += PathTail(gWritten, width > text.size() ? width - text.size() : 0);
   } else if (gNothingWritten != 0) {
     text = core::LanguageText(gNothingWritten, -39);
-  } else if (ProgressShown() && core::IoErrorCode == 0) {
-    // A failed step has said so in its own box: its bar only leaves.
+  } else if (ProgressShown() && !WorkFailed()) {
     text = core::LanguageText(kMsgWorkDone, -39);
   }
   return text.substr(0, width);
 }
 
 void ReportWorkEnd() {
-  if (!gCancelled && gNothingWritten == 0 && gWritten.empty() && !ProgressShown()) return;
+  if (!gCancelled && gNothingWritten == 0 && gWritten.empty() && !ProgressShown()) {
+    ResetWorkReportState();  // a box of work without a bar is no failure of the next
+    return;
+  }
   const size_t width = size_t(std::max(0, core::InfoTextLimitX / 8 - 1));
   const std::string text = WorkEndMessage(width);
   ProgressEnd();
@@ -69,8 +78,10 @@ void ReportWorkEnd() {
 
 void ResetWorkReportState() {
   gCancelled = false;
+  gFailed = false;
   gNothingWritten = 0;
   gWritten.clear();
+  gErrorBoxesSeen = core::ErrorBoxesShown();
 }
 
 }  // namespace ui

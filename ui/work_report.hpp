@@ -20,10 +20,14 @@ void NoteNothingWritten();
 // The user cancelled the choice of the file the work was to write: the
 // message line says that nothing was written for want of a file.
 void NoteNoFileChosen();
+// The work failed and has said why: the message line stays empty, whatever
+// error code it left.
+void NoteWorkFailed();
 
 // The message of what was noted: empty when nothing was and no bar stands,
-// or when the work failed (IoErrorCode set; its error has been shown). The
-// path is shortened at its front to fit `width` characters.
+// or when the work failed (IoErrorCode set, NoteWorkFailed, or an error box
+// shown since the last report: after an error box the line never says
+// "Done."). The path is shortened at its front to fit `width` characters.
 std::string WorkEndMessage(size_t width);
 // Clears a standing progress bar and writes the message on the message
 // line; nothing when no work ended since the last report.

@@ -148,6 +148,63 @@ TEST_F(WorkReport, ClearsTheBarAndSaysHowTheWorkEnded) {
   }
 }
 
+// A step that failed has said so in its box: whatever error code it left,
+// the line then says nothing rather than "Done.". A box of earlier work
+// (before the last report) and a warning are no failure of this work; once
+// reported, the next work starts clean.
+TEST_F(WorkReport, AfterAnErrorBoxTheLineNeverSaysDone) {
+  struct Case {
+    const char* what;
+    std::function<void()> work;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an error box, its code cleared",
+       [] {
+         ui::ProgressStart(10);
+         core::ShowErrorBox("Write error!");
+         core::IoErrorCode = 0;
+       },
+       ""},
+      {"an error box before the bar",
+       [] {
+         core::ShowErrorBox("Read error!");
+         ui::ProgressStart(10);
+         ui::ProgressStep(10);
+       },
+       ""},
+      {"noted as failed, no box",
+       [] {
+         ui::ProgressStart(10);
+         ui::NoteWorkFailed();
+       },
+       ""},
+      {"the box of earlier work",
+       [] {
+         core::ShowErrorBox("Read error!");
+         ui::ReportWorkEnd();
+         ui::ProgressStart(10);
+         ui::ProgressStep(10);
+       },
+       Text(4702)},
+      {"a warning",
+       [] {
+         ui::ProgressStart(10);
+         core::ShowWarning("See-through areas stay white");
+       },
+       Text(4702)},
+  };
+  for (const Case& c : cases) {
+    Start("answer ok\nwait 100000\n");
+    Prepare();
+    c.work();
+    EXPECT_EQ(ui::WorkEndMessage(60), c.message) << c.what;
+    ui::ReportWorkEnd();
+    ui::ProgressStart(10);
+    EXPECT_EQ(ui::WorkEndMessage(60), Text(4702)) << c.what << ", the work after it";
+  }
+}
+
 TEST_F(WorkReport, ALongPathKeepsItsEnd) {
   const std::string path = "/home/u/" + std::string(200, 'd') + "/engraving/JOB.TXT";
   ui::NoteFileWritten(path);
