@@ -10,6 +10,7 @@ namespace drawing {
 namespace {
 
 constexpr int16_t kTextNoDepth = 1031, kTextNoWidth = 1032, kTextNoFeed = 1033, kTextNoNumber = 1034;
+constexpr int16_t kTextLeastDepth = 6041;
 
 void Warn(int16_t text) { core::ShowWarning(core::LanguageText(text, -39)); }
 
@@ -59,8 +60,8 @@ uint8_t ToolValueFlags(const core::TToolRecord& tool, uint8_t checks) {
   const float depth = tool.EngravingDepth, tip = tool.TipWidth, corner = tool.CornerRadius;
   const float feedXY = tool.FeedXY, feedZ = tool.FeedZ;
   uint8_t failed = 0;
-  // Written as "not above 0" so that a NaN fails as well.
-  if ((checks & kToolNeedsDepth) && !(depth > 0.0f)) failed |= kToolNeedsDepth;
+  // Written as "not at least" so that a NaN fails as well.
+  if ((checks & kToolNeedsDepth) && !(depth >= kLeastCuttingDepth)) failed |= kToolNeedsDepth;
   if ((checks & kToolNeedsWidth) && !(tip > 0.0f) && !(corner > 0.0f)) failed |= kToolNeedsWidth;
   if ((checks & kToolNeedsFeedXY) && !(feedXY > 0.0f)) failed |= kToolNeedsFeedXY;
   if ((checks & kToolNeedsFeedZ) && !(feedZ > 0.0f)) failed |= kToolNeedsFeedZ;
@@ -73,7 +74,8 @@ bool ToolIsComplete(const core::TToolRecord& tool) { return ToolValueFlags(tool,
 bool CheckToolValues(const core::TToolRecord& tool, uint8_t checks) {
   const uint8_t failed = ToolValueFlags(tool, checks);
   if (failed == 0) return true;
-  if (failed & kToolNeedsDepth) Warn(kTextNoDepth);
+  if (failed & kToolNeedsDepth)
+    core::ShowWarning(core::LanguageText(kTextNoDepth, -39) + "\r\n" + core::LanguageText(kTextLeastDepth, -39));
   else if (failed & kToolNeedsWidth) Warn(kTextNoWidth);
   else if (failed & (kToolNeedsFeedXY | kToolNeedsFeedZ)) Warn(kTextNoFeed);
   else Warn(kTextNoNumber);

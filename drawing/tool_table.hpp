@@ -11,9 +11,13 @@
 
 namespace drawing {
 
+// The least depth that cuts: programs write depths to 0.001 mm, so a
+// shallower one comes out as 0 and cuts nothing.
+inline constexpr float kLeastCuttingDepth = 0.001f;
+
 // Check bits of ToolValueFlags.
 enum : uint8_t {
-  kToolNeedsDepth = 1,      // FEt <= 0
+  kToolNeedsDepth = 1,      // FEt below kLeastCuttingDepth
   kToolNeedsWidth = 2,      // FrS <= 0 and FrK <= 0: the tool cuts no width
   kToolNeedsFeedXY = 4,     // VXY <= 0
   kToolNeedsFeedZ = 8,      // EVZ <= 0
@@ -40,8 +44,9 @@ bool AnyToolDefined(int16_t lastIndex);
 // The failed checks among those asked for.
 uint8_t ToolValueFlags(const core::TToolRecord& tool, uint8_t checks);
 bool ToolIsComplete(const core::TToolRecord& tool);
-// Warns with the text of the first failed check only (1031 depth, 1032
-// width, 1033 a feed, 1034 tool number); true when nothing failed.
+// Warns with the text of the first failed check only (1031 depth, with the
+// least depth, 1032 width, 1033 a feed, 1034 tool number); true when
+// nothing failed.
 bool CheckToolValues(const core::TToolRecord& tool, uint8_t checks);
 
 }  // namespace drawing

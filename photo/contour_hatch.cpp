@@ -22,8 +22,10 @@
 #include "drawing/lg1_objects.hpp"
 #include "drawing/path_errors.hpp"
 #include "drawing/tool_dialog.hpp"
+#include "drawing/tool_table.hpp"
 #include "drawing/vector_arrays.hpp"
 #include "drawing/work_view.hpp"
+#include "photo/cut_checks.hpp"
 #include "photo/raster_cut.hpp"
 #include "relief/outline_tracer.hpp"
 #include "relief/relief_files.hpp"
@@ -294,6 +296,9 @@ bool ChoosePhotoCutTool(TPhotoCutParams& p) {
 
 bool PhotoCutGenerate(const TPhotoCutParams& settings) {
   TPhotoCutParams p = settings;
+  // Refused before anything is emptied: a picture of one grey has no
+  // levels, and the hatch is cut at the tool's depth.
+  if (RefuseFlatRelief() || !drawing::CheckToolValues(p.PhotoCutTool, drawing::kToolNeedsDepth)) return false;
   const int count = std::clamp<int>(p.LevelCount, 1, kMostPhotoCutLevels);
   p.LevelCount = int16_t(count);
   core::IoErrorCode = 0;

@@ -63,8 +63,10 @@ bool PhotoCutForm(TPhotoCutParams& p);
 bool ChoosePhotoCutTool(TPhotoCutParams& p);
 
 // The run on the settings given (stored by the caller): levels, bands,
-// the result object. False, after the reason was shown, when it stopped
-// with an error; tool-path layer file 0 is then left empty.
+// the result object. A picture of one grey and a tool without a depth that
+// cuts are refused first, with nothing changed. False,
+// after the reason was shown, when it refused or stopped with an error;
+// after an error tool-path layer file 0 is left empty.
 bool PhotoCutGenerate(const TPhotoCutParams& p);
 
 // Command 1765 and entry 4 of the method chooser: form, tool, block 70

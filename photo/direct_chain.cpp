@@ -18,6 +18,7 @@
 #include "drawing/layers.hpp"
 #include "drawing/view_zoom.hpp"
 #include "drawing/work_view.hpp"
+#include "photo/cut_checks.hpp"
 #include "photo/export_hooks.hpp"
 #include "photo/product_services.hpp"
 #include "photo/raster_cut.hpp"
@@ -40,7 +41,7 @@ namespace photo {
 namespace {
 
 constexpr int16_t kMsgNoPicture = 2357, kMsgFlatPicture = 2359, kMsgNoPictureType = 4605;
-constexpr int16_t kMsgPictureNotFound = 4741, kMsgTooSmallForRaster = 4742;
+constexpr int16_t kMsgPictureNotFound = 4741;
 constexpr int16_t kCmdDirectNcOptions = 1704, kMsgMirrorZ = 1944, kMsgSmooth = 1350;
 constexpr int16_t kMsgWidthMm = 1742, kMsgHeightMm = 1743;
 constexpr float kLeastPictureSize = 0.01f, kLargestPictureSize = 9999.0f;  // mm
@@ -50,7 +51,6 @@ constexpr float kFactoryPictureWidth = 100.0f;  // mm
 constexpr uint8_t kPictureFileKind = 15;
 constexpr uint8_t kModeReliefView = 7, kModeDrawingWithToolPaths = 4;
 constexpr uint8_t kFormCancelled = 3;
-constexpr int32_t kRasterHeadRecords = 12;  // the box and the tool, before the first point
 // Where the relief from before the chain waits while the chain's own
 // steps use "RELAR0.BAK" as their undo copy.
 constexpr const char* kChainBackupName = "RELAR0.CHN";
@@ -127,7 +127,8 @@ float UsableWidth(float width) {
 // spreads the width over the columns, the y step keeps the ratio of the
 // reader's own steps (its mm per pixel), so the height follows the picture.
 // The z scale spreads over the grey range. -3 for a picture without size or
-// range (the head is written all the same, so the relief stays loaded).
+// range, or of one grey (the head is written all the same, so the relief
+// stays loaded).
 // The height used goes back into the settings, where the options form
 // takes the aspect from.
 int16_t SizeRelief(core::TPhotoEngravingParams& p) {
@@ -142,6 +143,9 @@ int16_t SizeRelief(core::TPhotoEngravingParams& p) {
   const int32_t range = int32_t(h.RawMax) - int32_t(h.RawMin);
   if (range > 1) dz = float(range - 1);
   else code = kChainFlatPicture;
+  // A reader may give a picture of one grey a wider range than its cells
+  // hold (PCX gives every picture 0 and up).
+  if (code == kChainDone && !relief::ReliefHasTones(relief::ReliefWorkFileName())) code = kChainFlatPicture;
   const float ownX = h.StepX, ownY = h.StepY;
   const float ratio = std::isfinite(ownX) && std::isfinite(ownY) && ownX > 0.0f && ownY > 0.0f ? ownY / ownX : 1.0f;
   const float width = UsableWidth(p.ImageWidth);
@@ -166,33 +170,13 @@ int16_t PrepareRelief(const core::TPhotoEngravingParams& p) {
   return kChainDone;
 }
 
-// The message of a raster without points: a picture smaller than two cells
-// across or one band high names its size (the user sets it in the options),
-// any other one is flat.
-std::string EmptyRasterMessage(const core::TPhotoEngravingParams& p) {
-  core::TReliefHeader h;
-  relief::ReadReliefWorkHeader(h);
-  const float pitch = RasterCellPitch(p);
-  const float width = float(std::max(h.Columns - 1, 0)) * float(h.StepX);
-  const float height = float(std::max(h.Rows - 1, 0)) * float(h.StepY);
-  // The generator closes a cell or band only beyond its whole pitch.
-  const bool noCells = !(width > 2.0f * pitch) || !(float(h.Rows) * float(h.StepY) > pitch);
-  if (!noCells) return core::LanguageText(kMsgFlatPicture, -39);
-  return core::LanguageText(kMsgTooSmallForRaster, -39) + " " + ui::FloatText(0, 2, width) + " x " +
-         ui::FloatText(0, 2, height) + " mm";
-}
-
 int16_t RasterAndExport(const core::TPhotoEngravingParams& p) {
   const std::string layer = drawing::ToolPathLayerFileName(0);
-  if (RasterCutGenerate(layer, p) != TRasterStatus::Complete) return kChainStepFailed;
-  // A picture too small for the cells, or of one colour that passes the
-  // range check because its reader writes a fixed range (PCX), gives a
-  // raster without a point, and an empty program must not take the place of
-  // the last one.
-  if (core::RecordCountOfFile(layer) <= kRasterHeadRecords) {
-    core::ShowErrorBox(EmptyRasterMessage(p));
-    return kChainFlatPicture;
-  }
+  // A picture of one grey, or too small for the cells, gives no raster
+  // (said in a box): an empty program must not take the place of the last one.
+  const TRasterStatus status = RasterForCommand(layer, p);
+  if (status == TRasterStatus::Empty) return kChainFlatPicture;
+  if (status != TRasterStatus::Complete) return kChainStepFailed;
   if (!GatherToolPathsForExport()) return kChainStepFailed;
   if (ExportHooks.ExportDinIsoAutomatic == nullptr) {
     ShowNotYetAvailable();

@@ -16,6 +16,7 @@
 #include "drawing/tool_dialog.hpp"
 #include "drawing/tool_table.hpp"
 #include "drawing/work_view.hpp"
+#include "photo/cut_checks.hpp"
 #include "relief/relief_files.hpp"
 #include "ui/choice_menu.hpp"
 #include "ui/help_topics.hpp"
@@ -301,6 +302,8 @@ bool PointRasterRun() {
     return false;
   }
   drawing::RedrawView("", core::WorkAreaBox, kModeReliefView);
+  // One grey gives no dot at all, or a dot on every cell.
+  if (RefuseFlatRelief()) return false;
   relief::TReliefGrid grid;
   relief::LoadInt16ReliefGrid(relief::ReliefWorkFileName(), grid);
   if (grid.raw.empty()) {

@@ -46,8 +46,9 @@ bool HasMoreThanTwoValues(const relief::TReliefGrid& grid);
 // 2 when confirmed (block 27 stored), 3 when left without a choice.
 uint8_t PointRasterDialog();
 
-// Command 1793: warns on more than two grey values, runs the dialog and
-// the raster. True only when the records were written.
+// Command 1793: refuses a picture of one grey, warns on more than two grey
+// values, runs the dialog and the raster. True only when the records were
+// written.
 bool PointRasterRun();
 
 // ---- Seams for tests and benchmarks --------------------------------------------------

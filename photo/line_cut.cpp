@@ -18,6 +18,7 @@
 #include "drawing/vector_arrays.hpp"
 #include "drawing/vector_files.hpp"
 #include "drawing/work_view.hpp"
+#include "photo/cut_checks.hpp"
 #include "photo/hatch_patterns.hpp"
 #include "photo/line_cut_dialogs.hpp"
 #include "photo/raster_cut.hpp"
@@ -31,7 +32,8 @@ namespace photo {
 
 namespace {
 
-constexpr uint16_t kMsgNoData = 42, kMsgFlatPicture = 2359;
+constexpr uint16_t kMsgNoData = 42;
+constexpr int16_t kMsgDepthLabel = 2722;  // the dialog's depth: the relief's depth range
 constexpr int16_t kMsgConeTooSteep = 3948;
 constexpr int16_t kMsgBadToolIndex = 5160;
 constexpr uint8_t kModeReliefView = 7;
@@ -87,6 +89,13 @@ void BuiltInTool(core::TToolRecord& t) {
   t.StepDepth = 0.0f;
   t.StepValue2 = 0.0f;
   t.StepValue3 = 0.0f;
+}
+
+// The depth the relief's heights span, as the passes cut it (the extents
+// of the head are widened to at least 0.005 mm for the view).
+float ReliefDepthRange(const core::TReliefHeader& h) {
+  if (core::HasFloatRows(h)) return h.ZMax - h.ZMin;
+  return float(int32_t(h.RawMax) - int32_t(h.RawMin)) * h.ZScale;
 }
 
 // An error stop: layer file 0 emptied, so that neither its old content nor
@@ -283,13 +292,12 @@ TLineCutStatus ExecuteLineCut(float& previewDepth) {
   // anything is written.
   if (DepthPassCount(0.0f, p.DepthPerPass) <= 0) return TLineCutStatus::Refused;
   // A picture of one grey has no depths to follow: said as the point
-  // raster says it, not as a missing relief.
+  // raster says it, not as a missing relief. The passes go as deep as the
+  // relief's depth range, which the dialog shows as its depth.
+  if (RefuseFlatRelief()) return TLineCutStatus::Refused;
   core::TReliefHeader head{};
   relief::ReadReliefFileHeader(relief::ReliefFilePath(relief::ReliefWorkName), head);
-  if (head.Rows > 0 && head.Columns > 0 && !core::HasFloatRows(head) && head.RawMax <= head.RawMin) {
-    core::ShowErrorText(kMsgFlatPicture);
-    return TLineCutStatus::Refused;
-  }
+  if (RefuseShallowDepth(ReliefDepthRange(head), kMsgDepthLabel)) return TLineCutStatus::Refused;
   core::FileErrorState = 0;
 
   // The offset reads a mirrored scratch copy when the picture is inverted;

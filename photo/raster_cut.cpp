@@ -194,10 +194,15 @@ class TRasterRun {
   }
 
   TRasterStatus Run(int16_t output, relief::TReliefChannel& relief);
+  // Plunges and cuts written (the head's records aside).
+  int64_t Cuts() const { return cuts_; }
 
  private:
   // ---- Output -----------------------------------------------------------------
-  void Add(uint8_t kind, float x, float y, float z) { batch_[size_t(count_++)] = TPathRecord{kind, x, y, z}; }
+  void Add(uint8_t kind, float x, float y, float z) {
+    batch_[size_t(count_++)] = TPathRecord{kind, x, y, z};
+    cuts_ += kind == 10 || kind == 12;
+  }
   // Writes the batch out when fewer than `room` records fit behind it.
   void MakeRoom(int room) {
     if (count_ >= capacity_ - room) Flush();
@@ -252,6 +257,7 @@ class TRasterRun {
   const int32_t rawMin_, rawMax_;
   const float stepX_, stepY_;
   int32_t capacity_ = 0, count_ = 0;
+  int64_t cuts_ = 0;
   int16_t output_ = 0;
   bool failed_ = false;
   std::vector<TPathRecord> batch_;
@@ -572,7 +578,8 @@ void BuildToneCurve(drawing::TProfileTable& table, float g) {
   drawing::BuildProfileTable(curve.data(), std::min<int32_t>(count, 20) + 1, table, 1.0f, 1.0f);
 }
 
-TRasterStatus RasterCutGenerate(const std::string& outputName, const core::TPhotoEngravingParams& params) {
+TRasterStatus RasterCutGenerate(const std::string& outputName, const core::TPhotoEngravingParams& params,
+                                int64_t* cuts) {
   TRasterGeometry g;
   if (!ComputeGeometry(params, g)) {
     core::ShowErrorText(kMsgBadToolValues);
@@ -600,6 +607,7 @@ TRasterStatus RasterCutGenerate(const std::string& outputName, const core::TPhot
   {
     TRasterRun run(params, g, header);
     status = run.Run(output, relief);
+    if (cuts != nullptr) *cuts = run.Cuts();
   }
   core::CloseChannel(output);
   return status;

@@ -25,8 +25,10 @@ namespace photo {
 enum class TRasterStatus : uint8_t {
   Complete,   // every band worked, the records written
   Cancelled,  // Esc confirmed: the records made so far are written and kept
-  Refused,    // tool values, pattern geometry or the relief unusable: message shown, nothing changed
+  Refused,    // tool values, pattern geometry or the relief unusable (for a command also a depth that
+              // cuts nothing, a picture of one grey): message shown, nothing changed
   Failed,     // the output could not be opened or written (reported by the file operations)
+  Empty,      // a command's raster without a point (RasterForCommand): said why, the output emptied
 };
 
 // Creates WLayer0.TMP .. WLayer15.TMP empty.
@@ -45,8 +47,10 @@ void BuildToneCurve(drawing::TProfileTable& table, float gradation);
 // missing, has float rows, no tone range (raw maximum <= raw minimum), or
 // so many cells or bands for the pitch that the run would not end.
 // Cells without data (holes) are left out of the means; a cell with no
-// data at all gives no point.
-TRasterStatus RasterCutGenerate(const std::string& outputName, const core::TPhotoEngravingParams& params);
+// data at all gives no point. cuts, when given: the plunges and cuts
+// written (the head's records and the moves aside).
+TRasterStatus RasterCutGenerate(const std::string& outputName, const core::TPhotoEngravingParams& params,
+                                int64_t* cuts = nullptr);
 
 // The cell pitch the generator rasters with (the band height), and the
 // depth of its deepest cut: for patterns 1-4 the depth of a black cell

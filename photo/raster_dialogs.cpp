@@ -15,6 +15,7 @@
 #include "core/work_area.hpp"
 #include "drawing/layers.hpp"
 #include "drawing/work_view.hpp"
+#include "photo/cut_checks.hpp"
 #include "relief/relief_files.hpp"
 #include "relief/relief_header.hpp"
 #include "ui/choice_menu.hpp"
@@ -391,7 +392,7 @@ bool RasterCutRun(uint8_t kind) {
   core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
   if ((kind == kDitherDialog ? DitherDialog(p) : RasterDialog(p)) != kExitAccepted) return false;
   core::WriteParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
-  gLastStatus = RasterCutGenerate(drawing::ToolPathLayerFileName(0), p);
+  gLastStatus = RasterForCommand(drawing::ToolPathLayerFileName(0), p);
   return gLastStatus == TRasterStatus::Complete;
 }
 

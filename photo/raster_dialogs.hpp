@@ -18,7 +18,7 @@ inline constexpr uint8_t kRasterDialog = 0, kDitherDialog = 1;
 
 // True when the generator ran to its end (also after an Esc that it
 // confirmed: no); false for no relief (text 42), a cancelled dialog and a
-// generator that refused or failed.
+// generator that refused, failed or placed no point (said in a box).
 bool RasterCutRun(uint8_t kind);
 // The status of the generator's last run from RasterCutRun; Refused when
 // the dialog did not get that far.

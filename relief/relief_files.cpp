@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -146,6 +147,35 @@ void RecomputeReliefMinMax(const std::string& name) {
   }
   h.RawMin = int16_t(low), h.RawMax = int16_t(high);
   file.WriteHeader(h);
+}
+
+bool ReliefHasTones(const std::string& name) {
+  TReliefChannel file;
+  core::TReliefHeader h;
+  if (!file.Open(name, core::kAccessRead) || !file.ReadHeader(h)) return false;
+  if (h.Columns == 0 || h.Columns > core::kMaxReliefColumns) return false;
+  // A float cell is two records; its holes are kReliefHoleMm.
+  const bool floats = core::HasFloatRows(h);
+  const int32_t records = h.Columns * (floats ? 2 : 1);
+  std::vector<int16_t> row(static_cast<size_t>(records));
+  bool seen = false;
+  double first = 0;
+  for (int32_t r = 0; r < h.Rows && file.ReadCells(r, records, 0, records, row.data()); ++r) {
+    for (int32_t k = 0; k < h.Columns; ++k) {
+      double v = row[size_t(k)];
+      if (floats) {
+        float mm = 0;
+        std::memcpy(&mm, &row[size_t(2 * k)], sizeof mm);
+        if (mm == core::kReliefHoleMm || !std::isfinite(mm)) continue;
+        v = mm;
+      } else if (row[size_t(k)] == core::kReliefHoleRaw) {
+        continue;
+      }
+      if (seen && v != first) return true;
+      seen = true, first = v;
+    }
+  }
+  return false;
 }
 
 bool CopyFileBlockwise(const std::string& source, const std::string& target) {

@@ -59,6 +59,10 @@ void UnparkReliefWorkFile();  // and back
 // Scans every cell of an int16 relief (holes included) and stores the true
 // raw range in its head; ZMin/ZMax stay.
 void RecomputeReliefMinMax(const std::string& name);
+// The relief's cells with data hold more than one value: false for a
+// picture of one grey (all white, all black, one flat grey), a relief of
+// holes only and one that cannot be read. Reading stops at the second value.
+bool ReliefHasTones(const std::string& name);
 // Byte copy of a whole file over the target; true when writing failed (error
 // box 8), the target then unchanged.
 bool CopyFileBlockwise(const std::string& source, const std::string& target);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,10 +119,18 @@ TEST_F(ToolTable, ChecksWarnOnlyOfTheFirstFailure) {
   Start("answer ok\nanswer ok\n");
   EXPECT_FALSE(drawing::CheckToolValues(tool, drawing::kToolAllChecks));  // no depth, width or number
   EXPECT_FALSE(drawing::CheckToolValues(tool, drawing::kToolNeedsNumber));
-  EXPECT_EQ(gShown, (std::vector<std::string>{"Text 1031", "Text 1034"}));
+  EXPECT_EQ(gShown, (std::vector<std::string>{"Text 1031\r\nText 6041", "Text 1034"}));
   tool.CornerRadius = 0.5f;
   EXPECT_EQ(drawing::ToolValueFlags(tool, drawing::kToolAllChecks), drawing::kToolNeedsDepth | drawing::kToolNeedsNumber);
-  tool.EngravingDepth = 0.2f, tool.ToolNumber = 3;
+  // A depth a program writes as 0 is none; 0.001 mm is the least that cuts.
+  tool.ToolNumber = 3;
+  for (float depth : {0.0001f, 0.0009f, -0.2f, std::nanf("")}) {
+    tool.EngravingDepth = depth;
+    EXPECT_EQ(drawing::ToolValueFlags(tool, drawing::kToolAllChecks), drawing::kToolNeedsDepth) << depth;
+  }
+  tool.EngravingDepth = drawing::kLeastCuttingDepth;
+  EXPECT_TRUE(drawing::ToolIsComplete(tool));
+  tool.EngravingDepth = 0.2f;
   EXPECT_TRUE(drawing::ToolIsComplete(tool));
   EXPECT_TRUE(drawing::CheckToolValues(tool, drawing::kToolAllChecks));
   EXPECT_EQ(gShown.size(), 2u);

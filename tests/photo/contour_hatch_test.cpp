@@ -183,6 +183,44 @@ TEST_F(ContourHatch, HatchingErrorShowsAndFails) {
   EXPECT_TRUE(LevelFilesLeft().empty());
 }
 
+// Refused before anything changes, the earlier result kept: a picture of
+// one grey (also under a head that claims a range) has no levels, and a
+// tool whose depth a program writes as 0 would cut every hatch line at the
+// surface; the message names the picture or the tool's depth.
+TEST_F(ContourHatch, AFlatPictureOrAToolWithoutDepthIsRefused) {
+  const struct {
+    const char* what;
+    bool flat;
+    float depth;
+    std::string box;
+  } cases[] = {
+      {"one grey", true, 0.1f, "Text 2359"},
+      {"tool depth 0", false, 0.0f, "Text 1031\r\nText 6041"},
+      {"tool depth 0.0001", false, 0.0001f, "Text 1031\r\nText 6041"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.flat) {
+      photo_test::THead h;
+      h.columns = h.rows = 24, h.rawMax = 100, h.stepX = h.stepY = 0.5f;
+      WriteWorkRelief(photo_test::Int16Relief(h, [](int, int) { return int16_t(50); }));
+    } else {
+      WriteBowl();
+    }
+    Write("WLayer0.TMP", {9, 9, 9});
+    Write("WLayer1.TMP", {8});
+    Start("answer ok\nwait 100000000\n");
+    ObserveBoxes();
+    photo::TPhotoCutParams p = Factory();
+    p.PhotoCutTool.EngravingDepth = c.depth;
+    EXPECT_FALSE(photo::PhotoCutGenerate(p));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+    EXPECT_EQ(Read("WLayer0.TMP"), (std::vector<uint8_t>{9, 9, 9}));
+    EXPECT_EQ(Read("WLayer1.TMP"), (std::vector<uint8_t>{8}));
+    EXPECT_TRUE(levels().empty());
+  }
+}
+
 // After a run: no level files, the scan bitmap and the traced outline
 // empty, the work relief and its undo copy byte-identical.
 TEST_F(ContourHatch, WorkFolderAfterARun) {

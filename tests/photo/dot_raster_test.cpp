@@ -166,21 +166,25 @@ TEST_F(DotRaster, BlastingToolAndRefusedIndex) {
 }
 
 // The tool the dialog offers (table entry 0 as the factory leaves it) and a
-// blasting tool whose depth was set to 0: the plunges would go to Z 0 and
-// cut nothing, so the run is refused with the message naming the depth
-// (text 1031, "FEt"), and no tool path is written.
+// blasting tool whose depth was set to 0, or to less than a program writes
+// (0.001 mm): the plunges would go to Z 0 and cut nothing, so the run is
+// refused with the message naming the depth (text 1031, "FEt") and the
+// least depth, and no tool path is written.
 TEST_F(DotRaster, AToolWithoutDepthIsRefusedNamingTheDepth) {
   const struct {
     const char* what;
     bool factory;
-  } cases[] = {{"tool 0 as the dialog offers it", true}, {"a cutting tool of depth 0", false}};
+    float depth;
+  } cases[] = {{"tool 0 as the dialog offers it", true, 0.0f},
+               {"a cutting tool of depth 0", false, 0.0f},
+               {"a depth a program writes as 0", false, 0.0001f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     auto table = drawing::ReadToolTable();
     core::InitToolRecord((*table)[0], core::ToolLayerColor(0));
     if (!c.factory) {
       photo::SetBlastingTool((*table)[0]);
-      (*table)[0].EngravingDepth = 0.0f;
+      (*table)[0].EngravingDepth = c.depth;
     }
     drawing::WriteToolTable(*table);
     Start("answer ok\nwait 100000000\n");
@@ -191,7 +195,7 @@ TEST_F(DotRaster, AToolWithoutDepthIsRefusedNamingTheDepth) {
                                           Grid(2, 2, 0, 1, [](int r, int k) { return int16_t((r + k) % 2); }), p));
     EXPECT_FALSE(std::filesystem::exists(Path("WLayer0.TMP")));
     ASSERT_EQ(BoxTexts().size(), 1u);
-    EXPECT_EQ(BoxTexts()[0], core::LanguageText(1031, -39));
+    EXPECT_EQ(BoxTexts()[0], core::LanguageText(1031, -39) + "\r\n" + core::LanguageText(6041, -39));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "core/tool_record.hpp"
 #include "drawing/profile_table.hpp"
@@ -186,21 +187,40 @@ TEST_F(LineCutRun, RefusedToolsAndSettingsWriteNothing) {
 }
 
 // A picture of one grey has no depths to follow: refused with the point
-// raster's message (picture too small or flat), not "no data", and the
-// old layer file stays.
-TEST_F(LineCutRun, AFlatPictureIsRefusedAsFlat) {
-  photo_test::THead h;
-  h.columns = 12, h.rows = 8, h.rawMin = 128, h.rawMax = 128, h.stepX = h.stepY = 1.0f;
-  WriteWorkRelief(photo_test::Int16Relief(h, [](int, int) { return int16_t(128); }));
-  Write("WLayer0.TMP", {9, 9, 9});
-  Start("answer ok\nwait 100000000\n");
-  Settings([](core::TPhotoEngravingParams&) {});
-  ObserveBoxes();
-  float depth = 0.0f;
-  EXPECT_EQ(Execute(depth), photo::TLineCutStatus::Refused);
-  EXPECT_EQ(Read("WLayer0.TMP"), (std::vector<uint8_t>{9, 9, 9}));
-  ASSERT_EQ(BoxTexts().size(), 1u);
-  EXPECT_EQ(BoxTexts()[0].rfind("Text 2359", 0), 0u) << BoxTexts()[0];
+// raster's message (picture too small or flat), not "no data", also where
+// its head claims a wider range than its cells hold. A relief whose depth
+// range a program writes as 0 (below 0.001 mm) would cut every line at the
+// surface: refused naming the dialog's depth. The old layer file stays.
+TEST_F(LineCutRun, AFlatPictureOrAReliefWithoutDepthIsRefused) {
+  const auto ramp = [](int r, int k) { return int16_t(r * 12 + k); };
+  const auto grey = [](int, int) { return int16_t(128); };
+  const struct {
+    const char* what;
+    int16_t rawMin, rawMax;
+    float zScale;
+    std::function<int16_t(int, int)> cell;
+    std::string box;
+  } cases[] = {
+      {"one grey", 128, 128, 0.01f, grey, "Text 2359"},
+      {"one grey under a range of 0..255", 0, 255, 0.01f, grey, "Text 2359"},
+      {"depth 0.0001 mm", 0, 95, 0.0001f / 95, ramp, "Text 6040\r\nText 2722 [mm]: 0.0001\r\nText 6041"},
+      {"depth 0.0009 mm", 0, 95, 0.0009f / 95, ramp, "Text 6040\r\nText 2722 [mm]: 0.0009\r\nText 6041"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    photo_test::THead h;
+    h.columns = 12, h.rows = 8, h.rawMin = c.rawMin, h.rawMax = c.rawMax, h.stepX = h.stepY = 1.0f;
+    h.zScale = c.zScale;
+    WriteWorkRelief(photo_test::Int16Relief(h, c.cell));
+    Write("WLayer0.TMP", {9, 9, 9});
+    Start("answer ok\nwait 100000000\n");
+    Settings([](core::TPhotoEngravingParams&) {});
+    ObserveBoxes();
+    float depth = 0.0f;
+    EXPECT_EQ(Execute(depth), photo::TLineCutStatus::Refused);
+    EXPECT_EQ(Read("WLayer0.TMP"), (std::vector<uint8_t>{9, 9, 9}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+  }
 }
 
 // A cone angle below 5 degrees fails the line cut's own check (text 3948).

@@ -17,6 +17,7 @@ namespace {
 using core::TReliefHeader;
 using relief_test::HeadBytes;
 using relief_test::Int16Relief;
+using relief_test::FloatRelief;
 using relief_test::THead;
 
 class ReliefFiles : public relief_test::ReliefFixture {};
@@ -315,6 +316,36 @@ TEST_F(ReliefFiles, BackupParkingAndUndo) {
   relief::ReadReliefFileHeader("holes.TMR", h);
   EXPECT_EQ(+h.RawMin, -32767);
   EXPECT_EQ(+h.RawMax, 68);
+}
+
+// Whether the cells with data hold more than one value: a picture of one
+// grey does not, whatever range its head claims (a PCX reader gives every
+// picture the range from 0 up); holes are no value.
+TEST_F(ReliefFiles, TonesAreTheCellsOwnNotTheHeads) {
+  const THead head{.rows = 3, .columns = 4, .rawMin = 0, .rawMax = 255, .zMax = 2.55f};
+  const auto hole = [](int r, int k) { return r == 1 && k == 2; };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    bool tones;
+  } cases[] = {
+      {"one grey under a wide range", Int16Relief(head, [](int, int) { return int16_t(128); }), false},
+      {"all black", Int16Relief(head, [](int, int) { return int16_t(0); }), false},
+      {"one grey and a hole", Int16Relief(head, [&](int r, int k) { return int16_t(hole(r, k) ? -32767 : 7); }),
+       false},
+      {"holes only", Int16Relief(head, [](int, int) { return int16_t(-32767); }), false},
+      {"one cell apart, in the last row", Int16Relief(head, [](int r, int k) { return int16_t(r == 2 && k == 3); }),
+       true},
+      {"float: one height and a hole",
+       FloatRelief(head, [&](int r, int k) { return hole(r, k) ? -9999.999f : 1.25f; }), false},
+      {"float: two heights", FloatRelief(head, [](int r, int) { return r == 0 ? 0.5f : 1.25f; }), true},
+      {"no cells", Int16Relief(THead{.rows = 0, .columns = 4}, [](int, int) { return int16_t(1); }), false},
+  };
+  for (const auto& c : cases) {
+    Write("tones.TMR", c.file);
+    EXPECT_EQ(relief::ReliefHasTones("tones.TMR"), c.tones) << c.what;
+  }
+  EXPECT_FALSE(relief::ReliefHasTones("missing.TMR"));
 }
 
 }  // namespace
