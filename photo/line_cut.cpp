@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/checked_files.hpp"
 #include "core/app_shell.hpp"
@@ -321,24 +322,37 @@ TLineCutStatus ExecuteLineCut(float& previewDepth) {
     HeadAsLoaded(offset);
   }
   if (p.Invert != 0) core::DeleteFileIfExists2(inverted);
-  core::FileErrorState = offsetCode == 0 ? 0 : 1011;
+  core::DeleteFileIfExists2(offsetFile);  // a scratch relief of that name left by a stopped run
+  // An offset that did not come about (a relief too large for the memory,
+  // one that cannot be read, a cancel) has written nothing: the last result
+  // stays as it was.
+  if (offsetCode != 0) {
+    relief::FreeReliefGrid(offset);
+    core::FileErrorState = 1011;
+    relief::ShowReliefToolOffsetError(offsetCode);
+    return TLineCutStatus::Failed;
+  }
+  core::FileErrorState = 0;
 
   LineCutZOriginMode = core::ReliefZOffsetMode;
   const std::string output = drawing::ToolPathLayerFileName(0);
   core::WriteToolRecordsFile(tool, 0, output);
 
   TLineCutStatus status = TLineCutStatus::Failed;
-  if (core::FileErrorState <= 0) {
-    core::TBox3D range;
-    relief::ScaledReliefHeaderExtents(HeadAsRead(offset.header), range, true);
-    const int32_t passes = DepthPassCount(range.max.z - range.min.z, p.DepthPerPass);
+  bool noMemory = false;
+  core::TBox3D offsetRange;
+  relief::ScaledReliefHeaderExtents(HeadAsRead(offset.header), offsetRange, true);
+  const int32_t passes = DepthPassCount(offsetRange.max.z - offsetRange.min.z, p.DepthPerPass);
+  try {
     status = BuildLineCutPathFromGrid(offset, output, LinePatternCode(p.HatchPattern), tool, p.LineSpacingPercent,
                                       passes, p.HatchAngle, 1, PathTolerance(), p.DitherGradation, previewDepth);
+  } catch (const std::bad_alloc&) {  // the pattern or its depths beyond the memory: a failed run
+    noMemory = true;
+    core::FileErrorState = 1011;
   }
   relief::FreeReliefGrid(offset);
-  core::DeleteFileIfExists2(offsetFile);  // a scratch relief of that name left by a stopped run
   if (status == TLineCutStatus::Failed) EmptyOutput(output);
-  relief::ShowReliefToolOffsetError(offsetCode);
+  if (noMemory) relief::ShowReliefToolOffsetError(relief::kOffsetNoMemory);
   return status;
 }
 

@@ -8,9 +8,11 @@
 // behind the tool's twelve head records in tool-path layer file 0.
 //
 // The relief work file and its undo copy are never written: an inverted run
-// mirrors into a scratch relief. A run that ends in an error leaves layer
-// file 0 empty, so that no old or partial result passes for a new one; Esc
-// keeps what was written up to then.
+// mirrors into a scratch relief. A run whose offset fails (no memory for the
+// relief, an unreadable one) has written nothing and leaves the last result;
+// a run that ends in an error later leaves layer file 0 empty, so that no
+// old or partial result passes for a new one; Esc keeps what was written up
+// to then.
 #include <cstdint>
 #include <string>
 

@@ -27,7 +27,6 @@ constexpr int16_t kTextCannotOpen = 2042;  // "File cannot be opened!"
 constexpr int32_t kCodeNoPicture = 200;
 constexpr uint16_t kTextTiffNotRead = 4019;
 constexpr uint16_t kTextReadError = 28;
-constexpr int16_t kTextSeeThroughWhite = 6500;
 
 // A code's message (ShowPathError), the code then cleared.
 void ShowCodeMessage(int32_t code) {
@@ -39,9 +38,17 @@ void ShowCodeMessage(int32_t code) {
 bool TiffToWorkRelief(const std::string& name) {
   int16_t status = kTiffDone;
   ImageToRelief(name, ReliefWorkFileName(), 0, status);
-  if (status == kTiffCompressed || status == kTiffUnsupported) core::ShowWarning(core::LanguageText(kTextTiffNotRead, -39));
-  else if (status == kTiffDamaged) core::ShowErrorText(kTextReadError);
-  if (status == kTiffDone && TransparentPixelsConverted) core::ShowWarning(core::LanguageText(kTextSeeThroughWhite, -39));
+  switch (status) {
+    case kTiffCompressed:
+    case kTiffUnsupported: core::ShowWarning(core::LanguageText(kTextTiffNotRead, -39)); break;
+    case kTiffDamaged: core::ShowErrorText(kTextReadError); break;
+    case kTiffTooLarge: ShowPictureTooLarge(); break;
+    case kTiffNoMemory: ShowPictureTooLargeForMemory(); break;
+    case kTiffDone:
+      if (TransparentPixelsConverted) ShowSeeThroughWhite();
+      break;
+    default: break;
+  }
   return status == kTiffDone;
 }
 

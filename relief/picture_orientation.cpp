@@ -1,6 +1,7 @@
 #include "relief/picture_orientation.hpp"
 
 #include <cstring>
+#include <new>
 
 namespace relief {
 
@@ -17,17 +18,30 @@ uint16_t KnownOrientation(uint32_t tag) { return tag >= 1 && tag <= 8 ? uint16_t
 
 bool OrientationExchangesSides(uint16_t orientation) { return orientation >= 5 && orientation <= 8; }
 
+// A picture held whole may ask more of the memory than there is: that is
+// the picture's failure, told by Fits, never the program's end.
+template <typename Grow>
+void TTurnedPicture::TakeRoom(Grow grow) {
+  try {
+    grow();
+  } catch (const std::bad_alloc&) {
+    fits_ = false;
+    std::vector<std::vector<uint8_t>>().swap(stored_);
+  }
+}
+
 TTurnedPicture::TTurnedPicture(uint32_t width, uint32_t height, size_t pixelBytes, uint16_t orientation)
     : width_(width), height_(height), pixelBytes_(pixelBytes), orientation_(KnownOrientation(orientation)) {
   const uint64_t bytes = uint64_t(width) * height * pixelBytes;
   fits_ = bytes > 0 && bytes <= kMaxHeldBytes && width <= kMaxSide && height <= kMaxSide;
-  if (fits_) stored_.resize(height);
+  if (fits_) TakeRoom([&] { stored_.resize(height); });
 }
 
 uint8_t* TTurnedPicture::StoredRow(uint32_t r) {
+  if (!fits_ || r >= stored_.size()) return nullptr;
   std::vector<uint8_t>& row = stored_[r];
-  row.resize(size_t(width_) * pixelBytes_);
-  return row.data();
+  TakeRoom([&] { row.resize(size_t(width_) * pixelBytes_); });
+  return fits_ ? row.data() : nullptr;
 }
 
 void TTurnedPicture::ShownRow(uint32_t r, uint8_t* out) const {

@@ -26,9 +26,12 @@ bool OrientationExchangesSides(uint16_t orientation);
 class TTurnedPicture {
  public:
   TTurnedPicture(uint32_t width, uint32_t height, size_t pixelBytes, uint16_t orientation);
-  // False when the picture is too large to hold.
+  // False when the picture is too large to hold: beyond 1 GiB or 65535 a
+  // side, or the memory had no room for a row taken so far.
   bool Fits() const { return fits_; }
-  // Stored row r (each row once, in any order) of width x pixelBytes bytes.
+  // Stored row r (each row once, in any order) of width x pixelBytes bytes;
+  // null when the memory has no room for it (the picture then no longer
+  // fits, and the rows taken are given back).
   uint8_t* StoredRow(uint32_t r);
   // The shown size.
   uint32_t ShownWidth() const { return OrientationExchangesSides(orientation_) ? height_ : width_; }
@@ -42,6 +45,9 @@ class TTurnedPicture {
   uint16_t orientation_;
   bool fits_ = false;
   std::vector<std::vector<uint8_t>> stored_;  // rows not taken yet are empty
+
+  template <typename Grow>
+  void TakeRoom(Grow grow);
 };
 
 }  // namespace relief

@@ -26,7 +26,9 @@ namespace {
 constexpr uint16_t kTextWriteError = 8;
 constexpr uint16_t kTextUnsupportedBmp = 26;
 constexpr uint16_t kTextReadError = 28;
-constexpr int16_t kTextSeeThroughWhite = 6500;
+constexpr int16_t kTextSeeThroughWhite = 6500, kTextInvertCutsThem = 6046;
+constexpr int16_t kTextTooLarge = 6042, kTextAtMost = 6043;
+constexpr int16_t kTextTooLargeForMemory = 6044, kTextReliefStays = 6045;
 constexpr int32_t kFineGreyMax = 25500;
 constexpr float kGridZScale = 0.001f;              // the header's scale until the range is known
 constexpr float kNormalZScale = 0.02f, kFineZScale = 0.0002f;
@@ -76,6 +78,14 @@ float StepOfPerMetre(int32_t perMetre) { return 1000.0f / float(perMetre <= 0 ? 
 void ShowLoaderError() {
   core::CallHook(core::Hooks.ShowPathError);
   core::IoErrorCode = 0;
+}
+
+// The reader found the picture too large: wider or higher than it takes
+// (its limits named), or with more pixels than it holds.
+void ShowReaderTooLarge(const std::string& name, int32_t maxColumns, int32_t maxRows) {
+  platform::ImageInfo info;
+  if (platform::ReadImageInfoFile(name, info) == platform::ImageError::TooLarge) ShowPictureTooLarge(maxColumns, maxRows);
+  else ShowPictureTooLargeForMemory();
 }
 
 // The file name without its folder: the relief's name.
@@ -147,6 +157,26 @@ bool Ended(TRowsEnd end) {
 }
 
 }  // namespace
+
+// ---- Pictures a relief cannot take ----------------------------------------------------
+
+bool PictureFitsRelief(uint64_t width, uint64_t height) {
+  return width <= uint64_t(core::kMaxReliefColumns) && height <= uint64_t(core::kMaxReliefRows);
+}
+
+void ShowPictureTooLarge(int32_t maxColumns, int32_t maxRows) {
+  core::ShowErrorBox(core::LanguageText(kTextTooLarge, -39) + "\r\n" + core::LanguageText(kTextAtMost, -39) + " " +
+                     std::to_string(maxColumns) + " x " + std::to_string(maxRows));
+}
+
+void ShowSeeThroughWhite() {
+  core::ShowWarning(core::LanguageText(kTextSeeThroughWhite, -39) + "\r\n" + core::LanguageText(kTextInvertCutsThem, -39));
+}
+
+void ShowPictureTooLargeForMemory() {
+  core::ShowErrorBox(core::LanguageText(kTextTooLargeForMemory, -39) + "\r\n" +
+                     core::LanguageText(kTextReliefStays, -39));
+}
 
 // ---- Steps --------------------------------------------------------------------------
 
@@ -269,21 +299,35 @@ bool JpegToRelief(const std::string& pictureName, const std::string& reliefName)
   std::unique_ptr<TReliefRows> rows;
   std::unique_ptr<TTurnedPicture> turned;
   int32_t width = 0, height = 0;
+  bool tooLarge = false, noMemory = false;
   const auto start = [&](int32_t columns, int32_t lines, float sx, float sy) {
     core::TReliefHeader h{};
     InitReliefHeader(h, lines, columns, 0, kFineGreyMax, sx, sy, kGridZScale, 0, 0, 0, NamePart(pictureName));
     rows = std::make_unique<TReliefRows>(reliefName, h);
   };
   const bool decoded = ui::LoadJpegGreyRows(pictureName, true, width, height, [&](int32_t row, const int16_t* values) {
+    // The size as shown decides, before anything is held or written.
+    const bool exchanged = OrientationExchangesSides(orientation);
+    tooLarge = !PictureFitsRelief(uint32_t(exchanged ? height : width), uint32_t(exchanged ? width : height));
+    if (tooLarge) return false;
     if (orientation == 1) {
       if (!rows) start(width, height, stepX, stepY);
       return rows->Add(values);
     }
     if (!turned) turned = std::make_unique<TTurnedPicture>(uint32_t(width), uint32_t(height), 2, orientation);
-    if (!turned->Fits() || row < 0 || row >= height) return false;
-    std::memcpy(turned->StoredRow(uint32_t(row)), values, size_t(width) * 2);
+    if (row < 0 || row >= height) return false;
+    uint8_t* stored = turned->StoredRow(uint32_t(row));
+    noMemory = stored == nullptr;
+    if (noMemory) return false;
+    std::memcpy(stored, values, size_t(width) * 2);
     return true;
   });
+  if (tooLarge || noMemory) {
+    turned.reset();  // its rows given back before the box
+    if (tooLarge) ShowPictureTooLarge();
+    else ShowPictureTooLargeForMemory();
+    return false;
+  }
   if (turned && turned->Fits() && decoded) {
     const bool exchanged = OrientationExchangesSides(orientation);
     start(int32_t(turned->ShownWidth()), int32_t(turned->ShownHeight()), exchanged ? stepY : stepX,
@@ -311,15 +355,17 @@ bool GreyGridPictureToRelief(const std::string& pictureName, int16_t kind, const
   ui::TPictureGrid grid;
   int32_t width = 0, height = 0;
   float stepX = 1, stepY = 1;
+  platform::ImageError error = platform::ImageError::None;
   if (kind == kGridGif) {
-    ui::LoadGifGreyGrid(pictureName, true, width, height, grid);
+    ui::LoadGifGreyGrid(pictureName, true, width, height, grid, error);
     GifPixelStep(width, height, stepX, stepY);
   } else {
-    ui::LoadBmpGreyGrid(pictureName, true, width, height, grid);
+    ui::LoadBmpGreyGrid(pictureName, true, width, height, grid, error);
     BmpPixelStep(pictureName, stepX, stepY);
   }
   if (grid.Empty()) {
-    if (core::IoErrorCode > 0) ShowLoaderError();
+    if (error == platform::ImageError::TooLarge) ShowReaderTooLarge(pictureName, platform::kMaxImageSide, platform::kMaxImageSide);
+    else if (core::IoErrorCode > 0) ShowLoaderError();
     else core::ShowErrorText(kTextReadError);
     return false;
   }
@@ -334,7 +380,7 @@ bool GreyGridPictureToRelief(const std::string& pictureName, int16_t kind, const
   };
   if (!Ended(WriteReliefRows(reliefName, h, fill, FinishGreyRange))) return false;
   // Said once a picture: its see-through pixels went in as white.
-  if (grid.transparent) core::ShowWarning(core::LanguageText(kTextSeeThroughWhite, -39));
+  if (grid.transparent) ShowSeeThroughWhite();
   return true;
 }
 
@@ -398,6 +444,10 @@ bool PcxToRelief(const std::string& pcxName, const std::string& reliefName) {
   std::array<int16_t, 256> grey{};
   if (layout == platform::PcxLayout::Indexed && !PcxIndexGreys(stream, headBytes, head, grey))
     layout = platform::PcxLayout::Unsupported;
+  if (layout != platform::PcxLayout::Unsupported && !PictureFitsRelief(uint32_t(head.width), uint32_t(head.height))) {
+    ShowPictureTooLarge();
+    return false;
+  }
   const int32_t rawMax = colours ? kFineGreyMax : *std::max_element(grey.begin(), grey.end());
   const float stepX = head.dpiX == 0 ? 1.0f : 25.4f / float(head.dpiX);
   const float stepY = head.dpiY == 0 ? 1.0f : 25.4f / float(head.dpiY);

@@ -20,6 +20,8 @@
 #include <span>
 #include <string>
 
+#include "core/relief_header.hpp"
+
 namespace relief {
 
 // Grey-grid kinds.
@@ -42,17 +44,34 @@ uint16_t JpegOrientation(std::span<const uint8_t> file);
 // The steps and the orientation of a JPEG file.
 void JpegHead(const std::string& name, float& stepX, float& stepY, uint16_t& orientation);
 
+// ---- Pictures a relief cannot take ----------------------------------------------------
+// A picture of width x height pixels, as shown, fits a relief: at most
+// 32768 columns and 65535 rows.
+bool PictureFitsRelief(uint64_t width, uint64_t height);
+// The picture is larger than a relief, or than the picture reader of its
+// road takes: the message names the limit.
+void ShowPictureTooLarge(int32_t maxColumns = core::kMaxReliefColumns, int32_t maxRows = core::kMaxReliefRows);
+// The memory had no room for the picture: the message says so, and that
+// the relief stays as it was.
+void ShowPictureTooLargeForMemory();
+// The picture's see-through pixels went in as white: said once a picture,
+// with what "Invert" of the raster methods makes of them (white becomes
+// the deepest cut).
+void ShowSeeThroughWhite();
+
 // ---- Conversions --------------------------------------------------------------------
 // A BMP, GIF or JPEG picture through its grey grid (fine values). A picture
 // whose format the loader has no grey for shows message 200; a damaged one
-// error 28.
+// error 28; one larger than a relief, or than the memory holds turned, the
+// messages above.
 bool GreyGridPictureToRelief(const std::string& pictureName, int16_t kind, const std::string& reliefName);
 // A PCX picture: 1 bit in 1..4 planes, 4 or 8 bits in one plane, or 24 bits
 // in three planes. A palette picture's cells are the grey (normal scale) of
 // each pixel's colour: 8 bits from the 256 colours at the file's end, fewer
-// from the head's 16; without a palette (none at the end, or a head whose
-// entries are all alike) the index, a one-plane 1-bit picture 0 and 255. Error 28 for a picture that cannot be decoded, 8 for a
-// relief that cannot be written.
+// from the head's 16 (a one-plane 1-bit picture from its first two);
+// without a palette (none at the end, or head entries all alike) the index,
+// a one-plane 1-bit picture 0 and 255. Error 28 for a picture that cannot
+// be decoded, 8 for a relief that cannot be written.
 bool PcxToRelief(const std::string& pcxName, const std::string& reliefName);
 // An 8-bit BMP directly, the pixel bytes as raw values; any other BMP, or
 // one wider than 8191 pixels, shows warning 26.

@@ -1,6 +1,7 @@
 #include "relief/tiff_relief.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/tiff_image.hpp"
 #include "relief/new_relief.hpp"
 #include "relief/picture_orientation.hpp"
+#include "relief/picture_relief.hpp"
 #include "relief/relief_header.hpp"
 #include "ui/picture_grids.hpp"
 
@@ -57,18 +59,18 @@ int16_t WriteStoredSampleRelief(const std::string& reliefName, core::TReliefHead
 // The same for a picture whose orientation tag turns it: the rows as stored
 // are taken whole first, and the relief gets the picture as it is shown
 // (sides and steps exchanged where the tag exchanges them).
-int16_t WriteSampleRelief(const std::string& reliefName, core::TReliefHeader h, bool sixteen, uint16_t orientation,
-                          const std::function<bool(uint8_t*)>& nextRow) {
+// h is the head of the picture as shown (MakeSampleHeader).
+int16_t WriteSampleRelief(const std::string& reliefName, const core::TReliefHeader& h, bool sixteen,
+                          uint16_t orientation, const std::function<bool(uint8_t*)>& nextRow) {
   if (KnownOrientation(orientation) == 1) return WriteStoredSampleRelief(reliefName, h, sixteen, nextRow);
-  TTurnedPicture picture(uint32_t(h.Columns), uint32_t(h.Rows), sixteen ? 2 : 1, orientation);
-  if (!picture.Fits()) return kTiffUnsupported;
-  for (uint32_t r = 0; r < uint32_t(h.Rows); ++r)
-    if (!nextRow(picture.StoredRow(r))) return kTiffDamaged;
-  if (OrientationExchangesSides(orientation)) {
-    // Packed fields: exchanged through copies.
-    const auto columns = h.Columns, rows = h.Rows;
-    const auto stepX = h.StepX, stepY = h.StepY;
-    h.Columns = rows, h.Rows = columns, h.StepX = stepY, h.StepY = stepX;
+  const bool exchanged = OrientationExchangesSides(orientation);
+  const uint32_t columns = h.Columns, rows = h.Rows;
+  const uint32_t storedWidth = exchanged ? rows : columns, storedHeight = exchanged ? columns : rows;
+  TTurnedPicture picture(storedWidth, storedHeight, sixteen ? 2 : 1, orientation);
+  for (uint32_t r = 0; r < storedHeight; ++r) {
+    uint8_t* row = picture.StoredRow(r);
+    if (row == nullptr) return kTiffNoMemory;
+    if (!nextRow(row)) return kTiffDamaged;
   }
   uint32_t shown = 0;
   return WriteStoredSampleRelief(reliefName, h, sixteen, [&](uint8_t* row) {
@@ -77,13 +79,18 @@ int16_t WriteSampleRelief(const std::string& reliefName, core::TReliefHeader h, 
   });
 }
 
-bool MakeSampleHeader(core::TReliefHeader& h, uint32_t width, uint32_t height, bool sixteen, float stepX,
-                      float stepY, const std::string& title) {
-  if (width == 0 || height == 0 || width > uint32_t(core::kMaxReliefColumns) ||
-      height > uint32_t(core::kMaxReliefRows))
-    return false;
+// The head of the relief of a picture of width x height stored samples, as
+// a viewer shows it: sides and steps exchanged where the orientation
+// exchanges them. kTiffTooLarge when it is larger than a relief holds.
+int16_t MakeSampleHeader(core::TReliefHeader& h, uint32_t width, uint32_t height, bool sixteen, float stepX,
+                         float stepY, uint16_t orientation, const std::string& title) {
+  if (width == 0 || height == 0) return kTiffUnsupported;
+  if (OrientationExchangesSides(KnownOrientation(orientation))) std::swap(width, height), std::swap(stepX, stepY);
+  if (!PictureFitsRelief(width, height)) return kTiffTooLarge;
   return InitReliefHeader(h, int32_t(height), int32_t(width), sixteen ? -32768 : 0, sixteen ? 32767 : 255, stepX,
-                          stepY, sixteen ? kZScale16 : kZScale8, 0, 0, 0, title);
+                          stepY, sixteen ? kZScale16 : kZScale8, 0, 0, 0, title)
+             ? kTiffDone
+             : kTiffUnsupported;
 }
 
 // ---- Our reader ---------------------------------------------------------------------
@@ -188,8 +195,6 @@ int16_t CheckTiffKind(const TTiffTags& t) {
       t.sampleFormat != 1 || (t.bits != 8 && t.bits != 16) || t.tiled)
     return kTiffUnsupported;
   if (t.width == 0 || t.length == 0) return kTiffDamaged;
-  if (t.width > uint32_t(core::kMaxReliefColumns) || t.length > uint32_t(core::kMaxReliefRows))
-    return kTiffUnsupported;
   if (t.compression != 1) return kTiffCompressed;
   return t.hasOffsets ? kTiffDone : kTiffDamaged;
 }
@@ -258,17 +263,16 @@ void TiffToRelief(const std::string& pictureName, const std::string& reliefName,
   float stepX = 0, stepY = 0;
   TiffSteps(f, t, stepX, stepY);
   core::TReliefHeader h{};
-  if (!MakeSampleHeader(h, t.width, t.length, sixteen, stepX, stepY, reliefTitle)) {
-    status = kTiffUnsupported;
-    return;
-  }
+  const uint16_t orientation = KnownOrientation(t.orientation);
+  status = MakeSampleHeader(h, t.width, t.length, sixteen, stepX, stepY, orientation, reliefTitle);
+  if (status != kTiffDone) return;
   // Each row at its place in its own strip, within the strip's bytes. A
   // picture that says it is MinIsWhite is turned round (0 black), as a
   // viewer shows it; without the tag the samples are taken as they are.
   const uint64_t rowBytes = uint64_t(t.width) * (sixteen ? 2 : 1);
   const bool invert = t.hasPhotometric && t.photometric == 0;
   uint32_t row = 0;
-  status = WriteSampleRelief(reliefName, h, sixteen, uint16_t(KnownOrientation(t.orientation)), [&](uint8_t* samples) {
+  status = WriteSampleRelief(reliefName, h, sixteen, orientation, [&](uint8_t* samples) {
     const uint32_t strip = row / rowsPerStrip;
     const uint64_t within = uint64_t(row % rowsPerStrip) * rowBytes;
     ++row;
@@ -322,8 +326,8 @@ int16_t RawToRelief(const TRawPicture& raw, const TRawRowSource& nextRow, const 
   float stepX = 0, stepY = 0;
   RawSteps(raw, moreImages, stepX, stepY);
   core::TReliefHeader h{};
-  if (!MakeSampleHeader(h, raw.width, raw.height, sixteen, stepX, stepY, reliefTitle)) return kTiffUnsupported;
-  return WriteSampleRelief(reliefName, h, sixteen, raw.orientation, nextRow);
+  const int16_t status = MakeSampleHeader(h, raw.width, raw.height, sixteen, stepX, stepY, raw.orientation, reliefTitle);
+  return status == kTiffDone ? WriteSampleRelief(reliefName, h, sixteen, raw.orientation, nextRow) : status;
 }
 
 bool ImageConverterPresent() { return true; }

@@ -27,6 +27,8 @@ inline constexpr int16_t kTiffCancelled = 1;     // the user ended it with Esc
 inline constexpr int16_t kTiffCompressed = -2;   // compressed data (own reader)
 inline constexpr int16_t kTiffUnsupported = -3;  // not a TIFF, or a kind not read
 inline constexpr int16_t kTiffDamaged = -4;      // cut short or corrupt; or the relief could not be written
+inline constexpr int16_t kTiffTooLarge = -5;     // larger, as shown, than a relief holds
+inline constexpr int16_t kTiffNoMemory = -6;     // turned, too large for the memory
 
 // Mode 0: our reader for its kind, libtiff for the others and for a file
 // whose strips our reader finds damaged; 1 our reader only; 2 libtiff only.

@@ -7,6 +7,7 @@
 #include "core/checked_files.hpp"
 #include "core/language_texts.hpp"
 #include "relief/offset_dilation.hpp"
+#include "relief/picture_relief.hpp"
 #include "ui/info_lines.hpp"
 #include "ui/progress_bar.hpp"
 
@@ -316,6 +317,7 @@ uint8_t ReliefToolOffsetResultCode() {
     case 0: return 0;
     case kBlockFailure: return 1;
     case kToolOffsetRefused: return 3;
+    case kGridNoMemory: return kOffsetNoMemory;
     default: return 4;
   }
 }
@@ -323,6 +325,7 @@ uint8_t ReliefToolOffsetResultCode() {
 void ShowReliefToolOffsetError(uint8_t code) {
   if (code == 1) core::ShowErrorText(kReadErrorText);
   if (code == 2 || code == 3) core::ShowErrorText(kInvalidDataText);
+  if (code == kOffsetNoMemory) ShowPictureTooLargeForMemory();
 }
 
 }  // namespace relief

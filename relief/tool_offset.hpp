@@ -103,9 +103,12 @@ void OffsetReliefByToolShape(const std::string& source, const std::string& targe
 bool OffsetReliefFileIntoGrid(const std::string& source, TReliefGrid& grid, uint8_t code, float FrS, float FWi,
                               float FrK, float SnR);
 // FileErrorState as a small code, which it then clears: 0 success, 1 a
-// failed read or write (1011), 3 a refused request (1105), 4 anything else.
+// failed read or write (1011), 3 a refused request (1105), 5 no memory for
+// the cells (1012), 4 anything else (a cancel among them).
+inline constexpr uint8_t kOffsetNoMemory = 5;
 uint8_t ReliefToolOffsetResultCode();
-// Code 1: error text 28; codes 2 and 3: error text 58; else nothing.
+// Code 1: error text 28; codes 2 and 3: error text 58; code 5: the relief
+// is too large for the memory, and stays as it was; else nothing.
 void ShowReliefToolOffsetError(uint8_t code);
 
 }  // namespace relief

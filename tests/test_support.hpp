@@ -68,6 +68,24 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A JPEG file given an EXIF block (APP1 right after the start marker) that
+// holds only the orientation, as phones write it; false when the file is no
+// JPEG. The picture itself is not touched (a big one is never decoded).
+inline bool AddExifOrientation(const std::string& path, uint16_t orientation) {
+  std::vector<uint8_t> jpeg = ReadFileBytes(path);
+  if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return false;
+  // "Exif\0\0", a little-endian TIFF head, one IFD of one entry: 0x0112 SHORT 1.
+  const std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0,
+                                     1, 0, 0, 0, uint8_t(orientation), uint8_t(orientation >> 8), 0, 0, 0, 0, 0, 0};
+  const size_t length = exif.size() + 2;
+  std::vector<uint8_t> segment = {0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length)};
+  segment.insert(segment.end(), exif.begin(), exif.end());
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(jpeg.data()),
+                                                                 std::streamsize(jpeg.size()));
+  return true;
+}
+
 // A text file of numbered texts: text n reads "Text n".
 inline void WriteNumberedTexts(const std::string& path, int count) {
   std::string file;

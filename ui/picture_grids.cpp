@@ -95,14 +95,16 @@ bool IsGreyFormat(int bitsPerPixel) {
 }
 
 void LoadGreyGrid(const std::string& fileName, Reader read, bool fine, int32_t& width, int32_t& height,
-                  TPictureGrid& rows) {
+                  TPictureGrid& rows, ImageError* error) {
   width = height = 0;
   rows = TPictureGrid{};
   std::string bytes;
   if (fileName.empty() || platform::ReadWholeFile(fileName, bytes) != 0) return;
   Image bitmap;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (read({data, bytes.size()}, bitmap) != ImageError::None) return;
+  const ImageError e = read({data, bytes.size()}, bitmap);
+  if (error != nullptr) *error = e;
+  if (e != ImageError::None) return;
   bytes = std::string();  // the file's bytes are not needed beside the grid
   BitmapToGreyGrid(bitmap, fine, width, height, rows);
 }
@@ -205,15 +207,27 @@ int32_t GreyOfColor(uint32_t red, uint32_t green, uint32_t blue, bool fine) {
 }
 
 void LoadBmpGreyGrid(const std::string& fileName, bool fine, int32_t& width, int32_t& height, TPictureGrid& rows) {
-  LoadGreyGrid(fileName, platform::ReadBmp, fine, width, height, rows);
+  LoadGreyGrid(fileName, platform::ReadBmp, fine, width, height, rows, nullptr);
 }
 
 void LoadGifGreyGrid(const std::string& fileName, bool fine, int32_t& width, int32_t& height, TPictureGrid& rows) {
-  LoadGreyGrid(fileName, platform::ReadGif, fine, width, height, rows);
+  LoadGreyGrid(fileName, platform::ReadGif, fine, width, height, rows, nullptr);
+}
+
+void LoadBmpGreyGrid(const std::string& fileName, bool fine, int32_t& width, int32_t& height, TPictureGrid& rows,
+                     ImageError& error) {
+  error = ImageError::None;
+  LoadGreyGrid(fileName, platform::ReadBmp, fine, width, height, rows, &error);
+}
+
+void LoadGifGreyGrid(const std::string& fileName, bool fine, int32_t& width, int32_t& height, TPictureGrid& rows,
+                     ImageError& error) {
+  error = ImageError::None;
+  LoadGreyGrid(fileName, platform::ReadGif, fine, width, height, rows, &error);
 }
 
 void LoadJpegGreyGrid(const std::string& fileName, bool fine, int32_t& width, int32_t& height, TPictureGrid& rows) {
-  LoadGreyGrid(fileName, platform::ReadJpeg, fine, width, height, rows);
+  LoadGreyGrid(fileName, platform::ReadJpeg, fine, width, height, rows, nullptr);
 }
 
 void BitmapToGreyGrid(const Image& bitmap, bool fine, int32_t& width, int32_t& height, TPictureGrid& rows) {

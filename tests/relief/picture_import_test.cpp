@@ -280,7 +280,8 @@ TEST_F(PictureImport, OurTiffReaderChecksWhatItReads) {
       {"12 bits", TinyTiff(3, 2, 12, px, {}), -3, 0, 0},
       {"signed samples", TinyTiff(3, 2, 8, px, {{339, 3, 1, 2}}), -3, 0, 0},
       {"tiles", TinyTiff(3, 2, 8, px, {{322, 3, 1, 16}}), -3, 0, 0},
-      {"wider than a relief", TinyTiff(40000, 1, 8, px, {}), -3, 0, 0},
+      {"wider than a relief", TinyTiff(40000, 1, 8, px, {}), relief::kTiffTooLarge, 0, 0},
+      {"turned wider than a relief", TinyTiff(1, 40000, 8, px, {{274, 3, 1, 6}}), relief::kTiffTooLarge, 0, 0},
       {"PackBits", TinyTiff(3, 2, 8, px, {{259, 3, 1, 32773}}), -2, 0, 0},
       {"a strip past the end", TinyTiff(3, 2, 8, px, {{273, 4, 1, 5000}}), -4, 0, 0},
       {"rows past the strip's bytes", TinyTiff(3, 2, 8, px, {{279, 4, 1, 4}}), -4, 0, 0},
@@ -364,6 +365,22 @@ TEST_F(PictureImport, FailuresLeaveBothReliefFilesAlone) {
         "bmp24.bmp' -colorspace gray -compress lzw big.tif && head -c 5000 big.tif > cut.tif");
   ASSERT_GT(std::filesystem::file_size(Path("big.tif")), 5000u);
   Copy("bmp32.bmp", "b32.bmp");
+  // Wider, as shown, than a relief: netpbm streams the JPEGs row by row; one
+  // is stored upright and turned by its EXIF block. A Group-4 TIFF of
+  // 60000 x 60000 white pixels (each row coded "as the one above", one bit)
+  // and a 16-bit picture turned by its tag that would need 2 GiB held whole
+  // are written here byte by byte.
+  Shell("pgmramp -lr 40000 4 > wide.pgm && pnmtojpeg wide.pgm > wide.jpg && pgmramp -lr 4 40000 | pnmtojpeg > tall.jpg && "
+        "ppmtobmp wide.pgm > wide.bmp && pamtogif wide.pgm > wide.gif && ppmtopcx wide.pgm > wide.pcx");
+  ASSERT_TRUE(test_support::AddExifOrientation(Path("tall.jpg"), 6));
+  std::vector<uint8_t> group4(60000 / 8, 0xFF);
+  group4.insert(group4.end(), {0x00, 0x10, 0x01});
+  Write("g4.tif", TinyTiff(60000, 60000, 1, group4, {{259, 3, 1, 4}, {262, 3, 1, 0}}));
+  ASSERT_NE(Shell("tiffinfo g4.tif 2>&1").find("Image Width: 60000 Image Length: 60000"), std::string::npos);
+  Write("turned2g.tif", TinyTiff(32768, 32768, 16, {1, 2, 3, 4}, {{274, 3, 1, 6}}));
+  // The limit the picture went beyond: a relief's, or that of the readers
+  // of the pictures held whole (BMP, GIF).
+  const std::string tooLarge = "Text 6042\r\nText 6043 32768 x 65535", tooLargeHeld = "Text 6042\r\nText 6043 32768 x 32768";
   for (const int width : {8191, 8192}) {
     platform::Image image;
     ASSERT_EQ(platform::CreateImage(image, width, 1, 8), platform::ImageError::None);
@@ -386,6 +403,14 @@ TEST_F(PictureImport, FailuresLeaveBothReliefFilesAlone) {
       {"32 bits", Path("b32.bmp"), false, "", "", 200},
       {"Esc", kPictures + "bmp24.bmp", false, "key Esc\nanswer yes\n", "Text 29", 0},
       {"8192 wide on the direct road", Path("w8192.bmp"), true, "answer ok\n", "Text 26", 0},
+      {"a JPEG 40000 wide", Path("wide.jpg"), false, "answer ok\n", tooLarge, 0},
+      {"a JPEG turned 40000 wide", Path("tall.jpg"), false, "answer ok\n", tooLarge, 0},
+      {"a BMP 40000 wide", Path("wide.bmp"), false, "answer ok\n", tooLargeHeld, 0},
+      {"a GIF 40000 wide", Path("wide.gif"), false, "answer ok\n", tooLargeHeld, 0},
+      {"a PCX 40000 wide", Path("wide.pcx"), false, "answer ok\n", tooLarge, 0},
+      {"a Group-4 TIFF of 60000 x 60000", Path("g4.tif"), false, "answer ok\n", tooLarge, 0},
+      {"a TIFF that, turned, the memory cannot hold", Path("turned2g.tif"), false, "answer ok\n",
+       "Text 6044\r\nText 6045", 0},
   };
   for (const auto& c : cases) {
     Begin(c.script.empty() ? "wait 100000\n" : c.script);
@@ -408,6 +433,16 @@ TEST_F(PictureImport, FailuresLeaveBothReliefFilesAlone) {
   Begin("wait 100000\n");
   EXPECT_TRUE(relief::GreyBmpToRelief(Path("w8191.bmp"), "RELAR0.TMR"));
   EXPECT_EQ(+WorkRelief().head.Columns, 8191);
+  // Stored 40000 wide, shown upright by the orientation: it fits.
+  Shell("pgmramp -lr 40000 4 | pnmtojpeg > upright.jpg");
+  ASSERT_TRUE(test_support::AddExifOrientation(Path("upright.jpg"), 8));
+  Write("upright.tif", TinyTiff(40000, 2, 8, std::vector<uint8_t>(80000, 7), {{274, 3, 1, 6}}));
+  for (const char* name : {"upright.jpg", "upright.tif"}) {
+    Begin("wait 100000\n");
+    ASSERT_TRUE(relief::PictureToReliefByExtension(Path(name))) << name;
+    EXPECT_EQ(+WorkRelief().head.Columns, name[8] == 'j' ? 4 : 2) << name;
+    EXPECT_EQ(+WorkRelief().head.Rows, 40000) << name;
+  }
 }
 
 // ---- The command --------------------------------------------------------------------

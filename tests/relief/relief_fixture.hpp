@@ -102,7 +102,7 @@ class ReliefFixture : public test_support::WorkFolderTest {
 
   void SetUp() override {
     core::WorkFolder = folder;
-    test_support::WriteNumberedTexts(folder + "TRUV.TX0", 4000);
+    test_support::WriteNumberedTexts(folder + "TRUV.TX0", 6600);
     std::ofstream(folder + core::kJournalName, std::ios::binary | std::ios::trunc);
     Start("wait 100000\n");
   }

@@ -185,7 +185,7 @@ TEST_F(ToolOffset, FlatReliefAndHoles) {
 // into four passes, float reliefs through the converting engine, reaches
 // below half a step, refused requests and the result codes.
 TEST_F(ToolOffset, FileOperation) {
-  Start("answer ok\nanswer ok\nanswer ok\nwait 100000\n");
+  Start("answer ok\nanswer ok\nanswer ok\nanswer ok\nwait 100000\n");
   THead h;
   h.rows = 30, h.columns = 40, h.stepX = h.stepY = 0.1f, h.zScale = 0.001f, h.rawMin = 0, h.rawMax = 3000;
   h.zOffset = 5, h.zMin = 5, h.zMax = 8;
@@ -273,6 +273,13 @@ TEST_F(ToolOffset, FileOperation) {
   EXPECT_FALSE(std::filesystem::exists(Path("OUT.TMR")));
   relief::ShowReliefToolOffsetError(1);
   EXPECT_NE(core::LastMessageBoxText.find("Text 28"), std::string::npos) << core::LastMessageBoxText;
+
+  // No memory for the cells: code 5, said in words (too large for the
+  // memory, the relief as it was), not left without a message as code 4.
+  core::FileErrorState = relief::kGridNoMemory;
+  EXPECT_EQ(relief::ReliefToolOffsetResultCode(), relief::kOffsetNoMemory);
+  relief::ShowReliefToolOffsetError(relief::kOffsetNoMemory);
+  EXPECT_EQ(core::LastMessageBoxText, "Text 6044\r\nText 6045");
 }
 
 // The offset held in memory: the cells and the head the written file gives
