@@ -393,8 +393,10 @@ constexpr size_t kPcxEndPalette = 769;     // 12, then 256 colours at the file's
 constexpr uint8_t kPcxEndPaletteMark = 12;
 
 // The grey (normal scale) each palette index shows: the 256 colours at the
-// file's end for 8 bits, the head's 16 for fewer. A palette that names no
-// colours (every entry alike) leaves the index itself, except that a
+// file's end for 8 bits, the head's 16 for fewer; a one-plane 1-bit picture
+// uses the first two of them (common writers fill the head with eight
+// black entries, then eight white ones). A palette that names no colours
+// (every entry it uses alike) leaves the index itself, except that a
 // one-plane 1-bit picture is black and white. false when the file's end
 // cannot be read.
 bool PcxIndexGreys(platform::FileStream& stream, const uint8_t* head, const platform::PcxHeader& h,
@@ -412,7 +414,7 @@ bool PcxIndexGreys(platform::FileStream& stream, const uint8_t* head, const plat
         end[0] == kPcxEndPaletteMark)
       colours = end + 1, count = 256;
   } else {
-    colours = head + kPcxHeadPalette, count = 16;
+    colours = head + kPcxHeadPalette, count = h.bitsPerPixel == 1 && h.planes == 1 ? 2 : 16;
   }
   if (colours == nullptr) return true;
   bool alike = true;

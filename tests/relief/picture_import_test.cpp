@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/param_records.hpp"
@@ -119,6 +121,40 @@ TEST_F(PictureImport, PcxCellsAreTheGreyOfThePaletteColourOrTheFineGrey) {
     EXPECT_EQ(core::ReliefHeaderName(r.head), "PCX");
     EXPECT_EQ(core::ReliefHeaderShortName(r.head), core::PathComponent(c.file, 'N').substr(0, 8));
   }
+}
+
+// A 1-bit picture as PIL (and most writers) save it: head palette entries
+// 0-7 black, 8-15 white, so the two a 1-bit picture uses are alike. It goes
+// in black and white, as PIL and netpbm read it back, not all black.
+TEST_F(PictureImport, AOneBitPcxOfCommonWritersIsBlackAndWhite) {
+  Begin("wait 100000\n");
+  Shell("/usr/bin/python3 -c \"from PIL import Image\n"
+        "Image.open('" + kPictures + "pcx8.pcx').convert('L').point(lambda v: 255 if v > 63 else 0).convert('1')"
+        ".save('pil1.pcx')\"");
+  const std::vector<uint8_t> file = test_support::ReadFileBytes(Path("pil1.pcx"));
+  ASSERT_GT(file.size(), 128u);
+  ASSERT_EQ(+file[3], 1);   // bits per pixel
+  ASSERT_EQ(+file[65], 1);  // planes
+  ASSERT_EQ(std::vector<uint8_t>(file.begin() + 16, file.begin() + 22), std::vector<uint8_t>(6, 0));
+  const std::string pil = Shell("/usr/bin/python3 -c \"import sys\nfrom PIL import Image\n"
+                                "sys.stdout.buffer.write(Image.open('pil1.pcx').convert('L').tobytes())\"");
+  const std::string netpbm = Shell("pcxtoppm pil1.pcx 2>/dev/null | ppmtopgm | pnmtoplainpnm | tail -n +4 | tr -s ' \\n' '\\n'");
+  ASSERT_TRUE(relief::PcxToRelief(Path("pil1.pcx"), "RELAR0.TMR"));
+  const TReliefFile r = WorkRelief();
+  ASSERT_TRUE(r.Valid());
+  ASSERT_EQ(pil.size(), r.cells.size());
+  size_t black = 0;
+  for (size_t i = 0; i < r.cells.size(); ++i) {
+    ASSERT_EQ(r.cells[i], uint8_t(pil[i])) << i;
+    black += pil[i] == 0;
+  }
+  EXPECT_GT(black, r.cells.size() / 10);
+  EXPECT_LT(black, r.cells.size() * 9 / 10);
+  std::istringstream greys(netpbm);
+  size_t same = 0;
+  for (int v = 0; greys >> v;) same += same < r.cells.size() && r.cells[same] == v;
+  EXPECT_EQ(same, r.cells.size());
+  EXPECT_EQ(+r.head.RawMax, 255);
 }
 
 TEST_F(PictureImport, DirectBmpRoadTakesThePixelBytes) {
