@@ -10,13 +10,14 @@
 #include "core/text_lines_head.hpp"
 #include "drawing/tool_table.hpp"
 #include "ui/file_dialog.hpp"
+#include "ui/form_parts.hpp"
 
 namespace drawing {
 namespace {
 
 constexpr uint8_t kKindToolLibrary = 11;
 constexpr uint8_t kDialogOpen = 0, kDialogSave = 1;
-constexpr int16_t kTextNoToolLibrary = 4550;
+constexpr int16_t kTextNoToolLibrary = 4550, kTextWriteError = 8;
 
 static_assert(sizeof(core::TTextLinesHead::noteLines) == size_t(kToolLibraryNoteBytes));
 static_assert(kToolLibraryBytes == 28204);
@@ -85,7 +86,10 @@ void SaveToolLibraryFile() {
   std::memcpy(kept, DocumentNote(), sizeof kept);
   std::memset(DocumentNote(), 0, sizeof kept);
   const std::string name = AskToolLibraryName(kDialogSave);
-  if (!name.empty()) WriteToolLibrary(name, DocumentNote(), *ReadToolTable());
+  // Said in words, with the file, as every save says it: the corner's
+  // error number alone tells the user nothing.
+  if (!name.empty() && !WriteToolLibrary(name, DocumentNote(), *ReadToolTable()))
+    core::ShowErrorBox(core::LanguageText(kTextWriteError, -39) + "\r\n" + ui::WinToDosText(name));
   std::memcpy(DocumentNote(), kept, sizeof kept);
 }
 

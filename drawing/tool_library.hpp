@@ -28,8 +28,9 @@ bool WriteToolLibrary(const std::string& name, const uint8_t* note, const core::
 TToolLibraryRead ReadToolLibrary(const std::string& name, core::TToolTable& table);
 
 // Command 3095: the save dialog (its note starts empty and becomes the new
-// file's), then the tool table into the chosen file. The document's own
-// note is the same afterwards.
+// file's), then the tool table into the chosen file; a failed write says
+// "Write error!" with the file's name. The document's own note is the same
+// afterwards.
 void SaveToolLibraryFile();
 // Command 3096: the open dialog, then the chosen library becomes the tool
 // table; a file that is no library is refused with a warning.

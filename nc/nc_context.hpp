@@ -80,7 +80,7 @@ struct TPostProcessorContext {
   // The first tool of the path that would start its spindle without a
   // speed, move without a feed, or cut above the surface ("T2 Name"; empty
   // while none does). The run asks before it writes such a program.
-  std::string ToolWithoutSpeed, ToolWithoutFeed, ToolAboveSurface;
+  std::string ToolWithoutSpeed, ToolWithoutFeed, ToolAboveSurface, ToolWithoutRetract;
 
   // ---- Rotary axis ----
   float RotaryFactor = 1.0f;  // degrees per millimetre of the replaced axis

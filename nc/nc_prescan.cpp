@@ -10,6 +10,9 @@ namespace nc {
 
 namespace {
 
+// Programs write heights to 0.001 mm: a lower retract height comes out as 0.
+constexpr float kLeastRetract = 0.001f;
+
 struct TSurvey {
   float deepest = 0.0f;
   bool firstToolToCome = true;
@@ -72,6 +75,8 @@ void NoteToolDoubts(TPostProcessorContext& c, const core::TToolRecord& tool) {
   if (c.ToolWithoutSpeed.empty() && !(tool.SpindleSpeed > 0.0f)) c.ToolWithoutSpeed = ToolLabel(tool);
   if (c.ToolWithoutFeed.empty() && (!(tool.FeedXY > 0.0f) || tool.FeedZ == 0.0f)) c.ToolWithoutFeed = ToolLabel(tool);
   if (c.ToolAboveSurface.empty() && tool.EngravingDepth < 0.0f) c.ToolAboveSurface = ToolLabel(tool);
+  // Written as 0, a retract height drags the tool over the work between cuts.
+  if (c.ToolWithoutRetract.empty() && !(tool.RetractHeight >= kLeastRetract)) c.ToolWithoutRetract = ToolLabel(tool);
 }
 
 void WidenPathBox(TPostProcessorContext& c, const core::TPathRecord& r, TSurvey& s) {
@@ -141,7 +146,7 @@ bool SurveyToolPath(TPostProcessorContext& c) {
   c.FirstToolSpindleSpeed = c.ActiveSpindleSpeed;
   c.FirstToolNumber = int16_t(c.ActiveToolNumber);
   c.HasRotaryTriples = c.HasPlanarFeedRuns = c.ToolsChange = false;
-  c.ToolWithoutSpeed.clear(), c.ToolWithoutFeed.clear(), c.ToolAboveSurface.clear();
+  c.ToolWithoutSpeed.clear(), c.ToolWithoutFeed.clear(), c.ToolAboveSurface.clear(), c.ToolWithoutRetract.clear();
   int err = 0;
   const int64_t bytes = file.stream.Size(err);
   c.PathCut = err == 0 && bytes % int64_t(sizeof(core::TPathRecord)) != 0;

@@ -52,6 +52,7 @@ constexpr uint8_t kMazakSuffixBits = 0x30;
 constexpr uint16_t kMsgNoRotaryDiameter = 6006;
 constexpr double kSmallestDiameter = 0.001;
 constexpr int16_t kMsgNoSpeed = 6000, kMsgNoFeed = 6001, kMsgAboveSurface = 6002, kMsgSafeBelowSurface = 6003;
+constexpr int16_t kMsgNoRetract = 6047;
 // The NC file's name is used whole, however deep its folder: only the
 // settings field that remembers it has a limit, and it warns and keeps its
 // old value. The longest name the system can open is the one bound.
@@ -85,7 +86,8 @@ std::string RunText(int16_t n) { return core::LanguageText(n, -39); }
 
 // The values of the path's tools and of the settings that no machinist
 // would run: a spindle started without a speed, a move without a feed, a
-// cut above the surface, a safe height in the work. Each is named, and the
+// cut above the surface, rapids between cuts at the surface (a retract
+// height of 0), a safe height in the work. Each is named, and the
 // program is written only when the user goes on past every one.
 bool GoOnDespiteDoubts(const TPostProcessorContext& c) {
   const TNcDialect& d = *c.Dialect;
@@ -97,6 +99,7 @@ bool GoOnDespiteDoubts(const TPostProcessorContext& c) {
       {!c.ToolWithoutSpeed.empty() && WritesSpindleSpeed(d), kMsgNoSpeed, c.ToolWithoutSpeed},
       {!c.ToolWithoutFeed.empty() && WritesFeed(d), kMsgNoFeed, c.ToolWithoutFeed},
       {!c.ToolAboveSurface.empty(), kMsgAboveSurface, c.ToolAboveSurface},
+      {!c.ToolWithoutRetract.empty(), kMsgNoRetract, c.ToolWithoutRetract},
       {c.Settings.SafeZ < 0.0f, kMsgSafeBelowSurface, std::string()},
   };
   for (const auto& doubt : doubts) {

@@ -77,6 +77,24 @@ TEST_F(ToolTable, LibrarySavedAndLoadedGivesTheSameTableAndLeavesTheNoteAlone) {
   EXPECT_TRUE(gShown.empty());
 }
 
+// A save that fails (a full disk, a folder without the right to write)
+// says so in words, naming the file, not by an error number alone; an older
+// library of that name stays as it was.
+TEST_F(ToolTable, AFailedLibrarySaveSaysSoInWordsAndKeepsTheOldFile) {
+  const std::string library = Path("Satz.WZB");
+  std::ofstream(library, std::ios::binary) << "old";
+  drawing::WriteToolTable(Numbered());
+  for (const int error : {ENOSPC, EACCES}) {
+    SCOPED_TRACE(error);
+    gShown.clear();
+    Start("file-dialog " + library + "\nanswer ok\n");
+    core::InjectFileFault(core::FaultPoint::Write, error, "Satz.WZB");
+    drawing::SaveToolLibraryFile();
+    EXPECT_EQ(gShown, std::vector<std::string>{"Text 8\r\n" + library});
+    EXPECT_EQ(test_support::ReadFile(library), "old");
+  }
+}
+
 TEST_F(ToolTable, OlderRecordsOfALibraryAreUpgradedNewerKept) {
   TToolTable table = Numbered();
   for (int n = 0; n < core::kToolTableEntries; n += 2) table[size_t(n)].Version = 52;

@@ -43,8 +43,8 @@ std::vector<TPathRecord> OneLine(const core::TToolRecord& tool) {
   return r;
 }
 
-// A tool without a speed, a feed or with a negative depth, and a safe height
-// below the surface: the run names what it doubts and writes nothing unless
+// A tool without a speed, a feed, a retract height or with a negative
+// depth, and a safe height below the surface: the run names what it doubts and writes nothing unless
 // the user goes on. Dialects that write no speed or feed value do not ask.
 TEST_F(NcMachinist, DoubtfulToolsAndSafeHeightsAskBeforeAnythingIsWritten) {
   struct TCase {
@@ -64,6 +64,11 @@ TEST_F(NcMachinist, DoubtfulToolsAndSafeHeightsAskBeforeAnythingIsWritten) {
       {"feed 0, no feed word", 44, [](core::TToolRecord& t) { t.FeedXY = 0; }, 10, nullptr},
       {"negative depth", 0, [](core::TToolRecord& t) { t.EngravingDepth = -0.1f; }, 10,
        "Negative Frästiefe bei Werkzeug T1 V-Stichel"},
+      // Rapids between the cuts at the surface would drag the tool over the work.
+      {"retract height 0", 0, [](core::TToolRecord& t) { t.RetractHeight = 0; }, 10,
+       "Flughöhe unter 0,001 mm bei Werkzeug T1 V-Stichel"},
+      {"retract height written as 0", 0, [](core::TToolRecord& t) { t.RetractHeight = 0.0004f; }, 10,
+       "Flughöhe unter 0,001 mm bei Werkzeug"},
       {"negative safe height", 0, [](core::TToolRecord&) {}, -1, "Sicherheitshöhe unter der Oberfläche!"},
       {"a sound tool", 0, [](core::TToolRecord&) {}, 10, nullptr},
   };
