@@ -59,13 +59,15 @@ std::string EmptyRasterMessage(const core::TPhotoEngravingParams& p) {
 
 }  // namespace
 
-TRasterStatus RasterForCommand(const std::string& outputName, const core::TPhotoEngravingParams& p) {
+bool RefuseShallowRaster(const core::TPhotoEngravingParams& p) {
   // Dots go to the engraving depth, the points of patterns 1-4 to the depth
-  // their panel shows. Values the generator refuses have no depth: its own
-  // message names them.
+  // their panel shows.
   const int16_t depthField = p.RasterPattern >= 1 && p.RasterPattern <= 4 ? kMsgDepthLabel : kMsgDotDepth;
-  if (RasterCellPitch(p) > 0.0f && RefuseShallowDepth(RasterCutDepth(p), depthField)) return TRasterStatus::Refused;
-  if (RefuseFlatRelief()) return TRasterStatus::Refused;
+  return RasterCellPitch(p) > 0.0f && RefuseShallowDepth(RasterCutDepth(p), depthField);
+}
+
+TRasterStatus RasterForCommand(const std::string& outputName, const core::TPhotoEngravingParams& p) {
+  if (RefuseShallowRaster(p) || RefuseFlatRelief()) return TRasterStatus::Refused;
   int64_t cuts = 0;
   const TRasterStatus status = RasterCutGenerate(outputName, p, &cuts);
   if (status != TRasterStatus::Complete || cuts > 0) return status;

@@ -20,10 +20,15 @@ bool RefuseShallowDepth(float depth, int16_t fieldLabel);
 // flat!".
 bool RefuseFlatRelief();
 
+// The raster's deepest cut (RasterCutDepth) cuts nothing: refused naming
+// the field of the depth, the dither's engraving depth or the depth the
+// point raster's panel shows. Values the generator refuses have no depth
+// and pass here: its own message names them.
+bool RefuseShallowRaster(const core::TPhotoEngravingParams& p);
+
 // The raster of a command (the point raster, the dither, "Picture to
-// NC") into the path file: a picture of one grey and a deepest cut
-// (RasterCutDepth) that cuts nothing are refused first, naming the field
-// of the depth (the dither's engraving depth, the point raster's depth);
+// NC") into the path file: a picture of one grey and a depth that cuts
+// nothing (RefuseShallowRaster) are refused first;
 // then the generator runs (RasterCutGenerate); a raster without a single point
 // says why (a picture smaller than two cells across or one band high names
 // its size, any other one is flat), is emptied so that no head passes for a

@@ -205,6 +205,9 @@ bool AskChainPicture(core::TPhotoEngravingParams& p, std::string& picture) {
 int16_t RunChain() {
   core::TPhotoEngravingParams p;
   core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
+  // Settings whose raster cuts nothing are refused before any picture is
+  // asked for or read: the relief and the view stay as they were.
+  if (RefuseShallowRaster(p)) return kChainStepFailed;
   std::string picture;
   if (!AskChainPicture(p, picture)) {
     core::ShowErrorBox(core::LanguageText(kMsgNoPicture, -39));

@@ -23,9 +23,10 @@ inline constexpr int16_t kPaletteGrey = 1006, kPaletteGreyInverted = 1007;
 enum : int16_t {
   kChainDone = 0,
   kChainNoPicture = -1,      // no picture file named: text 2357
-  kChainFlatPicture = -3,    // fewer than two columns or rows, or no tone range: text 2359
+  kChainFlatPicture = -3,    // fewer than two columns or rows, no tone range, or one grey: text 2359
   kChainUnsupported = 2,     // no picture type of the import: a message of its own (text 4605)
-  kChainStepFailed = 3,      // a conversion, an operation, the raster or the NC output failed
+  kChainStepFailed = 3,      // a raster that cuts nothing by the settings (said before a picture is
+                             // asked for), a conversion, an operation, the raster or the NC output failed
 };
 
 // The picture is asked for at every run, starting at the last one; the

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "core/param_records.hpp"
 #include "core/param_store.hpp"
 #include "core/relief_header.hpp"
+#include "core/tool_record.hpp"
+#include "photo/contour_hatch.hpp"
 
 namespace {
 
@@ -117,18 +120,26 @@ core::TPhotoEngravingParams PhotoSettings(const fs::path& parFile) {
   return p;
 }
 
-// The photo-engraving settings of a saved "TRUV.PAR" changed in place: the
-// picture the direct chain takes and its size in mm.
-void NamePicture(const fs::path& parFile, const fs::path& picture, float width, float height) {
+// A settings block of a saved "TRUV.PAR" changed in place.
+template <typename T>
+void ChangeBlock(const fs::path& parFile, int block, const std::function<void(T&)>& change) {
   std::vector<uint8_t> bytes = test_support::ReadFileBytes(parFile.string());
   ASSERT_EQ(bytes.size(), size_t(core::kParamImageSize));
-  core::TPhotoEngravingParams p;
-  uint8_t* block = bytes.data() + core::ParamBlockOffset(core::kPhotoEngravingBlock);
-  std::memcpy(&p, block, sizeof p);
-  core::SetPathField(p.ImageFileName, picture.string(), "ImageFileName");
-  p.ImageWidth = width, p.ImageHeight = height;
-  std::memcpy(block, &p, sizeof p);
+  T value;
+  uint8_t* at = bytes.data() + core::ParamBlockOffset(block);
+  std::memcpy(&value, at, sizeof value);
+  change(value);
+  std::memcpy(at, &value, sizeof value);
   std::ofstream(parFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The photo-engraving settings: the picture the direct chain takes and its
+// size in mm.
+void NamePicture(const fs::path& parFile, const fs::path& picture, float width, float height) {
+  ChangeBlock<core::TPhotoEngravingParams>(parFile, core::kPhotoEngravingBlock, [&](core::TPhotoEngravingParams& p) {
+    core::SetPathField(p.ImageFileName, picture.string(), "ImageFileName");
+    p.ImageWidth = width, p.ImageHeight = height;
+  });
 }
 
 void Shell(const std::string& command) {
@@ -524,6 +535,231 @@ TEST_F(RoadRun, EveryMethodEngravesALikenessOfItsPicture) {
     RecordProperty(std::string(tc.method) + " mirrored", std::to_string(l.mirrored));
     EXPECT_GE(l.r, 0.8) << "mirrored " << l.mirrored << ", cut " << l.cut;
     EXPECT_LT(std::fabs(l.mirrored), 0.3) << "r " << l.r;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using program_run::RunResult;
+
+// ---- What every method refuses ---------------------------------------------------------
+
+enum class TMethod { PointRaster, Dither, LineHatch, ContourHatch, DotRaster, PictureToNc };
+
+// Tool table entry 0, the tool the dialogs of the line hatch and the dot
+// raster offer, made a sound V cutter of the given depth.
+void SetToolZero(const fs::path& parFile, float depth) {
+  ChangeBlock<core::TToolTable>(parFile, core::kToolTableBlock, [depth](core::TToolTable& table) {
+    core::TToolRecord& t = table[0];
+    t.Name.Set("V30");
+    t.EngravingDepth = depth, t.RetractHeight = 1.0f, t.TipWidth = 0.2f, t.ConeAngle = 30.0f;
+    t.CornerRadius = 0.0f, t.CuttingRadius = 1.5f, t.FeedXY = 2.0f, t.FeedZ = 1.0f, t.SpindleSpeed = 20000.0f;
+    t.ToolNumber = 1;
+  });
+}
+
+// A method chosen from the side menu and confirmed with the values its
+// dialogs open with; the dither's engraving depth typed when given. The dot
+// raster first warns of a picture of more than two greys.
+std::string MethodSteps(TMethod m, const std::string& ditherDepth = "", bool greys = false,
+                        const fs::path& picture = {}) {
+  switch (m) {
+    case TMethod::PointRaster: return Click(1180, MenuY(6)) + "wait 500\n" + Click(1180, EntryY(8));
+    case TMethod::Dither:
+      return Click(1180, MenuY(7)) + "wait 500\n" + (ditherDepth.empty() ? "" : Value(4, ditherDepth)) +
+             Click(1180, EntryY(12));
+    case TMethod::LineHatch: return Click(1180, MenuY(5)) + "wait 500\n" + Click(1180, EntryY(9));
+    case TMethod::ContourHatch:  // the form's eight fields, then the tool dialog's OK
+      return Click(1180, MenuY(8)) + "wait 500\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"
+             "key Enter\nkey Enter\nwait 500\nidle\nclick 600 15\nwait 500\n";
+    case TMethod::DotRaster:
+      return Click(1180, MenuY(9)) + (greys ? "answer ok\nwait 500\n" + Click(1180, 346) : std::string());
+    case TMethod::PictureToNc:
+      return picture.empty() ? Click(1180, MenuY(11)) : PictureToNc(picture);
+  }
+  return {};
+}
+
+const char* MethodName(TMethod m) {
+  static const char* const kNames[] = {"point raster", "dither", "line hatch", "contour hatch", "dot raster",
+                                       "picture to NC"};
+  return kNames[int(m)];
+}
+
+// The view of the screen (x 19..989, y 69..796 at 1280 x 800) as RGB.
+std::vector<uint8_t> ViewPixels(const fs::path& png) {
+  const std::string rgb = test_support::RunCommand("convert '" + png.string() + "' -crop 971x728+19+69 -depth 8 rgb:-");
+  return {rgb.begin(), rgb.end()};
+}
+
+class RefusalRun : public RoadRun {
+ protected:
+  struct TRefusal {
+    TMethod method;
+    std::string steps;
+    std::vector<std::string> boxes;  // the message boxes, as the run notes them ("Caption: text | text")
+  };
+  // The boxes answered ok in the run, in their order.
+  static std::vector<std::string> BoxesAnswered(const std::string& stderrText) {
+    std::vector<std::string> boxes;
+    std::istringstream in(stderrText);
+    const std::string mark = "message box answered ok: ";
+    for (std::string line; std::getline(in, line);)
+      if (const size_t at = line.find(mark); at != std::string::npos) boxes.push_back(line.substr(at + mark.size()));
+    return boxes;
+  }
+  // The picture imported (32 mm wide), the view taken, then each method
+  // refused with its box: the message line never says "Fertig.", the view
+  // is the one before, and at the end no tool path holds a cut and no
+  // program was written.
+  void ExpectRefused(const std::string& start, const std::vector<TRefusal>& refusals) {
+    std::string script = start + "wait 1000\nidle\nshot " + (root_ / "before.png").string() + "\n";
+    for (size_t i = 0; i < refusals.size(); ++i)
+      script += refusals[i].steps + "answer ok\nwait 1000\nidle\ntexts " + Shown(i).string() + "\nshot " +
+                Shot(i).string() + "\n";
+    const RunResult r = Run(script + kExit, "1280x800");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    std::vector<std::string> boxes;
+    for (const TRefusal& refusal : refusals) boxes.insert(boxes.end(), refusal.boxes.begin(), refusal.boxes.end());
+    EXPECT_EQ(BoxesAnswered(r.stderrText), boxes);
+    const std::vector<uint8_t> before = ViewPixels(root_ / "before.png");
+    ASSERT_FALSE(before.empty());
+    for (size_t i = 0; i < refusals.size(); ++i) {
+      SCOPED_TRACE(MethodName(refusals[i].method));
+      const std::string shown = ReadFile(Shown(i).string());
+      EXPECT_EQ(shown.find("Fertig."), std::string::npos) << shown;
+      EXPECT_TRUE(PicturesItsOwnRelief(refusals[i]) || ViewPixels(Shot(i)) == before) << "the view changed";
+    }
+    for (int layer = 0; layer < 16; ++layer) {
+      const fs::path file = program_ / ("WLayer" + std::to_string(layer) + ".TMP");
+      EXPECT_TRUE(!fs::exists(file) || Plunges(file).empty()) << file;
+    }
+    EXPECT_EQ(Names(root_).count("CHAIN.TAP"), 0u);
+  }
+  // "Picture to NC" reads its picture as the relief, fitted to the view,
+  // before it can see that it is flat ("Relief zurück" takes it back).
+  static bool PicturesItsOwnRelief(const TRefusal& refusal) {
+    return refusal.method == TMethod::PictureToNc && refusal.steps.find("file-dialog") != std::string::npos;
+  }
+  fs::path Shown(size_t i) const { return root_ / ("shown" + std::to_string(i) + ".txt"); }
+  fs::path Shot(size_t i) const { return root_ / ("view" + std::to_string(i) + ".png"); }
+  // The photograph as a grey BMP, 320 x 240 pixels.
+  fs::path Photograph() const {
+    const fs::path picture = root_ / "photo.bmp";
+    Shell("convert '" + std::string(HOLVANE_TEST_FIXTURES) + "/pictures/jpeg_baseline.jpg' -colorspace gray -type palette BMP3:'" +
+          picture.string() + "'");
+    return picture;
+  }
+};
+
+const std::string kShallow = "Fehler: Zu geringe Tiefe: nichts würde gefräst! | ";
+const std::string kLeast = " | Die kleinste Tiefe ist 0,001 mm.";
+const std::string kToolWithoutDepth = "Holvane: Werkzeug ohne Eintauchtiefe (FEt)!" + kLeast;
+const std::string kFlat = "Fehler: Bild zu klein oder ohne Kontrast!";
+const std::string kGreys = "Holvane: Punkte brauchen ein Bild mit 2 Werten; | gesetzt, wo dunkler als die Mitte.";
+
+// Each method with the values its dialogs open with and tool 0, at a depth
+// of 0 and at one the program would write as 0: the point raster's and
+// "Picture to NC"'s depth from stored settings (a depth correction of -100 %,
+// then half a cell of 0.02 mm at 85 degrees and -50 %, 0.000875 mm), the
+// dither's engraving depth typed, the tools' depths in their records, the
+// line hatch's depth that of the relief (0.0001 mm deep: a depth of 0 is no
+// relief, its head is repaired on reading). Each is refused naming its
+// field, nothing is written and the view stays. "Picture to NC" refuses
+// before it asks for the picture.
+TEST_F(RefusalRun, EveryMethodRefusesADepthThatCutsNothing) {
+  StartOnce();
+  const fs::path picture = Photograph();
+  const fs::path par = program_ / "TRUV.PAR";
+  const struct {
+    const char* depth;  // as typed and as the box shows the dither's
+    float toolDepth;
+    std::function<void(core::TPhotoEngravingParams&)> raster;
+    const char* rasterShown;
+  } cases[] = {
+      {"0", 0.0f, [](core::TPhotoEngravingParams& p) { p.DepthCorrection = -100.0f; }, "0.0000"},
+      {"0.0001", 0.0001f,
+       [](core::TPhotoEngravingParams& p) {
+         p.TipWidth = 0.01f, p.ToolAngle = 85.0f, p.PointMatrix = 4.0f, p.DepthCorrection = -50.0f;
+       },
+       "0.0009"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("depth ") + c.depth);
+    ChangeBlock<core::TPhotoEngravingParams>(par, core::kPhotoEngravingBlock, c.raster);
+    ChangeBlock<photo::TPhotoCutParams>(par, photo::kPhotoCutBlock,
+                                        [&](photo::TPhotoCutParams& p) { p.PhotoCutTool.EngravingDepth = c.toolDepth; });
+    SetToolZero(par, c.toolDepth);
+    const std::string raster = kShallow + "Tiefe [mm]: " + c.rasterShown + kLeast;
+    ExpectRefused(ImportPicture(picture, "32"),
+                  {{TMethod::PointRaster, MethodSteps(TMethod::PointRaster), {raster}},
+                   // Before the dither, whose dialog stores its own pattern for the chain.
+                   {TMethod::PictureToNc, MethodSteps(TMethod::PictureToNc), {raster}},
+                   {TMethod::Dither, MethodSteps(TMethod::Dither, c.depth),
+                    {kShallow + "Eintauchtiefe FEt [mm]: " + (c.depth[1] == 0 ? "0.0000" : "0.0001") + kLeast}},
+                   {TMethod::ContourHatch, MethodSteps(TMethod::ContourHatch), {kToolWithoutDepth}},
+                   {TMethod::DotRaster, MethodSteps(TMethod::DotRaster, "", true), {kGreys, kToolWithoutDepth}}});
+  }
+  // The line hatch on a relief 0.0001 mm deep, left from an earlier run.
+  core::TReliefHeader h = ReliefHead(60, 80);
+  h.ZScale = 0.0001f / 89.0f, h.ZMax = 0.0001f;
+  std::vector<int16_t> cells(size_t(h.Rows) * h.Columns);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t(40 + i % 90);
+  h.RawMin = 40, h.RawMax = 129;
+  WriteRelief(h, cells);
+  SetToolZero(par, 0.1f);
+  ExpectRefused(kEndStartWizard, {{TMethod::LineHatch, MethodSteps(TMethod::LineHatch),
+                                   {kShallow + "Tiefe [mm]: 0.0001" + kLeast}}});
+}
+
+// Pictures of one grey, all white, all black (BMP) and a 50 % grey (a PCX,
+// whose reader claims a range from 0 up): each method refuses it as the
+// point raster always did, with nothing written and the view as it was
+// ("Picture to NC" shows the picture it read, fitted to the view).
+TEST_F(RefusalRun, EveryMethodRefusesAPictureOfOneGrey) {
+  StartOnce();
+  SetToolZero(program_ / "TRUV.PAR", 0.1f);
+  const fs::path white = root_ / "white.bmp", black = root_ / "black.bmp", grey = root_ / "grey.pcx";
+  Shell("convert -size 80x50 xc:white -type TrueColor BMP3:'" + white.string() + "' && convert -size 80x50 xc:black "
+        "-type TrueColor BMP3:'" + black.string() + "' && /usr/bin/python3 -c \"from PIL import Image\n"
+        "Image.new('L', (80, 50), 128).save('" + grey.string() + "')\"");
+  for (const fs::path& picture : {white, black, grey}) {
+    SCOPED_TRACE(picture.filename().string());
+    std::vector<TRefusal> refusals;
+    for (TMethod m : {TMethod::PointRaster, TMethod::Dither, TMethod::LineHatch, TMethod::ContourHatch,
+                      TMethod::DotRaster, TMethod::PictureToNc})
+      refusals.push_back({m, MethodSteps(m, "", false, picture), {kFlat}});
+    ExpectRefused(ImportPicture(picture, "32"), refusals);
+  }
+}
+
+// With sound depths (the dialogs' own values, tool 0 a V cutter 0.1 mm
+// deep) every method still engraves the photograph: each program is rs274's
+// and plunges. "Picture to NC" comes first (it asks for its own file while
+// none was chosen) and leaves the photograph 32 mm wide as the relief, which
+// the others engrave and export from the side menu.
+TEST_F(RefusalRun, EveryMethodWithASoundDepthEngravesThePhotograph) {
+  StartOnce();
+  SetToolZero(program_ / "TRUV.PAR", 0.1f);
+  const fs::path picture = Photograph();
+  NamePicture(program_ / "TRUV.PAR", picture, 32.0f, 24.0f);
+  std::string script = kEndStartWizard + PictureToNc(picture, root_ / "CHAIN.TAP") + "wait 5000\nidle\n";
+  const TMethod methods[] = {TMethod::PointRaster, TMethod::Dither, TMethod::LineHatch, TMethod::ContourHatch,
+                             TMethod::DotRaster};
+  for (TMethod m : methods)
+    script += MethodSteps(m, "", true) + "wait 20000\nidle\n" +
+              ExportSideMenu(root_ / (std::to_string(int(m)) + ".TAP"));
+  const RunResult r = Run(script + kExit, "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "answered ok"), 1) << r.stderrText;  // the dot raster's note on greys
+  for (int m = 0; m <= int(TMethod::PictureToNc); ++m) {
+    SCOPED_TRACE(MethodName(TMethod(m)));
+    const fs::path ncFile = root_ / (m == int(TMethod::PictureToNc) ? "CHAIN.TAP" : std::to_string(m) + ".TAP");
+    std::string canon;
+    ASSERT_TRUE(road_judge::CanonOf(ncFile, root_, canon)) << ReadFile(ncFile.string());
+    EXPECT_GT(CanonicalPlunges(canon).size(), 100u);
   }
 }
 
