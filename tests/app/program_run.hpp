@@ -70,11 +70,15 @@ class ProgramRun : public test_support::WorkFolderTest {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    const std::string exe = (program_ / "holvane").string();
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    // The program, or a launcher (absolute path first) that starts it as its last argument.
+    std::vector<std::string> args = launcher_;
+    args.push_back((program_ / "holvane").string());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
     RunResult r;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
+    if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
       int status = 0;
       waitpid(pid, &status, 0);
       r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -91,6 +95,9 @@ class ProgramRun : public test_support::WorkFolderTest {
   }
 
   fs::path root_, program_, elsewhere_;
+  // Runs start through this when set: e.g. a shell that limits the
+  // program's memory or gives it a file system of its own.
+  std::vector<std::string> launcher_;
 };
 
 }  // namespace program_run

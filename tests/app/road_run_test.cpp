@@ -764,3 +764,96 @@ TEST_F(RefusalRun, EveryMethodWithASoundDepthEngravesThePhotograph) {
 }
 
 }  // namespace
+
+namespace {
+
+using program_run::RunResult;
+
+// ---- No "Fertig." after an error box ---------------------------------------------------
+
+// The message line as the "texts" step saw it (y 34..48, left of the toolbar).
+std::string MessageLine(const fs::path& shown) {
+  std::string line;
+  for (const test_support::TShownText& t : test_support::ShownTexts(shown.string()))
+    if (t.top >= 30 && t.bottom <= 52 && t.right < 1020) line += t.text;
+  return line;
+}
+
+// Pictures cut short in the middle, of each kind, through "Bild laden" and
+// through "Bild direkt zu NC": each says why in its box, and the message
+// line then says nothing, not "Fertig.".
+TEST_F(RoadRun, AfterAReadErrorTheLineNeverSaysDone) {
+  StartOnce();
+  NamePicture(program_ / "TRUV.PAR", root_ / "none", 32.0f, 24.0f);
+  const char* const kinds[] = {"jpg", "pcx", "gif", "bmp", "tif"};
+  std::string script = kEndStartWizard;
+  std::vector<fs::path> shown;
+  for (const char* kind : kinds) {
+    const fs::path whole = root_ / (std::string("whole.") + kind), cut = root_ / (std::string("cut.") + kind);
+    Shell("convert '" + std::string(HOLVANE_TEST_FIXTURES) + "/pictures/jpeg_baseline.jpg' " +
+          (std::string(kind) == "tif" ? "-compress lzw " : "") + "'" + whole.string() + "' && head -c $(( $(stat -c %s '" +
+          whole.string() + "') / 2 )) '" + whole.string() + "' > '" + cut.string() + "'");
+    for (const std::string& start : {"click 1180 " + std::to_string(MenuY(2)) + "\nfile-dialog " + cut.string() + "\n",
+                                     PictureToNc(cut)}) {
+      shown.push_back(root_ / ("shown" + std::to_string(shown.size()) + ".txt"));
+      script += start + "answer ok\nwait 2000\nidle\ntexts " + shown.back().string() + "\n";
+    }
+  }
+  const RunResult r = Run(script + kExit, "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "message box answered ok: Fehler: "), int(shown.size())) << r.stderrText;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(std::string(kinds[i / 2]) + (i % 2 == 0 ? ", Bild laden" : ", Bild direkt zu NC"));
+    EXPECT_EQ(MessageLine(shown[i]).find("Fertig"), std::string::npos) << MessageLine(shown[i]);
+  }
+}
+
+// NC (DIN/ISO), DXF and EPS exports onto a full disk (a file system of
+// 64 kB, the program's own, with the old files on it): "Schreibfehler!"
+// each, the old file kept, and the message line then says nothing, not
+// "Fertig.". The file system goes with the run: the shell copies what it
+// holds out afterwards.
+TEST_F(RoadRun, AfterAWriteErrorOnAFullDiskTheLineNeverSaysDone) {
+  const fs::path full = root_ / "full", after = root_ / "after";
+  fs::create_directories(full);
+  fs::create_directories(after);
+  if (std::system(("unshare --user --map-root-user --mount sh -c \"mount -t tmpfs -o size=64k tmpfs '" + full.string() +
+                   "'\" 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no file system of its own for a run here (unshare)";
+  StartOnce();
+  const fs::path picture = root_ / "photo.bmp";
+  Shell("convert '" + std::string(HOLVANE_TEST_FIXTURES) + "/pictures/jpeg_baseline.jpg' -colorspace gray -type palette BMP3:'" +
+        picture.string() + "'");
+  launcher_ = {"/usr/bin/unshare", "--user", "--map-root-user", "--mount", "/bin/sh", "-c",
+               "mount -t tmpfs -o size=64k tmpfs '" + full.string() + "' && for f in JOB.TAP a.dxf a.eps; do "
+               "echo old > '" + full.string() + "'/$f; done && \"$0\"; rc=$?; cp -a '" + full.string() + "'/. '" +
+               after.string() + "'/; exit $rc"};
+  const fs::path raster = root_ / "raster.txt", eps = root_ / "eps.txt", nc = root_ / "nc.txt", dxf = root_ / "dxf.txt";
+  const std::string confirm = Click(793, 366);  // the OK of the EPS and the DXF options
+  const std::string script =
+      ImportPicture(picture, "32") + Click(1180, MenuY(6)) + "wait 500\n" + Click(1180, EntryY(8)) + "wait 3000\nidle\n" +
+      "texts " + raster.string() + "\n" +
+      // "Ansicht/Extras", "EPS exportieren", then back to the side menu.
+      Click(260, 8) + "click 1180 " + std::to_string(MenuY(16)) + "\nfile-dialog " + (full / "a.eps").string() +
+      "\nwait 1000\nidle\n" + confirm + "answer ok\nwait 1000\nidle\ntexts " + eps.string() + "\n" + Click(38, 8) +
+      // "Exportieren", "DIN/ISO", the controller list's OK.
+      Click(1180, MenuY(10)) + Click(1190, MenuY(10) + 2) + "click 1120 95\nfile-dialog " + (full / "JOB.TAP").string() +
+      "\nanswer ok\nwait 3000\nidle\ntexts " + nc.string() + "\n" + Click(600, 400, " right") +
+      // "Exportieren", "Alle", "DXF *.DXF".
+      Click(1180, MenuY(10)) + Click(1190, 314) + "click 1190 382\nfile-dialog " + (full / "a.dxf").string() +
+      "\nwait 1000\nidle\n" + confirm + "answer ok\nwait 1000\nidle\ntexts " + dxf.string() + "\n" +
+      Click(600, 400, " right") + kExit;
+  const RunResult r = Run(script, "1280x800");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText, "message box answered ok: Fehler: Schreibfehler!\n"), 3) << r.stderrText;
+  EXPECT_EQ(MessageLine(raster), "Fertig.");  // the raster before them worked
+  for (const fs::path& shown : {eps, nc, dxf}) {
+    SCOPED_TRACE(shown.filename().string());
+    const std::string line = MessageLine(shown);
+    EXPECT_EQ(line.find("Fertig"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Geschrieben"), std::string::npos) << line;
+  }
+  for (const char* name : {"JOB.TAP", "a.dxf", "a.eps"}) EXPECT_EQ(ReadFile((after / name).string()), "old\n") << name;
+}
+
+}  // namespace
