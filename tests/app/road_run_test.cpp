@@ -857,3 +857,52 @@ TEST_F(RoadRun, AfterAWriteErrorOnAFullDiskTheLineNeverSaysDone) {
 }
 
 }  // namespace
+
+namespace {
+
+using program_run::RunResult;
+
+// ---- Memory running short ---------------------------------------------------------------
+
+// Under an address-space limit of 200 MB (the run started through a shell
+// that sets it, with one malloc arena, so that the program's address space
+// does not grow with the machine's cores; the program works in less than
+// half of it): the photograph rastered, then a 300-Mpixel JPEG stored on its
+// side (EXIF 6), which must be held whole to be turned (600 MB), and the
+// line hatch of a picture of 10000 x 10000 pixels, whose relief (200 MB) the
+// offset holds whole. Each ends with its message, and the program runs on
+// with what it had: the NC program written last is the raster's.
+TEST_F(RoadRun, WhenMemoryRunsShortThePictureIsRefusedInWordsAndTheResultStays) {
+  StartOnce();
+  SetToolZero(program_ / "TRUV.PAR", 0.1f);
+  const fs::path photo = root_ / "photo.bmp", turned = root_ / "turned.jpg", large = root_ / "large.jpg";
+  Shell("convert '" + std::string(HOLVANE_TEST_FIXTURES) + "/pictures/jpeg_baseline.jpg' -colorspace gray -type palette BMP3:'" +
+        photo.string() + "' && pgmramp -lr 20000 15000 | pnmtojpeg > '" + turned.string() +
+        "' && pgmramp -tb 10000 10000 | pnmtojpeg > '" + large.string() + "'");
+  ASSERT_TRUE(test_support::AddExifOrientation(turned.string(), 6));
+  launcher_ = {"/bin/sh", "-c", "ulimit -v 200000 && exec \"$0\""};
+  const fs::path afterTurned = root_ / "turned.txt", afterHatch = root_ / "hatch.txt";
+  const std::string script =
+      ImportPicture(photo, "32") + Click(1180, MenuY(6)) + "wait 500\n" + Click(1180, EntryY(8)) + "wait 3000\nidle\n" +
+      "click 1180 " + std::to_string(MenuY(2)) + "\nfile-dialog " + turned.string() + "\nanswer ok\nwait 5000\nidle\ntexts " +
+      afterTurned.string() + "\n" +
+      "click 1180 " + std::to_string(MenuY(2)) + "\nfile-dialog " + large.string() + "\nwait 5000\nidle\ntext 1000\n"
+      "key Enter\nwait 300\n" + Click(777, 334) + "wait 1000\nidle\n" +
+      Click(1180, MenuY(5)) + "wait 500\n" + Click(1180, EntryY(9)) + "answer ok\nwait 5000\nidle\ntexts " +
+      afterHatch.string() + "\n" + ExportSideMenu(program_ / "JOB.TXT") + kExit;
+  const RunResult r = Run(script, "1280x800", "de_DE.UTF-8", {"MALLOC_ARENA_MAX=1"});
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_EQ(Count(r.stderrText,
+                  "message box answered ok: Fehler: Bild zu groß für den Speicher! | Das Relief bleibt, wie es war.\n"),
+            2)
+      << r.stderrText;
+  for (const fs::path& shown : {afterTurned, afterHatch}) EXPECT_EQ(MessageLine(shown).find("Fertig"), std::string::npos);
+  // The large picture became the relief; the tool paths are still the raster's.
+  core::TReliefHeader h{};
+  std::ifstream(program_ / "RELAR0.TMR", std::ios::binary).read(reinterpret_cast<char*>(&h), sizeof h);
+  EXPECT_EQ(+h.Columns, 10000);
+  ExpectProgramMatchesRecords(program_ / "WLayer0.TMP");
+  EXPECT_NE(ReadFile((program_ / "JOB.TXT").string()).find("RasterCut2"), std::string::npos);
+}
+
+}  // namespace
