@@ -111,7 +111,8 @@ class PictureKindsJudge : public nc_test::NcRun {
 };
 
 // 1-bit BMPs with white first (ImageMagick's bilevel) and black first
-// (PIL), a Group-4 TIFF (MinIsWhite), a PCX with a colour palette, TIFFs
+// (PIL), a Group-4 TIFF (MinIsWhite), a PCX with a colour palette and a
+// 1-bit one as PIL writes it, TIFFs
 // with alpha (colour, and 16-bit grey in three layouts) and a GIF with a
 // see-through colour, black hiding under the see-through parts, and
 // pictures stored turned or mirrored with a TIFF or EXIF orientation: each
@@ -142,12 +143,17 @@ TEST_F(PictureKindsJudge, EveryKindEngravesAsAViewerShowsIt) {
     const char* file;
     std::string make;
     bool seeThrough, photograph;
+    std::string view = "";  // how a viewer shows it, when ImageMagick does not
   } cases[] = {
       {"white_first.bmp", shapes + " -type bilevel BMP3:white_first.bmp", false, false},
       {"black_first.bmp", shapes + " shapes.png && " + pil + "Image.open('shapes.png').convert('1').save('black_first.bmp')\"",
        false, false},
       {"group4.tif", rose + " -monochrome -compress Group4 group4.tif", false, true},
       {"palette.pcx", rose + " -colors 48 palette.pcx", false, true},
+      // A 1-bit PCX as PIL writes it (head palette entries 0-7 black, 8-15
+      // white), which ImageMagick 6 reads inverted: PIL shows it.
+      {"pil_1bit.pcx", shapes + " shapes.png && " + pil + "Image.open('shapes.png').convert('1').save('pil_1bit.pcx')\"",
+       false, false, pil + "Image.open('pil_1bit.pcx').convert('L').save('pil_1bit.pcx.png')\""},
       {"alpha.tif", pil + seeThrough + "r.save('alpha.tif')\"", true, true},
       {"see_through.gif", pil + "p = Image.open('rose.png').convert('P', palette=Image.ADAPTIVE, colors=32); q = p.load()\n"
                           "for y in range(24, 150):\n for x in range(30, 160): q[x, y] = 31\n"
@@ -177,7 +183,9 @@ TEST_F(PictureKindsJudge, EveryKindEngravesAsAViewerShowsIt) {
     SCOPED_TRACE(c.file);
     ASSERT_TRUE(Shell(c.make));
     const std::string viewed = dir_ + c.file + ".png";
-    ASSERT_TRUE(Shell("convert '" + std::string(c.file) + "' -auto-orient -background white -flatten '" + viewed + "'"));
+    ASSERT_TRUE(Shell(c.view.empty() ? "convert '" + std::string(c.file) + "' -auto-orient -background white -flatten '" +
+                                           viewed + "'"
+                                     : c.view));
     Start(c.seeThrough ? "answer ok\n" : "wait 100000\n");
     shown_.clear();
     ASSERT_TRUE(relief::PictureToReliefByExtension(dir_ + c.file));
