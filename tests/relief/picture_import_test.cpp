@@ -565,7 +565,8 @@ TEST_F(PictureImport, DialogStartsAtHomeThenWhereTheLastPictureCameFrom) {
 // in strips and tiles) and a GIF with a see-through colour, black hiding
 // under the see-through areas; TIFFs stored turned or mirrored with each
 // orientation tag. A picture with
-// see-through pixels says once that they stay white.
+// see-through pixels says once that they stay white, and that "Invert"
+// cuts them at full depth.
 TEST_F(PictureImport, PicturesOfOtherProgramsGoInAsAViewerShowsThem) {
   const std::string pil = "/usr/bin/python3 -c \"from PIL import Image\n";
   // The rose with a black rectangle see-through and its right part half so.
@@ -638,7 +639,8 @@ TEST_F(PictureImport, PicturesOfOtherProgramsGoInAsAViewerShowsThem) {
     EXPECT_EQ(wrong, 0);
     ASSERT_EQ(messages.size(), c.seeThrough ? 1u : 0u);
     if (c.seeThrough) {
-      EXPECT_EQ(messages[0].rfind("Text 6500", 0), 0u) << messages[0];
+      // The white they stay, and what "Invert" makes of it.
+      EXPECT_EQ(messages[0], "Text 6500\r\nText 6046");
     }
   }
 }
