@@ -29,22 +29,8 @@ std::string DepthField(int16_t label, float depth) {
   return text + ": " + ui::FloatText(0, 4, depth);
 }
 
-}  // namespace
-
-bool RefuseShallowDepth(float depth, int16_t fieldLabel) {
-  if (depth >= drawing::kLeastCuttingDepth) return false;
-  core::ShowErrorBox(Text(kMsgTooShallow) + "\r\n" + DepthField(fieldLabel, depth) + "\r\n" + Text(kMsgLeastDepth));
-  return true;
-}
-
-bool RefuseFlatRelief() {
-  if (relief::ReliefHasTones(relief::ReliefWorkFileName())) return false;
-  core::ShowErrorText(kMsgFlatPicture);
-  return true;
-}
-
-namespace {
-
+// The message of a raster without a point: a picture smaller than two
+// cells across or one band high names its size, any other one is flat.
 std::string EmptyRasterMessage(const core::TPhotoEngravingParams& p) {
   core::TReliefHeader h;
   relief::ReadReliefWorkHeader(h);
@@ -58,6 +44,18 @@ std::string EmptyRasterMessage(const core::TPhotoEngravingParams& p) {
 }
 
 }  // namespace
+
+bool RefuseShallowDepth(float depth, int16_t fieldLabel) {
+  if (depth >= drawing::kLeastCuttingDepth) return false;
+  core::ShowErrorBox(Text(kMsgTooShallow) + "\r\n" + DepthField(fieldLabel, depth) + "\r\n" + Text(kMsgLeastDepth));
+  return true;
+}
+
+bool RefuseFlatRelief() {
+  if (relief::ReliefHasTones(relief::ReliefWorkFileName())) return false;
+  core::ShowErrorText(kMsgFlatPicture);
+  return true;
+}
 
 bool RefuseShallowRaster(const core::TPhotoEngravingParams& p) {
   // Dots go to the engraving depth, the points of patterns 1-4 to the depth
