@@ -55,7 +55,7 @@ constexpr const char* kOutlineFile = core::kPathWorkFile2;
 constexpr const char* kScratchRelief = "FotoRel.TMR";
 
 enum : int16_t {
-  kMsgTools = 1509, kMsgFormTitle = 3280, kMsgFirstLabel = 3281, kMsgStopped = 5201,
+  kMsgTools = 1509, kMsgFlatPicture = 2359, kMsgFormTitle = 3280, kMsgFirstLabel = 3281, kMsgStopped = 5201,
 };
 
 std::string Work(const char* name) { return core::FolderJoin(core::WorkFolder, name); }
@@ -203,6 +203,13 @@ bool EndResult(const core::TBox3D& box, drawing::TObjectHeader& header, int32_t 
   return (ok && core::IoErrorCode == 0) || Stop();
 }
 
+// The result object holds a line (kind 10): a hatch line or a level's outline.
+bool ResultHasLines() {
+  std::vector<core::TPathRecord> records;
+  if (!drawing::LoadPathRecords(ResultFile(), records)) return false;
+  return std::any_of(records.begin(), records.end(), [](const core::TPathRecord& r) { return r.kind == 10; });
+}
+
 void RemoveScratchFiles(int count) {
   core::CreateEmptyFile(relief::ScanBitmapPath());
   core::CreateEmptyFile(OutlineFile());
@@ -319,18 +326,23 @@ bool PhotoCutGenerate(const TPhotoCutParams& settings) {
   ok = ok && BeginResult(p.PhotoCutTool, header, start);
   ok = ok && HatchBands(p, count, h, box);
   ok = ok && EndResult(box, header, start);
+  // Bands that hold no hatch line (a spacing wider than the picture's
+  // levels) leave an object without a single cut, which is no result.
+  const bool cuts = ok && ResultHasLines();
   const int32_t error = core::IoErrorCode;
   RemoveScratchFiles(count);
   // A stopped run leaves no partial object behind.
-  if (!ok) core::CreateEmptyFile(ResultFile());
+  if (!cuts) core::CreateEmptyFile(ResultFile());
   drawing::RedrawCurrentView("", kModeToolPaths);
   core::IoErrorCode = error;
   if (!ok) {
     if (error >= 20) ShowPendingPathError();
     else core::ShowWarning(core::LanguageText(kMsgStopped, -39));
+  } else if (!cuts) {
+    core::ShowErrorText(kMsgFlatPicture);
   }
   ui::ResetInfoArea();
-  return ok;
+  return cuts;
 }
 
 bool PhotoCutRun() {

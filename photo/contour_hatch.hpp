@@ -65,8 +65,9 @@ bool ChoosePhotoCutTool(TPhotoCutParams& p);
 // The run on the settings given (stored by the caller): levels, bands,
 // the result object. A picture of one grey and a tool without a depth that
 // cuts are refused first, with nothing changed. False,
-// after the reason was shown, when it refused or stopped with an error;
-// after an error tool-path layer file 0 is left empty.
+// after the reason was shown, when it refused, stopped with an error or
+// drew no hatch line at all; after an error or without a line tool-path
+// layer file 0 is left empty.
 bool PhotoCutGenerate(const TPhotoCutParams& p);
 
 // Command 1765 and entry 4 of the method chooser: form, tool, block 70

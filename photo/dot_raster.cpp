@@ -43,7 +43,7 @@ constexpr uint8_t kStyleHelp = 2, kStyleButton = 33;
 
 enum : uint16_t {
   kMsgNoData = 42, kMsgYes = 100, kMsgNo = 101, kMsgTool = 501, kMsgDirection = 687, kMsgHelp = 1154,
-  kMsgOk = 2040, kMsgInvert = 3929, kMsgConeBelowFive = 3948, kMsgUnknownTool = 5200,
+  kMsgOk = 2040, kMsgFlatPicture = 2359, kMsgInvert = 3929, kMsgConeBelowFive = 3948, kMsgUnknownTool = 5200,
   kMsgDotsNeedTwoValues = 6501, kMsgDotsThreshold = 6502, kMsgDialogTitle = 6503, kMsgByRows = 6504,
   kMsgByColumns = 6505,
 };
@@ -78,7 +78,9 @@ class TDotWriter {
   void Dot(float x, float y) {
     Add(11, x, y, 0.0f);
     Add(10, x, y, kPlungeDepth);
+    ++dots_;
   }
+  int64_t Dots() const { return dots_; }
   void Flush() {
     if (count_ > 0 && !failed_) {
       int32_t written = 0;
@@ -98,6 +100,7 @@ class TDotWriter {
   core::TFile file_;
   std::vector<TPathRecord> batch_;
   int32_t capacity_ = 0, count_ = 0;
+  int64_t dots_ = 0;
   bool failed_ = false, open_ = false;
 };
 
@@ -230,7 +233,7 @@ bool HasMoreThanTwoValues(const relief::TReliefGrid& grid) {
 }
 
 bool DotRasterGenerate(const std::string& outputName, const relief::TReliefGrid& grid,
-                       const core::TPhotoEngravingParams& params) {
+                       const core::TPhotoEngravingParams& params, int64_t* dots) {
   core::TToolRecord tool{};
   if (!LoadDotRasterTool(params.ToolIndex, tool) || !ToolPassesCheck(tool)) return false;
   const core::TReliefHeader& h = grid.header;
@@ -256,6 +259,7 @@ bool DotRasterGenerate(const std::string& outputName, const relief::TReliefGrid&
       }
     }
     ok = out.Close();
+    if (dots != nullptr) *dots = out.Dots();
   }
   if (ok) core::MoveFileReplacing(part, outputName);
   ok = ok && core::IoErrorCode == 0;
@@ -322,7 +326,14 @@ bool PointRasterRun() {
   if (PointRasterDialog() != kExitAccepted) return false;
   core::TPhotoEngravingParams p;
   core::ReadParamBlock(core::kPhotoEngravingBlock, &p, int(sizeof p));
-  return DotRasterGenerate(drawing::ToolPathLayerFileName(0), grid, p);
+  int64_t dots = 0;
+  if (!DotRasterGenerate(drawing::ToolPathLayerFileName(0), grid, p, &dots)) return false;
+  if (dots > 0) return true;
+  // Two greys on one side of the middle of the range a reader gave them (a
+  // PCX's from 0): no dot, and a program of the head alone would pass for one.
+  core::CreateEmptyFile(drawing::ToolPathLayerFileName(0));
+  core::ShowErrorText(kMsgFlatPicture);
+  return false;
 }
 
 void ResetDotRasterState() { DotRasterBatchCapacity = core::kPageRecords; }

@@ -34,9 +34,9 @@ bool LoadDotRasterTool(int16_t index, core::TToolRecord& tool);
 // tool without depth, width, feeds or station is refused with the message
 // naming the first missing value and writes nothing), then the walk by the settings'
 // direction and inversion. False when nothing was written or a write
-// failed (IoErrorCode tells which).
+// failed (IoErrorCode tells which). dots, when given: the dots written.
 bool DotRasterGenerate(const std::string& outputName, const relief::TReliefGrid& grid,
-                       const core::TPhotoEngravingParams& params);
+                       const core::TPhotoEngravingParams& params, int64_t* dots = nullptr);
 
 // More than two distinct values among the grid's cells (the walk stops at
 // the third).
@@ -48,7 +48,7 @@ uint8_t PointRasterDialog();
 
 // Command 1793: refuses a picture of one grey, warns on more than two grey
 // values, runs the dialog and the raster. True only when the records were
-// written.
+// written; a raster without a dot is said and leaves layer file 0 empty.
 bool PointRasterRun();
 
 // ---- Seams for tests and benchmarks --------------------------------------------------

@@ -221,6 +221,20 @@ TEST_F(ContourHatch, AFlatPictureOrAToolWithoutDepthIsRefused) {
   }
 }
 
+// A spacing wider than the picture's levels (a tip 40 mm wide on a bowl of
+// 12 mm) draws no hatch line: an object without a cut is no result, and
+// the run says so and leaves layer file 0 empty.
+TEST_F(ContourHatch, AHatchWithoutALineIsNoResult) {
+  WriteBowl();
+  Start("answer ok\nwait 100000000\n");
+  ObserveBoxes();
+  photo::TPhotoCutParams p = Factory();
+  p.PhotoCutTool.TipWidth = 40.0f, p.LevelCount = 2, p.AddLevelContours = 'N';
+  EXPECT_FALSE(photo::PhotoCutGenerate(p));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Text 2359"});
+  EXPECT_EQ(std::filesystem::file_size(Path("WLayer0.TMP")), 0u);
+}
+
 // After a run: no level files, the scan bitmap and the traced outline
 // empty, the work relief and its undo copy byte-identical.
 TEST_F(ContourHatch, WorkFolderAfterARun) {

@@ -266,6 +266,21 @@ TEST_F(DotRasterRun, FailedToolCheckKeepsTheOldResult) {
   EXPECT_EQ(BoxTexts()[0].rfind("Text 1031", 0), 0u) << BoxTexts()[0];
 }
 
+// Two light greys under a head whose range starts at 0 (as a PCX reader
+// gives it): no cell is darker than the middle, no dot is set, and the run
+// says so and keeps no head for a result.
+TEST_F(DotRasterRun, ARasterWithoutADotSaysSoAndLeavesNoResult) {
+  StartRun(Click(5) + "answer ok\n");
+  photo_test::THead h;
+  h.columns = 6, h.rows = 4, h.rawMin = 0, h.rawMax = 210, h.stepX = h.stepY = 0.5f;
+  WriteWorkRelief(photo_test::Int16Relief(h, [](int r, int k) { return int16_t((r + k) % 2 == 0 ? 200 : 210); }));
+  MakeToolZeroUsable();
+  Write("WLayer0.TMP", std::vector<uint8_t>(13 * 20, 0x33));
+  EXPECT_FALSE(photo::PointRasterRun());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Text 2359"});
+  EXPECT_TRUE(Read("WLayer0.TMP").empty());
+}
+
 // Three grey values: one warning, and the run goes on.
 TEST_F(DotRasterRun, ThreeValuesWarnOnceAndRun) {
   StartRun("answer ok\n" + Click(5), 3);
