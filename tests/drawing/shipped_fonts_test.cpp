@@ -185,7 +185,7 @@ TEST_F(ShippedFonts, TwoBuildsGiveIdenticalBytes) {
                ".txt";
   for (const char* out : {"one", "two"}) {
     std::filesystem::create_directory(Path(out));
-    ASSERT_EQ(std::system((HOLVANE_MAKE_FONTS " " + Path(out) + sources).c_str()), 0);
+    ASSERT_EQ(std::system((HOLVANE_MAKE_FONTS " '" + Path(out) + "'" + sources).c_str()), 0);
   }
   for (const char* name : kShippedFonts) {
     const std::string one = test_support::ReadFile(Path("one/") + name);

@@ -290,7 +290,7 @@ TEST_F(Documents, ScriptedDocumentsLoadByTheirVersion) {
   };
   for (const Case& c : cases) {
     const std::string doc = Path("v" + std::to_string(c.version) + ".SLD");
-    const std::string cmd = "/usr/bin/python3 " + Path("make_sld.py") + " " + doc + " " + std::to_string(c.version);
+    const std::string cmd = "/usr/bin/python3 '" + Path("make_sld.py") + "' '" + doc + "' " + std::to_string(c.version);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string aux(size_t(drawing::kAuxLinesBytes), '\0');
     core::WriteParamBlock(1, aux.data(), int(aux.size()));

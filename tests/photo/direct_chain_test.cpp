@@ -121,7 +121,9 @@ TEST_F(DirectChain, ReadsEveryPictureTypeOfTheImport) {
   };
   for (const auto& [name, format] : pictures) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(std::system(("convert -size 30x20 gradient:black-white -depth 8 " + std::string(format) + Path(name)).c_str()), 0);
+    const std::string make =
+        "convert -size 30x20 gradient:black-white -depth 8 " + std::string(format) + "'" + Path(name) + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
     Pick({Dialog(name)});
     Width(29.0f);
     gExports = 0;
@@ -215,7 +217,7 @@ TEST_F(DirectChain, NoPictureAndFlatPictureSayWhy) {
 // The chain asks at every run and keeps the name: a JPEG, then a BMP at
 // the next run; a picture moved away since says so and is asked again.
 TEST_F(DirectChain, AsksAtEveryRunAndAgainForAMovedPicture) {
-  ASSERT_EQ(std::system(("convert -size 40x20 gradient:black-white JPG:" + Path("photo.jpg")).c_str()), 0);
+  ASSERT_EQ(std::system(("convert -size 40x20 gradient:black-white 'JPG:" + Path("photo.jpg") + "'").c_str()), 0);
   Write("photo.bmp", GreyBmp(101, 51, [](int x, int) { return uint8_t(x * 255 / 100); }));
   Pick({Dialog("photo.jpg"), Dialog("photo.bmp"), Dialog("photo.bmp"), "answer ok", Dialog("photo.jpg")});
   ObserveBoxes();
@@ -239,7 +241,8 @@ TEST_F(DirectChain, AsksAtEveryRunAndAgainForAMovedPicture) {
 // mm wide, its height by its aspect. Shrunk below two cells of the raster,
 // the message names the size the user set.
 TEST_F(DirectChain, PhotoSizedPictureEngravesAtTheFactorySize) {
-  ASSERT_EQ(std::system(("convert -size 2560x1600 gradient:black-white -type TrueColor BMP3:" + Path("big.bmp")).c_str()),
+  ASSERT_EQ(std::system(
+                ("convert -size 2560x1600 gradient:black-white -type TrueColor 'BMP3:" + Path("big.bmp") + "'").c_str()),
             0);
   Pick({Dialog("big.bmp"), Dialog("big.bmp"), "answer ok"});
   ObserveBoxes();
@@ -292,7 +295,7 @@ TEST_F(DirectChain, OptionsFormSetsOptionsAndPictureSize) {
 // A PCX picture of one colour: its reader gives it a fixed range, so only
 // the empty raster shows it; the chain says so and exports nothing.
 TEST_F(DirectChain, OneColourPcxExportsNothing) {
-  ASSERT_EQ(std::system(("convert -size 30x20 xc:gray50 -type Grayscale PCX:" + Path("flat.pcx")).c_str()), 0);
+  ASSERT_EQ(std::system(("convert -size 30x20 xc:gray50 -type Grayscale 'PCX:" + Path("flat.pcx") + "'").c_str()), 0);
   Pick({Dialog("flat.pcx"), "answer ok"});
   Width(29.0f);
   ObserveBoxes();

@@ -53,13 +53,13 @@ TEST_F(ReliefFiles, LayoutAgreesWithPythonStructAndImageMagick) {
       "cells=[-32767 if (r==1 and k==2) else 100*r+k-7 for r in range(3) for k in range(5)]\n"
       "sys.stdout.buffer.write(h+struct.pack('<15h',*cells))\n";
   std::ofstream(Path("make.py")) << script;
-  std::ofstream(Path("python.bin"), std::ios::binary) << relief_test::Run("/usr/bin/python3 " + Path("make.py"));
+  std::ofstream(Path("python.bin"), std::ios::binary) << relief_test::Run("/usr/bin/python3 '" + Path("make.py") + "'");
   EXPECT_EQ(Read("probe.TMR"), Read("python.bin"));
   EXPECT_EQ(Read("probe.TMR").size(), 128u + 3 * 5 * 2);
 
   // ImageMagick's unsigned view of the int16 cells: "x,y: (v)" per pixel.
   std::istringstream lines(
-      relief_test::Run("convert -size 5x3+128 -depth 16 -endian LSB gray:" + Path("probe.TMR") + " txt:-"));
+      relief_test::Run("convert -size 5x3+128 -depth 16 -endian LSB 'gray:" + Path("probe.TMR") + "' txt:-"));
   int seen = 0;
   for (std::string line; std::getline(lines, line);) {
     int x = 0, y = 0;

@@ -264,7 +264,7 @@ for i, p in enumerate(polys):
     net += -p.area if depth % 2 else p.area
 print(len(rings), len(bad), net, sum(p.length for p in polys))
 )";
-    const std::string out = relief_test::Run("/usr/bin/python3 " + script + " " + Path("blobs.TMP"));
+    const std::string out = relief_test::Run("/usr/bin/python3 '" + script + "' '" + Path("blobs.TMP") + "'");
     int rings = 0, bad = -1;
     double net = 0, perimeter = 0;
     ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %lf %lf", &rings, &bad, &net, &perimeter), 4) << out;
