@@ -88,8 +88,6 @@ ImageError ReadJpeg(std::span<const uint8_t> data, Image& out);
 // the format an Image would have (8 bits for grey with the grey palette,
 // 24 bits B,G,R), then `row` each row, top first, packed as an Image row.
 // Either may return false to stop the decoding (the result is then None).
-// Its sides may go to kMaxJpegRowsSide, the largest a JPEG has.
-inline constexpr int kMaxJpegRowsSide = 65535;
 struct JpegRowSink {
   std::function<bool(const ImageInfo& info)> head;
   std::function<bool(int y, const uint8_t* row)> row;

@@ -133,10 +133,8 @@ ImageError PrepareOutput(DecodeJob& job) {
     return ImageError::Unsupported;  // other component counts and colour spaces
   }
   if (c.image_width == 0 || c.image_height == 0) return ImageError::BadFormat;
-  // Rows handed on one at a time are never held: such a picture may be as
-  // large as a JPEG can be.
-  const unsigned largest = job.rows != nullptr ? unsigned(kMaxJpegRowsSide) : unsigned(kMaxImageSide);
-  if (c.image_width > largest || c.image_height > largest) return ImageError::TooLarge;
+  if (c.image_width > unsigned(kMaxImageSide) || c.image_height > unsigned(kMaxImageSide))
+    return ImageError::TooLarge;
   job.info.width = int(c.image_width);
   job.info.height = int(c.image_height);
   return ImageError::None;

@@ -80,13 +80,14 @@ void ShowLoaderError() {
   core::IoErrorCode = 0;
 }
 
-// The reader found the picture too large: wider or higher than it takes
-// (its limits named), or with more pixels than it holds.
-void ShowReaderTooLarge(const std::string& name, int32_t maxColumns, int32_t maxRows) {
+// The picture is wider or higher than the picture readers take (32768
+// pixels a side), by its head.
+bool BeyondTheReaders(const std::string& name) {
   platform::ImageInfo info;
-  if (platform::ReadImageInfoFile(name, info) == platform::ImageError::TooLarge) ShowPictureTooLarge(maxColumns, maxRows);
-  else ShowPictureTooLargeForMemory();
+  return platform::ReadImageInfoFile(name, info) == platform::ImageError::TooLarge;
 }
+
+void ShowReadersLimit() { ShowPictureTooLarge(platform::kMaxImageSide, platform::kMaxImageSide); }
 
 // The file name without its folder: the relief's name.
 std::string NamePart(const std::string& path) {
@@ -339,7 +340,9 @@ bool JpegToRelief(const std::string& pictureName, const std::string& reliefName)
     }
   }
   if (!rows) {
-    core::ShowErrorText(kTextReadError);
+    // No row came: the reader may have refused the picture's size.
+    if (!turned && BeyondTheReaders(pictureName)) ShowReadersLimit();
+    else core::ShowErrorText(kTextReadError);
     return false;
   }
   if (!decoded) rows->Fail(TRowsEnd::ReadFailed);
@@ -364,7 +367,9 @@ bool GreyGridPictureToRelief(const std::string& pictureName, int16_t kind, const
     BmpPixelStep(pictureName, stepX, stepY);
   }
   if (grid.Empty()) {
-    if (error == platform::ImageError::TooLarge) ShowReaderTooLarge(pictureName, platform::kMaxImageSide, platform::kMaxImageSide);
+    // Too large for the reader: beyond its sides, or more pixels than it holds.
+    if (error == platform::ImageError::TooLarge && BeyondTheReaders(pictureName)) ShowReadersLimit();
+    else if (error == platform::ImageError::TooLarge) ShowPictureTooLargeForMemory();
     else if (core::IoErrorCode > 0) ShowLoaderError();
     else core::ShowErrorText(kTextReadError);
     return false;

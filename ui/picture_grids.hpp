@@ -63,10 +63,9 @@ void LoadGifGreyGrid(const std::string& fileName, bool fine, int32_t& width, int
 void LoadJpegGreyGrid(const std::string& fileName, bool fine, int32_t& width, int32_t& height, TPictureGrid& rows);
 
 // A JPEG's grey values (as LoadJpegGreyGrid gives them) a row at a time,
-// without holding the picture (so it may be as large as a JPEG can be):
-// width and height are set before the first row; row(y, values) returns
-// false to stop. False when the file cannot be read or decoded (width and
-// height then 0), or when row stopped it.
+// without holding the picture: width and height are set before the first
+// row; row(y, values) returns false to stop. False when the file cannot be
+// read or decoded (width and height then 0), or when row stopped it.
 bool LoadJpegGreyRows(const std::string& fileName, bool fine, int32_t& width, int32_t& height,
                       const std::function<bool(int32_t y, const int16_t* values)>& row);
 

@@ -401,22 +401,20 @@ TEST_F(PictureImport, FailuresLeaveBothReliefFilesAlone) {
         "bmp24.bmp' -colorspace gray -compress lzw big.tif && head -c 5000 big.tif > cut.tif");
   ASSERT_GT(std::filesystem::file_size(Path("big.tif")), 5000u);
   Copy("bmp32.bmp", "b32.bmp");
-  // Wider, as shown, than a relief: netpbm streams the JPEGs row by row; one
-  // is stored upright and turned by its EXIF block. A Group-4 TIFF of
-  // 60000 x 60000 white pixels (each row coded "as the one above", one bit)
-  // and a 16-bit picture turned by its tag that would need 2 GiB held whole
-  // are written here byte by byte.
+  // Wider or higher than the readers or a relief take, made by netpbm row
+  // by row. A Group-4 TIFF of 60000 x 60000 white pixels (each row coded
+  // "as the one above", one bit) and a 16-bit picture turned by its tag that
+  // would need 2 GiB held whole are written here byte by byte.
   Shell("pgmramp -lr 40000 4 > wide.pgm && pnmtojpeg wide.pgm > wide.jpg && pgmramp -lr 4 40000 | pnmtojpeg > tall.jpg && "
         "ppmtobmp wide.pgm > wide.bmp && pamtogif wide.pgm > wide.gif && ppmtopcx wide.pgm > wide.pcx");
-  ASSERT_TRUE(test_support::AddExifOrientation(Path("tall.jpg"), 6));
   std::vector<uint8_t> group4(60000 / 8, 0xFF);
   group4.insert(group4.end(), {0x00, 0x10, 0x01});
   Write("g4.tif", TinyTiff(60000, 60000, 1, group4, {{259, 3, 1, 4}, {262, 3, 1, 0}}));
   ASSERT_NE(Shell("tiffinfo g4.tif 2>&1").find("Image Width: 60000 Image Length: 60000"), std::string::npos);
   Write("turned2g.tif", TinyTiff(32768, 32768, 16, {1, 2, 3, 4}, {{274, 3, 1, 6}}));
-  // The limit the picture went beyond: a relief's, or that of the readers
-  // of the pictures held whole (BMP, GIF).
-  const std::string tooLarge = "Text 6042\r\nText 6043 32768 x 65535", tooLargeHeld = "Text 6042\r\nText 6043 32768 x 32768";
+  // The limit the picture went beyond: a relief's (turned, PCX, TIFF), or
+  // that of the readers of BMP, GIF and JPEG.
+  const std::string tooLarge = "Text 6042\r\nText 6043 32768 x 65535", tooLargeRead = "Text 6042\r\nText 6043 32768 x 32768";
   for (const int width : {8191, 8192}) {
     platform::Image image;
     ASSERT_EQ(platform::CreateImage(image, width, 1, 8), platform::ImageError::None);
@@ -439,10 +437,10 @@ TEST_F(PictureImport, FailuresLeaveBothReliefFilesAlone) {
       {"32 bits", Path("b32.bmp"), false, "", "", 200},
       {"Esc", kPictures + "bmp24.bmp", false, "key Esc\nanswer yes\n", "Text 29", 0},
       {"8192 wide on the direct road", Path("w8192.bmp"), true, "answer ok\n", "Text 26", 0},
-      {"a JPEG 40000 wide", Path("wide.jpg"), false, "answer ok\n", tooLarge, 0},
-      {"a JPEG turned 40000 wide", Path("tall.jpg"), false, "answer ok\n", tooLarge, 0},
-      {"a BMP 40000 wide", Path("wide.bmp"), false, "answer ok\n", tooLargeHeld, 0},
-      {"a GIF 40000 wide", Path("wide.gif"), false, "answer ok\n", tooLargeHeld, 0},
+      {"a JPEG 40000 wide", Path("wide.jpg"), false, "answer ok\n", tooLargeRead, 0},
+      {"a JPEG 40000 high", Path("tall.jpg"), false, "answer ok\n", tooLargeRead, 0},
+      {"a BMP 40000 wide", Path("wide.bmp"), false, "answer ok\n", tooLargeRead, 0},
+      {"a GIF 40000 wide", Path("wide.gif"), false, "answer ok\n", tooLargeRead, 0},
       {"a PCX 40000 wide", Path("wide.pcx"), false, "answer ok\n", tooLarge, 0},
       {"a Group-4 TIFF of 60000 x 60000", Path("g4.tif"), false, "answer ok\n", tooLarge, 0},
       {"a TIFF that, turned, the memory cannot hold", Path("turned2g.tif"), false, "answer ok\n",
@@ -469,16 +467,12 @@ TEST_F(PictureImport, FailuresLeaveBothReliefFilesAlone) {
   Begin("wait 100000\n");
   EXPECT_TRUE(relief::GreyBmpToRelief(Path("w8191.bmp"), "RELAR0.TMR"));
   EXPECT_EQ(+WorkRelief().head.Columns, 8191);
-  // Stored 40000 wide, shown upright by the orientation: it fits.
-  Shell("pgmramp -lr 40000 4 | pnmtojpeg > upright.jpg");
-  ASSERT_TRUE(test_support::AddExifOrientation(Path("upright.jpg"), 8));
+  // A TIFF stored 40000 wide, shown upright by its orientation: it fits.
   Write("upright.tif", TinyTiff(40000, 2, 8, std::vector<uint8_t>(80000, 7), {{274, 3, 1, 6}}));
-  for (const char* name : {"upright.jpg", "upright.tif"}) {
-    Begin("wait 100000\n");
-    ASSERT_TRUE(relief::PictureToReliefByExtension(Path(name))) << name;
-    EXPECT_EQ(+WorkRelief().head.Columns, name[8] == 'j' ? 4 : 2) << name;
-    EXPECT_EQ(+WorkRelief().head.Rows, 40000) << name;
-  }
+  Begin("wait 100000\n");
+  ASSERT_TRUE(relief::PictureToReliefByExtension(Path("upright.tif")));
+  EXPECT_EQ(+WorkRelief().head.Columns, 2);
+  EXPECT_EQ(+WorkRelief().head.Rows, 40000);
 }
 
 // ---- The command --------------------------------------------------------------------
