@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the JPEG reader, its header peek and its row
 // reader (the picture import's road, where four-colour rows are turned into
 // colours one at a time); any crash, out-of-bounds access or undefined
-// behaviour is a finding.
+// behaviour is a finding. Pictures of more than sixteen million pixels are
+// left out: a few bytes may rightly stand for a picture of gigabytes, whose
+// decoding takes longer than a run may and is the same road as a smaller one.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,9 +11,12 @@
 #include "platform/images.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  constexpr int64_t kMostPixels = int64_t(1) << 24;
   const std::span<const uint8_t> bytes(data, size);
   platform::ImageInfo info;
-  platform::ReadJpegInfo(bytes, info);
+  if (platform::ReadJpegInfo(bytes, info) == platform::ImageError::None &&
+      int64_t(info.width) * info.height > kMostPixels)
+    return 0;
   platform::Image image;
   if (platform::ReadJpeg(bytes, image) == platform::ImageError::None && !image.Empty()) {
     // Touch the corners so that a wrong stride or buffer size shows up here.
