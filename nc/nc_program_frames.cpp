@@ -411,9 +411,11 @@ const TTemplateRow kStarts[] = {
     {{99}, BLK "M126\n{take}{T} {S}\nM3\n{P}\n{C}\nL Z{safe} FMAX\n{?start}L X{sx} Y{sy} FMAX\n"
                "{?!start}{?rot}{?ra1}L X{0} Y{fy} FMAX{rnd}\n{?!start}{?rot}{?ra2}L X{fx} Y{0} FMAX{rnd}\n"
                "{?!start}{?rot}{?!ra1}{?!ra2}L X{0} Y{0} FMAX{rnd}\n{?!start}{?!rot}L X{fx} Y{fy} FMAX{fset}"},
-    // The ExC66's set-up moves in the plane run at the safe height.
+    // The ExC66's set-up moves in the plane run at the safe height. Its
+    // fixed set-up calls tool 1 ("S1T1"): a job for another tool stops
+    // there as at a change of tool, naming the tool to put in.
     {{101}, "{take}G17\nG90\nM160\nG0 Z{safe}{zdone}\nS2T0\nG0 X0 Y-1\nG22 L9055\nS0T0\n(HIER NULLPUNKTE EINGEBEN)\n{firstxy}\n"
-            "G193 X0 Y0 S1\nS1T1\nG1 F=P711 E=P713\n{P}\n{C}\n{?m15any}M15\n{m15z}"},
+            "G193 X0 Y0 S1\nS1T1\n{?!tool1}({tnote})\n{?!tool1}M0\nG1 F=P711 E=P713\n{P}\n{C}\n{?m15any}M15\n{m15z}"},
     {{102}, "G98\nG01 E550 F12000\nG54\nG18\nG01 X250 T00\nZ150"},
     // On the face the tool axis is Z: it goes back before X moves.
     {{103}, "G98\nG01 E550 F12000\nG54\nG18\nG01 Z150\nX250 T00"},

@@ -199,6 +199,7 @@ constexpr TCondition kConditions[] = {
     {"hci", [](const TRun& r) { return r.c.HciPending; }},
     {"m15", [](const TRun& r) { return r.c.M15State == 1; }},
     {"tool1000", [](const TRun& r) { return r.c.ToolNumber <= kLastSpindleTool; }},
+    {"tool1", [](const TRun& r) { return r.c.ActiveToolNumber == 1; }},
     {"tcw2", [](const TRun& r) { return RunControllerOptions(r.c).ToolChangeWord == kChoiceNoWord; }},
     {"tcw4", [](const TRun& r) { return RunControllerOptions(r.c).ToolChangeWord == kChoiceM00; }},
     {"aux1", [](const TRun& r) { return r.c.Settings.AuxDeviceChoice == 1; }},

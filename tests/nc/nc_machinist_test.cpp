@@ -418,6 +418,45 @@ TEST_F(NcMachinistDialects, TheQuestionsOfTwelveAndThirtyOneReachTheProgram) {
   }
 }
 
+// Their questions come only for a path they write: an empty path, and on 31
+// a change of tools it cannot make, are refused before anything is asked.
+TEST_F(NcMachinistDialects, TwelveAndThirtyOneRefuseBeforeTheyAsk) {
+  const struct {
+    int controller;
+    std::vector<TPathRecord> path;
+    uint16_t error;
+  } cases[] = {{12, {}, 42}, {31, {}, 42}, {31, TwoTools(), 6005}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.controller);
+    AskedQuestions().clear();
+    ShownErrors().clear();
+    EXPECT_EQ(Run(c.controller, c.path), nc::TNcRunStatus::Failed);
+    EXPECT_EQ(ShownErrors(), std::vector<uint16_t>{c.error});
+    EXPECT_TRUE(AskedQuestions().empty()) << AskedQuestions()[0];
+    EXPECT_FALSE(fs::exists(Path("prog.nc")));
+  }
+}
+
+// The ExC66's fixed set-up calls tool 1 ("S1T1"): a job whose first tool is
+// another one stops before its first cut as at a change of tool, naming the
+// tool to put in; a job for tool 1 runs on as before.
+TEST_F(NcMachinistDialects, EckelmannNamesAFirstToolOtherThanOneAndStopsBeforeTheFirstCut) {
+  const struct {
+    int tool;
+    const char* lines;  // consecutive lines from the set-up's tool call to the feed
+  } cases[] = {{3, "S1T1\n(Werkzeug wechseln: T3 Fraeser)\nM0\nG1 F=P711 E=P713\n"},
+               {1, "S1T1\nG1 F=P711 E=P713\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    const std::vector<TPathRecord> job = OneLine(Tool(c.tool, 0.1f, 12000, "Fraeser"));
+    ASSERT_EQ(Run(101, job), nc::TNcRunStatus::Complete);
+    const std::string text = Text(101, Written());
+    EXPECT_NE(text.find(c.lines), std::string::npos) << text;
+    EXPECT_LT(text.find(c.lines), text.find("M14")) << "the stop before the first cut\n" << text;
+    ExpectMachinistAcceptsRun(101, job);
+  }
+}
+
 // The TNC 150/155 position at a feed of 5000, which stays in force: every
 // cut after a positioning writes its own feed.
 TEST_F(NcMachinistDialects, NoCutRunsAtTheTncPositioningFeed) {
