@@ -175,17 +175,23 @@ void SetStartValues(TPostProcessorContext& c) {
   c.CFactor = options.CAxisSign;
   c.RotaryAxisLetter = options.RotaryLetter;
   c.ReplacedAxis = options.RotaryReplacesAxis;
+  c.MazakRotary = c.RotaryOutput && c.Dialect->mazakRotary;
+  if (c.Dialect->depthOffset) c.DepthOffset = c.Settings.KuhlmannDepthOffset;
+}
+
+// The dialect's own questions of the run, asked once the path is known to
+// be one the dialect writes: a path it refuses (empty, or a change of tool
+// it cannot make) is refused before anything is asked.
+void AskRunQuestions(TPostProcessorContext& c) {
   c.MazakTurretMode = uint8_t(c.Settings.MazakTurretSetting);
   // The turret is asked in an interactive run only; its answer is kept.
   if (!c.AutomaticRun && c.Dialect->mazakRotary && AskNcMazakTurret != nullptr &&
       AskNcMazakTurret(c.Settings) != kFormEsc)
     c.MazakTurretMode = uint8_t(c.Settings.MazakTurretSetting);
-  c.MazakRotary = c.RotaryOutput && c.Dialect->mazakRotary;
   // The suffix bits of the tool call follow the run: ".1" turning the part,
   // ".0" else; the "Revolver" mode has none.
   if ((c.MazakTurretMode & kMazakSuffixBits) != 0)
     c.MazakTurretMode = uint8_t((c.MazakTurretMode & ~kMazakSuffixBits) | (c.MazakRotary ? 32 : 16));
-  if (c.Dialect->depthOffset) c.DepthOffset = c.Settings.KuhlmannDepthOffset;
   if (c.Dialect->asksCompensation)
     c.CompensationWanted = AskRun(RunText(kMsgCompensation1) + "\r\n" + RunText(kMsgCompensation2));
   if (c.Dialect->asksCobalmOption) c.CobalmOption = AskRun(RunText(kMsgCobalmOption));
@@ -201,6 +207,7 @@ void EmptyScratchFiles() {
 // Writes header, body and end; the message number of a failure, 0 when the
 // program is complete or cancelled.
 uint16_t WriteProgramText(TPostProcessorContext& c) {
+  AskRunQuestions(c);
   if (c.Settings.SafeZ < c.FirstToolRetract) c.Settings.SafeZ = c.FirstToolRetract;
   WriteNcHeader(c);
   c.CutDepth = c.EntryZ + c.FirstToolRetract;
@@ -238,8 +245,15 @@ TNcRunStatus RunProgram(TPostProcessorContext& c) {
   return c.Cancelled ? TNcRunStatus::Cancelled : TNcRunStatus::Complete;
 }
 
-void ShowExportInfo(const std::string& tail) {
-  ui::WriteInfoLine(1, core::LanguageText(kMsgExport, -8) + tail, 261, 12);
+// The export on the message line, as one text on a line of its own: the
+// format, and the controller once it is known ("Export DIN/ISO: Heidenhain
+// TNC 426"). The menu's label of the command stood there before it and is
+// cleared, not written over.
+void ShowExportInfo(const std::string& controller = {}) {
+  std::string text = core::LanguageText(kMsgExport, -8) + " DIN/ISO";
+  const size_t end = controller.find_last_not_of(' ');  // the stored names are padded
+  if (end != std::string::npos) text += ": " + controller.substr(0, end + 1);
+  ui::WriteInfoLine(-1, text, 261, 12);
 }
 
 // The files the automatic output wrote in this run of the program. Its
@@ -307,7 +321,7 @@ TNcRunStatus ExportDinIsoMenu(const std::string& pathFile) {
     if (records == 0 && core::FileExistsPlain(pathFile)) ShowRunError(kMsgNoData);
     return TNcRunStatus::NotRun;
   }
-  ShowExportInfo(" DIN/ISO");
+  ShowExportInfo();
   const int controller = ControllerSelectionDialog();
   if (controller < 0 || controller >= core::kControllerCount) return TNcRunStatus::NotRun;
   return AskFileAndWrite(pathFile, controller);
@@ -317,7 +331,7 @@ TNcRunStatus ExportDinIsoLastController(const std::string& pathFile) {
   const core::TNcSettings s = ReadNcSettings();
   const int controller = s.CurrentController;
   if (controller < 0 || controller >= core::kControllerCount) return ExportDinIsoMenu(pathFile);
-  ShowExportInfo(" DIN/ISO " + s.ControllerNames[controller].Get());
+  ShowExportInfo(s.ControllerNames[controller].Get());
   return AskFileAndWrite(pathFile, controller);
 }
 
@@ -338,7 +352,7 @@ TNcRunStatus ExportDinIsoAutomaticCommand(const std::string& pathFile) {
   const int controller = s.CurrentController;
   if (controller >= 0 && controller < core::kControllerCount && s.NcOutputFile.Get().empty() &&
       InProgramFolders(s.AutoNcOutputFile.Get())) {
-    ShowExportInfo(" DIN/ISO " + s.ControllerNames[controller].Get());
+    ShowExportInfo(s.ControllerNames[controller].Get());
     const TNcRunStatus status = AskFileAndWrite(pathFile, controller, true);
     if (status == TNcRunStatus::NotRun) ui::NoteNoFileChosen();
     return status;

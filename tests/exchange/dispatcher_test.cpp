@@ -4,6 +4,7 @@
 // output file, judged by LinuxCNC); every code of its tables against
 // recording fakes in the format table; the view commands; the formats not
 // built yet; the ".V2R" export.
+#include "core/app_shell.hpp"
 #include "core/display_options.hpp"
 #include "core/language_texts.hpp"
 #include "core/program_entry.hpp"
@@ -18,6 +19,7 @@
 #include "nc/controller_dialog.hpp"
 #include "nc/nc_fixture.hpp"
 #include "nc/nc_run.hpp"
+#include "platform/surface.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/work_report.hpp"
 
@@ -118,6 +120,33 @@ TEST_F(NcExport, AutomaticOutputWithoutAnyFileAsksAndCancelledWritesNothing) {
   for (const auto& e : fs::directory_iterator(dir_)) {
     const std::string name = e.path().filename().string();
     EXPECT_TRUE(name == "path.tmp" || name == "MENUREC.TXT") << name;
+  }
+}
+
+// While the automatic output asks for its first file, the message line
+// names the export and the controller in one text, in the session's
+// language: the menu's label that stood there before is cleared, not
+// written over.
+TEST_F(NcExport, AutomaticOutputNamesItsExportInOneTextOnTheMessageLine) {
+  for (const auto& [texts, export_] : {std::pair{"TRUV_DE.TX0", "Ausgabe"}, std::pair{"TRUV_EN.TX0", "Export"}}) {
+    SCOPED_TRACE(texts);
+    Start("file-dialog\n");  // the dialog cancelled
+    core::CloseLanguageTextFile();
+    ASSERT_TRUE(core::OpenLanguageTextFile(std::string(HOLVANE_PROGRAM_DIR) + "/" + texts));
+    Settings([](core::TNcSettings& s) {
+      core::SetPathField(s.NcOutputFile, "", "NcOutputFile");
+      s.CurrentController = 29;
+    });
+    platform::KeepDrawnTexts = true;
+    const int16_t limit = core::InfoTextLimitX;
+    core::InfoTextLimitX = core::ScreenMaxX;  // the message line as the main screen lays it out
+    Dispatch(exchange::kCmdExportDinIsoAutomatic, false);
+    core::InfoTextLimitX = limit;
+    platform::KeepDrawnTexts = false;
+    std::vector<std::string> line;
+    for (const platform::DrawnText& t : platform::VisibleTexts(platform::Host().Screen()))
+      if (t.cp1252.find("DIN") != std::string::npos || t.cp1252.find(export_) != std::string::npos) line.push_back(t.cp1252);
+    EXPECT_EQ(line, std::vector<std::string>{std::string(export_) + " DIN/ISO: K\xD6" "BLER CNC bis 1990"});
   }
 }
 
