@@ -29,20 +29,28 @@ enum class BoxResult : uint8_t { Ok, Cancel, Abort, Retry, Ignore, Yes, No };
 
 struct BoxButton {
   BoxResult result;
-  const char* fallback;  // the system's own label when the text file has none
-  int16_t textNumber;    // 0: none
+  int16_t textNumber;    // its word in the session's language
+  const char* fallback;  // the word before the text file is open (the German set's)
 };
+
+// Every button's word comes from the text file: German, with "Abbrechen"
+// for both cancel and abort as the German system words them, or English.
+constexpr BoxButton kOk{BoxResult::Ok, 192, "OK"};
+constexpr BoxButton kCancel{BoxResult::Cancel, 668, "Abbrechen"};
+constexpr BoxButton kAbort{BoxResult::Abort, 6090, "Abbrechen"};
+constexpr BoxButton kRetry{BoxResult::Retry, 6091, "Wiederholen"};
+constexpr BoxButton kIgnore{BoxResult::Ignore, 6092, "Ignorieren"};
+constexpr BoxButton kYes{BoxResult::Yes, 100, "Ja"};
+constexpr BoxButton kNo{BoxResult::No, 101, "Nein"};
 
 std::vector<BoxButton> ButtonsOf(uint16_t set) {
   switch (set) {
-    case kMbOkCancel: return {{BoxResult::Ok, "OK", 0}, {BoxResult::Cancel, "Abbrechen", 0}};
-    case kMbAbortRetryIgnore:
-      return {{BoxResult::Abort, "Abbrechen", 0}, {BoxResult::Retry, "Wiederholen", 0}, {BoxResult::Ignore, "Ignorieren", 0}};
-    case kMbYesNoCancel:
-      return {{BoxResult::Yes, "Ja", 100}, {BoxResult::No, "Nein", 101}, {BoxResult::Cancel, "Abbrechen", 0}};
-    case kMbYesNo: return {{BoxResult::Yes, "Ja", 100}, {BoxResult::No, "Nein", 101}};
-    case kMbRetryCancel: return {{BoxResult::Retry, "Wiederholen", 0}, {BoxResult::Cancel, "Abbrechen", 0}};
-    default: return {{BoxResult::Ok, "OK", 0}};
+    case kMbOkCancel: return {kOk, kCancel};
+    case kMbAbortRetryIgnore: return {kAbort, kRetry, kIgnore};
+    case kMbYesNoCancel: return {kYes, kNo, kCancel};
+    case kMbYesNo: return {kYes, kNo};
+    case kMbRetryCancel: return {kRetry, kCancel};
+    default: return {kOk};
   }
 }
 
@@ -75,7 +83,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::string ButtonLabel(const BoxButton& b) {
   // Texts are asked for only while the text file is open: a box shown
   // before start-up opened it must not journal a failed read.
-  if (b.textNumber > 0 && LanguageTextFile.stream.IsOpen()) {
+  if (LanguageTextFile.stream.IsOpen()) {
     const std::string t = LanguageText(b.textNumber, -39);
     if (!t.empty()) return t;
   }

@@ -2,14 +2,18 @@
 // window. A backend of the test's own hands over the queued messages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/base_drawing.hpp"
+#include "core/language_texts.hpp"
 #include "core/main_window.hpp"
 #include "core/system_helpers.hpp"
 #include "platform/backend.hpp"
 #include "platform/events.hpp"
 #include "platform/script.hpp"
+#include "platform/surface.hpp"
 
 namespace {
 
@@ -17,6 +21,8 @@ class InteractiveBackend final : public platform::Backend {
  public:
   InteractiveBackend() : screen_(640, 480) {}
   bool waitedEmpty = false;
+  uint8_t answerWhenWaiting = 27;       // the key a box that waits for more gets
+  std::vector<std::string> shownWhenWaiting;  // the screen's words then (KeepDrawnTexts)
 
   void Queue(uint32_t id, uint32_t wParam, uint32_t lParam = 0) { queue_.push_back({id, wParam, lParam, {}}); }
 
@@ -31,7 +37,8 @@ class InteractiveBackend final : public platform::Backend {
   void WaitMessage() override {
     if (!QueueEmpty()) return;
     waitedEmpty = true;
-    Queue(platform::kMsgChar, 27);
+    for (const platform::DrawnText& t : platform::VisibleTexts(screen_)) shownWhenWaiting.push_back(t.cp1252);
+    Queue(platform::kMsgChar, answerWhenWaiting);
   }
   uint32_t TickCount() override { return 0; }
   void Sleep(uint32_t) override {}
@@ -114,6 +121,40 @@ TEST(InteractiveMessageBox, ClickOnAButtonAnswers) {
     }
   }
   EXPECT_TRUE(answered) << "no place of the box answered yes to a click";
+}
+
+// Every button set's words in the session's language, as the box shows
+// them: from the text file, none left in the other language.
+TEST(InteractiveMessageBox, EveryButtonSetSpeaksTheSessionsLanguage) {
+  using Words = std::vector<std::string>;
+  const struct {
+    const char* file;
+    Words ok, okCancel, abortRetryIgnore, yesNoCancel, yesNo, retryCancel;
+  } languages[] = {
+      {"TRUV_DE.TX0", {"OK"}, {"OK", "Abbrechen"}, {"Abbrechen", "Wiederholen", "Ignorieren"}, {"Ja", "Nein", "Abbrechen"},
+       {"Ja", "Nein"}, {"Wiederholen", "Abbrechen"}},
+      {"TRUV_EN.TX0", {"OK"}, {"OK", "Cancel"}, {"Abort", "Retry", "Ignore"}, {"Yes", "No", "Cancel"}, {"Yes", "No"},
+       {"Retry", "Cancel"}},
+  };
+  platform::KeepDrawnTexts = true;
+  for (const auto& l : languages) {
+    const std::string texts = std::filesystem::path(HOLVANE_PROGRAM_DIR) / l.file;
+    ASSERT_TRUE(core::OpenLanguageTextFile(texts));
+    const std::pair<uint16_t, const Words&> sets[] = {
+        {core::kMbOk, l.ok},       {core::kMbOkCancel, l.okCancel}, {core::kMbAbortRetryIgnore, l.abortRetryIgnore},
+        {core::kMbYesNoCancel, l.yesNoCancel}, {core::kMbYesNo, l.yesNo}, {core::kMbRetryCancel, l.retryCancel}};
+    for (const auto& [set, words] : sets) {
+      SCOPED_TRACE(std::string(l.file) + ", set " + std::to_string(set));
+      InteractiveBackend& b = Start();
+      b.answerWhenWaiting = '\r';  // the first button: every set has one
+      core::ShowMessageBox("Holvane", "?", set);
+      // The caption and the text come first (top to bottom), the buttons on one row below.
+      ASSERT_GE(b.shownWhenWaiting.size(), 2 + words.size());
+      EXPECT_EQ(Words(b.shownWhenWaiting.end() - std::ptrdiff_t(words.size()), b.shownWhenWaiting.end()), words);
+    }
+    core::CloseLanguageTextFile();
+  }
+  platform::KeepDrawnTexts = false;
 }
 
 }  // namespace
