@@ -211,6 +211,9 @@ void AskExitProgram() {
   ExitQuestionShowing = true;
   const bool yes = AskYesNoByNumber(10);
   ExitQuestionShowing = false;
+  // The answer answers every close request made until then, a second click
+  // on the close button while the question stood too.
+  CloseRequested = false;
   CommandCode = yes ? kCmdExitProgram : 0;
 }
 

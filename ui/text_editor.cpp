@@ -294,6 +294,10 @@ class EditorForm {
     TryClose();
   }
 
+  // The question answers every close request made until it is answered,
+  // those made while it stands too: the editor closing hands them on to the
+  // program's exit question; the editor staying open (Cancel, or a failed
+  // store) takes them back, and none comes again later.
   void TryClose() {
     if (!text_.modified) {
       closed_ = true;
@@ -304,9 +308,9 @@ class EditorForm {
     const std::string question = (own ? setup_.questionText : kOwnQuestion) + std::string("\r\n") + FileName();
     const int16_t answer = core::ShowMessageBoxButton(WinToDosText(caption), WinToDosText(question), core::kMbYesNoCancel);
     dirty_ = true;
-    if (answer == core::kIdCancel) return;
-    if (answer == core::kIdYes && !Store()) return;  // the form stays open: save elsewhere or discard
-    closed_ = true;
+    closesAnswered_ = core::CloseRequestCount;
+    closed_ = answer == core::kIdNo || (answer == core::kIdYes && Store());  // else: save elsewhere or discard
+    if (!closed_) core::CloseRequested = false;
   }
 
   // ---- Commands -----------------------------------------------------------------------
