@@ -148,6 +148,15 @@ void InstallTerminationHandler() {
   sa.sa_handler = OnTerminate;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
+  // A closed terminal (SIGHUP) and Ctrl+C (SIGINT) end the program as
+  // SIGTERM does, its settings saved. One the starting shell set to be
+  // ignored stays ignored: "nohup" asks to outlive the terminal, and a
+  // background job is not meant to hear the terminal's Ctrl+C.
+  for (const int sig : {SIGHUP, SIGINT}) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 bool TerminationRequested() { return gTermination != 0; }

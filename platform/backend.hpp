@@ -160,7 +160,9 @@ std::unique_ptr<Backend> CreateSdlBackend(int width, int height, bool fixedSize,
 // never come): a message on stderr and exit code 3.
 [[noreturn]] void FailRun(std::string_view why);
 
-// SIGTERM: the handler only notes it; the next message pump acts on it.
+// SIGTERM, SIGHUP and SIGINT (the last two unless the starting shell set
+// them to be ignored): the handler only notes them; the next message pump
+// acts on it.
 void InstallTerminationHandler();
 bool TerminationRequested();
 void ResetTerminationRequest();

@@ -4,7 +4,7 @@
 #    saves the settings and ends the program with code 255;
 # 2. a damaged settings file is warned about in a box that can be seen, and
 #    SIGTERM while the box waits ends the program within two seconds, the
-#    settings saved;
+#    settings saved; so do SIGHUP (the terminal closed) and SIGINT (Ctrl+C);
 # 3. a form with its drop-down list open, left alone for ten seconds, costs
 #    next to no processor time (at most a tenth of the wall time: a loop that
 #    spins takes all it can get, even on a loaded machine), and shows what
@@ -123,21 +123,25 @@ until_marked() {
   done
 }
 
-# start NAME [SCRIPT]: the program of folder $work/NAME, scripted or not.
+# start NAME [SCRIPT]: the program of folder $work/NAME, scripted or not;
+# every signal at its default, as from a terminal (a background job of a
+# script would start with SIGINT ignored).
 start() {
   if [ -n "${2:-}" ]; then
-    HOLVANE_SIZE=$size HOLVANE_SCRIPT="$2" SDL_AUDIODRIVER=dummy "$work/$1/holvane" 2>"$work/$1.err" </dev/null &
+    HOLVANE_SIZE=$size HOLVANE_SCRIPT="$2" SDL_AUDIODRIVER=dummy env --default-signal "$work/$1/holvane" \
+      2>"$work/$1.err" </dev/null &
   else
-    HOLVANE_SIZE=$size SDL_AUDIODRIVER=dummy "$work/$1/holvane" 2>"$work/$1.err" </dev/null &
+    HOLVANE_SIZE=$size SDL_AUDIODRIVER=dummy env --default-signal "$work/$1/holvane" 2>"$work/$1.err" </dev/null &
   fi
   pid=$!
 }
 
-# end NAME: SIGTERM; the exit code and the milliseconds it took.
+# end NAME [SIGNAL]: SIGTERM or the signal named; the exit code and the
+# milliseconds it took.
 end() {
   local t0 t1
   t0=$(date +%s%N)
-  kill -TERM $pid
+  kill -"${2:-TERM}" $pid
   wait $pid
   echo $? > "$work/$1.rc"
   t1=$(date +%s%N)
@@ -151,6 +155,11 @@ end sdl
 start bad
 capture_when_ready bad "$work/bad.png"
 end bad
+for sig in HUP INT; do
+  start bad$sig
+  sleep 4
+  end bad$sig $sig
+done
 
 start list "$work/list.script"
 capture_when_ready list "$work/list.png"
@@ -208,6 +217,10 @@ printf 'wait 2500\nidle\nmark ready\nwait 600000\n' > "$work/sdl.script"
 fresh_copy "$work/bad"
 head -c 63912 /dev/urandom > "$work/bad/TRUV.PAR"
 cp "$work/bad/TRUV.PAR" "$work/damaged.par"
+for sig in HUP INT; do
+  fresh_copy "$work/bad$sig"
+  cp "$work/damaged.par" "$work/bad$sig/TRUV.PAR"
+done
 # 3. The settings dialog from the side menu, its colour scheme list opened.
 list_steps='wait 2500
 click 1190 451
@@ -305,6 +318,13 @@ ms=$(cat "$work/bad.ms" 2>/dev/null || echo 99999)
 [ "$ms" -le 2000 ] || fail "SIGTERM in the box took $ms ms"
 [ "$(stat -c %s "$work/bad/TRUV.PAR" 2>/dev/null)" = 63913 ] || fail "SIGTERM in the box did not save the settings"
 cmp -s "$work/bad/TRUVBad.PAR" "$work/damaged.par" || fail "the damaged settings file was not kept as TRUVBad.PAR"
+# A closed terminal and Ctrl+C in the box: as SIGTERM.
+for sig in HUP INT; do
+  [ "$(rc_of bad$sig)" = 255 ] || { fail "SIG$sig in the box: exit code $(rc_of bad$sig), expected 255"; cat "$work/bad$sig.err"; }
+  ms=$(cat "$work/bad$sig.ms" 2>/dev/null || echo 99999)
+  [ "$ms" -le 2000 ] || fail "SIG$sig in the box took $ms ms"
+  [ "$(stat -c %s "$work/bad$sig/TRUV.PAR" 2>/dev/null)" = 63913 ] || fail "SIG$sig in the box did not save the settings"
+done
 
 # Processor time of the idle list: at most a tenth of the wall time.
 read -r ticks ms < "$work/list.ticks" 2>/dev/null || { ticks=99999; ms=10000; }
@@ -373,7 +393,7 @@ if [ $failed -ne 0 ]; then
   cp "$work"/long*/*.png failed_window_test/ 2>/dev/null
   exit 1
 fi
-echo "real window: matches the headless pictures, shows the settings warning, idles quietly, ends on SIGTERM, long work as fast as headless"
+echo "real window: matches the headless pictures, shows the settings warning, idles quietly, ends on SIGTERM, SIGHUP and SIGINT, long work as fast as headless"
 fi
 
 if wanted wizard; then
