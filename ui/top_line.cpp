@@ -107,8 +107,10 @@ void HighlightTitle(int j, bool on) {
   if (width > 0)
     core::FillBar(int16_t(x + 6), 1, int16_t(x + 8 + width), 15, on ? kHighlightRgb : kTopBandRgb);
   core::SetDrawMode(13, on ? kHighlightText : kActiveText);
-  core::DrawSmallText(int16_t(x + 7), 5, text);
+  // The hotkey's line first: drawn into the text's box afterwards, it would
+  // count as drawn over the text, and the screen's texts would leave it out.
   UnderlineHotkey(x, TopTitles[size_t(j)].hotkey, TopTitleLabels[size_t(j)]);
+  core::DrawSmallText(int16_t(x + 7), 5, text);
 }
 
 void PlaceStatusPictures() {
@@ -229,10 +231,11 @@ void DrawTopMenuLine() {
   const bool active = TopLineLive();
   core::SetDrawMode(13, kActiveText);
   if (!active) core::SetDrawColorRGB(kRestingTextRgb);
-  core::DrawSmallText(kTopLineTextX, 5, TopLineText);
+  // The hotkeys' lines before the text they underline (see HighlightTitle).
   if (active)
     for (int k = 1; k <= kTopTitleCount; ++k)
       UnderlineHotkey(TopTitles[size_t(k)].x, TopTitles[size_t(k)].hotkey, TopTitleLabels[size_t(k)]);
+  core::DrawSmallText(kTopLineTextX, 5, TopLineText);
   TopTitleHighlighted = 0;
 }
 
