@@ -25,10 +25,22 @@ extern "C" char** environ;
 
 namespace test_support {
 
-// A fresh private folder (with its trailing slash) under the temporary folder.
+// A fresh private folder (with its trailing slash) under the temporary
+// folder, named as the system names it: a temporary folder reached through
+// a symbolic link or ".." is resolved, as the current folder the code under
+// test reads back always is.
 inline std::string MakeTempFolder(const std::string& prefix) {
   std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
-  return std::string(mkdtemp(tmpl.data())) + "/";
+  return std::filesystem::canonical(mkdtemp(tmpl.data())).string() + "/";
+}
+
+// A file of the pictures some tests keep for the developers to look at, in
+// the build's test folder ("test_output/"), whatever the current folder of
+// the run: a test leaves nothing in its current folder, HOME or TMPDIR.
+inline std::string OutputFile(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::create_directories(HOLVANE_TEST_OUTPUT, ec);
+  return (std::filesystem::path(HOLVANE_TEST_OUTPUT) / name).string();
 }
 
 // The whole file; empty when it cannot be read.

@@ -1,7 +1,11 @@
 #!/bin/bash
 # Builds everything and runs every test, in two build trees:
 #   build/       GCC, Release, warnings as errors: the program, its tools, the
-#                benchmarks, the program runs (tests/app) and the real window;
+#                benchmarks, the program runs (tests/app) and the real window,
+#                and every unit test compiled as the README's plain build
+#                compiles it (GCC warns of what clang does not): ctest runs
+#                them in the other tree, and each program runs here once,
+#                whole and shuffled;
 #   build-asan/  clang with AddressSanitizer, UndefinedBehaviorSanitizer and
 #                libFuzzer's coverage: the unit tests (every other test
 #                folder) and every fuzz target, from one instrumented compile.
@@ -109,10 +113,11 @@ export CCACHE_BASEDIR="$top"
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 echo "== Release build and tests"
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLVANE_UNIT_TESTS=OFF "${launcher[@]}"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLVANE_UNIT_TESTS=ON "${launcher[@]}"
 cmake --build "$top/build" -j "$jobs"
 stage_done "Release build"
-ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+# The unit tests (label "unit") run once, under the sanitizers below.
+ctest --test-dir "$top/build" --output-on-failure -j "$jobs" -LE unit
 stage_done "Release tests"
 
 echo "== Sanitizer build, tests and fuzz targets"
@@ -130,28 +135,37 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
 stage_done "Sanitizer tests"
 
-echo "== Whole test programs, shuffled, from a long temp folder"
+echo "== Whole test programs, shuffled, from a temp folder a user may have"
 # ctest runs each test in a process of its own, in a fixed order, from the
 # machine's temp folder. Here every unit-test program runs whole in one
 # process with its tests shuffled (the seed printed: give it to
-# --gtest_random_seed to run the same order again), with a temp folder whose
-# path is 100 characters long and holds a dot, and a HOME of its own. The
-# tests must pass, and leave nothing in that temp folder or HOME.
-# A fixed seed by default, so that a red run can be repeated as it was;
-# HOLVANE_SHUFFLE_SEEDS="29 47" tries other orders, one whole pass each.
-seeds=${HOLVANE_SHUFFLE_SEEDS:-"11"}
-echo "shuffle seeds: $seeds"
+# --gtest_random_seed to run the same order again), once per seed, with a
+# temp folder as users have them: its path 100 characters long, holding a
+# dot, a space and a "..", and reached through a symbolic link; a HOME of
+# its own, and a current folder of its own. The tests must pass, and leave
+# nothing in that temp folder, HOME or the current folder.
+# Two orders: the sanitizer tree's programs with one seed, the release
+# tree's (GCC's compile of the same tests, which runs nowhere else) with
+# another. Fixed seeds by default, so that a red run can be repeated as it
+# was; HOLVANE_SHUFFLE_SEEDS="47 53" tries other orders, one whole pass of
+# each tree per seed.
+seeds=${HOLVANE_SHUFFLE_SEEDS:-}
+echo "shuffle seeds: ${seeds:-11 (build-asan), 29 (build)}"
 whole_root=$(mktemp -d /tmp/holvane_whole.XXXXXX)
-whole_tmp=$whole_root/temp.folder_
+mkdir -p "$whole_root/real dir.d/sub"
+ln -s "real dir.d" "$whole_root/link"
+whole_tmp="$whole_root/link/sub/../temp folder.t"
 whole_tmp=$whole_tmp$(printf '%*s' $((100 - ${#whole_tmp})) '' | tr ' ' t)
 whole_home=$whole_root/home
+whole_cwd="$whole_root/current dir"
 whole_logs=$whole_root/logs
-mkdir -p "$whole_tmp" "$whole_home" "$whole_logs"
+mkdir -p "$whole_tmp" "$whole_home" "$whole_cwd" "$whole_logs"
+echo "temp folder: $whole_tmp"
 run_whole() {
-  local program=$1 seed=$2 name log
-  name=$(basename "$program")
-  log=$whole_logs/$name.$seed.log
-  if (cd "$(dirname "$program")" && TMPDIR="$whole_tmp" HOME="$whole_home" HOLVANE_HEADLESS=1 \
+  local program=$1 seed=$2 tree=$3 name log
+  name="$tree/$(basename "$program")"
+  log=$whole_logs/$tree.$(basename "$program").$seed.log
+  if (cd "$whole_cwd" && TMPDIR="$whole_tmp" HOME="$whole_home" HOLVANE_HEADLESS=1 \
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         LSAN_OPTIONS="suppressions=$top/fuzz/lsan.supp" \
         "$program" --gtest_shuffle --gtest_random_seed="$seed" >"$log" 2>&1); then
@@ -163,17 +177,25 @@ run_whole() {
     touch "$whole_logs/failed"
   fi
 }
-for seed in $seeds; do
-  for program in "$top"/build-asan/tests/holvane_tests_*; do
+# The tree and the seed of each pass.
+passes=("build-asan 11" "build 29")
+if [ -n "$seeds" ]; then
+  passes=()
+  for seed in $seeds; do passes+=("build-asan $seed" "build $seed"); done
+fi
+for pass in "${passes[@]}"; do
+  read -r tree seed <<<"$pass"
+  for program in "$top/$tree"/tests/holvane_tests_*; do
     [ -x "$program" ] || continue
+    [ "$(basename "$program")" = holvane_tests_app ] && continue  # the program runs: ctest ran them
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-    run_whole "$program" "$seed" &
+    run_whole "$program" "$seed" "$tree" &
   done
 done
 wait
 whole_ok=1
 [ -e "$whole_logs/failed" ] && whole_ok=0
-for folder in "$whole_tmp" "$whole_home"; do
+for folder in "$whole_tmp" "$whole_home" "$whole_cwd"; do
   if [ -n "$(ls -A "$folder")" ]; then
     echo "the tests left files in $folder:"
     find "$folder" -maxdepth 2 | head -20

@@ -47,9 +47,7 @@ bool ReadRgb(const fs::path& png, int width, int height, std::vector<uint8_t>& r
 
 TEST_F(ProgramRun, MainScreenAt1280x800) {
   // Kept in the build's test output for the developers to look at.
-  const fs::path out = fs::current_path() / "test_output";
-  fs::create_directories(out);
-  const fs::path shot = out / "main_screen_1280x800.png";
+  const fs::path shot = test_support::OutputFile("main_screen_1280x800.png");
   fs::remove(shot);
   const RunResult r = Run("wait 2500\nshot " + shot.string() + "\n", "1280x800");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;

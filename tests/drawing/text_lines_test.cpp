@@ -314,8 +314,7 @@ TEST_F(TextLines, SampleSignInTheView) {
   EXPECT_GE(+ui::CurrentViewBox.max.y, 131.99f);  // the top line, 12 mm high at y 120
   for (int16_t layer : {1, 3, 5}) EXPECT_GT(Count(ui::LayerColor(layer)), 20) << layer;
   EXPECT_EQ(test_support::ReadFile(Path("VS01.TMP")), before);
-  std::filesystem::create_directories("test_output");
-  platform::SaveSurfacePng(platform::Host().Screen(), "test_output/text_lines_sign.png");
+  platform::SaveSurfacePng(platform::Host().Screen(), test_support::OutputFile("text_lines_sign.png"));
   ui::DisplayModeHooks = saved;
 }
 

@@ -195,7 +195,7 @@ TEST_F(FillAndTracksInTheWorkView, ModesTwoAndFourShowFillAndTrack) {
   EXPECT_EQ(PxAt(15, 30), fill);
   EXPECT_NE(PxAt(27, 27), fill) << "the hole";
   EXPECT_NE(PxAt(70, 75), fill) << "the open contour";
-  platform::SaveSurfacePng(platform::Host().Screen(), "test_output/fill_mode_2.png");
+  platform::SaveSurfacePng(platform::Host().Screen(), test_support::OutputFile("fill_mode_2.png"));
 
   // Mode 4: tool-path layer 1 as the track of the active layer's V-cutter,
   // deeper to the right.
@@ -214,5 +214,5 @@ TEST_F(FillAndTracksInTheWorkView, ModesTwoAndFourShowFillAndTrack) {
   int16_t sx = 0, sy = 0;
   ui::WorldToScreen(85, 35, sx, sy);
   EXPECT_EQ(Px(sx + 3, sy), Rgb(ui::LayerColor(1))) << "a track wider than the path";
-  platform::SaveSurfacePng(platform::Host().Screen(), "test_output/track_mode_4.png");
+  platform::SaveSurfacePng(platform::Host().Screen(), test_support::OutputFile("track_mode_4.png"));
 }

@@ -616,7 +616,7 @@ TEST_F(DxfImport, LibreCadLibraryReadsWithoutAVersionWarningAndMatchesEzdxf) {
   return;
 #endif
   std::ofstream(Path("pairs.txt")) << list;
-  const std::string output = Python(kGeometryJudge, " @" + Path("pairs.txt"));
+  const std::string output = Python(kGeometryJudge, " '@" + Path("pairs.txt") + "'");
   EXPECT_NE(output.find("bad 0"), std::string::npos) << output;
 }
 

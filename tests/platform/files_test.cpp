@@ -17,10 +17,10 @@ using namespace platform;
 namespace {
 
 struct TempFolder {
-  std::string path;  // without trailing "/"
+  std::string path;  // without trailing "/"; resolved, as the current folder is read back
   TempFolder() {
     std::string tmpl = (fs::temp_directory_path() / "holvane_files_XXXXXX").string();
-    path = mkdtemp(tmpl.data());
+    path = fs::canonical(mkdtemp(tmpl.data())).string();
   }
   ~TempFolder() {
     std::error_code ec;

@@ -306,11 +306,9 @@ TEST_F(BitmapStore, ContactSheetOfEveryPicture) {
   }
   std::vector<uint8_t> png;
   ASSERT_EQ(platform::EncodeSurfacePng(sheet.Take(), png), platform::ImageError::None);
-  const fs::path out = fs::current_path() / "test_output";
-  fs::create_directories(out);
-  std::ofstream(out / "icon_contact_sheet.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                                      std::streamsize(png.size()));
-  EXPECT_TRUE(fs::exists(out / "icon_contact_sheet.png"));
+  const std::string out = test_support::OutputFile("icon_contact_sheet.png");
+  std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  EXPECT_TRUE(fs::exists(out));
 }
 
 }  // namespace
