@@ -15,6 +15,7 @@ namespace {
 using program_run::ProgramRun;
 using program_run::RunResult;
 using test_support::ReadFile;
+using test_support::TShownText;
 
 class LanguageRun : public ProgramRun {
  protected:
@@ -30,16 +31,24 @@ TEST_F(LanguageRun, AFirstStartFollowsTheLocale) {
     const char* texts;
     const char* help;
     int languageIndex;
+    const char* topLine;  // the menu titles, as a "texts" step lists them
   };
   const Case cases[] = {
-      {"en_US.UTF-8", "TRUVMEN.TXT", "TRUV_EN.TX0", "V4HELPEN.TXT", 2},
-      {"de_DE.UTF-8", "TRUVMDE.TXT", "TRUV_DE.TX0", "V4HELPDE.TXT", 0},
+      {"en_US.UTF-8", "TRUVMEN.TXT", "TRUV_EN.TX0", "V4HELPEN.TXT", 2,
+       "Photo engraving  File  Relief  Raster method  View/extras  More formats"},
+      {"de_DE.UTF-8", "TRUVMDE.TXT", "TRUV_DE.TX0", "V4HELPDE.TXT", 0,
+       "Foto-Gravur  Datei  Relief  Rastermethode  Ansicht/Extras  Weitere Formate"},
   };
+  const fs::path words = root_ / "top line.txt";
   for (const Case& c : cases) {
     fs::remove(program_ / "TRUV.PAR");  // each run is a first start of the installation
     RestoreGermanSet();
-    const RunResult r = Run("wait 2500\nclose\nanswer yes\n", "1024x768", c.lang);
+    const RunResult r = Run("wait 2500\ntexts " + words.string() + "\nclose\nanswer yes\n", "1024x768", c.lang);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    const std::vector<TShownText> shown = test_support::ShownTexts(words.string());
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [&](const TShownText& t) { return t.whole && t.top < 16 && t.text == c.topLine; }))
+        << c.lang << ":\n" << ReadFile(words.string());
     EXPECT_TRUE(Same("TRUV.TXT", c.menus)) << c.lang;
     EXPECT_TRUE(Same("TRUV.TX0", c.texts)) << c.lang;
     EXPECT_TRUE(Same("V4HELP.TXT", c.help)) << c.lang;
@@ -82,8 +91,6 @@ std::map<int, std::pair<std::string, std::string>> CatalogueTexts() {
   }
   return texts;
 }
-
-using test_support::TShownText;
 
 // The words of a "texts" step, trailing blanks left off.
 std::vector<TShownText> ShownTexts(const fs::path& file) {
