@@ -1,14 +1,13 @@
 #!/bin/bash
 # Builds everything and runs every test, in two build trees:
-#   build/       GCC, Release, warnings as errors: the program, its tools, the
-#                benchmarks, the program runs (tests/app) and the real window,
-#                and every unit test compiled as the README's plain build
-#                compiles it (GCC warns of what clang does not): ctest runs
-#                them in the other tree, and each program runs here once,
-#                whole and shuffled;
+#   build/       GCC, Release, warnings as errors, as the README's plain build:
+#                the program, its tools, the benchmarks and every test; ctest
+#                runs each test in a process of its own (the program runs of
+#                tests/app and the real window among them);
 #   build-asan/  clang with AddressSanitizer, UndefinedBehaviorSanitizer and
 #                libFuzzer's coverage: the unit tests (every other test
-#                folder) and every fuzz target, from one instrumented compile.
+#                folder) and every fuzz target, from one instrumented compile;
+#                each unit-test program runs whole, its tests shuffled.
 # Each fuzz target then runs a fixed number of inputs, seeded from the test
 # fixtures, its corpus kept in build-asan/fuzz_corpus for the next run
 # (tools/fuzz_long.sh hunts for longer). Each stage reports how long it took;
@@ -116,8 +115,7 @@ echo "== Release build and tests"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOLVANE_UNIT_TESTS=ON "${launcher[@]}"
 cmake --build "$top/build" -j "$jobs"
 stage_done "Release build"
-# The unit tests (label "unit") run once, under the sanitizers below.
-ctest --test-dir "$top/build" --output-on-failure -j "$jobs" -LE unit
+ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
 stage_done "Release tests"
 
 echo "== Sanitizer build, tests and fuzz targets"
@@ -130,25 +128,24 @@ cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 # The build's own tools run instrumented too; what they keep until exit is no leak.
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$top/build-asan" -j "$jobs"
 stage_done "Sanitizer build"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS="suppressions=$top/fuzz/lsan.supp" \
-  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs"
-stage_done "Sanitizer tests"
 
 echo "== Whole test programs, shuffled, from a temp folder a user may have"
-# ctest runs each test in a process of its own, in a fixed order, from the
-# machine's temp folder. Here every unit-test program runs whole in one
-# process with its tests shuffled (the seed printed: give it to
+# ctest ran each test of the release tree in a process of its own, in a
+# fixed order, from the machine's temp folder. Here every unit-test program
+# of both trees runs whole in one process with its tests shuffled (the seed printed: give it to
 # --gtest_random_seed to run the same order again), once per seed, with a
 # temp folder as users have them: its path 100 characters long, holding a
 # dot, a space and a "..", and reached through a symbolic link; a HOME of
 # its own, and a current folder of its own. The tests must pass, and leave
 # nothing in that temp folder, HOME or the current folder.
 # Two orders: the sanitizer tree's programs with one seed, the release
-# tree's (GCC's compile of the same tests, which runs nowhere else) with
-# another. Fixed seeds by default, so that a red run can be repeated as it
-# was; HOLVANE_SHUFFLE_SEEDS="47 53" tries other orders, one whole pass of
-# each tree per seed.
+# tree's with another. This is the unit tests' run under the sanitizers:
+# they judge the same code whether a program runs its tests in one process
+# or in one a test, and one a program takes a third of the time (the
+# release tree's ctest above tried each test alone). Fixed seeds by
+# default, so that a red run can be repeated as it was;
+# HOLVANE_SHUFFLE_SEEDS="47 53" tries other orders, one whole pass of each
+# tree per seed.
 seeds=${HOLVANE_SHUFFLE_SEEDS:-}
 echo "shuffle seeds: ${seeds:-11 (build-asan), 29 (build)}"
 whole_root=$(mktemp -d /tmp/holvane_whole.XXXXXX)
